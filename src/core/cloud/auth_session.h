@@ -1,0 +1,31 @@
+// The backend's authentication session: the tokens a password sign-in or a
+// refresh hands out, when the access token runs out, and the signed-in user.
+// Kept by BackendClient and persisted, as JSON, in the credential store.
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+struct AuthSession {
+    QString accessToken;
+    QString refreshToken;
+    // When the access token runs out, in seconds since the Unix epoch by this
+    // device's clock (taken from the answer's lifetime, so a device whose
+    // clock is off still refreshes in time).
+    qint64 expiresAt = 0;
+    QString userId;
+    QString email;
+
+    bool expiresWithin(qint64 nowSecs, qint64 marginSecs) const { return expiresAt - marginSecs <= nowSecs; }
+
+    // The answer of the token endpoint, received at nowSecs; nullopt when it
+    // lacks a token.
+    static std::optional<AuthSession> fromTokenAnswer(const QJsonObject &answer, qint64 nowSecs);
+
+    // The stored form; fromStored gives nullopt for anything unreadable.
+    QJsonObject toStored() const;
+    static std::optional<AuthSession> fromStored(const QJsonObject &stored);
+
+    friend bool operator==(const AuthSession &, const AuthSession &) = default;
+};

@@ -1,0 +1,122 @@
+// The program's one client of the hosted backend: REST table queries and
+// writes, stored-procedure calls, serverless function calls, and the
+// e-mail/password authentication whose session it keeps, refreshes before the
+// access token runs out, and persists in the credential store so that it
+// survives a restart.
+//
+// Every backend request carries "apikey: <publishable key>" and
+// "Authorization: Bearer <access token>" (the publishable key while signed
+// out). Failures throw the types of backend_errors.h. Everything runs on the
+// thread that owns the client; the client must outlive the tasks it starts.
+#pragma once
+
+#include "core/cloud/auth_session.h"
+#include "core/cloud/backend_errors.h"
+#include "core/cloud/http_client.h"
+#include "core/cloud/table_query.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QObject>
+#include <QUrl>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class CredentialStore;
+
+// A successful (2xx) answer of a serverless function.
+struct FunctionResponse {
+    int status = 0;
+    // The decoded JSON body; the raw text as a string when the body is no
+    // JSON; null when it is empty.
+    QJsonValue data;
+};
+
+class BackendClient : public QObject {
+    Q_OBJECT
+public:
+    // Key of the persisted session in the credential store.
+    static inline const QString kSessionStoreKey = QStringLiteral("backend_auth_session");
+    // The access token is refreshed this long before it runs out.
+    static constexpr qint64 kRefreshMarginSecs = 60;
+
+    BackendClient(QUrl baseUrl, QString publishableKey, CredentialStore &store, QObject *parent = nullptr);
+    ~BackendClient() override;
+
+    QUrl baseUrl() const { return m_baseUrl; }
+    QString publishableKey() const { return m_publishableKey; }
+    // Time limit of each backend request (default 30 s).
+    void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
+    // The HTTP layer, for transfers to addresses outside the backend (signed
+    // URLs, downloads); those requests carry no backend credentials.
+    HttpClient &http() { return *m_http; }
+
+    // Recovers the persisted session, if any. An expired one is refreshed; a
+    // refresh the server refuses drops it, one without an answer keeps it for
+    // the next request to try again. Never throws for a missing or unreadable
+    // stored session.
+    QCoro::Task<void> restoreSession();
+
+    TableQuery from(const QString &table);
+    // POST /rest/v1/rpc/<name> with the arguments as a JSON object; the
+    // procedure's JSON result (null for an empty answer).
+    QCoro::Task<QJsonValue> rpc(QString name, QJsonObject arguments = {});
+    // POST /functions/v1/<name> with a JSON body. An error status throws
+    // FunctionCallError with the decoded body.
+    QCoro::Task<FunctionResponse> invokeFunction(QString name, QJsonValue body = QJsonObject());
+
+    QCoro::Task<AuthSession> signInWithPassword(QString email, QString password);
+    // Exchanges the refresh token for a new session now (requests do this by
+    // themselves when the token is about to run out). Throws std::logic_error
+    // without a session.
+    QCoro::Task<AuthSession> refreshSession();
+    // Ends the session: locally at once (also when the server cannot be
+    // told), then on the server, whose failure is thrown after the local
+    // session is gone.
+    QCoro::Task<void> signOut();
+    // The signed-in user as the authentication service knows it.
+    QCoro::Task<QJsonObject> fetchUser();
+    std::optional<AuthSession> currentSession() const { return m_session; }
+
+signals:
+    // The session appeared, changed (sign-in, refresh) or went away.
+    void authStateChanged();
+    // Internal: a shared token refresh has ended.
+    void refreshEnded();
+
+private:
+    friend class TableQuery;
+    struct PendingRefresh;
+
+    // The terminal operations of TableQuery: one REST request on its table.
+    QCoro::Task<QJsonValue> runTableRequest(QString table, QByteArray verb, QJsonValue body,
+                                            QList<QPair<QString, QString>> parameters, QByteArray prefer,
+                                            bool singleObject);
+
+    QUrl endpoint(const QString &path, const QList<QPair<QString, QString>> &parameters = {}) const;
+    // Sends a request with the backend headers; bearer defaults to the
+    // session's (refreshed when due) or the publishable key.
+    QCoro::Task<HttpResponse> call(HttpRequest request, std::optional<QString> bearer = std::nullopt);
+    QCoro::Task<QString> currentBearer();
+    QCoro::Task<void> refreshShared();
+    QCoro::Task<void> refreshNow();
+    QCoro::Task<AuthSession> requestToken(QString grantType, QJsonObject body);
+    QCoro::Task<void> setSession(std::optional<AuthSession> session);
+    QCoro::Task<void> persistSession();
+
+    QUrl m_baseUrl;
+    QString m_publishableKey;
+    CredentialStore &m_store;
+    HttpClient *m_http;
+    std::chrono::milliseconds m_requestTimeout{30000};
+
+    std::optional<AuthSession> m_session;
+    // Changes with every new session state, so a refresh that finishes after
+    // a sign-in or sign-out does not overwrite it.
+    quint64 m_sessionGeneration = 0;
+    std::shared_ptr<PendingRefresh> m_pendingRefresh;
+    bool m_persisting = false;
+    bool m_persistDirty = false;
+};

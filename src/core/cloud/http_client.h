@@ -1,0 +1,85 @@
+// The HTTP layer under the backend client and the file transfers: requests
+// with a time limit, a streamed GET into a file and a streamed PUT from a
+// device or file, neither holding the whole body in memory.
+//
+// Outcomes: any HTTP status is an answer (HttpResponse, the caller judges the
+// status); a request that got no usable answer throws NoAnswerError; a local
+// file that cannot be read or written throws LocalFileError.
+#pragma once
+
+#include "core/cloud/backend_errors.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QUrl>
+#include <chrono>
+#include <functional>
+#include <qcoro/qcorotask.h>
+#include <stdexcept>
+
+class QIODevice;
+class QNetworkAccessManager;
+
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+// Bytes done and the total expected (-1 when unknown).
+using TransferProgress = std::function<void(qint64 done, qint64 total)>;
+
+struct HttpResponse {
+    int status = 0;
+    HttpHeaders headers;
+    QByteArray body;
+
+    bool isSuccess() const { return status >= 200 && status < 300; }
+    // The value of a response header, matched without regard to case.
+    QByteArray header(const QByteArray &name) const;
+};
+
+struct HttpRequest {
+    QByteArray verb = "GET";
+    QUrl url;
+    HttpHeaders headers;
+    QByteArray body;
+    // Limit on the whole exchange, from sending to the last byte of the answer.
+    std::chrono::milliseconds timeout{30000};
+    // Redirects to a scheme no less safe are followed unless switched off.
+    bool followRedirects = true;
+};
+
+class LocalFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class HttpClient : public QObject {
+    Q_OBJECT
+public:
+    // Streamed transfers fail when no byte moves for this long.
+    static constexpr std::chrono::milliseconds kDefaultIdleTimeout{60000};
+
+    explicit HttpClient(QObject *parent = nullptr);
+
+    // One request with its body in memory and the whole answer read.
+    QCoro::Task<HttpResponse> send(HttpRequest request);
+    QCoro::Task<HttpResponse> get(QUrl url, std::chrono::milliseconds timeout, HttpHeaders headers = {});
+
+    // GET whose successful (2xx) body is streamed into filePath. The file is
+    // replaced only once the body arrived whole; on any other status the file
+    // is left untouched and the response carries the (bounded) error body.
+    QCoro::Task<HttpResponse> download(QUrl url, QString filePath, TransferProgress onProgress = {},
+                                       std::chrono::milliseconds idleTimeout = kDefaultIdleTimeout);
+
+    // PUT of exactly size bytes read from source (open for reading, kept
+    // alive by the caller until the task ends), sent with that Content-Length.
+    QCoro::Task<HttpResponse> put(QUrl url, QIODevice *source, qint64 size, HttpHeaders headers = {},
+                                  TransferProgress onProgress = {},
+                                  std::chrono::milliseconds idleTimeout = kDefaultIdleTimeout);
+    // PUT of a whole file, its size as the Content-Length.
+    QCoro::Task<HttpResponse> putFile(QUrl url, QString filePath, HttpHeaders headers = {},
+                                      TransferProgress onProgress = {},
+                                      std::chrono::milliseconds idleTimeout = kDefaultIdleTimeout);
+
+private:
+    QNetworkAccessManager *m_network;
+};

@@ -1,0 +1,271 @@
+#include "core/cloud/table_query.h"
+
+#include "core/cloud/backend_client.h"
+
+#include <QRegularExpression>
+#include <stdexcept>
+
+namespace {
+
+void requireColumn(const QString &column)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!identifier.match(column).hasMatch()) {
+        throw std::invalid_argument(QStringLiteral("invalid column name: %1").arg(column).toStdString());
+    }
+}
+
+// A value as the filter syntax writes it, unquoted.
+QString rawValue(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double:
+        // Integers (row ids are 64-bit) print exactly; other numbers round-trip.
+        return value.toVariant().toString();
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        return QStringLiteral("null");
+    case QJsonValue::Array:
+    case QJsonValue::Object:
+        break;
+    }
+    throw std::invalid_argument("a filter value must be a scalar");
+}
+
+// A value inside a list or group, where ",", ".", ":", "(", ")" and quotes
+// are syntax: such a value (and a string that reads as null) goes in double
+// quotes with backslash escapes.
+QString listValue(const QJsonValue &value)
+{
+    const QString raw = rawValue(value);
+    if (!value.isString()) {
+        return raw;
+    }
+    static const QRegularExpression reserved(QStringLiteral("[,.:()\"\\\\\\s]"));
+    if (!raw.isEmpty() && !reserved.match(raw).hasMatch() && raw.compare(QLatin1String("null"), Qt::CaseInsensitive) != 0) {
+        return raw;
+    }
+    QString escaped = raw;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+Filter comparison(const QString &column, const QString &op, const QJsonValue &value, bool quoted)
+{
+    requireColumn(column);
+    if (value.isNull() || value.isUndefined()) {
+        // Nothing equals null in SQL; the syntax's "is" operator tests for it.
+        return {column, op == QLatin1String("eq") ? QStringLiteral("is") : QStringLiteral("not.is"),
+                QStringLiteral("null")};
+    }
+    return {column, op, quoted ? listValue(value) : rawValue(value)};
+}
+
+} // namespace
+
+Filter Filter::eq(const QString &column, const QJsonValue &value)
+{
+    return comparison(column, QStringLiteral("eq"), value, true);
+}
+
+Filter Filter::neq(const QString &column, const QJsonValue &value)
+{
+    return comparison(column, QStringLiteral("neq"), value, true);
+}
+
+Filter Filter::in(const QString &column, const QJsonArray &values)
+{
+    requireColumn(column);
+    QStringList items;
+    for (const QJsonValue &value : values) {
+        items << listValue(value);
+    }
+    return {column, QStringLiteral("in"), QLatin1Char('(') + items.join(QLatin1Char(',')) + QLatin1Char(')')};
+}
+
+TableQuery::TableQuery(BackendClient *client, QString table) : m_client(client), m_table(std::move(table)) {}
+
+TableQuery &TableQuery::select(const QString &columns)
+{
+    for (const QString &column : columns.split(QLatin1Char(','))) {
+        if (column.trimmed() != QLatin1String("*")) {
+            requireColumn(column.trimmed());
+        }
+    }
+    m_select = columns;
+    return *this;
+}
+
+TableQuery &TableQuery::eq(const QString &column, const QJsonValue &value)
+{
+    // A top-level value needs no quoting: everything after the operator is
+    // the value.
+    const Filter filter = comparison(column, QStringLiteral("eq"), value, false);
+    m_filters.append({filter.column, filter.op + QLatin1Char('.') + filter.operand});
+    return *this;
+}
+
+TableQuery &TableQuery::neq(const QString &column, const QJsonValue &value)
+{
+    const Filter filter = comparison(column, QStringLiteral("neq"), value, false);
+    m_filters.append({filter.column, filter.op + QLatin1Char('.') + filter.operand});
+    return *this;
+}
+
+TableQuery &TableQuery::in(const QString &column, const QJsonArray &values)
+{
+    const Filter filter = Filter::in(column, values);
+    m_filters.append({filter.column, filter.op + QLatin1Char('.') + filter.operand});
+    return *this;
+}
+
+TableQuery &TableQuery::or_(const QList<Filter> &anyOf)
+{
+    QStringList conditions;
+    for (const Filter &filter : anyOf) {
+        conditions << filter.column + QLatin1Char('.') + filter.op + QLatin1Char('.') + filter.operand;
+    }
+    m_filters.append({QStringLiteral("or"), QLatin1Char('(') + conditions.join(QLatin1Char(',')) + QLatin1Char(')')});
+    return *this;
+}
+
+TableQuery &TableQuery::order(const QString &column, SortOrder direction, NullsOrder nulls)
+{
+    requireColumn(column);
+    m_order << column + (direction == SortOrder::Ascending ? QLatin1String(".asc") : QLatin1String(".desc")) +
+                   (nulls == NullsOrder::Last ? QLatin1String(".nullslast") : QLatin1String(".nullsfirst"));
+    return *this;
+}
+
+TableQuery &TableQuery::limit(qint64 count)
+{
+    m_limit = count;
+    return *this;
+}
+
+TableQuery &TableQuery::offset(qint64 count)
+{
+    m_offset = count;
+    return *this;
+}
+
+QList<QPair<QString, QString>> TableQuery::parameters() const
+{
+    QList<QPair<QString, QString>> parameters = m_filters;
+    parameters.append({QStringLiteral("select"), m_select});
+    if (!m_order.isEmpty()) {
+        parameters.append({QStringLiteral("order"), m_order.join(QLatin1Char(','))});
+    }
+    if (m_limit) {
+        parameters.append({QStringLiteral("limit"), QString::number(*m_limit)});
+    }
+    if (m_offset) {
+        parameters.append({QStringLiteral("offset"), QString::number(*m_offset)});
+    }
+    return parameters;
+}
+
+namespace {
+
+QByteArray preferReturn(Returning returning)
+{
+    return returning == Returning::Rows ? "return=representation" : "return=minimal";
+}
+
+NoAnswerError malformed(const QString &table, const char *expected)
+{
+    return NoAnswerError(NoAnswerError::Kind::MalformedAnswer,
+                         QStringLiteral("answer of table %1 is no %2").arg(table, QLatin1String(expected)));
+}
+
+// The terminal operations hand their request to these, so the task never
+// refers to the (often temporary) query object once it is running.
+QCoro::Task<QJsonArray> rowsOf(QCoro::Task<QJsonValue> request, QString table)
+{
+    const QJsonValue answer = co_await request;
+    if (!answer.isArray()) {
+        throw malformed(table, "list of rows");
+    }
+    co_return answer.toArray();
+}
+
+// A write answers nothing unless the rows were asked for.
+QCoro::Task<QJsonArray> writtenRowsOf(QCoro::Task<QJsonValue> request, QString table)
+{
+    const QJsonValue answer = co_await request;
+    if (answer.isNull()) {
+        co_return QJsonArray();
+    }
+    if (!answer.isArray()) {
+        throw malformed(table, "list of rows");
+    }
+    co_return answer.toArray();
+}
+
+QCoro::Task<QJsonObject> objectOf(QCoro::Task<QJsonValue> request, QString table)
+{
+    const QJsonValue answer = co_await request;
+    if (!answer.isObject()) {
+        throw malformed(table, "row");
+    }
+    co_return answer.toObject();
+}
+
+} // namespace
+
+QCoro::Task<QJsonArray> TableQuery::get() const
+{
+    return rowsOf(m_client->runTableRequest(m_table, "GET", QJsonValue::Undefined, parameters(), {}, false), m_table);
+}
+
+QCoro::Task<QJsonObject> TableQuery::single() const
+{
+    return objectOf(m_client->runTableRequest(m_table, "GET", QJsonValue::Undefined, parameters(), {}, true),
+                    m_table);
+}
+
+QList<QPair<QString, QString>> TableQuery::writeParameters(Returning returning) const
+{
+    QList<QPair<QString, QString>> parameters = m_filters;
+    if (returning == Returning::Rows) {
+        parameters.append({QStringLiteral("select"), m_select});
+    }
+    return parameters;
+}
+
+QCoro::Task<QJsonArray> TableQuery::insert(QJsonValue rows, Returning returning) const
+{
+    return writtenRowsOf(m_client->runTableRequest(m_table, "POST", rows, writeParameters(returning),
+                                                   preferReturn(returning), false),
+                         m_table);
+}
+
+QCoro::Task<QJsonArray> TableQuery::upsert(QJsonValue rows, QString onConflict, Returning returning) const
+{
+    QList<QPair<QString, QString>> parameters = writeParameters(returning);
+    if (!onConflict.isEmpty()) {
+        requireColumn(onConflict);
+        parameters.append({QStringLiteral("on_conflict"), onConflict});
+    }
+    return writtenRowsOf(m_client->runTableRequest(m_table, "POST", rows, parameters,
+                                                   "resolution=merge-duplicates," + preferReturn(returning), false),
+                         m_table);
+}
+
+QCoro::Task<QJsonArray> TableQuery::update(QJsonObject values, Returning returning) const
+{
+    return writtenRowsOf(m_client->runTableRequest(m_table, "PATCH", values, writeParameters(returning),
+                                                   preferReturn(returning), false),
+                         m_table);
+}
+
+QCoro::Task<QJsonArray> TableQuery::remove(Returning returning) const
+{
+    return writtenRowsOf(m_client->runTableRequest(m_table, "DELETE", QJsonValue::Undefined,
+                                                   writeParameters(returning), preferReturn(returning), false),
+                         m_table);
+}

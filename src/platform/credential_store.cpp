@@ -1,0 +1,26 @@
+#include "platform/credential_store.h"
+
+#include "platform/keychain_credential_store.h"
+
+#include <QCoreApplication>
+
+namespace {
+CredentialStore *g_store = nullptr;
+} // namespace
+
+CredentialStore &CredentialStore::instance()
+{
+    if (g_store) {
+        return *g_store;
+    }
+    // Created on first use, after the application object has its name.
+    static KeychainCredentialStore desktop(QCoreApplication::applicationName().isEmpty()
+                                               ? QStringLiteral("Vantoro")
+                                               : QCoreApplication::applicationName());
+    return desktop;
+}
+
+void CredentialStore::setInstance(CredentialStore *store)
+{
+    g_store = store;
+}
