@@ -20,6 +20,8 @@ TestHttpServer::TestHttpServer()
     if (m_port <= 0) {
         throw std::runtime_error("test server cannot bind");
     }
+    // Stopping waits for idle keep-alive connections; keep that short.
+    m_server.set_keep_alive_timeout(1);
 }
 
 void TestHttpServer::record(const httplib::Request &req)

@@ -183,7 +183,7 @@ QCoro::Task<QString> BackendClient::currentBearer()
             }
         }
     }
-    co_return m_session ? m_session->accessToken : m_publishableKey;
+    co_return QString(m_session ? m_session->accessToken : m_publishableKey);
 }
 
 QCoro::Task<void> BackendClient::refreshShared()

@@ -1,0 +1,256 @@
+// HttpClient's streamed transfers: a 20 MB upload and download that never
+// hold the file in memory, progress, and what a failed download leaves behind.
+#include "core/cloud/http_client.h"
+
+#include "classified_outcome.h"
+#include "support/run_task.h"
+#include "support/test_http_server.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <atomic>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr qint64 kFileSize = 20 * 1024 * 1024;
+constexpr size_t kChunk = 64 * 1024;
+
+// The byte at each offset of the served "object": cheap to make anywhere, so
+// neither side needs the whole of it.
+void fillPattern(char *out, size_t length, qint64 offset)
+{
+    for (size_t i = 0; i < length; ++i) {
+        const quint64 at = quint64(offset) + i;
+        out[i] = char((at * 2654435761u) >> 13);
+    }
+}
+
+QByteArray patternHash(qint64 size)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray chunk(kChunk, Qt::Uninitialized);
+    for (qint64 offset = 0; offset < size; offset += kChunk) {
+        const qint64 length = std::min<qint64>(kChunk, size - offset);
+        fillPattern(chunk.data(), length, offset);
+        hash.addData(QByteArrayView(chunk.constData(), length));
+    }
+    return hash.result();
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result();
+}
+
+// Resident memory of this process in kB; "peak" is the high-water mark since
+// the last resetPeakMemory().
+qint64 memoryKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field)) {
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
+        }
+    }
+    return -1;
+}
+
+bool resetPeakMemory()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        server.onStreamed("PUT", "/upload", [this](const httplib::Request &req, httplib::Response &res,
+                                                   const httplib::ContentReader &reader) {
+            QCryptographicHash hash(QCryptographicHash::Sha256);
+            qint64 received = 0;
+            reader([&](const char *data, size_t length) {
+                hash.addData(QByteArrayView(data, qsizetype(length)));
+                received += qint64(length);
+                return true;
+            });
+            std::lock_guard lock(mutex);
+            uploadedHash = hash.result();
+            uploadedBytes = received;
+            declaredLength = QByteArray::fromStdString(req.get_header_value("Content-Length"));
+            res.status = 200;
+        });
+        server.onStreamed("PUT", "/upload-refused", [](const httplib::Request &, httplib::Response &res,
+                                                       const httplib::ContentReader &reader) {
+            reader([](const char *, size_t) { return true; });
+            res.status = 403;
+            res.set_content("signature expired", "text/plain");
+        });
+        server.on("GET", "/object", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content_provider(kFileSize, "application/octet-stream",
+                                     [](size_t offset, size_t length, httplib::DataSink &sink) {
+                                         char buffer[kChunk];
+                                         const size_t n = std::min(length, kChunk);
+                                         fillPattern(buffer, n, qint64(offset));
+                                         sink.write(buffer, n);
+                                         return true;
+                                     });
+        });
+        server.on("GET", "/missing", [](const httplib::Request &, httplib::Response &res) {
+            res.status = 404;
+            res.set_content("no such object", "text/plain");
+        });
+        server.on("GET", "/cut-short", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content_provider(1000, "application/octet-stream",
+                                     [](size_t offset, size_t, httplib::DataSink &sink) {
+                                         if (offset > 0) {
+                                             return false;
+                                         }
+                                         sink.write("0123456789", 10);
+                                         return true;
+                                     });
+        });
+        server.on("GET", "/stalls", [this](const httplib::Request &, httplib::Response &res) {
+            res.set_content_provider(1000, "application/octet-stream",
+                                     [this](size_t offset, size_t, httplib::DataSink &sink) {
+                                         if (offset > 0) {
+                                             for (int i = 0; i < 100 && !stopping; ++i) {
+                                                 std::this_thread::sleep_for(10ms);
+                                             }
+                                             return false;
+                                         }
+                                         sink.write("0123456789", 10);
+                                         return true;
+                                     });
+        });
+        server.start();
+    }
+    void TearDown() override { stopping = true; }
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+    std::mutex mutex;
+    QByteArray uploadedHash, declaredLength;
+    qint64 uploadedBytes = 0;
+    std::atomic<bool> stopping = false;
+    TestHttpServer server; // declared after what its handlers use
+    HttpClient http;       // closes its connections before the server stops
+};
+
+TEST_F(HttpClientTest, StreamsTwentyMegabytesBothWaysWithoutHoldingThem)
+{
+    // The source file is written in chunks too.
+    const QString source = path("source.bin");
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray chunk(kChunk, Qt::Uninitialized);
+        for (qint64 offset = 0; offset < kFileSize; offset += kChunk) {
+            fillPattern(chunk.data(), kChunk, offset);
+            ASSERT_EQ(file.write(chunk), qint64(kChunk));
+        }
+    }
+    const QByteArray expectedHash = patternHash(kFileSize);
+    ASSERT_EQ(fileHash(source), expectedHash);
+
+    const qint64 baselineKb = memoryKb("VmRSS:");
+    ASSERT_TRUE(resetPeakMemory()) << "cannot reset the peak-memory mark";
+
+    QList<QPair<qint64, qint64>> uploadProgress;
+    const HttpResponse uploaded = runTask(http.putFile(
+        server.url("/upload"), source, {{"Content-Type", "application/octet-stream"}},
+        [&](qint64 sent, qint64 total) { uploadProgress.append({sent, total}); }));
+    EXPECT_EQ(uploaded.status, 200);
+
+    qint64 lastReceived = 0, reportedTotal = 0;
+    const HttpResponse downloaded = runTask(http.download(server.url("/object"), path("copy.bin"),
+                                                          [&](qint64 received, qint64 total) {
+                                                              EXPECT_GT(received, lastReceived);
+                                                              lastReceived = received;
+                                                              reportedTotal = total;
+                                                          }));
+    EXPECT_EQ(downloaded.status, 200);
+    const qint64 peakKb = memoryKb("VmHWM:");
+
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(uploadedBytes, kFileSize);
+        EXPECT_EQ(uploadedHash, expectedHash);
+        EXPECT_EQ(declaredLength, QByteArray::number(kFileSize));
+    }
+    EXPECT_EQ(fileHash(path("copy.bin")), expectedHash);
+    ASSERT_FALSE(uploadProgress.isEmpty());
+    EXPECT_GT(uploadProgress.size(), 1);
+    for (int i = 1; i < uploadProgress.size(); ++i) {
+        EXPECT_GE(uploadProgress[i].first, uploadProgress[i - 1].first);
+    }
+    EXPECT_EQ(uploadProgress.last(), qMakePair(kFileSize, kFileSize));
+    EXPECT_EQ(lastReceived, kFileSize);
+    EXPECT_EQ(reportedTotal, kFileSize);
+    // Both directions together stayed far below one copy of the file.
+    EXPECT_LT(peakKb - baselineKb, kFileSize / 1024 / 3) << "peak " << peakKb << " kB, baseline " << baselineKb;
+}
+
+TEST_F(HttpClientTest, FailedDownloadLeavesTheTargetAsItWas)
+{
+    struct Case {
+        const char *path;
+        ClassifiedOutcome outcome;
+        int status; // of an answer that came
+    };
+    const QList<Case> cases = {
+        {"/missing", expected(Outcome::Success), 404},
+        {"/cut-short", expected(Outcome::NetworkFailure), 0},
+        {"/stalls", expected(Outcome::TimedOut), 0},
+    };
+    const QString target = path("landing/file.bin");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        QDir().mkpath(path("landing"));
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("previous content");
+        old.close();
+
+        int status = 0;
+        EXPECT_EQ(classify([&]() -> QCoro::Task<void> {
+                      const HttpResponse r = co_await http.download(server.url(c.path), target, {}, 300ms);
+                      status = r.status;
+                  }),
+                  c.outcome);
+        EXPECT_EQ(status, c.status);
+        QFile after(target);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), "previous content");
+        // No half-written file is left beside it.
+        EXPECT_EQ(QDir(path("landing")).entryList(QDir::Files), QStringList{"file.bin"});
+    }
+}
+
+TEST_F(HttpClientTest, RefusedUploadIsAnAnswerWithItsStatus)
+{
+    QBuffer body;
+    body.setData(QByteArray(1000, 'x'));
+    body.open(QIODevice::ReadOnly);
+    const HttpResponse response = runTask(http.put(server.url("/upload-refused"), &body, body.size()));
+    EXPECT_EQ(response.status, 403);
+    EXPECT_EQ(response.body, "signature expired");
+    EXPECT_THROW(runTask(http.putFile(server.url("/upload"), path("does-not-exist"))), LocalFileError);
+}
+
+} // namespace
