@@ -40,7 +40,10 @@ std::unique_ptr<AppLocalizations> localizationsFor(const QString &languageCode);
 class AppLocalizationsDelegate {
 public:
     static bool isSupported(const QString &locale);
-    static std::unique_ptr<AppLocalizations> load(const QString &locale) { return lookupAppLocalizations(locale); }
+    static std::unique_ptr<AppLocalizations> load(const QString &locale)
+    {
+        return lookupAppLocalizations(locale);
+    }
     // A rebuilt view never reloads the catalogue of the same locale.
     static bool shouldReload() { return false; }
 };

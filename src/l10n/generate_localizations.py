@@ -145,15 +145,15 @@ class Catalogue:
         self.check_fixed()
 
     def check_keys(self):
-        for key, spec in self.keys.items():
+        for key, entry in self.keys.items():
             where = 'keys.json "%s"' % key
             if not IDENTIFIER.match(key) or key in CXX_KEYWORDS or key in RESERVED_MEMBERS:
                 self.error('%s: not usable as a member name' % where)
-            if not isinstance(spec, dict) or set(spec) - KEY_FIELDS:
-                self.error('%s: unknown fields %s' % (where, sorted(set(spec) - KEY_FIELDS)))
+            if not isinstance(entry, dict) or set(entry) - KEY_FIELDS:
+                self.error('%s: unknown fields %s' % (where, sorted(set(entry) - KEY_FIELDS)))
                 continue
             names = []
-            for a in spec.get('args', []):
+            for a in entry.get('args', []):
                 if set(a) != {'name', 'type'} or a['type'] not in ARG_TYPES:
                     self.error('%s: argument %s needs a name and the type "String" or "int"' % (where, a))
                     continue
@@ -162,20 +162,20 @@ class Catalogue:
                 names.append(a['name'])
             if len(set(names)) != len(names):
                 self.error('%s: argument names repeat' % where)
-            plural = spec.get('plural')
+            plural = entry.get('plural')
             if plural is not None:
-                if not any(a['name'] == plural and a['type'] == 'int' for a in spec.get('args', [])):
+                if not any(a['name'] == plural and a['type'] == 'int' for a in entry.get('args', [])):
                     self.error('%s: plural argument "%s" is not an int argument' % (where, plural))
-            for s in spec.get('settings', []):
+            for s in entry.get('settings', []):
                 if s not in SETTINGS:
                     self.error('%s: unknown build value "%s"' % (where, s))
-            target = spec.get('sameAs')
+            target = entry.get('sameAs')
             if target is not None:
                 if target not in self.keys:
                     self.error('%s: sameAs names an unknown key' % where)
-                elif self.keys[target].get('args') != spec.get('args') or 'plural' in spec:
+                elif self.keys[target].get('args') != entry.get('args') or 'plural' in entry:
                     self.error('%s: sameAs needs the same arguments as "%s"' % (where, target))
-            for ref in spec.get('containsTextOf', []):
+            for ref in entry.get('containsTextOf', []):
                 if ref not in self.keys or self.keys[ref].get('args') or 'plural' in self.keys[ref]:
                     self.error('%s: containsTextOf needs a key without arguments, not "%s"' % (where, ref))
         if not self.errors:
@@ -194,7 +194,7 @@ class Catalogue:
             elif self.owner(key, lang) != key:
                 self.error('%s: "%s" takes the text of "%s"; it has no text of its own'
                            % (fname, key, self.owner(key, lang)))
-        for key, spec in self.keys.items():
+        for key, entry in self.keys.items():
             if self.owner(key, lang) != key:
                 continue
             value = texts.get(key)
@@ -202,7 +202,7 @@ class Catalogue:
                 if lang in BASE_LANGUAGES:
                     self.error('%s: no text for "%s"' % (fname, key))
                 continue
-            self.check_text(lang, key, spec, value)
+            self.check_text(lang, key, entry, value)
 
     def forms_of(self, lang, key, value):
         """The text's forms as {form: text}; a plain text is the single form 'text'."""
@@ -221,15 +221,15 @@ class Catalogue:
             raise CatalogueError('%s: needs a text' % where)
         return {'text': value}
 
-    def check_text(self, lang, key, spec, value):
+    def check_text(self, lang, key, entry, value):
         where = 'app_%s.json "%s"' % (lang, key)
         try:
             forms = self.forms_of(lang, key, value)
         except CatalogueError as e:
             self.error(str(e))
             return
-        names = [a['name'] for a in spec.get('args', [])]
-        plural = spec.get('plural')
+        names = [a['name'] for a in entry.get('args', [])]
+        plural = entry.get('plural')
         for form, text in forms.items():
             label = where if form == 'text' else '%s form %s' % (where, form)
             try:
@@ -242,9 +242,9 @@ class Catalogue:
                 if n not in names:
                     self.error('%s: placeholder {%s} is not an argument of the key %s' % (label, n, names))
             settings = {n for kind, n in pieces if kind == 'setting'}
-            if settings != set(spec.get('settings', [])):
+            if settings != set(entry.get('settings', [])):
                 self.error('%s: build values %s, the key declares %s'
-                           % (label, sorted(settings), sorted(spec.get('settings', []))))
+                           % (label, sorted(settings), sorted(entry.get('settings', []))))
             # Every argument shows, in call order; an empty text shows nothing on purpose,
             # and the one form may spell the count out.
             expected = [n for n in names if not (form == 'one' and n == plural)]
@@ -260,54 +260,52 @@ class Catalogue:
             order = [n for n in first if n in names]
             if order != [n for n in names if n in order]:
                 self.error('%s: placeholders must keep the argument order %s' % (label, names))
-            for piece in spec.get('mustContain', []):
+            for piece in entry.get('mustContain', []):
                 if piece not in text:
                     self.error('%s: must contain %s' % (label, json.dumps(piece, ensure_ascii=False)))
-            if spec.get('upperCase'):
+            if entry.get('upperCase'):
                 for kind, lit in pieces:
                     if kind == 'lit' and lit != lit.upper():
                         self.error('%s: must be written in capitals' % label)
             # A text that continues another sentence starts in lower case, unless a
             # language's text is fixed otherwise (German nouns keep their capital).
-            if spec.get('startsLowerCase') and key not in self.fixed.get(lang, {}):
+            if entry.get('startsLowerCase') and key not in self.fixed.get(lang, {}):
                 if text[:1] != text[:1].lower():
                     self.error('%s: must start with a small letter' % label)
-            for ref in spec.get('containsTextOf', []):
+            for ref in entry.get('containsTextOf', []):
                 ref_text = self.text(ref, lang).replace('{{', '{').replace('}}', '}')
                 rendered = ''.join(v if kind == 'lit' else '{%s}' % v for kind, v in pieces)
                 if ref_text not in rendered:
                     self.error('%s: must quote the text of "%s" (%s)' % (label, ref, ref_text))
 
+    def entries(self, fname, by_language):
+        """The (language, key, value) entries of fixed_texts.json or fixed_fragments.json."""
+        for lang, by_key in by_language.items():
+            if lang not in LANGUAGES:
+                self.error('%s: unknown language "%s"' % (fname, lang))
+                continue
+            for key, value in by_key.items():
+                if key not in self.keys:
+                    self.error('%s %s: unknown key "%s"' % (fname, lang, key))
+                    continue
+                yield lang, key, value
+
     def check_fixed(self):
-        for lang, entries in self.fixed.items():
-            if lang not in LANGUAGES:
-                self.error('fixed_texts.json: unknown language "%s"' % lang)
-                continue
-            for key, want in entries.items():
-                if key not in self.keys:
-                    self.error('fixed_texts.json %s: unknown key "%s"' % (lang, key))
-                    continue
-                have = self.own_text(key, lang)
-                if have != want:
-                    self.error('app_%s.json "%s" must be exactly %s, not %s' % (
-                        lang, self.owner(key, lang), json.dumps(want, ensure_ascii=False),
-                        json.dumps(have, ensure_ascii=False)))
-        for lang, entries in self.fragments.items():
-            if lang not in LANGUAGES:
-                self.error('fixed_fragments.json: unknown language "%s"' % lang)
-                continue
-            for key, pieces in entries.items():
-                if key not in self.keys:
-                    self.error('fixed_fragments.json %s: unknown key "%s"' % (lang, key))
-                    continue
-                have = self.own_text(key, lang)
-                if have is None:
-                    continue  # checked once the language has its own text
-                for text in (have.values() if isinstance(have, dict) else [have]):
-                    for piece in pieces:
-                        if piece not in text:
-                            self.error('app_%s.json "%s" must contain %s' % (
-                                lang, self.owner(key, lang), json.dumps(piece, ensure_ascii=False)))
+        for lang, key, want in self.entries('fixed_texts.json', self.fixed):
+            have = self.own_text(key, lang)
+            if have != want:
+                self.error('app_%s.json "%s" must be exactly %s, not %s' % (
+                    lang, self.owner(key, lang), json.dumps(want, ensure_ascii=False),
+                    json.dumps(have, ensure_ascii=False)))
+        for lang, key, pieces in self.entries('fixed_fragments.json', self.fragments):
+            have = self.own_text(key, lang)
+            if have is None:
+                continue  # checked once the language has its own text
+            for text in (have.values() if isinstance(have, dict) else [have]):
+                for piece in pieces:
+                    if piece not in text:
+                        self.error('app_%s.json "%s" must contain %s' % (
+                            lang, self.owner(key, lang), json.dumps(piece, ensure_ascii=False)))
 
     def untranslated(self, lang):
         return [k for k in self.keys if self.owner(k, lang) == k and k not in self.texts[lang]]
@@ -368,9 +366,9 @@ def signature(cat, key, used=None):
 
 
 def member_comment(cat, key):
-    spec = cat.keys[key]
-    if 'plural' in spec:
-        return 'plural by {%s}' % spec['plural']
+    entry = cat.keys[key]
+    if 'plural' in entry:
+        return 'plural by {%s}' % entry['plural']
     return ''
 
 
@@ -428,17 +426,17 @@ def generate(cat, out_dir):
         c = [HEADER_NOTE, '#include "l10n/generated/app_localizations_%s.h"\n\n' % lang,
              '#include "l10n/catalogue_settings.h"\n#include "l10n/plural_rules.h"\n\n#include <QStringBuilder>\n\n']
         for key in keys:
-            spec = cat.keys[key]
-            types = {a['name']: a['type'] for a in spec.get('args', [])}
+            entry = cat.keys[key]
+            types = {a['name']: a['type'] for a in entry.get('args', [])}
             value = cat.text(key, lang)
             used = {n for form in (value.values() if isinstance(value, dict) else [value])
                     for kind, n in parse_template(form) if kind == 'arg'}
-            used |= {spec['plural']} if 'plural' in spec else set()
+            used |= {entry['plural']} if 'plural' in entry else set()
             c.append('QString %s::%s\n{\n' % (cls, signature(cat, key, used)))
-            if 'plural' in spec:
+            if 'plural' in entry:
                 forms = value
                 other = cxx_expression(parse_template(forms['other']), types)
-                c.append('    switch (pluralFormFor(localeName(), %s)) {\n' % spec['plural'])
+                c.append('    switch (pluralFormFor(localeName(), %s)) {\n' % entry['plural'])
                 enum = {'one': 'One', 'few': 'Few', 'many': 'Many'}
                 for form in ('one', 'few', 'many'):
                     if form in forms:

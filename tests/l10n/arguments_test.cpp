@@ -45,20 +45,24 @@ TEST(ArgumentsTest, TextsInsertedUnchangedInEachLanguagesPlace)
               QStringLiteral("+39 02 123 konnte nicht angerufen werden"));
     EXPECT_EQ(in("pl")->productAvailable(QStringLiteral("A1"), QStringLiteral("12"), QStringLiteral("kg")),
               QStringLiteral("A1 · dostępne: 12 kg"));
-    EXPECT_EQ(in("de")->activityDischarged(QStringLiteral("13"), QStringLiteral("g"), QStringLiteral("CYMINA")),
-              QStringLiteral("Aus dem Lager entnommen: 13 g „CYMINA“"));
-    EXPECT_EQ(in("en")->vehicleDeleteBody(QStringLiteral("AB123CD")),
-              QStringLiteral("\"AB123CD\" will be permanently removed, both on this device and in the Cloud."));
+    EXPECT_EQ(
+        in("de")->activityDischarged(QStringLiteral("13"), QStringLiteral("g"), QStringLiteral("CYMINA")),
+        QStringLiteral("Aus dem Lager entnommen: 13 g „CYMINA“"));
+    EXPECT_EQ(
+        in("en")->vehicleDeleteBody(QStringLiteral("AB123CD")),
+        QStringLiteral("\"AB123CD\" will be permanently removed, both on this device and in the Cloud."));
     EXPECT_EQ(in("it")->attendanceWrongPlaceBody(250, 100),
-              QStringLiteral("La tua posizione attuale non corrisponde a quella della sede dell'attività lavorativa "
-                             "(sei a circa 250 m di distanza, il raggio consentito è di 100 m)."));
+              QStringLiteral(
+                  "La tua posizione attuale non corrisponde a quella della sede dell'attività lavorativa "
+                  "(sei a circa 250 m di distanza, il raggio consentito è di 100 m)."));
 }
 
 TEST(ArgumentsTest, LiteralBracesAndLineBreaksSurvive)
 {
-    EXPECT_EQ(in("it")->billingFieldNumberFormatHelp(),
-              QStringLiteral("Come lo scrive Aruba: {n} è il numero, {aa} l'anno a due cifre, {aaaa} a quattro. "
-                             "Per esempio FPR {n}/{aa}."));
+    EXPECT_EQ(
+        in("it")->billingFieldNumberFormatHelp(),
+        QStringLiteral("Come lo scrive Aruba: {n} è il numero, {aa} l'anno a due cifre, {aaaa} a quattro. "
+                       "Per esempio FPR {n}/{aa}."));
     EXPECT_EQ(in("it")->campaignStopAndSave(), QStringLiteral("Interrompi\ne salva"));
 }
 

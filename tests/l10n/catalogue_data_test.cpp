@@ -5,12 +5,12 @@
 #include "l10n/catalogue_settings.h"
 #include "l10n/generated/localized_texts.h"
 
+#include "qstring_printer.h"
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaMethod>
-#include "qstring_printer.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,8 @@ QJsonObject readJson(const QString &name)
 
 class CatalogueData {
 public:
-    CatalogueData() : keys(readJson(QStringLiteral("keys.json"))), fixed(readJson(QStringLiteral("fixed_texts.json")))
+    CatalogueData()
+        : keys(readJson(QStringLiteral("keys.json"))), fixed(readJson(QStringLiteral("fixed_texts.json")))
     {
         for (const QString &language : AppLocalizations::supportedLocales())
             texts[language] = readJson(QStringLiteral("app_%1.json").arg(language));
@@ -39,7 +40,8 @@ public:
     QJsonValue text(const QString &key, const QString &language) const
     {
         const QJsonValue own = texts.at(language).value(owner(key, language));
-        return own.isUndefined() ? texts.at(QStringLiteral("en")).value(owner(key, QStringLiteral("en"))) : own;
+        return own.isUndefined() ? texts.at(QStringLiteral("en")).value(owner(key, QStringLiteral("en")))
+                                 : own;
     }
 
     QJsonObject keys;
@@ -50,11 +52,11 @@ private:
     QString owner(QString key, const QString &language) const
     {
         for (;;) {
-            const QJsonObject spec = keys.value(key).toObject();
-            if (!spec.contains(QStringLiteral("sameAs")) ||
-                spec.value(QStringLiteral("sameAsExcept")).toArray().contains(language))
+            const QJsonObject entry = keys.value(key).toObject();
+            if (!entry.contains(QStringLiteral("sameAs")) ||
+                entry.value(QStringLiteral("sameAsExcept")).toArray().contains(language))
                 return key;
-            key = spec.value(QStringLiteral("sameAs")).toString();
+            key = entry.value(QStringLiteral("sameAs")).toString();
         }
     }
 };
@@ -65,7 +67,8 @@ QString expectedRendering(QString text)
 {
     text.replace(QStringLiteral("{@legalSiteHost}"), CatalogueSettings::legalSiteHost());
     text.replace(QStringLiteral("{@holidayServiceHost}"), CatalogueSettings::holidayServiceHost());
-    return text.replace(QStringLiteral("{{"), QStringLiteral("{")).replace(QStringLiteral("}}"), QStringLiteral("}"));
+    return text.replace(QStringLiteral("{{"), QStringLiteral("{"))
+        .replace(QStringLiteral("}}"), QStringLiteral("}"));
 }
 
 // Calls a key of the QML-facing object with "{name}" for text arguments and
@@ -106,8 +109,8 @@ QString render(const LocalizedTexts &texts, const QString &key, const QJsonArray
     }
     QString result;
     method.invoke(const_cast<LocalizedTexts *>(&texts), Qt::DirectConnection, Q_RETURN_ARG(QString, result),
-                  passed[0], passed[1], passed[2], passed[3], passed[4], passed[5], passed[6], passed[7], passed[8],
-                  passed[9]);
+                  passed[0], passed[1], passed[2], passed[3], passed[4], passed[5], passed[6], passed[7],
+                  passed[8], passed[9]);
     for (const auto &[digits, name] : numberNames)
         result.replace(digits, name);
     return result;
@@ -127,10 +130,11 @@ std::optional<qint64> countFor(const QString &form, const QString &language)
     return language == QLatin1String("ro") ? 1020 : 1002;
 }
 
-void expectShows(const LocalizedTexts &texts, const QString &key, const QJsonObject &spec, const QJsonValue &want)
+void expectShows(const LocalizedTexts &texts, const QString &key, const QJsonObject &entry,
+                 const QJsonValue &want)
 {
     SCOPED_TRACE((texts.catalogue().localeName() + QStringLiteral(" ") + key).toStdString());
-    const QJsonArray args = spec.value(QStringLiteral("args")).toArray();
+    const QJsonArray args = entry.value(QStringLiteral("args")).toArray();
     if (!want.isObject()) {
         EXPECT_EQ(render(texts, key, args), expectedRendering(want.toString()));
         return;
@@ -139,8 +143,9 @@ void expectShows(const LocalizedTexts &texts, const QString &key, const QJsonObj
     for (auto it = forms.begin(); it != forms.end(); ++it) {
         const auto count = countFor(it.key(), texts.catalogue().localeName());
         if (count) {
-            EXPECT_EQ(render(texts, key, args, spec.value(QStringLiteral("plural")).toString(), *count),
-                      expectedRendering(it.value().toString().replace(QStringLiteral("{count}"), QString::number(*count))))
+            EXPECT_EQ(render(texts, key, args, entry.value(QStringLiteral("plural")).toString(), *count),
+                      expectedRendering(
+                          it.value().toString().replace(QStringLiteral("{count}"), QString::number(*count))))
                 << it.key().toStdString();
         }
     }

@@ -16,9 +16,9 @@ import tempfile
 import unittest
 
 GENERATOR, DATA = sys.argv[1], sys.argv[2]
-spec = importlib.util.spec_from_file_location('generate_localizations', GENERATOR)
-gen = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(gen)
+module_info = importlib.util.spec_from_file_location('generate_localizations', GENERATOR)
+gen = importlib.util.module_from_spec(module_info)
+module_info.loader.exec_module(gen)
 
 
 def edit(name, change):

@@ -14,8 +14,8 @@ TEST(LocaleLookupTest, LanguageDecidesRegardlessOfCountryAndScript)
         const char *locale;
         const char *language;
     } cases[] = {
-        {"pt_BR", "pt"}, {"pt_PT", "pt"}, {"pt", "pt"},       {"pt-BR", "pt"},       {"mo", "ro"},
-        {"mo_MD", "ro"}, {"de_CH", "de"}, {"de-CH", "de"},    {"en_US", "en"},       {"en_GB", "en"},
+        {"pt_BR", "pt"}, {"pt_PT", "pt"}, {"pt", "pt"},       {"pt-BR", "pt"},    {"mo", "ro"},
+        {"mo_MD", "ro"}, {"de_CH", "de"}, {"de-CH", "de"},    {"en_US", "en"},    {"en_GB", "en"},
         {"IT", "it"},    {"nl_BE", "nl"}, {"sr_Latn_RS", ""}, {"zh-Hant-TW", ""},
     };
     for (const auto &c : cases) {
@@ -29,8 +29,10 @@ TEST(LocaleLookupTest, LanguageDecidesRegardlessOfCountryAndScript)
         EXPECT_EQ(catalogue->localeName(), language);
         EXPECT_EQ(AppLocalizationsDelegate::load(locale)->localeName(), language);
     }
-    EXPECT_NE(dynamic_cast<AppLocalizationsPt *>(lookupAppLocalizations(QStringLiteral("pt_BR")).get()), nullptr);
-    EXPECT_NE(dynamic_cast<AppLocalizationsRo *>(lookupAppLocalizations(QStringLiteral("mo")).get()), nullptr);
+    EXPECT_NE(dynamic_cast<AppLocalizationsPt *>(lookupAppLocalizations(QStringLiteral("pt_BR")).get()),
+              nullptr);
+    EXPECT_NE(dynamic_cast<AppLocalizationsRo *>(lookupAppLocalizations(QStringLiteral("mo")).get()),
+              nullptr);
 }
 
 TEST(LocaleLookupTest, UnsupportedLocaleRaisesTheNamedError)
@@ -45,7 +47,8 @@ TEST(LocaleLookupTest, UnsupportedLocaleRaisesTheNamedError)
             ADD_FAILURE() << "no error";
         } catch (const UnsupportedLocaleError &e) {
             const QString expected =
-                QStringLiteral("AppLocalizations.delegate failed to load unsupported locale \"%1\".").arg(name);
+                QStringLiteral("AppLocalizations.delegate failed to load unsupported locale \"%1\".")
+                    .arg(name);
             EXPECT_TRUE(QString::fromStdString(e.what()).startsWith(expected)) << e.what();
             EXPECT_EQ(e.locale(), name);
         }

@@ -2,11 +2,11 @@
 // changes, without waiting for the event loop.
 #include "l10n/localizer.h"
 
+#include "qstring_printer.h"
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSignalSpy>
-#include "qstring_printer.h"
 
 #include <gtest/gtest.h>
 

@@ -23,10 +23,14 @@ struct ShiftForms {
 
 // officeAttendanceShiftCount, with "#" for the count.
 const std::map<QString, ShiftForms> shiftForms{
-    {"de", {"1 Schicht", nullptr, nullptr, "# Schichten"}}, {"en", {"1 shift", nullptr, nullptr, "# shifts"}},
-    {"es", {"1 turno", nullptr, nullptr, "# turnos"}},      {"fr", {"1 service", nullptr, nullptr, "# services"}},
-    {"it", {"1 turno", nullptr, nullptr, "# turni"}},       {"nl", {"1 dienst", nullptr, nullptr, "# diensten"}},
-    {"pl", {"1 zmiana", "# zmiany", "# zmian", "# zmiany"}}, {"pt", {"1 turno", nullptr, nullptr, "# turnos"}},
+    {"de", {"1 Schicht", nullptr, nullptr, "# Schichten"}},
+    {"en", {"1 shift", nullptr, nullptr, "# shifts"}},
+    {"es", {"1 turno", nullptr, nullptr, "# turnos"}},
+    {"fr", {"1 service", nullptr, nullptr, "# services"}},
+    {"it", {"1 turno", nullptr, nullptr, "# turni"}},
+    {"nl", {"1 dienst", nullptr, nullptr, "# diensten"}},
+    {"pl", {"1 zmiana", "# zmiany", "# zmian", "# zmiany"}},
+    {"pt", {"1 turno", nullptr, nullptr, "# turnos"}},
     {"ro", {"1 tură", "# ture", nullptr, "# de ture"}},
 };
 
@@ -50,8 +54,8 @@ TEST(PluralRulesTest, CountMatrixOnShiftCount)
         char polish;
         char romanian;
     } rows[] = {
-        {0, 'm', 'f'},   {1, '1', '1'},   {2, 'f', 'f'},   {5, 'm', 'f'},       {12, 'm', 'f'},
-        {22, 'f', 'o'},  {101, 'm', 'f'}, {120, 'm', 'o'}, {1000000, 'm', 'o'},
+        {0, 'm', 'f'},  {1, '1', '1'},   {2, 'f', 'f'},   {5, 'm', 'f'},       {12, 'm', 'f'},
+        {22, 'f', 'o'}, {101, 'm', 'f'}, {120, 'm', 'o'}, {1000000, 'm', 'o'},
     };
     for (const auto &row : rows) {
         for (const QString &language : AppLocalizations::supportedLocales()) {
@@ -103,7 +107,8 @@ TEST(PluralRulesTest, OneFormOnlyForExactlyOne)
     EXPECT_EQ(lookupAppLocalizations(QStringLiteral("it"))->billingPanelItems(1, QStringLiteral("5,00 €")),
               QStringLiteral("1 voce · 5,00 €"));
     // A plural key whose other form carries a further argument.
-    EXPECT_EQ(lookupAppLocalizations(QStringLiteral("fr"))->gpsPointsRecorded(0), QStringLiteral("0 points enregistrés"));
+    EXPECT_EQ(lookupAppLocalizations(QStringLiteral("fr"))->gpsPointsRecorded(0),
+              QStringLiteral("0 points enregistrés"));
     EXPECT_EQ(lookupAppLocalizations(QStringLiteral("ro"))->billingPanelItems(22, QStringLiteral("10,00 €")),
               QStringLiteral("22 de poziții · 10,00 €"));
 }
