@@ -1,0 +1,68 @@
+// The start-up preparation's client: built from the build settings (which the
+// environment overrides), with the session the credential store kept.
+#include "core/cloud/backend_client_setup.h"
+
+#include "build_settings.h"
+#include "support/fake_clock.h"
+#include "support/fake_credential_store.h"
+#include "support/run_task.h"
+
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Sets environment variables for one test and restores them afterwards.
+class ScopedEnv {
+public:
+    void set(const char *name, const QByteArray &value)
+    {
+        m_saved.append({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+        qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        for (const auto &[name, value] : m_saved) {
+            value ? qputenv(name, *value) : qunsetenv(name);
+        }
+    }
+
+private:
+    QList<QPair<const char *, std::optional<QByteArray>>> m_saved;
+};
+
+TEST(BackendClientSetupTest, PreparesTheClientFromTheBuildSettingsWithTheStoredSession)
+{
+    FakeClock clock;
+    FakeCredentialStore store;
+    CredentialStore::setInstance(&store);
+    AuthSession kept{"access-7", "refresh-7", clock.nowMs() / 1000 + 1800, "u-7", "tech@acme.test"};
+    store.values.insert(BackendClient::kSessionStoreKey,
+                        QString::fromUtf8(QJsonDocument(kept.toStored()).toJson()));
+    ScopedEnv env;
+    env.set("VANTORO_BACKEND_URL", "http://127.0.0.1:1/base/");
+    env.set("VANTORO_BACKEND_PUBLISHABLE_KEY", "key-from-env");
+
+    runTask(prepareBackendClient());
+    const auto client = initializedBackendClient();
+    EXPECT_EQ(client->baseUrl(), QUrl(BuildSettings::backendUrl()));
+    EXPECT_EQ(client->baseUrl(), QUrl("http://127.0.0.1:1/base/"));
+    EXPECT_EQ(client->publishableKey(), "key-from-env");
+    EXPECT_EQ(client->currentSession(), kept);
+
+    // A second preparation replaces the client.
+    runTask(prepareBackendClient());
+    EXPECT_NE(initializedBackendClient(), client);
+    CredentialStore::setInstance(nullptr);
+}
+
+TEST(BackendClientSetupTest, RefusesAnAddressThatIsNoWebUrl)
+{
+    FakeCredentialStore store;
+    for (const char *url : {"", "127.0.0.1:54321", "ftp://127.0.0.1/", "file:///etc/passwd"}) {
+        SCOPED_TRACE(url);
+        EXPECT_THROW(runTask(initializeBackendClient(QUrl(url), "key", store)), std::invalid_argument);
+    }
+}
+
+} // namespace
