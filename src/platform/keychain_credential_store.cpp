@@ -39,8 +39,9 @@ KeychainCredentialStore::KeychainCredentialStore(QString service) : m_service(st
 void KeychainCredentialStore::fallBack(const QString &reason)
 {
     m_fallback = true;
-    qWarning().noquote() << QStringLiteral("[Credenziali] archivio protetto del sistema non disponibile (%1): "
-                                           "le credenziali restano solo in memoria fino alla chiusura.")
+    qWarning().noquote() << QStringLiteral(
+                                "[Credenziali] archivio protetto del sistema non disponibile (%1): "
+                                "le credenziali restano solo in memoria fino alla chiusura.")
                                 .arg(reason);
 }
 

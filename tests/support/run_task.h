@@ -20,7 +20,8 @@ template <typename T> struct TaskOutcome {
     bool done = false;
 };
 
-template <typename T> QCoro::Task<void> driveTask(QCoro::Task<T> task, TaskOutcome<T> &outcome, QEventLoop &loop)
+template <typename T>
+QCoro::Task<void> driveTask(QCoro::Task<T> task, TaskOutcome<T> &outcome, QEventLoop &loop)
 {
     try {
         if constexpr (std::is_void_v<T>) {
@@ -36,7 +37,8 @@ template <typename T> QCoro::Task<void> driveTask(QCoro::Task<T> task, TaskOutco
     loop.quit();
 }
 
-template <typename T> T runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(60))
+template <typename T>
+T runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(60))
 {
     QEventLoop loop;
     TaskOutcome<T> outcome;

@@ -63,7 +63,8 @@ void TestHttpServer::on(const std::string &method, const std::string &pattern, H
     }
 }
 
-void TestHttpServer::onStreamed(const std::string &method, const std::string &pattern, StreamedHandler handler)
+void TestHttpServer::onStreamed(const std::string &method, const std::string &pattern,
+                                StreamedHandler handler)
 {
     auto recording = [this, handler](const httplib::Request &req, httplib::Response &res,
                                      const httplib::ContentReader &reader) {

@@ -27,8 +27,10 @@ std::optional<AuthSession> AuthSession::fromTokenAnswer(const QJsonObject &answe
 QJsonObject AuthSession::toStored() const
 {
     return QJsonObject{
-        {QStringLiteral("access_token"), accessToken}, {QStringLiteral("refresh_token"), refreshToken},
-        {QStringLiteral("expires_at"), expiresAt},     {QStringLiteral("user_id"), userId},
+        {QStringLiteral("access_token"), accessToken},
+        {QStringLiteral("refresh_token"), refreshToken},
+        {QStringLiteral("expires_at"), expiresAt},
+        {QStringLiteral("user_id"), userId},
         {QStringLiteral("email"), email},
     };
 }

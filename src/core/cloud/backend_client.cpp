@@ -7,8 +7,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <stdexcept>
 #include <qcoro/qcorosignal.h>
+#include <stdexcept>
 
 namespace {
 
@@ -18,7 +18,8 @@ const QByteArray kSingleObject = "application/vnd.pgrst.object+json";
 void requireName(const QString &name, const QRegularExpression &pattern, const char *what)
 {
     if (!pattern.match(name).hasMatch()) {
-        throw std::invalid_argument(QStringLiteral("invalid %1 name: %2").arg(QLatin1String(what), name).toStdString());
+        throw std::invalid_argument(
+            QStringLiteral("invalid %1 name: %2").arg(QLatin1String(what), name).toStdString());
     }
 }
 
@@ -118,8 +119,8 @@ struct BackendClient::PendingRefresh {
 };
 
 BackendClient::BackendClient(QUrl baseUrl, QString publishableKey, CredentialStore &store, QObject *parent)
-    : QObject(parent), m_baseUrl(std::move(baseUrl)), m_publishableKey(std::move(publishableKey)), m_store(store),
-      m_http(new HttpClient(this))
+    : QObject(parent), m_baseUrl(std::move(baseUrl)), m_publishableKey(std::move(publishableKey)),
+      m_store(store), m_http(new HttpClient(this))
 {
 }
 
@@ -157,6 +158,20 @@ QCoro::Task<HttpResponse> BackendClient::call(HttpRequest request, std::optional
     request.followRedirects = false;
     request.timeout = m_requestTimeout;
     co_return co_await m_http->send(std::move(request));
+}
+
+QCoro::Task<QJsonValue> BackendClient::callForJson(HttpRequest request, QString what)
+{
+    const HttpResponse response = co_await call(std::move(request));
+    if (!response.isSuccess()) {
+        throw refusalOf(response);
+    }
+    const auto answer = decodeJson(response.body);
+    if (!answer) {
+        throw NoAnswerError(NoAnswerError::Kind::MalformedAnswer,
+                            QStringLiteral("answer of %1 is no JSON").arg(what));
+    }
+    co_return *answer;
 }
 
 QCoro::Task<QString> BackendClient::currentBearer()
@@ -260,7 +275,8 @@ QCoro::Task<AuthSession> BackendClient::requestToken(QString grantType, QJsonObj
     const auto answer = decodeJson(response.body);
     const auto session = answer ? AuthSession::fromTokenAnswer(answer->toObject(), nowSecs()) : std::nullopt;
     if (!session) {
-        throw NoAnswerError(NoAnswerError::Kind::MalformedAnswer, QStringLiteral("token answer without tokens"));
+        throw NoAnswerError(NoAnswerError::Kind::MalformedAnswer,
+                            QStringLiteral("token answer without tokens"));
     }
     co_return *session;
 }
@@ -296,7 +312,8 @@ QCoro::Task<void> BackendClient::persistSession()
             }
         } catch (const std::exception &error) {
             // The session still works in memory; it only won't survive a restart.
-            qWarning().noquote() << QStringLiteral("[Backend] sessione non salvata nell'archivio protetto: %1")
+            qWarning().noquote() << QStringLiteral(
+                                        "[Backend] sessione non salvata nell'archivio protetto: %1")
                                         .arg(QString::fromUtf8(error.what()));
         }
     }
@@ -356,16 +373,7 @@ QCoro::Task<QJsonValue> BackendClient::runTableRequest(QString table, QByteArray
     if (!prefer.isEmpty()) {
         request.headers.append({"Prefer", prefer});
     }
-    const HttpResponse response = co_await call(std::move(request));
-    if (!response.isSuccess()) {
-        throw refusalOf(response);
-    }
-    const auto answer = decodeJson(response.body);
-    if (!answer) {
-        throw NoAnswerError(NoAnswerError::Kind::MalformedAnswer,
-                            QStringLiteral("answer of table %1 is no JSON").arg(table));
-    }
-    co_return *answer;
+    co_return co_await callForJson(std::move(request), QStringLiteral("table ") + table);
 }
 
 QCoro::Task<QJsonValue> BackendClient::rpc(QString name, QJsonObject arguments)
@@ -376,16 +384,7 @@ QCoro::Task<QJsonValue> BackendClient::rpc(QString name, QJsonObject arguments)
     request.url = endpoint(QStringLiteral("/rest/v1/rpc/") + name);
     request.headers = {{"Content-Type", kJson}, {"Accept", kJson}};
     request.body = encodeJson(arguments);
-    const HttpResponse response = co_await call(std::move(request));
-    if (!response.isSuccess()) {
-        throw refusalOf(response);
-    }
-    const auto answer = decodeJson(response.body);
-    if (!answer) {
-        throw NoAnswerError(NoAnswerError::Kind::MalformedAnswer,
-                            QStringLiteral("answer of procedure %1 is no JSON").arg(name));
-    }
-    co_return *answer;
+    co_return co_await callForJson(std::move(request), QStringLiteral("procedure ") + name);
 }
 
 QCoro::Task<FunctionResponse> BackendClient::invokeFunction(QString name, QJsonValue body)
@@ -398,8 +397,7 @@ QCoro::Task<FunctionResponse> BackendClient::invokeFunction(QString name, QJsonV
     request.headers = {{"Content-Type", kJson}};
     request.body = encodeJson(body);
     const HttpResponse response = co_await call(std::move(request));
-    const QJsonValue data =
-        decodeJson(response.body).value_or(QJsonValue(QString::fromUtf8(response.body)));
+    const QJsonValue data = decodeJson(response.body).value_or(QJsonValue(QString::fromUtf8(response.body)));
     if (!response.isSuccess()) {
         throw FunctionCallError(response.status, data);
     }
@@ -449,13 +447,9 @@ QCoro::Task<QJsonObject> BackendClient::fetchUser()
     HttpRequest request;
     request.url = endpoint(QStringLiteral("/auth/v1/user"));
     request.headers = {{"Accept", kJson}};
-    const HttpResponse response = co_await call(std::move(request));
-    if (!response.isSuccess()) {
-        throw refusalOf(response);
-    }
-    const auto answer = decodeJson(response.body);
-    if (!answer || !answer->isObject()) {
+    const QJsonValue answer = co_await callForJson(std::move(request), QStringLiteral("user"));
+    if (!answer.isObject()) {
         throw NoAnswerError(NoAnswerError::Kind::MalformedAnswer, QStringLiteral("user answer is no object"));
     }
-    co_return answer->toObject();
+    co_return answer.toObject();
 }

@@ -99,6 +99,9 @@ private:
     // Sends a request with the backend headers; bearer defaults to the
     // session's (refreshed when due) or the publishable key.
     QCoro::Task<HttpResponse> call(HttpRequest request, std::optional<QString> bearer = std::nullopt);
+    // call() for an answer in JSON: an error status throws the server's
+    // refusal, a body that is no JSON a malformed-answer error.
+    QCoro::Task<QJsonValue> callForJson(HttpRequest request, QString what);
     QCoro::Task<QString> currentBearer();
     QCoro::Task<void> refreshShared();
     QCoro::Task<void> refreshNow();

@@ -30,8 +30,9 @@ QCoro::Task<void> initializeBackendClient(QUrl baseUrl, QString publishableKey, 
 {
     if (!baseUrl.isValid() || baseUrl.isRelative() ||
         (baseUrl.scheme() != QLatin1String("http") && baseUrl.scheme() != QLatin1String("https"))) {
-        throw std::invalid_argument(
-            QStringLiteral("backend address is not an http(s) URL: %1").arg(baseUrl.toString()).toStdString());
+        throw std::invalid_argument(QStringLiteral("backend address is not an http(s) URL: %1")
+                                        .arg(baseUrl.toString())
+                                        .toStdString());
     }
     auto client = std::make_shared<BackendClient>(std::move(baseUrl), std::move(publishableKey), store);
     processClient() = client;
@@ -41,8 +42,8 @@ QCoro::Task<void> initializeBackendClient(QUrl baseUrl, QString publishableKey, 
 
 QCoro::Task<void> prepareBackendClient()
 {
-    co_await initializeBackendClient(QUrl(BuildSettings::backendUrl()), BuildSettings::backendPublishableKey(),
-                                     CredentialStore::instance());
+    co_await initializeBackendClient(QUrl(BuildSettings::backendUrl()),
+                                     BuildSettings::backendPublishableKey(), CredentialStore::instance());
 }
 
 std::shared_ptr<BackendClient> initializedBackendClient()

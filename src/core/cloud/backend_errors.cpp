@@ -44,7 +44,8 @@ QString kindName(NoAnswerError::Kind kind)
 
 } // namespace
 
-ServerRefusalError::ServerRefusalError(int status, QString code, QString message, QString details, QString hint)
+ServerRefusalError::ServerRefusalError(int status, QString code, QString message, QString details,
+                                       QString hint)
     : BackendError(describeRefusal(status, code, message)), m_status(status), m_code(std::move(code)),
       m_message(std::move(message)), m_details(std::move(details)), m_hint(std::move(hint))
 {

@@ -1,8 +1,8 @@
 #include "core/cloud/http_client.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -36,8 +36,10 @@ public:
             reply->abort();
         });
         if (restartOnProgress) {
-            QObject::connect(reply, &QNetworkReply::downloadProgress, &m_timer, [this] { m_timer.start(m_limit); });
-            QObject::connect(reply, &QNetworkReply::uploadProgress, &m_timer, [this] { m_timer.start(m_limit); });
+            QObject::connect(reply, &QNetworkReply::downloadProgress, &m_timer,
+                             [this] { m_timer.start(m_limit); });
+            QObject::connect(reply, &QNetworkReply::uploadProgress, &m_timer,
+                             [this] { m_timer.start(m_limit); });
         }
         m_timer.start(m_limit);
     }
@@ -121,7 +123,8 @@ HttpClient::HttpClient(QObject *parent) : QObject(parent), m_network(new QNetwor
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 {
-    const QNetworkRequest networkRequest = buildRequest(request.url, request.headers, request.followRedirects);
+    const QNetworkRequest networkRequest =
+        buildRequest(request.url, request.headers, request.followRedirects);
     ReplyPtr reply(request.verb == "GET" && request.body.isEmpty()
                        ? m_network->get(networkRequest)
                        : m_network->sendCustomRequest(networkRequest, request.verb, request.body));
@@ -145,11 +148,13 @@ QCoro::Task<HttpResponse> HttpClient::download(QUrl url, QString filePath, Trans
 {
     const QFileInfo target(filePath);
     if (!QDir().mkpath(target.absolutePath())) {
-        throw LocalFileError(QStringLiteral("cannot create folder %1").arg(target.absolutePath()).toStdString());
+        throw LocalFileError(
+            QStringLiteral("cannot create folder %1").arg(target.absolutePath()).toStdString());
     }
     QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly)) {
-        throw LocalFileError(QStringLiteral("cannot write %1: %2").arg(filePath, file.errorString()).toStdString());
+        throw LocalFileError(
+            QStringLiteral("cannot write %1: %2").arg(filePath, file.errorString()).toStdString());
     }
 
     ReplyPtr reply(m_network->get(buildRequest(url, {}, true)));
@@ -185,7 +190,8 @@ QCoro::Task<HttpResponse> HttpClient::download(QUrl url, QString filePath, Trans
     co_await reply.get();
     if (writeFailed) {
         file.cancelWriting();
-        throw LocalFileError(QStringLiteral("cannot write %1: %2").arg(filePath, file.errorString()).toStdString());
+        throw LocalFileError(
+            QStringLiteral("cannot write %1: %2").arg(filePath, file.errorString()).toStdString());
     }
     try {
         requireAnswer(reply.get(), watchdog);
@@ -200,7 +206,8 @@ QCoro::Task<HttpResponse> HttpClient::download(QUrl url, QString filePath, Trans
         co_return response;
     }
     if (!file.commit()) {
-        throw LocalFileError(QStringLiteral("cannot write %1: %2").arg(filePath, file.errorString()).toStdString());
+        throw LocalFileError(
+            QStringLiteral("cannot write %1: %2").arg(filePath, file.errorString()).toStdString());
     }
     co_return response;
 }
@@ -235,11 +242,13 @@ QCoro::Task<HttpResponse> HttpClient::put(QUrl url, QIODevice *source, qint64 si
 }
 
 QCoro::Task<HttpResponse> HttpClient::putFile(QUrl url, QString filePath, HttpHeaders headers,
-                                              TransferProgress onProgress, std::chrono::milliseconds idleTimeout)
+                                              TransferProgress onProgress,
+                                              std::chrono::milliseconds idleTimeout)
 {
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw LocalFileError(QStringLiteral("cannot read %1: %2").arg(filePath, file.errorString()).toStdString());
+        throw LocalFileError(
+            QStringLiteral("cannot read %1: %2").arg(filePath, file.errorString()).toStdString());
     }
     co_return co_await put(std::move(url), &file, file.size(), std::move(headers), std::move(onProgress),
                            idleTimeout);

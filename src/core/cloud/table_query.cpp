@@ -46,11 +46,13 @@ QString listValue(const QJsonValue &value)
         return raw;
     }
     static const QRegularExpression reserved(QStringLiteral("[,.:()\"\\\\\\s]"));
-    if (!raw.isEmpty() && !reserved.match(raw).hasMatch() && raw.compare(QLatin1String("null"), Qt::CaseInsensitive) != 0) {
+    if (!raw.isEmpty() && !reserved.match(raw).hasMatch() &&
+        raw.compare(QLatin1String("null"), Qt::CaseInsensitive) != 0) {
         return raw;
     }
     QString escaped = raw;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('"'), QLatin1String("\\\""));
     return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
@@ -129,7 +131,8 @@ TableQuery &TableQuery::or_(const QList<Filter> &anyOf)
     for (const Filter &filter : anyOf) {
         conditions << filter.column + QLatin1Char('.') + filter.op + QLatin1Char('.') + filter.operand;
     }
-    m_filters.append({QStringLiteral("or"), QLatin1Char('(') + conditions.join(QLatin1Char(',')) + QLatin1Char(')')});
+    m_filters.append(
+        {QStringLiteral("or"), QLatin1Char('(') + conditions.join(QLatin1Char(',')) + QLatin1Char(')')});
     return *this;
 }
 
@@ -219,7 +222,8 @@ QCoro::Task<QJsonObject> objectOf(QCoro::Task<QJsonValue> request, QString table
 
 QCoro::Task<QJsonArray> TableQuery::get() const
 {
-    return rowsOf(m_client->runTableRequest(m_table, "GET", QJsonValue::Undefined, parameters(), {}, false), m_table);
+    return rowsOf(m_client->runTableRequest(m_table, "GET", QJsonValue::Undefined, parameters(), {}, false),
+                  m_table);
 }
 
 QCoro::Task<QJsonObject> TableQuery::single() const
@@ -252,7 +256,8 @@ QCoro::Task<QJsonArray> TableQuery::upsert(QJsonValue rows, QString onConflict, 
         parameters.append({QStringLiteral("on_conflict"), onConflict});
     }
     return writtenRowsOf(m_client->runTableRequest(m_table, "POST", rows, parameters,
-                                                   "resolution=merge-duplicates," + preferReturn(returning), false),
+                                                   "resolution=merge-duplicates," + preferReturn(returning),
+                                                   false),
                          m_table);
 }
 
@@ -266,6 +271,7 @@ QCoro::Task<QJsonArray> TableQuery::update(QJsonObject values, Returning returni
 QCoro::Task<QJsonArray> TableQuery::remove(Returning returning) const
 {
     return writtenRowsOf(m_client->runTableRequest(m_table, "DELETE", QJsonValue::Undefined,
-                                                   writeParameters(returning), preferReturn(returning), false),
+                                                   writeParameters(returning), preferReturn(returning),
+                                                   false),
                          m_table);
 }

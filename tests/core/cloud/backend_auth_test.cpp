@@ -39,7 +39,8 @@ public:
                 return;
             }
             if (req.get_param_value("grant_type") == "password") {
-                if (body.value("email").toString() != kEmail || body.value("password").toString() != kPassword) {
+                if (body.value("email").toString() != kEmail ||
+                    body.value("password").toString() != kPassword) {
                     refuse(res, 400, "invalid_credentials", "Invalid login credentials");
                     return;
                 }
@@ -110,7 +111,8 @@ private:
         m_access.insert("access-" + n);
         m_refresh.insert("refresh-" + n);
         res.set_content(R"({"access_token":"access-)" + n + R"(","token_type":"bearer","expires_in":3600,)" +
-                            R"("refresh_token":"refresh-)" + n + R"(","user":{"id":"u-1","email":"tech@acme.test"}})",
+                            R"("refresh_token":"refresh-)" + n +
+                            R"(","user":{"id":"u-1","email":"tech@acme.test"}})",
                         "application/json");
     }
 
@@ -129,10 +131,7 @@ protected:
         client->setRequestTimeout(2s);
         return client;
     }
-    QCoro::Task<void> readPrivate(BackendClient &client)
-    {
-        co_await client.from("private").get();
-    }
+    QCoro::Task<void> readPrivate(BackendClient &client) { co_await client.from("private").get(); }
     QList<QByteArray> bearersSeen(const QString &path)
     {
         QList<QByteArray> bearers;
@@ -246,7 +245,8 @@ TEST_F(BackendAuthTest, NewClientObjectRestoresTheStoredSession)
         EXPECT_EQ(second->currentSession() == signedIn, c.restored == SameSession);
         EXPECT_EQ(storedSession(), second->currentSession());
         runTask(readPrivate(*second));
-        EXPECT_EQ(bearersSeen("/rest/v1/private").last(), "Bearer " + second->currentSession()->accessToken.toUtf8());
+        EXPECT_EQ(bearersSeen("/rest/v1/private").last(),
+                  "Bearer " + second->currentSession()->accessToken.toUtf8());
     }
 }
 

@@ -73,13 +73,14 @@ protected:
         });
         server.on("GET", "/rest/v1/cut_short", [](const httplib::Request &, httplib::Response &res) {
             // Promises 1,000 bytes, sends 10 and closes the connection.
-            res.set_content_provider(1000, "application/json", [](size_t offset, size_t, httplib::DataSink &sink) {
-                if (offset > 0) {
-                    return false;
-                }
-                sink.write("[{\"id\":1}", 9);
-                return true;
-            });
+            res.set_content_provider(1000, "application/json",
+                                     [](size_t offset, size_t, httplib::DataSink &sink) {
+                                         if (offset > 0) {
+                                             return false;
+                                         }
+                                         sink.write("[{\"id\":1}", 9);
+                                         return true;
+                                     });
         });
         server.on("POST", "/functions/v1/files", [](const httplib::Request &, httplib::Response &res) {
             res.status = 403;
@@ -114,21 +115,43 @@ TEST_F(BackendClientTest, WritesEachCallInTheRestSyntax)
     const QList<Case> cases = {
         {"paged company select",
          [&](BackendClient &c) {
-             return ignore(c.from("rows").eq("company_code", "ACME").order("id", SortOrder::Descending)
-                               .limit(1000).offset(2000).get());
+             return ignore(c.from("rows")
+                               .eq("company_code", "ACME")
+                               .order("id", SortOrder::Descending)
+                               .limit(1000)
+                               .offset(2000)
+                               .get());
          },
-         "GET", "/rest/v1/rows",
-         {{"company_code", "eq.ACME"}, {"select", "*"}, {"order", "id.desc.nullslast"}, {"limit", "1000"},
+         "GET",
+         "/rest/v1/rows",
+         {{"company_code", "eq.ACME"},
+          {"select", "*"},
+          {"order", "id.desc.nullslast"},
+          {"limit", "1000"},
           {"offset", "2000"}},
-         "application/json", "", ""},
+         "application/json",
+         "",
+         ""},
         {"values reach the server as themselves",
-         [&](BackendClient &c) { return ignore(c.from("rows").eq("email", "a+b&c=d@x.it").neq("n", 7).get()); },
-         "GET", "/rest/v1/rows", {{"email", "eq.a+b&c=d@x.it"}, {"n", "neq.7"}, {"select", "*"}},
-         "application/json", "", ""},
+         [&](BackendClient &c) {
+             return ignore(c.from("rows").eq("email", "a+b&c=d@x.it").neq("n", 7).get());
+         },
+         "GET",
+         "/rest/v1/rows",
+         {{"email", "eq.a+b&c=d@x.it"}, {"n", "neq.7"}, {"select", "*"}},
+         "application/json",
+         "",
+         ""},
         {"null tests use is",
-         [&](BackendClient &c) { return ignore(c.from("rows").eq("a", QJsonValue::Null).neq("b", QJsonValue::Null).get()); },
-         "GET", "/rest/v1/rows", {{"a", "is.null"}, {"b", "not.is.null"}, {"select", "*"}},
-         "application/json", "", ""},
+         [&](BackendClient &c) {
+             return ignore(c.from("rows").eq("a", QJsonValue::Null).neq("b", QJsonValue::Null).get());
+         },
+         "GET",
+         "/rest/v1/rows",
+         {{"a", "is.null"}, {"b", "not.is.null"}, {"select", "*"}},
+         "application/json",
+         "",
+         ""},
         {"in list with 64-bit ids and quoted texts",
          [&](BackendClient &c) {
              return ignore(c.from("rows")
@@ -136,11 +159,14 @@ TEST_F(BackendClientTest, WritesEachCallInTheRestSyntax)
                                .in("name", QJsonArray{"plain", "a,b", "say \"hi\"", "null"})
                                .get());
          },
-         "GET", "/rest/v1/rows",
+         "GET",
+         "/rest/v1/rows",
          {{"id", "in.(4611686018427387904,-3)"},
           {"name", R"(in.(plain,"a,b","say \"hi\"","null"))"},
           {"select", "*"}},
-         "application/json", "", ""},
+         "application/json",
+         "",
+         ""},
         {"or group and two sort keys",
          [&](BackendClient &c) {
              return ignore(c.from("rows")
@@ -150,43 +176,92 @@ TEST_F(BackendClientTest, WritesEachCallInTheRestSyntax)
                                .order("id", SortOrder::Descending)
                                .get());
          },
-         "GET", "/rest/v1/rows",
+         "GET",
+         "/rest/v1/rows",
          {{"or", R"((status.eq.open,owner.neq."x.y",id.in.(1,2)))"},
           {"select", "*"},
           {"order", "due.asc.nullsfirst,id.desc.nullslast"}},
-         "application/json", "", ""},
+         "application/json",
+         "",
+         ""},
         {"single row",
          [&](BackendClient &c) { return ignore(c.from("rows").select("id,name").eq("id", 1).single()); },
-         "GET", "/rest/v1/rows", {{"id", "eq.1"}, {"select", "id,name"}},
-         "application/vnd.pgrst.object+json", "", ""},
+         "GET",
+         "/rest/v1/rows",
+         {{"id", "eq.1"}, {"select", "id,name"}},
+         "application/vnd.pgrst.object+json",
+         "",
+         ""},
         {"insert",
-         [&](BackendClient &c) { return ignore(c.from("rows").insert(QJsonObject{{"id", 5}})); },
-         "POST", "/rest/v1/rows", {}, "application/json", "return=minimal", R"({"id":5})"},
+         [&](BackendClient &c) {
+             return ignore(c.from("rows").insert(QJsonObject{{"id", 5}}));
+         },
+         "POST",
+         "/rest/v1/rows",
+         {},
+         "application/json",
+         "return=minimal",
+         R"({"id":5})"},
         {"upsert on a conflict column, answering rows",
          [&](BackendClient &c) {
-             return ignore(c.from("rows").upsert(QJsonObject{{"company_code", "ACME"}}, "company_code", Returning::Rows));
+             return ignore(c.from("rows").upsert(QJsonObject{{"company_code", "ACME"}}, "company_code",
+                                                 Returning::Rows));
          },
-         "POST", "/rest/v1/rows", {{"select", "*"}, {"on_conflict", "company_code"}}, "application/json",
-         "resolution=merge-duplicates,return=representation", R"({"company_code":"ACME"})"},
+         "POST",
+         "/rest/v1/rows",
+         {{"select", "*"}, {"on_conflict", "company_code"}},
+         "application/json",
+         "resolution=merge-duplicates,return=representation",
+         R"({"company_code":"ACME"})"},
         {"upsert by primary key",
-         [&](BackendClient &c) { return ignore(c.from("rows").upsert(QJsonArray{QJsonObject{{"id", 1}}})); },
-         "POST", "/rest/v1/rows", {}, "application/json", "resolution=merge-duplicates,return=minimal",
+         [&](BackendClient &c) {
+             return ignore(c.from("rows").upsert(QJsonArray{QJsonObject{{"id", 1}}}));
+         },
+         "POST",
+         "/rest/v1/rows",
+         {},
+         "application/json",
+         "resolution=merge-duplicates,return=minimal",
          R"([{"id":1}])"},
         {"update with filters",
          [&](BackendClient &c) {
-             return ignore(c.from("rows").eq("id", 9).eq("company_code", "ACME").update(QJsonObject{{"name", "n"}}));
+             return ignore(
+                 c.from("rows").eq("id", 9).eq("company_code", "ACME").update(QJsonObject{{"name", "n"}}));
          },
-         "PATCH", "/rest/v1/rows", {{"id", "eq.9"}, {"company_code", "eq.ACME"}}, "application/json",
-         "return=minimal", R"({"name":"n"})"},
+         "PATCH",
+         "/rest/v1/rows",
+         {{"id", "eq.9"}, {"company_code", "eq.ACME"}},
+         "application/json",
+         "return=minimal",
+         R"({"name":"n"})"},
         {"delete with filters",
          [&](BackendClient &c) { return ignore(c.from("rows").eq("id", 9).remove()); },
-         "DELETE", "/rest/v1/rows", {{"id", "eq.9"}}, "application/json", "return=minimal", ""},
+         "DELETE",
+         "/rest/v1/rows",
+         {{"id", "eq.9"}},
+         "application/json",
+         "return=minimal",
+         ""},
         {"procedure",
-         [&](BackendClient &c) { return ignore(c.rpc("answer", QJsonObject{{"p_code", "ACME"}})); },
-         "POST", "/rest/v1/rpc/answer", {}, "application/json", "", R"({"p_code":"ACME"})"},
+         [&](BackendClient &c) {
+             return ignore(c.rpc("answer", QJsonObject{{"p_code", "ACME"}}));
+         },
+         "POST",
+         "/rest/v1/rpc/answer",
+         {},
+         "application/json",
+         "",
+         R"({"p_code":"ACME"})"},
         {"function",
-         [&](BackendClient &c) { return ignore(c.invokeFunction("echo", QJsonObject{{"action", "commit"}})); },
-         "POST", "/functions/v1/echo", {}, "", "", R"({"action":"commit"})"},
+         [&](BackendClient &c) {
+             return ignore(c.invokeFunction("echo", QJsonObject{{"action", "commit"}}));
+         },
+         "POST",
+         "/functions/v1/echo",
+         {},
+         "",
+         "",
+         R"({"action":"commit"})"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,7 +286,8 @@ TEST_F(BackendClientTest, WritesEachCallInTheRestSyntax)
 
 TEST_F(BackendClientTest, ReturnsWhatTheServerAnswered)
 {
-    EXPECT_EQ(runTask(client->from("rows").get()), (QJsonArray{QJsonObject{{"id", 1}}, QJsonObject{{"id", 2}}}));
+    EXPECT_EQ(runTask(client->from("rows").get()),
+              (QJsonArray{QJsonObject{{"id", 1}}, QJsonObject{{"id", 2}}}));
     EXPECT_EQ(runTask(client->from("rows").eq("id", 1).single()), (QJsonObject{{"id", 1}}));
     EXPECT_EQ(runTask(client->from("rows").insert(QJsonObject{{"id", 1}})), QJsonArray());
     EXPECT_EQ(runTask(client->from("rows").upsert(QJsonObject{{"id", 1}}, {}, Returning::Rows)),
@@ -235,17 +311,24 @@ TEST_F(BackendClientTest, ClassifiesEveryKindOfOutcome)
         {"success", [&] { return ignore(client->from("rows").get()); }, expected(Outcome::Success)},
         {"unknown column", [&] { return ignore(client->from("unknown_column").get()); },
          expected(Outcome::Refusal, 400, "PGRST204")},
-        {"row-level refusal", [&] { return ignore(client->from("other_company").upsert(QJsonObject{{"id", 1}})); },
+        {"row-level refusal",
+         [&] {
+             return ignore(client->from("other_company").upsert(QJsonObject{{"id", 1}}));
+         },
          expected(Outcome::Refusal, 403, "42501")},
-        {"gateway failure", [&] { return ignore(client->from("gateway").get()); }, expected(Outcome::Refusal, 503, "")},
+        {"gateway failure", [&] { return ignore(client->from("gateway").get()); },
+         expected(Outcome::Refusal, 503, "")},
         {"function error", [&] { return ignore(client->invokeFunction("files", QJsonObject{})); },
          expected(Outcome::FunctionError, 403, "forbidden")},
         {"function crash", [&] { return ignore(client->invokeFunction("crashing")); },
          expected(Outcome::FunctionError, 500, "")},
-        {"connection refused", [&] { return ignore(unreachable.from("rows").get()); }, expected(Outcome::NetworkFailure)},
-        {"answer cut short", [&] { return ignore(client->from("cut_short").get()); }, expected(Outcome::NetworkFailure)},
+        {"connection refused", [&] { return ignore(unreachable.from("rows").get()); },
+         expected(Outcome::NetworkFailure)},
+        {"answer cut short", [&] { return ignore(client->from("cut_short").get()); },
+         expected(Outcome::NetworkFailure)},
         {"time-out", [&] { return ignore(client->from("slow").get()); }, expected(Outcome::TimedOut)},
-        {"answer that is no JSON", [&] { return ignore(client->from("garbled").get()); }, expected(Outcome::Malformed)},
+        {"answer that is no JSON", [&] { return ignore(client->from("garbled").get()); },
+         expected(Outcome::Malformed)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -27,7 +27,8 @@ inline ClassifiedOutcome expected(Outcome outcome, int status = 0, QString code 
 
 inline std::ostream &operator<<(std::ostream &out, const ClassifiedOutcome &o)
 {
-    static const char *names[] = {"Success", "Refusal", "FunctionError", "NetworkFailure", "TimedOut", "Malformed"};
+    static const char *names[] = {"Success",        "Refusal",  "FunctionError",
+                                  "NetworkFailure", "TimedOut", "Malformed"};
     return out << names[int(o.outcome)] << "(" << o.status << ", \"" << o.code.toStdString() << "\")";
 }
 

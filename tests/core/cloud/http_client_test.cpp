@@ -79,27 +79,30 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        server.onStreamed("PUT", "/upload", [this](const httplib::Request &req, httplib::Response &res,
-                                                   const httplib::ContentReader &reader) {
-            QCryptographicHash hash(QCryptographicHash::Sha256);
-            qint64 received = 0;
-            reader([&](const char *data, size_t length) {
-                hash.addData(QByteArrayView(data, qsizetype(length)));
-                received += qint64(length);
-                return true;
+        server.onStreamed("PUT", "/upload",
+                          [this](const httplib::Request &req, httplib::Response &res,
+                                 const httplib::ContentReader &reader) {
+                              QCryptographicHash hash(QCryptographicHash::Sha256);
+                              qint64 received = 0;
+                              reader([&](const char *data, size_t length) {
+                                  hash.addData(QByteArrayView(data, qsizetype(length)));
+                                  received += qint64(length);
+                                  return true;
+                              });
+                              std::lock_guard lock(mutex);
+                              uploadedHash = hash.result();
+                              uploadedBytes = received;
+                              declaredLength =
+                                  QByteArray::fromStdString(req.get_header_value("Content-Length"));
+                              res.status = 200;
+                          });
+        server.onStreamed(
+            "PUT", "/upload-refused",
+            [](const httplib::Request &, httplib::Response &res, const httplib::ContentReader &reader) {
+                reader([](const char *, size_t) { return true; });
+                res.status = 403;
+                res.set_content("signature expired", "text/plain");
             });
-            std::lock_guard lock(mutex);
-            uploadedHash = hash.result();
-            uploadedBytes = received;
-            declaredLength = QByteArray::fromStdString(req.get_header_value("Content-Length"));
-            res.status = 200;
-        });
-        server.onStreamed("PUT", "/upload-refused", [](const httplib::Request &, httplib::Response &res,
-                                                       const httplib::ContentReader &reader) {
-            reader([](const char *, size_t) { return true; });
-            res.status = 403;
-            res.set_content("signature expired", "text/plain");
-        });
         server.on("GET", "/object", [](const httplib::Request &, httplib::Response &res) {
             res.set_content_provider(kFileSize, "application/octet-stream",
                                      [](size_t offset, size_t length, httplib::DataSink &sink) {
@@ -172,18 +175,20 @@ TEST_F(HttpClientTest, StreamsTwentyMegabytesBothWaysWithoutHoldingThem)
     ASSERT_TRUE(resetPeakMemory()) << "cannot reset the peak-memory mark";
 
     QList<QPair<qint64, qint64>> uploadProgress;
-    const HttpResponse uploaded = runTask(http.putFile(
-        server.url("/upload"), source, {{"Content-Type", "application/octet-stream"}},
-        [&](qint64 sent, qint64 total) { uploadProgress.append({sent, total}); }));
+    const HttpResponse uploaded =
+        runTask(http.putFile(server.url("/upload"), source, {{"Content-Type", "application/octet-stream"}},
+                             [&](qint64 sent, qint64 total) {
+                                 uploadProgress.append({sent, total});
+                             }));
     EXPECT_EQ(uploaded.status, 200);
 
     qint64 lastReceived = 0, reportedTotal = 0;
-    const HttpResponse downloaded = runTask(http.download(server.url("/object"), path("copy.bin"),
-                                                          [&](qint64 received, qint64 total) {
-                                                              EXPECT_GT(received, lastReceived);
-                                                              lastReceived = received;
-                                                              reportedTotal = total;
-                                                          }));
+    const HttpResponse downloaded =
+        runTask(http.download(server.url("/object"), path("copy.bin"), [&](qint64 received, qint64 total) {
+            EXPECT_GT(received, lastReceived);
+            lastReceived = received;
+            reportedTotal = total;
+        }));
     EXPECT_EQ(downloaded.status, 200);
     const qint64 peakKb = memoryKb("VmHWM:");
 
@@ -203,7 +208,8 @@ TEST_F(HttpClientTest, StreamsTwentyMegabytesBothWaysWithoutHoldingThem)
     EXPECT_EQ(lastReceived, kFileSize);
     EXPECT_EQ(reportedTotal, kFileSize);
     // Both directions together stayed far below one copy of the file.
-    EXPECT_LT(peakKb - baselineKb, kFileSize / 1024 / 3) << "peak " << peakKb << " kB, baseline " << baselineKb;
+    EXPECT_LT(peakKb - baselineKb, kFileSize / 1024 / 3)
+        << "peak " << peakKb << " kB, baseline " << baselineKb;
 }
 
 TEST_F(HttpClientTest, FailedDownloadLeavesTheTargetAsItWas)
