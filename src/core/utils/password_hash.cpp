@@ -109,11 +109,16 @@ bool PasswordHash::looksHashed(const QString &text)
 
 QCoro::Task<QString> PasswordHash::hashAsync(QString password)
 {
-    co_return co_await QtConcurrent::run(QThreadPool::globalInstance(), [password] { return hash(password); });
+    // The future is a named variable: GCC 12 mishandles capturing lambdas that
+    // are temporaries of a co_await expression.
+    const QFuture<QString> result =
+        QtConcurrent::run(QThreadPool::globalInstance(), [password] { return hash(password); });
+    co_return co_await result;
 }
 
 QCoro::Task<bool> PasswordHash::verifyAsync(QString password, QString stored)
 {
-    co_return co_await QtConcurrent::run(QThreadPool::globalInstance(),
-                                         [password, stored] { return verify(password, stored); });
+    const QFuture<bool> result =
+        QtConcurrent::run(QThreadPool::globalInstance(), [password, stored] { return verify(password, stored); });
+    co_return co_await result;
 }

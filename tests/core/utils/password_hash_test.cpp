@@ -1,11 +1,9 @@
 // Password hashes: published vectors, the stored format, malformed stored
 // texts and the off-thread variants.
 #include "core/utils/password_hash.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
-
-#include <QEventLoop>
-#include <QThread>
 
 namespace {
 
@@ -13,21 +11,6 @@ QString stored(const QString &count, const QByteArray &salt, const QByteArray &k
 {
     return QStringLiteral("pbkdf2$%1$%2$%3")
         .arg(count, QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
-}
-
-// Runs the event loop until the task ends.
-template <typename T> T await(QCoro::Task<T> task)
-{
-    QEventLoop loop;
-    std::optional<T> result;
-    auto waiter = [&]() -> QCoro::Task<> {
-        result = co_await std::move(task);
-        loop.quit();
-    }();
-    if (!result) {
-        loop.exec();
-    }
-    return *result;
 }
 
 // Published PBKDF2-HMAC-SHA-256 vectors (the 80,000-round one is from RFC 7914
@@ -130,11 +113,11 @@ TEST(PasswordHashTest, LooksHashedTestsThePrefixCaseSensitively)
 
 TEST(PasswordHashTest, AsyncVariantsGiveTheSameResults)
 {
-    const QString text = await(PasswordHash::hashAsync(QStringLiteral("segreto")));
+    const QString text = awaitTask(PasswordHash::hashAsync(QStringLiteral("segreto")));
     EXPECT_TRUE(PasswordHash::verify(QStringLiteral("segreto"), text));
-    EXPECT_TRUE(await(PasswordHash::verifyAsync(QStringLiteral("segreto"), text)));
-    EXPECT_FALSE(await(PasswordHash::verifyAsync(QStringLiteral("sbagliato"), text)));
-    EXPECT_FALSE(await(PasswordHash::verifyAsync(QStringLiteral("segreto"), QStringLiteral("pbkdf2$0$$"))));
+    EXPECT_TRUE(awaitTask(PasswordHash::verifyAsync(QStringLiteral("segreto"), text)));
+    EXPECT_FALSE(awaitTask(PasswordHash::verifyAsync(QStringLiteral("sbagliato"), text)));
+    EXPECT_FALSE(awaitTask(PasswordHash::verifyAsync(QStringLiteral("segreto"), QStringLiteral("pbkdf2$0$$"))));
 }
 
 } // namespace
