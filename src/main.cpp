@@ -37,8 +37,8 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     installToolkitErrorHook(engine, log);
     QObject::connect(
-        &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-        [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+        &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
+        Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/Vantoro/Main.qml")));
     return app.exec();
 }

@@ -100,12 +100,11 @@ void installToolkitErrorHook(QQmlEngine &engine, DebugLog &log)
     QObject::connect(&engine, &QQmlEngine::warnings, &log, [&log](const QList<QQmlError> &errors) {
         for (const QQmlError &error : errors) {
             // QML errors carry their source location instead of a stack.
-            const QString where = error.url().isEmpty()
-                                      ? QString()
-                                      : QStringLiteral("%1:%2:%3")
-                                            .arg(error.url().toString())
-                                            .arg(error.line())
-                                            .arg(error.column());
+            const QString where = error.url().isEmpty() ? QString()
+                                                        : QStringLiteral("%1:%2:%3")
+                                                              .arg(error.url().toString())
+                                                              .arg(error.line())
+                                                              .arg(error.column());
             log.add(kError, error.description() + QLatin1Char('\n') + where);
         }
     });

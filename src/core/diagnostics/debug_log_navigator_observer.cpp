@@ -34,5 +34,6 @@ void DebugLogNavigatorObserver::didPop(const NavigatorRoute *route, const Naviga
 
 void DebugLogNavigatorObserver::didReplace(const NavigatorRoute *newRoute, const NavigatorRoute *oldRoute)
 {
-    m_log.add(kPage, QStringLiteral("sostituisce ") + describe(oldRoute) + QStringLiteral(" con ") + describe(newRoute));
+    m_log.add(kPage, QStringLiteral("sostituisce ") + describe(oldRoute) + QStringLiteral(" con ") +
+                         describe(newRoute));
 }

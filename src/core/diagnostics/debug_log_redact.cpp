@@ -31,7 +31,8 @@ const std::vector<Rule> &rules()
          QStringLiteral(R"(\1=[nascosto])")},
         // Backend secret and publishable keys, mail-service keys and backend
         // personal access tokens.
-        {RE(QStringLiteral(R"(\b(?:sb_secret_|sb_publishable_)[A-Za-z0-9_-]+|\bre_[A-Za-z0-9]{16,}|\bsbp_[A-Za-z0-9]{16,})")),
+        {RE(QStringLiteral(
+             R"(\b(?:sb_secret_|sb_publishable_)[A-Za-z0-9_-]+|\bre_[A-Za-z0-9]{16,}|\bsbp_[A-Za-z0-9]{16,})")),
          QStringLiteral("[chiave nascosta]")},
         // Secret-looking fields: the name and separator stay, the value goes.
         {RE(QStringLiteral(

@@ -40,7 +40,8 @@ QString shownText(const QQuickItem *item)
 
 } // namespace
 
-DebugTapLogger::DebugTapLogger(QQuickWindow *window, DebugLog &log) : QObject(window), m_window(window), m_log(log)
+DebugTapLogger::DebugTapLogger(QQuickWindow *window, DebugLog &log)
+    : QObject(window), m_window(window), m_log(log)
 {
     window->installEventFilter(this);
 }

@@ -65,8 +65,7 @@ public:
     const std::optional<T> &valueOrNull() const { return m_value; }
     std::exception_ptr error() const { return m_error; }
 
-    bool operator==(const AsyncValue &other) const
-        requires std::equality_comparable<T>
+    bool operator==(const AsyncValue &other) const requires std::equality_comparable<T>
     {
         return m_status == other.m_status && m_value == other.m_value && m_error == other.m_error;
     }

@@ -22,7 +22,9 @@ template <typename P, typename Arg> class Family {
 public:
     using Build = std::function<typename P::BuildResult(Ref, const Arg &)>;
 
-    explicit Family(Build build, ProviderOptions options = {}) : m_build(std::move(build)), m_options(options) {}
+    explicit Family(Build build, ProviderOptions options = {}) : m_build(std::move(build)), m_options(options)
+    {
+    }
     Family(const Family &) = delete;
     Family &operator=(const Family &) = delete;
 

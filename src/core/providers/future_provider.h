@@ -7,6 +7,12 @@
 //       auto repository = ref.watch(repositoryProvider);
 //       co_return co_await repository->names();
 //   });
+//
+// A body may be a capturing lambda coroutine: the provider keeps the lambda,
+// so its captures outlive every suspension. Inside a body, do not put a
+// capturing lambda into a co_await expression (e.g. co_await
+// QtConcurrent::run(pool, [x] {...})): GCC 12 destroys such temporaries
+// twice; name the future first and await the variable.
 #pragma once
 
 #include "core/providers/async_value.h"
@@ -66,7 +72,8 @@ public:
         AsyncValue<T> m_value;
     };
 
-    explicit FutureProvider(Build build, ProviderOptions options = {}) : ProviderBase(options), m_build(std::move(build))
+    explicit FutureProvider(Build build, ProviderOptions options = {})
+        : ProviderBase(options), m_build(std::move(build))
     {
     }
 

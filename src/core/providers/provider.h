@@ -52,7 +52,8 @@ public:
         std::exception_ptr m_error;
     };
 
-    explicit Provider(Build build, ProviderOptions options = {}) : ProviderBase(options), m_build(std::move(build))
+    explicit Provider(Build build, ProviderOptions options = {})
+        : ProviderBase(options), m_build(std::move(build))
     {
     }
 

@@ -77,7 +77,8 @@ public:
 
 protected:
     friend class ProviderContainer;
-    virtual std::unique_ptr<providers_detail::ElementBase> createElement(ProviderContainer &container) const = 0;
+    virtual std::unique_ptr<providers_detail::ElementBase>
+    createElement(ProviderContainer &container) const = 0;
 
 private:
     ProviderOptions m_options;
@@ -130,9 +131,9 @@ private:
     std::shared_ptr<char> m_alive = std::make_shared<char>();
     Status m_status = Status::unbuilt;
     bool m_building = false;
-    std::uint64_t m_version = 0;    // bumped on every value change
-    std::uint64_t m_generation = 0; // bumped on every build
-    std::uint64_t m_mountOrder = 0; // order in which first builds completed; 0 before
+    std::uint64_t m_version = 0;                           // bumped on every value change
+    std::uint64_t m_generation = 0;                        // bumped on every build
+    std::uint64_t m_mountOrder = 0;                        // order in which first builds completed; 0 before
     std::map<ElementBase *, std::uint64_t> m_dependencies; // watched → version seen
     std::set<ElementBase *> m_dependents;
     std::map<std::uint64_t, std::function<void()>> m_listeners;
@@ -141,7 +142,8 @@ private:
 };
 
 // The value of an element as an optional: none while it holds a build error.
-template <typename E> auto currentValue(const E &element) -> std::optional<std::decay_t<decltype(element.value())>>
+template <typename E>
+auto currentValue(const E &element) -> std::optional<std::decay_t<decltype(element.value())>>
 {
     if (element.hasError()) {
         return std::nullopt;
@@ -340,7 +342,8 @@ template <typename P, typename F> void Ref::listen(const P &provider, F onChange
     auto &me = self("listen");
     ProviderContainer::Operation op(*m_container);
     auto &element = static_cast<typename P::Element &>(m_container->acquire(provider));
-    const auto id = m_container->addListener(element, providers_detail::makeListener<P>(element, std::move(onChange)));
+    const auto id =
+        m_container->addListener(element, providers_detail::makeListener<P>(element, std::move(onChange)));
     me.m_refSubscriptions.push_back(m_container->listenerSubscription(element, id));
     op.finish();
 }

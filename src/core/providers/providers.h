@@ -13,7 +13,8 @@
 //       },
 //       {.name = "appDatabaseProvider"});
 //
-//   inline const FutureProvider<Profile> profileProvider(loadProfile, {.name = "profileProvider", .autoDispose = true});
+//   inline const FutureProvider<Profile> profileProvider(loadProfile, {.name = "profileProvider",
+//   .autoDispose = true});
 //
 // Using them: the program creates one ProviderContainer at start-up;
 // container.read(p) / container.listen(p, fn) / container.notifier(p) from

@@ -60,7 +60,8 @@ public:
         Subscription m_subscription;
     };
 
-    explicit StreamProvider(Build build, ProviderOptions options = {}) : ProviderBase(options), m_build(std::move(build))
+    explicit StreamProvider(Build build, ProviderOptions options = {})
+        : ProviderBase(options), m_build(std::move(build))
     {
     }
 

@@ -11,8 +11,8 @@
 
 // The session of the one SessionController of the process; written by the
 // login and sign-up screens, logout and the forced logout of the periodic sync.
-inline const StateProvider<std::optional<AppSession>, SessionController> sessionProvider(
-    [](Ref) { return std::optional<AppSession>(); }, {.name = "sessionProvider"});
+inline const StateProvider<std::optional<AppSession>, SessionController>
+    sessionProvider([](Ref) { return std::optional<AppSession>(); }, {.name = "sessionProvider"});
 
 // The session's company code, or "DEMO" (the sample company) when nobody is
 // signed in.
@@ -25,5 +25,6 @@ inline const Provider<QString> currentCompanyCodeProvider(
 
 // Set just before a forced logout clears the session; the next login screen
 // reads it once, shows its message and sets it back to none.
-inline const StateProvider<std::optional<ForcedLogoutReason>> forcedLogoutReasonProvider(
-    [](Ref) { return std::optional<ForcedLogoutReason>(); }, {.name = "forcedLogoutReasonProvider"});
+inline const StateProvider<std::optional<ForcedLogoutReason>>
+    forcedLogoutReasonProvider([](Ref) { return std::optional<ForcedLogoutReason>(); },
+                               {.name = "forcedLogoutReasonProvider"});

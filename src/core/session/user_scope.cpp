@@ -15,7 +15,8 @@ QString identityOf(const AppSession &session)
     case AppRole::technician:
         // A technician session always carries its row id; without one the
         // identity is the bare letter rather than a made-up number.
-        return QStringLiteral("t") + (session.technicianId ? QString::number(*session.technicianId) : QString());
+        return QStringLiteral("t") +
+               (session.technicianId ? QString::number(*session.technicianId) : QString());
     case AppRole::client:
         return QStringLiteral("c") + (session.clientId ? QString::number(*session.clientId) : QString());
     }
@@ -26,9 +27,11 @@ QString identityOf(const AppSession &session)
 
 UserScope UserScope::of(const AppSession &session)
 {
-    const QByteArray digest = QCryptographicHash::hash(identityOf(session).toUtf8(), QCryptographicHash::Sha256);
+    const QByteArray digest =
+        QCryptographicHash::hash(identityOf(session).toUtf8(), QCryptographicHash::Sha256);
     const QString h = QString::fromLatin1(digest.toHex().left(16));
-    return UserScope(appRoleName(session.role) + QLatin1Char('_') + session.companyCode + QLatin1Char('_') + h);
+    return UserScope(appRoleName(session.role) + QLatin1Char('_') + session.companyCode + QLatin1Char('_') +
+                     h);
 }
 
 std::optional<UserScope> UserScope::of(const std::optional<AppSession> &session)

@@ -24,8 +24,8 @@ const QString kScheme = QStringLiteral("pbkdf2");
 // shorter value.
 std::optional<QByteArray> decodeBase64(const QString &text)
 {
-    auto result = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::Base64Encoding |
-                                                                      QByteArray::AbortOnBase64DecodingErrors);
+    auto result = QByteArray::fromBase64Encoding(
+        text.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!result) {
         return std::nullopt;
     }
@@ -118,7 +118,7 @@ QCoro::Task<QString> PasswordHash::hashAsync(QString password)
 
 QCoro::Task<bool> PasswordHash::verifyAsync(QString password, QString stored)
 {
-    const QFuture<bool> result =
-        QtConcurrent::run(QThreadPool::globalInstance(), [password, stored] { return verify(password, stored); });
+    const QFuture<bool> result = QtConcurrent::run(QThreadPool::globalInstance(),
+                                                   [password, stored] { return verify(password, stored); });
     co_return co_await result;
 }

@@ -61,7 +61,8 @@ TEST_F(DebugLogHooksTest, DebugPrintsAreCopiedUnderApp)
     std::unique_ptr<QThread> worker(QThread::create([] { qDebug("[AppDatabase] dal worker"); }));
     worker->start();
     worker->wait();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return logged(QStringLiteral("[app] [AppDatabase] dal worker")); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return logged(QStringLiteral("[app] [AppDatabase] dal worker")); }, 5000));
 
     removeDebugLogHooks();
     qDebug("[CloudSync] dopo");
@@ -79,7 +80,8 @@ TEST_F(DebugLogHooksTest, UncaughtErrorsAreLoggedThenPassedOn)
     });
     installDebugLogHooks(log);
 
-    EXPECT_TRUE(UncaughtErrors::report(std::make_exception_ptr(std::runtime_error("boom")), QStringLiteral("#0 main")));
+    EXPECT_TRUE(UncaughtErrors::report(std::make_exception_ptr(std::runtime_error("boom")),
+                                       QStringLiteral("#0 main")));
     EXPECT_TRUE(logged(QStringLiteral("[errore] std::runtime_error: boom\n    #0 main")));
 
     UncaughtErrors::runDetached([]() -> QCoro::Task<> {
@@ -98,12 +100,14 @@ TEST_F(DebugLogHooksTest, QmlErrorsAreLoggedUnderErrore)
     QQmlEngine engine;
     installToolkitErrorHook(engine, log);
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\nItem { width: missingValue }\n", QUrl(QStringLiteral("file:///prova.qml")));
+    component.setData("import QtQuick\nItem { width: missingValue }\n",
+                      QUrl(QStringLiteral("file:///prova.qml")));
     std::unique_ptr<QObject> item(component.create());
     ASSERT_TRUE(item);
     bool found = false;
     for (const QString &line : log.lines()) {
-        found = found || (line.contains(QStringLiteral("[errore] ")) && line.contains(QStringLiteral("missingValue")) &&
+        found = found || (line.contains(QStringLiteral("[errore] ")) &&
+                          line.contains(QStringLiteral("missingValue")) &&
                           line.contains(QStringLiteral("\n    file:///prova.qml:2")));
     }
     EXPECT_TRUE(found) << log.lines().join('\n').toStdString();

@@ -45,7 +45,8 @@ TEST_F(DebugLogTest, FormatsLinesWithIndentedContinuationLines)
     log.add(QStringLiteral("app"), QStringLiteral("[CloudSync] ✗ UPSERT\ncode=500\ndettaglio: x"));
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_EQ(log.lines().first(),
-              QString::fromUtf8("2026-01-02T03:04:05.006 [app] [CloudSync] ✗ UPSERT\n    code=500\n    dettaglio: x"));
+              QString::fromUtf8(
+                  "2026-01-02T03:04:05.006 [app] [CloudSync] ✗ UPSERT\n    code=500\n    dettaglio: x"));
 }
 
 TEST_F(DebugLogTest, RingKeepsExactlyTheLast4000Lines)
@@ -72,7 +73,8 @@ TEST_F(DebugLogTest, LinesReachTheFileInBatches)
 
     log.add(QStringLiteral("app"), QStringLiteral("tre"));
     EXPECT_EQ(readAll(current()), firstBatch);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return readAll(current()) == firstBatch + stamp + " [app] tre\n"; }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return readAll(current()) == firstBatch + stamp + " [app] tre\n"; }, 5000));
 }
 
 TEST_F(DebugLogTest, RotatesBeforeAnAppendWouldPassTheLimit)
@@ -146,7 +148,8 @@ TEST_F(DebugLogTest, LinesAreRedactedBeforeTheyAreStored)
 {
     ASSERT_TRUE(initInTemp());
     log.add(QStringLiteral("app"), QStringLiteral("login anna@ditta.it password=segreto"));
-    EXPECT_EQ(log.lines().last(), QString::fromLatin1(stamp) + " [app] login a***@ditta.it password=[nascosto]");
+    EXPECT_EQ(log.lines().last(),
+              QString::fromLatin1(stamp) + " [app] login a***@ditta.it password=[nascosto]");
     EXPECT_FALSE(awaitTask(log.collect()).contains(QStringLiteral("segreto")));
 }
 

@@ -35,7 +35,8 @@ TEST(DebugLogRedactionTest, EachRuleHitsWhatItShouldAndNothingElse)
         // 6. secret-looking fields
         {"password=hunter2", "password=[nascosto]"},
         {R"({"apiKey": "k-1", "id": 3})", R"({"apiKey": "[nascosto]", "id": 3})"},
-        {"PWD: 'abc'", "PWD: '[nascosto]'"}, {"PWD 'abc'", "PWD 'abc'"},
+        {"PWD: 'abc'", "PWD: '[nascosto]'"},
+        {"PWD 'abc'", "PWD 'abc'"},
         {"refresh_token:xyz,next", "refresh_token:[nascosto],next"},
         {"passwordless login, tokens: 3", "passwordless login, tokens: 3"},
         // 7. e-mail addresses

@@ -64,7 +64,8 @@ TEST(DebugTapLoggerTest, LogsPositionAndWhatWasTappedWithoutTakingTheTap)
 
 TEST(DebugLogNavigatorObserverTest, DescribesRoutesAndLogsPushPopAndReplace)
 {
-    const NavigatorRoute named{QStringLiteral("impostazioni"), QStringLiteral("/office/x"), false, "PageRoute"};
+    const NavigatorRoute named{QStringLiteral("impostazioni"), QStringLiteral("/office/x"), false,
+                               "PageRoute"};
     const NavigatorRoute page{QString(), QStringLiteral("/office"), false, QStringLiteral("PageRoute")};
     const NavigatorRoute dialog{QString(), QString(), true, QStringLiteral("DialogRoute")};
     const NavigatorRoute plain{QString(), QString(), false, QStringLiteral("PageRoute")};

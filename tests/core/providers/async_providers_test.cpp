@@ -58,7 +58,8 @@ TEST(FutureProviderTest, LoadsThenHoldsDataOrError)
 {
     std::vector<Gate<int>> gates(2);
     int started = 0;
-    const FutureProvider<int> answer([&](Ref) -> QCoro::Task<int> { co_return co_await gates[started++].wait(); });
+    const FutureProvider<int> answer(
+        [&](Ref) -> QCoro::Task<int> { co_return co_await gates[started++].wait(); });
     ProviderContainer container;
 
     std::vector<AsyncValue<int>::Status> seen;

@@ -194,7 +194,8 @@ TEST(ProviderContainerTest, RefListenFollowsChangesUntilTheListenerRebuilds)
     std::vector<QString> log;
     const Provider<int> logger([&](Ref ref) {
         const int g = ref.watch(generation);
-        ref.listen(counter, [&log, g](const int &next) { log.push_back(QStringLiteral("g%1:%2").arg(g).arg(next)); });
+        ref.listen(counter,
+                   [&log, g](const int &next) { log.push_back(QStringLiteral("g%1:%2").arg(g).arg(next)); });
         return g;
     });
     ProviderContainer container;

@@ -52,12 +52,15 @@ TEST(UserScopeTest, ScopeOfEachRole)
     // The hex digits are the first 16 of the SHA-256 digest of each identity
     // ("master", the e-mail, "office", "t42", "c7").
     const std::pair<AppSession, QString> cases[] = {
-        {operatorSession(QStringLiteral("op@vantoro.local")), QStringLiteral("superAdmin_SUPERADMIN_fc613b4dfd6736a7")},
-        {operatorSession(QStringLiteral("altro@vantoro.local")), QStringLiteral("superAdmin_SUPERADMIN_fc613b4dfd6736a7")},
+        {operatorSession(QStringLiteral("op@vantoro.local")),
+         QStringLiteral("superAdmin_SUPERADMIN_fc613b4dfd6736a7")},
+        {operatorSession(QStringLiteral("altro@vantoro.local")),
+         QStringLiteral("superAdmin_SUPERADMIN_fc613b4dfd6736a7")},
         {officeSession(QStringLiteral("anna@ditta.it")), QStringLiteral("office_ACME_3ce0f0c526b7e2ad")},
         {officeSession(QStringLiteral("  Anna@Ditta.IT ")), QStringLiteral("office_ACME_3ce0f0c526b7e2ad")},
         {officeSession(std::nullopt), QStringLiteral("office_ACME_5cc3f82838ba7260")},
-        {officeSession(QStringLiteral("anna@ditta.it"), QStringLiteral("BETA")), QStringLiteral("office_BETA_3ce0f0c526b7e2ad")},
+        {officeSession(QStringLiteral("anna@ditta.it"), QStringLiteral("BETA")),
+         QStringLiteral("office_BETA_3ce0f0c526b7e2ad")},
         {technicianSession(42), QStringLiteral("technician_ACME_810c27e766995438")},
         {clientSession(7), QStringLiteral("client_ACME_f28d5b0d6f8be0da")},
     };
@@ -70,7 +73,8 @@ TEST(UserScopeTest, ScopeOfEachRole)
 TEST(UserScopeTest, KeyTextFormAndEquality)
 {
     const auto scope = UserScope::of(technicianSession(42));
-    EXPECT_EQ(scope.key(QStringLiteral("ui_language")), QStringLiteral("ui_language__technician_ACME_810c27e766995438"));
+    EXPECT_EQ(scope.key(QStringLiteral("ui_language")),
+              QStringLiteral("ui_language__technician_ACME_810c27e766995438"));
     EXPECT_EQ(scope.toString(), QStringLiteral("UserScope(technician_ACME_810c27e766995438)"));
 
     const auto a = UserScope::of(officeSession(QStringLiteral("Anna@ditta.it")));
@@ -84,7 +88,8 @@ TEST(UserScopeTest, EnumerationTextForms)
 {
     EXPECT_EQ(appRoleName(AppRole::superAdmin), QStringLiteral("superAdmin"));
     EXPECT_EQ(toString(AppRole::technician), QStringLiteral("AppRole.technician"));
-    EXPECT_EQ(toString(ForcedLogoutReason::sessionRevoked), QStringLiteral("ForcedLogoutReason.sessionRevoked"));
+    EXPECT_EQ(toString(ForcedLogoutReason::sessionRevoked),
+              QStringLiteral("ForcedLogoutReason.sessionRevoked"));
 }
 
 TEST(SessionProvidersTest, CompanyCodeFollowsTheSession)
@@ -94,7 +99,8 @@ TEST(SessionProvidersTest, CompanyCodeFollowsTheSession)
     EXPECT_EQ(container.read(currentCompanyCodeProvider), QStringLiteral("DEMO"));
 
     std::vector<QString> codes;
-    auto sub = container.listen(currentCompanyCodeProvider, [&](const QString &code) { codes.push_back(code); });
+    auto sub =
+        container.listen(currentCompanyCodeProvider, [&](const QString &code) { codes.push_back(code); });
     container.notifier(sessionProvider).setState(technicianSession(42));
     container.notifier(sessionProvider).logout();
     EXPECT_EQ(codes, (std::vector<QString>{"ACME", "DEMO"}));

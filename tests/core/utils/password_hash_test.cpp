@@ -33,7 +33,8 @@ TEST(PasswordHashTest, AgreesWithPublishedVectors)
 {
     for (const auto &v : kVectors) {
         const QString text = stored(QString::number(v.iterations), v.salt, QByteArray::fromHex(v.keyHex));
-        EXPECT_TRUE(PasswordHash::verify(QString::fromUtf8(v.password), text)) << v.password << " " << v.iterations;
+        EXPECT_TRUE(PasswordHash::verify(QString::fromUtf8(v.password), text))
+            << v.password << " " << v.iterations;
         EXPECT_FALSE(PasswordHash::verify(QString::fromUtf8(v.password) + "x", text));
     }
 }
@@ -52,7 +53,8 @@ TEST(PasswordHashTest, HashIsSaltedAndVerifiesItself)
         EXPECT_TRUE(PasswordHash::looksHashed(a));
     }
     // No trimming: the blanks are part of the password.
-    EXPECT_FALSE(PasswordHash::verify(QStringLiteral("città"), PasswordHash::hash(QStringLiteral(" città "))));
+    EXPECT_FALSE(
+        PasswordHash::verify(QStringLiteral("città"), PasswordHash::hash(QStringLiteral(" città "))));
 }
 
 TEST(PasswordHashTest, MalformedStoredTextsAreNoMatch)
@@ -66,22 +68,22 @@ TEST(PasswordHashTest, MalformedStoredTextsAreNoMatch)
     const QString b64Key = QString::fromLatin1(key.toBase64());
     const QString cases[] = {
         QString(),
-        QStringLiteral("password"),                            // legacy plain text
-        QStringLiteral("pbkdf2$1$") + b64Salt,                 // three parts
-        good + QStringLiteral("$extra"),                       // five parts
-        QStringLiteral("PBKDF2$1$") + b64Salt + "$" + b64Key,  // scheme is case-sensitive
-        QStringLiteral("bcrypt$1$") + b64Salt + "$" + b64Key,  // another scheme
-        stored("0", salt, key),                                // zero rounds
-        stored("-1", salt, key),                               // negative
-        stored("abc", salt, key),                              // not a number
-        stored("", salt, key),                                 // empty count
-        stored("10000001", salt, key),                         // above the cap
-        stored("99999999999999999999999", salt, key),          // overflows
-        QStringLiteral("pbkdf2$1$@@@@$") + b64Key,             // salt not base64
+        QStringLiteral("password"),                                          // legacy plain text
+        QStringLiteral("pbkdf2$1$") + b64Salt,                               // three parts
+        good + QStringLiteral("$extra"),                                     // five parts
+        QStringLiteral("PBKDF2$1$") + b64Salt + "$" + b64Key,                // scheme is case-sensitive
+        QStringLiteral("bcrypt$1$") + b64Salt + "$" + b64Key,                // another scheme
+        stored("0", salt, key),                                              // zero rounds
+        stored("-1", salt, key),                                             // negative
+        stored("abc", salt, key),                                            // not a number
+        stored("", salt, key),                                               // empty count
+        stored("10000001", salt, key),                                       // above the cap
+        stored("99999999999999999999999", salt, key),                        // overflows
+        QStringLiteral("pbkdf2$1$@@@@$") + b64Key,                           // salt not base64
         QStringLiteral("pbkdf2$1$") + b64Salt + "$" + b64Key.left(10) + "*", // key not base64
-        stored("1", salt, key.left(31)),                       // short key
-        stored("1", salt, key + "x"),                          // long key
-        stored("1", salt, QByteArray()),                       // no key
+        stored("1", salt, key.left(31)),                                     // short key
+        stored("1", salt, key + "x"),                                        // long key
+        stored("1", salt, QByteArray()),                                     // no key
     };
     for (const QString &text : cases) {
         EXPECT_FALSE(PasswordHash::verify("password", text)) << text.toStdString();
@@ -93,7 +95,8 @@ TEST(PasswordHashTest, OtherIterationCountsVerifyWithTheirOwnCount)
     const QString text = stored("2", "salt", QByteArray::fromHex(kVectors[1].keyHex));
     EXPECT_TRUE(PasswordHash::verify("password", text));
     // The same key presented as a one-round hash does not match.
-    EXPECT_FALSE(PasswordHash::verify("password", stored("1", "salt", QByteArray::fromHex(kVectors[1].keyHex))));
+    EXPECT_FALSE(
+        PasswordHash::verify("password", stored("1", "salt", QByteArray::fromHex(kVectors[1].keyHex))));
 }
 
 TEST(PasswordHashTest, LooksHashedTestsThePrefixCaseSensitively)
@@ -117,7 +120,8 @@ TEST(PasswordHashTest, AsyncVariantsGiveTheSameResults)
     EXPECT_TRUE(PasswordHash::verify(QStringLiteral("segreto"), text));
     EXPECT_TRUE(awaitTask(PasswordHash::verifyAsync(QStringLiteral("segreto"), text)));
     EXPECT_FALSE(awaitTask(PasswordHash::verifyAsync(QStringLiteral("sbagliato"), text)));
-    EXPECT_FALSE(awaitTask(PasswordHash::verifyAsync(QStringLiteral("segreto"), QStringLiteral("pbkdf2$0$$"))));
+    EXPECT_FALSE(
+        awaitTask(PasswordHash::verifyAsync(QStringLiteral("segreto"), QStringLiteral("pbkdf2$0$$"))));
 }
 
 } // namespace
