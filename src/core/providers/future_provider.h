@@ -15,39 +15,28 @@
 // twice; name the future first and await the variable.
 #pragma once
 
-#include "core/providers/async_value.h"
-#include "core/providers/provider_container.h"
+#include "core/providers/async_element.h"
 
 #include <QCoro/QCoroTask>
 
-template <typename T> class FutureProvider : public ProviderBase {
+template <typename T>
+class FutureProvider : public providers_detail::ProviderWithBody<FutureProvider<T>, QCoro::Task<T>> {
 public:
     using Value = AsyncValue<T>;
-    using BuildResult = QCoro::Task<T>;
-    using Build = std::function<QCoro::Task<T>(Ref)>;
 
-    class Element final : public providers_detail::ElementBase {
+    class Element final : public providers_detail::AsyncElement<T, QCoro::Task<T>> {
     public:
         Element(ProviderContainer &container, const FutureProvider &provider)
-            : ElementBase(container, provider), m_body(provider.m_build)
+            : providers_detail::AsyncElement<T, QCoro::Task<T>>(container, provider, provider.body())
         {
         }
-        const AsyncValue<T> &value() const { return m_value; }
-        bool hasError() const { return false; }
 
     protected:
-        bool build(Ref ref) override
+        void start(QCoro::Task<T> task) override
         {
-            const AsyncValue<T> before = m_value;
-            m_value = AsyncValue<T>::loading().withPrevious(before);
-            try {
-                // Dropping the returned task detaches it; it checks that this
-                // build is still current before storing its result.
-                track(m_body(std::move(ref)), aliveToken(), generation());
-            } catch (...) {
-                m_value = AsyncValue<T>::error(std::current_exception()).withPrevious(before);
-            }
-            return !providers_detail::sameValue(before, m_value);
+            // Dropping the returned task detaches it; it checks that this
+            // build is still current before storing its result.
+            track(std::move(task), this->aliveToken(), this->generation());
         }
 
     private:
@@ -59,30 +48,15 @@ public:
             } catch (...) {
                 result = AsyncValue<T>::error(std::current_exception());
             }
-            if (alive.expired() || generation() != builtAt) {
+            if (alive.expired() || this->generation() != builtAt) {
                 co_return;
             }
-            m_value = result.withPrevious(m_value);
-            if (!isBuilding()) {
-                valueChanged();
-            }
+            this->set(result.withPrevious(this->value()));
         }
-
-        const Build &m_body;
-        AsyncValue<T> m_value;
     };
 
-    explicit FutureProvider(Build build, ProviderOptions options = {})
-        : ProviderBase(options), m_build(std::move(build))
+    explicit FutureProvider(typename FutureProvider::Build build, ProviderOptions options = {})
+        : providers_detail::ProviderWithBody<FutureProvider<T>, QCoro::Task<T>>(std::move(build), options)
     {
     }
-
-protected:
-    std::unique_ptr<providers_detail::ElementBase> createElement(ProviderContainer &container) const override
-    {
-        return std::make_unique<Element>(container, *this);
-    }
-
-private:
-    Build m_build;
 };

@@ -9,16 +9,14 @@
 
 #include "core/providers/provider_container.h"
 
-template <typename T> class Provider : public ProviderBase {
+template <typename T> class Provider : public providers_detail::ProviderWithBody<Provider<T>, T> {
 public:
     using Value = T;
-    using BuildResult = T;
-    using Build = std::function<T(Ref)>;
 
     class Element final : public providers_detail::ElementBase {
     public:
         Element(ProviderContainer &container, const Provider &provider)
-            : ElementBase(container, provider), m_body(provider.m_build)
+            : ElementBase(container, provider), m_body(provider.body())
         {
         }
         const T &value() const
@@ -47,22 +45,13 @@ public:
         }
 
     private:
-        const Build &m_body;
+        const typename Provider::Build &m_body;
         std::optional<T> m_value;
         std::exception_ptr m_error;
     };
 
-    explicit Provider(Build build, ProviderOptions options = {})
-        : ProviderBase(options), m_build(std::move(build))
+    explicit Provider(typename Provider::Build build, ProviderOptions options = {})
+        : providers_detail::ProviderWithBody<Provider<T>, T>(std::move(build), options)
     {
     }
-
-protected:
-    std::unique_ptr<providers_detail::ElementBase> createElement(ProviderContainer &container) const override
-    {
-        return std::make_unique<Element>(container, *this);
-    }
-
-private:
-    Build m_build;
 };

@@ -141,6 +141,31 @@ private:
     std::vector<Subscription> m_refSubscriptions; // Ref::listen of the current build
 };
 
+// What every provider kind has: its body and the element type it creates.
+// Self is the provider kind (CRTP); it defines Self::Element, constructed
+// from the container and the provider.
+template <typename Self, typename Body> class ProviderWithBody : public ProviderBase {
+public:
+    using BuildResult = Body;
+    using Build = std::function<Body(Ref)>;
+
+    explicit ProviderWithBody(Build build, ProviderOptions options)
+        : ProviderBase(options), m_build(std::move(build))
+    {
+    }
+    // The element keeps a reference: providers outlive their elements.
+    const Build &body() const { return m_build; }
+
+protected:
+    std::unique_ptr<ElementBase> createElement(ProviderContainer &container) const override
+    {
+        return std::make_unique<typename Self::Element>(container, static_cast<const Self &>(*this));
+    }
+
+private:
+    Build m_build;
+};
+
 // The value of an element as an optional: none while it holds a build error.
 template <typename E>
 auto currentValue(const E &element) -> std::optional<std::decay_t<decltype(element.value())>>

@@ -46,19 +46,18 @@ private:
     T m_state;
 };
 
-template <typename T, typename N = StateNotifier<T>> class StateProvider : public ProviderBase {
+template <typename T, typename N = StateNotifier<T>>
+class StateProvider : public providers_detail::ProviderWithBody<StateProvider<T, N>, T> {
     static_assert(std::is_base_of_v<StateNotifier<T>, N>, "the notifier must derive from StateNotifier<T>");
 
 public:
     using Value = T;
     using Notifier = N;
-    using BuildResult = T;
-    using Build = std::function<T(Ref)>;
 
     class Element final : public providers_detail::ElementBase {
     public:
         Element(ProviderContainer &container, const StateProvider &provider)
-            : ElementBase(container, provider), m_body(provider.m_build)
+            : ElementBase(container, provider), m_body(provider.body())
         {
         }
         const T &value() const { return notifier().state(); }
@@ -97,22 +96,13 @@ public:
         }
 
     private:
-        const Build &m_body;
+        const typename StateProvider::Build &m_body;
         std::unique_ptr<N> m_notifier;
         std::exception_ptr m_error;
     };
 
-    explicit StateProvider(Build initialState, ProviderOptions options = {})
-        : ProviderBase(options), m_build(std::move(initialState))
+    explicit StateProvider(typename StateProvider::Build initialState, ProviderOptions options = {})
+        : providers_detail::ProviderWithBody<StateProvider<T, N>, T>(std::move(initialState), options)
     {
     }
-
-protected:
-    std::unique_ptr<providers_detail::ElementBase> createElement(ProviderContainer &container) const override
-    {
-        return std::make_unique<Element>(container, *this);
-    }
-
-private:
-    Build m_build;
 };

@@ -9,68 +9,38 @@
 //   });
 #pragma once
 
-#include "core/providers/async_value.h"
-#include "core/providers/provider_container.h"
+#include "core/providers/async_element.h"
 #include "core/utils/stream.h"
 
-template <typename T> class StreamProvider : public ProviderBase {
+template <typename T>
+class StreamProvider : public providers_detail::ProviderWithBody<StreamProvider<T>, Stream<T>> {
 public:
     using Value = AsyncValue<T>;
-    using BuildResult = Stream<T>;
-    using Build = std::function<Stream<T>(Ref)>;
 
-    class Element final : public providers_detail::ElementBase {
+    class Element final : public providers_detail::AsyncElement<T, Stream<T>> {
     public:
         Element(ProviderContainer &container, const StreamProvider &provider)
-            : ElementBase(container, provider), m_body(provider.m_build)
+            : providers_detail::AsyncElement<T, Stream<T>>(container, provider, provider.body())
         {
         }
-        const AsyncValue<T> &value() const { return m_value; }
-        bool hasError() const { return false; }
 
     protected:
-        bool build(Ref ref) override
+        void start(Stream<T> stream) override
         {
-            const AsyncValue<T> before = m_value;
-            m_value = AsyncValue<T>::loading().withPrevious(before);
-            try {
-                const Stream<T> stream = m_body(std::move(ref));
-                m_subscription = stream.listen([this](const T &value) { set(AsyncValue<T>::data(value)); },
-                                               [this](std::exception_ptr error) {
-                                                   set(AsyncValue<T>::error(error).withPrevious(m_value));
-                                               });
-            } catch (...) {
-                m_value = AsyncValue<T>::error(std::current_exception()).withPrevious(before);
-            }
-            return !providers_detail::sameValue(before, m_value);
+            m_subscription =
+                stream.listen([this](const T &value) { this->set(AsyncValue<T>::data(value)); },
+                              [this](std::exception_ptr error) {
+                                  this->set(AsyncValue<T>::error(error).withPrevious(this->value()));
+                              });
         }
         void releaseBuild() override { m_subscription.cancel(); }
 
     private:
-        void set(AsyncValue<T> next)
-        {
-            m_value = std::move(next);
-            if (!isBuilding()) {
-                valueChanged();
-            }
-        }
-
-        const Build &m_body;
-        AsyncValue<T> m_value;
         Subscription m_subscription;
     };
 
-    explicit StreamProvider(Build build, ProviderOptions options = {})
-        : ProviderBase(options), m_build(std::move(build))
+    explicit StreamProvider(typename StreamProvider::Build build, ProviderOptions options = {})
+        : providers_detail::ProviderWithBody<StreamProvider<T>, Stream<T>>(std::move(build), options)
     {
     }
-
-protected:
-    std::unique_ptr<providers_detail::ElementBase> createElement(ProviderContainer &container) const override
-    {
-        return std::make_unique<Element>(container, *this);
-    }
-
-private:
-    Build m_build;
 };
