@@ -12,12 +12,8 @@ namespace {
 class AuthTest : public DevBackendTest
 {
 protected:
-    void SetUp() override
+    void prepare() override
     {
-        DevBackendTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
         ASSERT_NO_FATAL_FAILURE(seedCompany("A", 100));
         ASSERT_NO_FATAL_FAILURE(seedCompany("B", 200));
         seed("technicians", QJsonArray{QJsonObject{{"id", 150},

@@ -54,6 +54,12 @@ void DevBackendTest::SetUp()
     m_client->reset();
     m_operator.emplace(*env);
     ASSERT_FALSE(m_operator->signInOperator().empty());
+    prepare();
+}
+
+void DevBackendTest::signInTechnicianOf(const std::string &code)
+{
+    ASSERT_FALSE(m_client->signIn(technicianEmail(code), "technician-pass-" + code, code).empty());
 }
 
 void DevBackendTest::seed(const std::string &table, const QJsonArray &rows)

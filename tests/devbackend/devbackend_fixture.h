@@ -16,7 +16,10 @@ namespace devbackend_testing {
 class DevBackendTest : public ::testing::Test
 {
 protected:
-    void SetUp() override;
+    // Resets the stand-in and signs in the operator, then runs prepare().
+    void SetUp() final;
+    // The data and sign-ins a test suite starts from.
+    virtual void prepare() {}
 
     DevBackendClient &api() { return *m_client; }
     // Signed in as the operator; writes rows of every company.
@@ -27,6 +30,8 @@ protected:
     // A company registry row, a technician and a client of that company, each
     // with a sign-in whose password is "<role>-pass-<code>".
     void seedCompany(const std::string &code, qint64 idBase);
+    // Signs api() in as the technician that seedCompany created.
+    void signInTechnicianOf(const std::string &code);
 
     std::optional<DevBackendClient> m_client;
     std::optional<DevBackendClient> m_operator;

@@ -23,14 +23,10 @@ std::string randomBytes(std::size_t count)
 class FilesTest : public DevBackendTest
 {
 protected:
-    void SetUp() override
+    void prepare() override
     {
-        DevBackendTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
         ASSERT_NO_FATAL_FAILURE(seedCompany("A", 100));
-        ASSERT_FALSE(api().signIn(technicianEmail("A"), "technician-pass-A", "A").empty());
+        signInTechnicianOf("A");
     }
 
     static HttpResult files(DevBackendClient &client, const QString &action, const QString &bucket, const QString &path,

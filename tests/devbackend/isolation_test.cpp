@@ -10,12 +10,8 @@ namespace {
 class IsolationTest : public DevBackendTest
 {
 protected:
-    void SetUp() override
+    void prepare() override
     {
-        DevBackendTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
         ASSERT_NO_FATAL_FAILURE(seedCompany("A", 100));
         ASSERT_NO_FATAL_FAILURE(seedCompany("B", 200));
         seed("interventions", QJsonArray{QJsonObject{{"id", 110}, {"company_code", "A"}, {"client_name", "CA"}},
@@ -24,7 +20,7 @@ protected:
              QJsonArray{QJsonObject{{"id", 111}, {"intervention_id", 110}, {"activity_type", "altro"}},
                         QJsonObject{{"id", 211}, {"intervention_id", 210}, {"activity_type", "altro"}}});
         seed("company_payroll_settings", QJsonArray{QJsonObject{{"id", 220}, {"company_code", "B"}, {"night_percent", 30.0}}});
-        ASSERT_FALSE(api().signIn(technicianEmail("A"), "technician-pass-A", "A").empty());
+        signInTechnicianOf("A");
     }
 
     QJsonObject operatorRow(const std::string &table, qint64 id)

@@ -12,14 +12,10 @@ const httplib::Headers kMergeReturning = {{"Prefer", "resolution=merge-duplicate
 class WriteTest : public DevBackendTest
 {
 protected:
-    void SetUp() override
+    void prepare() override
     {
-        DevBackendTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
         ASSERT_NO_FATAL_FAILURE(seedCompany("A", 100));
-        ASSERT_FALSE(api().signIn(technicianEmail("A"), "technician-pass-A", "A").empty());
+        signInTechnicianOf("A");
     }
 
     QJsonObject row(const std::string &table, qint64 id)

@@ -235,14 +235,25 @@ HttpReply RestApi::select(const httplib::Request &request, const TableInfo &tabl
     });
 }
 
+HttpReply RestApi::write(const httplib::Request &request, const RestQuery &query, const std::string &sql,
+                         const SqlParams &params, int status, const CallerResolution &caller)
+{
+    const Preferences prefer = preferences(request);
+    const bool asObject = wantsObject(request);
+    const std::string statement =
+        "WITH written AS (" + sql + ") " + aggregated("SELECT " + query.selectSql() + " FROM written AS t");
+    return asCaller(caller, [&](PgConnection &connection) {
+        return writeReply(connection.exec(statement, params.values()), status, prefer, asObject);
+    });
+}
+
 HttpReply RestApi::insert(const httplib::Request &request, const TableInfo &table, const CallerResolution &caller)
 {
     const RestQuery query(table, queryParams(request.target));
     const Preferences prefer = preferences(request);
     const WriteBody body = parseWriteBody(request.body, table, true);
-    const bool asObject = wantsObject(request);
     if (body.rows == 0) {
-        return writeReply(PgResult(nullptr), 201, Preferences{}, false);
+        return prefer.representation ? rawJsonReply(201, "[]") : emptyReply(201);
     }
 
     SqlParams params;
@@ -272,21 +283,15 @@ HttpReply RestApi::insert(const httplib::Request &request, const TableInfo &tabl
         sql += " ON CONFLICT (" + columnList(target) + ")";
         sql += prefer.ignoreDuplicates || assignments.empty() ? " DO NOTHING" : " DO UPDATE SET " + assignments;
     }
-    sql += " RETURNING t.*";
-    const std::string statement = "WITH written AS (" + sql + ") " + aggregated("SELECT " + query.selectSql() + " FROM written AS t");
-    return asCaller(caller, [&](PgConnection &connection) {
-        return writeReply(connection.exec(statement, params.values()), 201, prefer, asObject);
-    });
+    return write(request, query, sql + " RETURNING t.*", params, 201, caller);
 }
 
 HttpReply RestApi::update(const httplib::Request &request, const TableInfo &table, const CallerResolution &caller)
 {
     const RestQuery query(table, queryParams(request.target));
-    const Preferences prefer = preferences(request);
     const WriteBody body = parseWriteBody(request.body, table, false);
-    const bool asObject = wantsObject(request);
     if (body.columns.empty()) {
-        return writeReply(PgResult(nullptr), 200, Preferences{}, false);
+        return preferences(request).representation ? rawJsonReply(200, "[]") : emptyReply(204);
     }
     SqlParams params;
     const std::string tableSql = "public." + quoteIdentifier(table.name);
@@ -298,24 +303,16 @@ HttpReply RestApi::update(const httplib::Request &request, const TableInfo &tabl
     const std::string sql = "UPDATE " + tableSql + " AS t SET " + assignments + " FROM jsonb_populate_record(NULL::"
                             + tableSql + ", " + rowParam + " -> 0) AS b WHERE " + query.whereSql(params)
                             + " RETURNING t.*";
-    const std::string statement = "WITH written AS (" + sql + ") " + aggregated("SELECT " + query.selectSql() + " FROM written AS t");
-    return asCaller(caller, [&](PgConnection &connection) {
-        return writeReply(connection.exec(statement, params.values()), 200, prefer, asObject);
-    });
+    return write(request, query, sql, params, 200, caller);
 }
 
 HttpReply RestApi::remove(const httplib::Request &request, const TableInfo &table, const CallerResolution &caller)
 {
     const RestQuery query(table, queryParams(request.target));
-    const Preferences prefer = preferences(request);
-    const bool asObject = wantsObject(request);
     SqlParams params;
     const std::string sql = "DELETE FROM public." + quoteIdentifier(table.name) + " AS t WHERE "
                             + query.whereSql(params) + " RETURNING t.*";
-    const std::string statement = "WITH written AS (" + sql + ") " + aggregated("SELECT " + query.selectSql() + " FROM written AS t");
-    return asCaller(caller, [&](PgConnection &connection) {
-        return writeReply(connection.exec(statement, params.values()), 200, prefer, asObject);
-    });
+    return write(request, query, sql, params, 200, caller);
 }
 
 HttpReply RestApi::procedure(const httplib::Request &request, const std::string &name, const CallerResolution &caller)

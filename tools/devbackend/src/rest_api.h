@@ -8,6 +8,7 @@
 #include "caller.h"
 #include "database.h"
 #include "http_reply.h"
+#include "rest_query.h"
 #include "schema_catalog.h"
 #include "settings.h"
 
@@ -31,6 +32,10 @@ public:
 private:
     HttpReply asCaller(const CallerResolution &caller, const std::function<HttpReply(PgConnection &)> &body);
 
+    // Runs a data-changing statement that ends in "RETURNING t.*" and answers
+    // as the request's preferences ask.
+    HttpReply write(const httplib::Request &request, const RestQuery &query, const std::string &sql,
+                    const SqlParams &params, int status, const CallerResolution &caller);
     HttpReply select(const httplib::Request &request, const TableInfo &table, const CallerResolution &caller);
     HttpReply insert(const httplib::Request &request, const TableInfo &table, const CallerResolution &caller);
     HttpReply update(const httplib::Request &request, const TableInfo &table, const CallerResolution &caller);
