@@ -9,20 +9,20 @@ using namespace devbackend_testing;
 
 namespace {
 
-class AuthTest : public DevBackendTest
-{
+class AuthTest : public DevBackendTest {
 protected:
     void prepare() override
     {
         ASSERT_NO_FATAL_FAILURE(seedCompany("A", 100));
         ASSERT_NO_FATAL_FAILURE(seedCompany("B", 200));
-        seed("technicians", QJsonArray{QJsonObject{{"id", 150},
-                                                   {"company_code", "A"},
-                                                   {"full_name", "Ex"},
-                                                   {"technician_code", "T9"},
-                                                   {"login_email", "former@a.example"},
-                                                   {"login_password", QString::fromStdString(passwordHash("former-pass"))},
-                                                   {"is_active", false}}});
+        seed("technicians",
+             QJsonArray{QJsonObject{{"id", 150},
+                                    {"company_code", "A"},
+                                    {"full_name", "Ex"},
+                                    {"technician_code", "T9"},
+                                    {"login_email", "former@a.example"},
+                                    {"login_password", QString::fromStdString(passwordHash("former-pass"))},
+                                    {"is_active", false}}});
     }
 
     bool sessionIsValid(DevBackendClient &client)
@@ -37,8 +37,7 @@ TEST_F(AuthTest, ProvisionAcceptsTheStoredCredentialsAndTheSignInWorks)
 {
     const std::string operatorEmail = api().env().operatorEmail;
     const std::string operatorPassword = api().env().operatorPassword;
-    const struct
-    {
+    const struct {
         std::string email;
         std::string password;
         std::optional<std::string> company;
@@ -54,7 +53,7 @@ TEST_F(AuthTest, ProvisionAcceptsTheStoredCredentialsAndTheSignInWorks)
         {"nobody@a.example", "technician-pass-A", "A", 401},
         {"former@a.example", "former-pass", "A", 401}, // inactive technician
         {operatorEmail, "wrong", std::nullopt, 401},
-        {operatorEmail, operatorPassword, "SUPERADMIN", 401}, // reserved code, no company
+        {operatorEmail, operatorPassword, "SUPERADMIN", 401},           // reserved code, no company
         {technicianEmail("A"), "technician-pass-A", std::nullopt, 401}, // no code: operator only
     };
     for (const auto &c : cases) {
@@ -98,23 +97,26 @@ TEST_F(AuthTest, FailedAttemptsBeyondTheLimitAreRateLimited)
 TEST_F(AuthTest, RefreshTokensRotateAndASpentOneEndsTheSession)
 {
     const HttpResult provisioned = api().provision(technicianEmail("A"), "technician-pass-A", "A");
-    const HttpResult first =
-        api().passwordSignIn(provisioned.object().value("authEmail").toString().toStdString(), "technician-pass-A");
+    const HttpResult first = api().passwordSignIn(
+        provisioned.object().value("authEmail").toString().toStdString(), "technician-pass-A");
     ASSERT_EQ(first.status, 200);
     const QString spent = first.object().value("refresh_token").toString();
 
-    const HttpResult second = api().post("/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", spent}});
+    const HttpResult second =
+        api().post("/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", spent}});
     ASSERT_EQ(second.status, 200) << second.body;
     EXPECT_NE(second.object().value("refresh_token").toString(), spent);
     api().setAccessToken(second.object().value("access_token").toString().toStdString());
     EXPECT_EQ(api().get("/rest/v1/clients").status, 200);
 
-    const HttpResult reused = api().post("/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", spent}});
+    const HttpResult reused =
+        api().post("/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", spent}});
     EXPECT_EQ(reused.status, 400);
     EXPECT_EQ(reused.object().value("error").toString(), "invalid_grant");
     EXPECT_EQ(api().get("/rest/v1/clients").status, 401);
-    EXPECT_EQ(api().post("/auth/v1/token?grant_type=refresh_token",
-                         QJsonObject{{"refresh_token", second.object().value("refresh_token")}})
+    EXPECT_EQ(api()
+                  .post("/auth/v1/token?grant_type=refresh_token",
+                        QJsonObject{{"refresh_token", second.object().value("refresh_token")}})
                   .status,
               400);
 }
@@ -143,22 +145,28 @@ TEST_F(AuthTest, SessionTurnsInvalidWhenTheStoredPasswordChanges)
 
     // The office sets a new password on another device.
     const std::string newHash = passwordHash("new-pass");
-    ASSERT_EQ(operatorApi().patch("/rest/v1/technicians?id=eq.101", QJsonObject{{"login_password", QString::fromStdString(newHash)}}).status,
+    ASSERT_EQ(operatorApi()
+                  .patch("/rest/v1/technicians?id=eq.101",
+                         QJsonObject{{"login_password", QString::fromStdString(newHash)}})
+                  .status,
               204);
     EXPECT_FALSE(sessionIsValid(api()));
     EXPECT_EQ(api().provision(technicianEmail("A"), "technician-pass-A", "A").status, 401);
 
     ASSERT_FALSE(api().signIn(technicianEmail("A"), "new-pass", "A").empty());
     EXPECT_TRUE(sessionIsValid(api()));
-    ASSERT_EQ(operatorApi().patch("/rest/v1/technicians?id=eq.101", QJsonObject{{"is_active", false}}).status, 204);
+    ASSERT_EQ(operatorApi().patch("/rest/v1/technicians?id=eq.101", QJsonObject{{"is_active", false}}).status,
+              204);
     EXPECT_FALSE(sessionIsValid(api()));
 }
 
 TEST_F(AuthTest, OperatorPasswordStoredInTheCloudTakesOver)
 {
     const std::string configured = api().env().operatorPassword;
-    seed("super_admin_settings", QJsonArray{QJsonObject{{"id", 1}, {"slug", "SUPERADMIN"},
-                                                        {"password_hash", QString::fromStdString(passwordHash("changed-op"))}}});
+    seed("super_admin_settings",
+         QJsonArray{QJsonObject{{"id", 1},
+                                {"slug", "SUPERADMIN"},
+                                {"password_hash", QString::fromStdString(passwordHash("changed-op"))}}});
     EXPECT_EQ(api().provision(api().env().operatorEmail, configured, std::nullopt).status, 401);
     ASSERT_FALSE(api().signIn(api().env().operatorEmail, "changed-op", std::nullopt).empty());
     EXPECT_TRUE(sessionIsValid(api()));
@@ -169,24 +177,29 @@ TEST_F(AuthTest, RequestsNeedThePublishableKeyAndAGenuineToken)
     ASSERT_FALSE(api().signIn(technicianEmail("A"), "technician-pass-A", "A").empty());
     const std::string token = api().accessToken();
 
-    const HttpResult noKey = api().send("GET", "/rest/v1/clients", {}, {{"Authorization", "Bearer " + token}}, false);
+    const HttpResult noKey =
+        api().send("GET", "/rest/v1/clients", {}, {{"Authorization", "Bearer " + token}}, false);
     EXPECT_EQ(noKey.status, 401);
-    const HttpResult wrongKey = api().send("GET", "/rest/v1/clients", {},
-                                           {{"apikey", "other-key"}, {"Authorization", "Bearer " + token}}, false);
+    const HttpResult wrongKey =
+        api().send("GET", "/rest/v1/clients", {},
+                   {{"apikey", "other-key"}, {"Authorization", "Bearer " + token}}, false);
     EXPECT_EQ(wrongKey.status, 401);
 
     // A token whose claims were edited (another company) no longer verifies.
     const auto firstDot = token.find('.');
     const auto secondDot = token.find('.', firstDot + 1);
-    QJsonObject claims = QJsonDocument::fromJson(
-                             QByteArray::fromBase64(QByteArray::fromStdString(token.substr(firstDot + 1, secondDot - firstDot - 1)),
-                                                    QByteArray::Base64UrlEncoding))
-                             .object();
+    QJsonObject claims =
+        QJsonDocument::fromJson(QByteArray::fromBase64(QByteArray::fromStdString(token.substr(
+                                                           firstDot + 1, secondDot - firstDot - 1)),
+                                                       QByteArray::Base64UrlEncoding))
+            .object();
     claims.insert("company_code", "B");
-    const std::string forged =
-        token.substr(0, firstDot + 1)
-        + QJsonDocument(claims).toJson(QJsonDocument::Compact).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals).toStdString()
-        + token.substr(secondDot);
+    const std::string forged = token.substr(0, firstDot + 1) +
+                               QJsonDocument(claims)
+                                   .toJson(QJsonDocument::Compact)
+                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
+                                   .toStdString() +
+                               token.substr(secondDot);
     api().setAccessToken(forged);
     const HttpResult refused = api().get("/rest/v1/clients");
     EXPECT_EQ(refused.status, 401);

@@ -13,7 +13,8 @@ using ControlTest = DevBackendTest;
 
 TEST_F(ControlTest, InjectedStatusFailsTheChosenRequestsAndTheLogShowsIt)
 {
-    api().injectFault(QJsonObject{{"path", "/rest/v1/clients"}, {"method", "GET"}, {"count", 2}, {"status", 503}});
+    api().injectFault(
+        QJsonObject{{"path", "/rest/v1/clients"}, {"method", "GET"}, {"count", 2}, {"status", 503}});
     ASSERT_EQ(operatorApi().send("DELETE", "/__control/requests", {}, {}, false).status, 204);
 
     const HttpResult first = operatorApi().get("/rest/v1/clients?select=id");
@@ -27,8 +28,7 @@ TEST_F(ControlTest, InjectedStatusFailsTheChosenRequestsAndTheLogShowsIt)
 
     const QJsonArray log = api().requestLog();
     ASSERT_EQ(log.size(), 4);
-    const struct
-    {
+    const struct {
         const char *path;
         int status;
         QJsonValue fault;
@@ -59,7 +59,8 @@ TEST_F(ControlTest, DelaysAndDroppedConnections)
     api().injectFault(QJsonObject{{"path", "/rest/v1/rpc/current_session_is_valid"}, {"drop", true}});
     const HttpResult dropped = operatorApi().post("/rest/v1/rpc/current_session_is_valid", QJsonObject{});
     EXPECT_FALSE(dropped.delivered);
-    EXPECT_EQ(operatorApi().post("/rest/v1/rpc/current_session_is_valid", QJsonObject{}).json(), QJsonValue(true));
+    EXPECT_EQ(operatorApi().post("/rest/v1/rpc/current_session_is_valid", QJsonObject{}).json(),
+              QJsonValue(true));
 
     const QJsonArray log = api().requestLog();
     ASSERT_GE(log.size(), 3);
@@ -68,8 +69,8 @@ TEST_F(ControlTest, DelaysAndDroppedConnections)
     EXPECT_EQ(dropEntry.value("status").toInt(), 0);
     bool sawDelay = false;
     for (const QJsonValue &entry : log) {
-        sawDelay |= entry.toObject().value("fault").toString() == "delay"
-                    && entry.toObject().value("path").toString() == "/functions/v1/provision-user";
+        sawDelay |= entry.toObject().value("fault").toString() == "delay" &&
+                    entry.toObject().value("path").toString() == "/functions/v1/provision-user";
     }
     EXPECT_TRUE(sawDelay);
 }

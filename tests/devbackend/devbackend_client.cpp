@@ -12,7 +12,8 @@ namespace devbackend_testing {
 std::optional<DevBackendEnv> DevBackendEnv::load()
 {
     const char *override = std::getenv("VANTORO_DEVBACKEND_ENV_FILE");
-    const std::string path = override != nullptr && *override != '\0' ? override : VANTORO_DEVBACKEND_ENV_FILE;
+    const std::string path =
+        override != nullptr && *override != '\0' ? override : VANTORO_DEVBACKEND_ENV_FILE;
     std::ifstream in(path);
     std::map<std::string, std::string> values;
     for (std::string line; std::getline(in, line);) {
@@ -48,10 +49,7 @@ std::string compactJson(const QJsonValue &value)
     return wrapped.mid(1, wrapped.size() - 2).toStdString();
 }
 
-DevBackendClient::DevBackendClient(DevBackendEnv env)
-    : m_env(std::move(env))
-{
-}
+DevBackendClient::DevBackendClient(DevBackendEnv env) : m_env(std::move(env)) {}
 
 HttpResult DevBackendClient::send(const std::string &method, const std::string &path, const std::string &body,
                                   const httplib::Headers &extraHeaders, bool withApiKey)
@@ -90,12 +88,14 @@ HttpResult DevBackendClient::get(const std::string &path, const httplib::Headers
     return send("GET", path, {}, headers);
 }
 
-HttpResult DevBackendClient::post(const std::string &path, const QJsonValue &body, const httplib::Headers &headers)
+HttpResult DevBackendClient::post(const std::string &path, const QJsonValue &body,
+                                  const httplib::Headers &headers)
 {
     return send("POST", path, compactJson(body), headers);
 }
 
-HttpResult DevBackendClient::patch(const std::string &path, const QJsonValue &body, const httplib::Headers &headers)
+HttpResult DevBackendClient::patch(const std::string &path, const QJsonValue &body,
+                                   const httplib::Headers &headers)
 {
     return send("PATCH", path, compactJson(body), headers);
 }
@@ -105,19 +105,22 @@ HttpResult DevBackendClient::del(const std::string &path, const httplib::Headers
     return send("DELETE", path, {}, headers);
 }
 
-HttpResult DevBackendClient::sendUrl(const std::string &method, const std::string &url, const std::string &body)
+HttpResult DevBackendClient::sendUrl(const std::string &method, const std::string &url,
+                                     const std::string &body)
 {
     if (url.rfind(m_env.url, 0) != 0) {
         ADD_FAILURE() << "URL outside the stand-in: " << url;
         return {};
     }
-    return send(method, url.substr(m_env.url.size()), body, {{"Content-Type", "application/octet-stream"}}, false);
+    return send(method, url.substr(m_env.url.size()), body, {{"Content-Type", "application/octet-stream"}},
+                false);
 }
 
 HttpResult DevBackendClient::provision(const std::string &email, const std::string &password,
                                        const std::optional<std::string> &companyCode)
 {
-    QJsonObject body{{"email", QString::fromStdString(email)}, {"password", QString::fromStdString(password)}};
+    QJsonObject body{{"email", QString::fromStdString(email)},
+                     {"password", QString::fromStdString(password)}};
     if (companyCode) {
         body.insert("companyCode", QString::fromStdString(*companyCode));
     }
@@ -127,7 +130,8 @@ HttpResult DevBackendClient::provision(const std::string &email, const std::stri
 HttpResult DevBackendClient::passwordSignIn(const std::string &authEmail, const std::string &password)
 {
     return post("/auth/v1/token?grant_type=password",
-                QJsonObject{{"email", QString::fromStdString(authEmail)}, {"password", QString::fromStdString(password)}});
+                QJsonObject{{"email", QString::fromStdString(authEmail)},
+                            {"password", QString::fromStdString(password)}});
 }
 
 std::string DevBackendClient::signIn(const std::string &email, const std::string &password,
@@ -170,7 +174,8 @@ QJsonArray DevBackendClient::requestLog()
 void DevBackendClient::advanceClock(long long seconds)
 {
     const HttpResult result =
-        send("POST", "/__control/clock", compactJson(QJsonObject{{"advanceSeconds", static_cast<qint64>(seconds)}}), {}, false);
+        send("POST", "/__control/clock",
+             compactJson(QJsonObject{{"advanceSeconds", static_cast<qint64>(seconds)}}), {}, false);
     ASSERT_EQ(result.status, 200) << result.body;
 }
 

@@ -19,8 +19,7 @@ namespace devbackend_testing {
 // The values devbackend-ctl.sh wrote to <state-dir>/env. The file is the one
 // named by the environment variable VANTORO_DEVBACKEND_ENV_FILE, else the
 // fixture's file in the build tree.
-struct DevBackendEnv
-{
+struct DevBackendEnv {
     std::string url; // VANTORO_BACKEND_URL, e.g. http://127.0.0.1:41234
     int port = 0;
     std::string publishableKey;
@@ -32,8 +31,7 @@ struct DevBackendEnv
     static std::optional<DevBackendEnv> load();
 };
 
-struct HttpResult
-{
+struct HttpResult {
     bool delivered = false; // false: no complete answer (connection refused or dropped)
     int status = 0;
     std::string body;
@@ -44,8 +42,7 @@ struct HttpResult
     QJsonArray array() const { return json().toArray(); }
 };
 
-class DevBackendClient
-{
+class DevBackendClient {
 public:
     explicit DevBackendClient(DevBackendEnv env);
 

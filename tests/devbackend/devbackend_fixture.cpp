@@ -24,10 +24,11 @@ std::string passwordHash(const std::string &password, int iterations)
     RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), static_cast<int>(salt.size()));
     QByteArray key(32, '\0');
     PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                      reinterpret_cast<const unsigned char *>(salt.constData()), static_cast<int>(salt.size()),
-                      iterations, EVP_sha256(), static_cast<int>(key.size()), reinterpret_cast<unsigned char *>(key.data()));
-    return "pbkdf2$" + std::to_string(iterations) + "$" + salt.toBase64().toStdString() + "$"
-           + key.toBase64().toStdString();
+                      reinterpret_cast<const unsigned char *>(salt.constData()),
+                      static_cast<int>(salt.size()), iterations, EVP_sha256(), static_cast<int>(key.size()),
+                      reinterpret_cast<unsigned char *>(key.data()));
+    return "pbkdf2$" + std::to_string(iterations) + "$" + salt.toBase64().toStdString() + "$" +
+           key.toBase64().toStdString();
 }
 
 std::string technicianEmail(const std::string &code)
@@ -72,25 +73,28 @@ void DevBackendTest::seedCompany(const std::string &code, qint64 idBase)
 {
     const QString company = QString::fromStdString(code);
     seed("company_licenses",
-         QJsonArray{QJsonObject{{"id", idBase},
-                                {"company_code", company},
-                                {"company_name", "Company " + company},
-                                {"activated_at", "2025-01-02T08:00:00.000"},
-                                {"admin_email", QString::fromStdString(" Office@" + lower(code) + ".example ")},
-                                {"admin_password", QString::fromStdString(passwordHash("office-pass-" + code))}}});
+         QJsonArray{
+             QJsonObject{{"id", idBase},
+                         {"company_code", company},
+                         {"company_name", "Company " + company},
+                         {"activated_at", "2025-01-02T08:00:00.000"},
+                         {"admin_email", QString::fromStdString(" Office@" + lower(code) + ".example ")},
+                         {"admin_password", QString::fromStdString(passwordHash("office-pass-" + code))}}});
     seed("technicians",
-         QJsonArray{QJsonObject{{"id", idBase + 1},
-                                {"company_code", company},
-                                {"full_name", "Tecnico " + company},
-                                {"technician_code", "T1"},
-                                {"login_email", QString::fromStdString(technicianEmail(code))},
-                                {"login_password", QString::fromStdString(passwordHash("technician-pass-" + code))},
-                                {"is_active", true}}});
-    seed("clients", QJsonArray{QJsonObject{{"id", idBase + 2},
-                                           {"company_code", company},
-                                           {"name", "Cliente " + company},
-                                           {"login_email", QString::fromStdString(clientEmail(code))},
-                                           {"login_password", QString::fromStdString(passwordHash("client-pass-" + code))}}});
+         QJsonArray{
+             QJsonObject{{"id", idBase + 1},
+                         {"company_code", company},
+                         {"full_name", "Tecnico " + company},
+                         {"technician_code", "T1"},
+                         {"login_email", QString::fromStdString(technicianEmail(code))},
+                         {"login_password", QString::fromStdString(passwordHash("technician-pass-" + code))},
+                         {"is_active", true}}});
+    seed("clients", QJsonArray{QJsonObject{
+                        {"id", idBase + 2},
+                        {"company_code", company},
+                        {"name", "Cliente " + company},
+                        {"login_email", QString::fromStdString(clientEmail(code))},
+                        {"login_password", QString::fromStdString(passwordHash("client-pass-" + code))}}});
 }
 
 } // namespace devbackend_testing

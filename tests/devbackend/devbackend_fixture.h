@@ -13,8 +13,7 @@
 
 namespace devbackend_testing {
 
-class DevBackendTest : public ::testing::Test
-{
+class DevBackendTest : public ::testing::Test {
 protected:
     // Resets the stand-in and signs in the operator, then runs prepare().
     void SetUp() final;

@@ -20,8 +20,7 @@ std::string randomBytes(std::size_t count)
     return bytes;
 }
 
-class FilesTest : public DevBackendTest
-{
+class FilesTest : public DevBackendTest {
 protected:
     void prepare() override
     {
@@ -29,8 +28,8 @@ protected:
         signInTechnicianOf("A");
     }
 
-    static HttpResult files(DevBackendClient &client, const QString &action, const QString &bucket, const QString &path,
-                            const QJsonObject &extra = {})
+    static HttpResult files(DevBackendClient &client, const QString &action, const QString &bucket,
+                            const QString &path, const QJsonObject &extra = {})
     {
         QJsonObject body = extra;
         body.insert("action", action);
@@ -41,12 +40,15 @@ protected:
 
     // upload-url, PUT, commit; returns the upload URL's answer.
     static QJsonObject upload(DevBackendClient &client, const QString &bucket, const QString &path,
-                              const std::string &bytes, const QString &contentType = "application/octet-stream")
+                              const std::string &bytes,
+                              const QString &contentType = "application/octet-stream")
     {
-        const HttpResult granted = files(client, "upload-url", bucket, path,
-                                         {{"size", static_cast<qint64>(bytes.size())}, {"contentType", contentType}});
+        const HttpResult granted =
+            files(client, "upload-url", bucket, path,
+                  {{"size", static_cast<qint64>(bytes.size())}, {"contentType", contentType}});
         EXPECT_EQ(granted.status, 200) << granted.body;
-        const HttpResult put = client.sendUrl("PUT", granted.object().value("url").toString().toStdString(), bytes);
+        const HttpResult put =
+            client.sendUrl("PUT", granted.object().value("url").toString().toStdString(), bytes);
         EXPECT_EQ(put.status, 200) << put.body;
         const HttpResult committed = files(client, "commit", bucket, path);
         EXPECT_EQ(committed.status, 200) << committed.body;
@@ -63,8 +65,7 @@ protected:
 
 TEST_F(FilesTest, UploadCommitAndDownloadReturnTheSameBytes)
 {
-    const struct
-    {
+    const struct {
         QString bucket;
         QString path;
         QString contentType;
@@ -76,10 +77,12 @@ TEST_F(FilesTest, UploadCommitAndDownloadReturnTheSameBytes)
     };
     for (const auto &c : cases) {
         const std::string bytes = randomBytes(c.size);
-        const HttpResult granted = files(api(), "upload-url", c.bucket, c.path,
-                                         {{"size", static_cast<qint64>(bytes.size())}, {"contentType", c.contentType}});
+        const HttpResult granted =
+            files(api(), "upload-url", c.bucket, c.path,
+                  {{"size", static_cast<qint64>(bytes.size())}, {"contentType", c.contentType}});
         ASSERT_EQ(granted.status, 200) << granted.body;
-        EXPECT_EQ(granted.object().value("headers").toObject().value("Content-Type").toString(), c.contentType);
+        EXPECT_EQ(granted.object().value("headers").toObject().value("Content-Type").toString(),
+                  c.contentType);
         const std::string url = granted.object().value("url").toString().toStdString();
         ASSERT_EQ(api().sendUrl("PUT", url, bytes).status, 200);
 
@@ -102,8 +105,12 @@ TEST_F(FilesTest, ExpiredOrTamperedUrlsAreRefused)
     upload(api(), "signatures", "A/signatures/1_client.png", bytes);
     upload(api(), "signatures", "A/signatures/2_client.png", bytes);
     const std::string getUrl = downloadUrl(api(), "signatures", "A/signatures/1_client.png");
-    const std::string putUrl = files(api(), "upload-url", "signatures", "A/signatures/1_client.png", {{"size", 64}})
-                                   .object().value("url").toString().toStdString();
+    const std::string putUrl =
+        files(api(), "upload-url", "signatures", "A/signatures/1_client.png", {{"size", 64}})
+            .object()
+            .value("url")
+            .toString()
+            .toStdString();
 
     const auto replaced = [](std::string url, const std::string &from, const std::string &to) {
         const auto at = url.find(from);
@@ -115,8 +122,7 @@ TEST_F(FilesTest, ExpiredOrTamperedUrlsAreRefused)
         return url;
     };
     const std::string expires = getUrl.substr(getUrl.find("expires=") + 8, 10);
-    const struct
-    {
+    const struct {
         const char *what;
         std::string method;
         std::string url;
@@ -124,7 +130,8 @@ TEST_F(FilesTest, ExpiredOrTamperedUrlsAreRefused)
     } cases[] = {
         {"signature changed", "GET", lastCharFlipped(getUrl), ""},
         {"other object", "GET", replaced(getUrl, "1_client", "2_client"), ""},
-        {"expiry extended", "GET", replaced(getUrl, "expires=" + expires, "expires=" + std::to_string(std::stoll(expires) + 3600)), ""},
+        {"expiry extended", "GET",
+         replaced(getUrl, "expires=" + expires, "expires=" + std::to_string(std::stoll(expires) + 3600)), ""},
         {"signature removed", "GET", getUrl.substr(0, getUrl.find("&signature=")), ""},
         {"download URL used to upload", "PUT", getUrl, ""},
         {"upload URL used to download", "GET", putUrl, ""},
@@ -149,8 +156,7 @@ TEST_F(FilesTest, ObjectsOfAnotherCompanyAndInvalidPathsAreRefused)
 {
     upload(operatorApi(), "signatures", "B/signatures/9_client.png", randomBytes(10));
 
-    const struct
-    {
+    const struct {
         QString action;
         QString bucket;
         QString path;
@@ -193,7 +199,8 @@ TEST_F(FilesTest, DeleteRemovesTheObject)
     upload(api(), "station-anomalies", "A/station-anomalies/110_S01.jpg", randomBytes(100));
     const std::string url = downloadUrl(api(), "station-anomalies", "A/station-anomalies/110_S01.jpg");
     ASSERT_EQ(files(api(), "delete", "station-anomalies", "A/station-anomalies/110_S01.jpg").status, 200);
-    EXPECT_EQ(files(api(), "download-url", "station-anomalies", "A/station-anomalies/110_S01.jpg").status, 404);
+    EXPECT_EQ(files(api(), "download-url", "station-anomalies", "A/station-anomalies/110_S01.jpg").status,
+              404);
     EXPECT_EQ(api().sendUrl("GET", url).status, 404);
     EXPECT_EQ(files(api(), "delete", "station-anomalies", "A/station-anomalies/110_S01.jpg").status, 200);
 }
@@ -207,13 +214,15 @@ TEST_F(FilesTest, CommittedInstallerMakesItsReleaseReadyForEveryone)
                                                 {"version_label", "1.1.4"},
                                                 {"file_name", "vantoro-1.1.4.apk"},
                                                 {"remote_storage_path", path}}});
-    EXPECT_TRUE(api().get("/rest/v1/app_releases?id=eq.7").array().at(0).toObject().value("file_ready_at").isNull());
+    EXPECT_TRUE(
+        api().get("/rest/v1/app_releases?id=eq.7").array().at(0).toObject().value("file_ready_at").isNull());
 
     const std::string bytes = randomBytes(5000);
     upload(operatorApi(), "app-releases", path, bytes, "application/vnd.android.package-archive");
 
     const QJsonObject release = api().get("/rest/v1/app_releases?id=eq.7").array().at(0).toObject();
-    EXPECT_TRUE(release.value("file_ready_at").isString()) << release.value("file_ready_at").toString().toStdString();
+    EXPECT_TRUE(release.value("file_ready_at").isString())
+        << release.value("file_ready_at").toString().toStdString();
     EXPECT_EQ(api().sendUrl("GET", downloadUrl(api(), "app-releases", path)).body, bytes);
 }
 

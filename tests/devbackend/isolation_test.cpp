@@ -7,26 +7,28 @@ using namespace devbackend_testing;
 
 namespace {
 
-class IsolationTest : public DevBackendTest
-{
+class IsolationTest : public DevBackendTest {
 protected:
     void prepare() override
     {
         ASSERT_NO_FATAL_FAILURE(seedCompany("A", 100));
         ASSERT_NO_FATAL_FAILURE(seedCompany("B", 200));
-        seed("interventions", QJsonArray{QJsonObject{{"id", 110}, {"company_code", "A"}, {"client_name", "CA"}},
-                                         QJsonObject{{"id", 210}, {"company_code", "B"}, {"client_name", "CB"}}});
+        seed("interventions",
+             QJsonArray{QJsonObject{{"id", 110}, {"company_code", "A"}, {"client_name", "CA"}},
+                        QJsonObject{{"id", 210}, {"company_code", "B"}, {"client_name", "CB"}}});
         seed("intervention_activities",
              QJsonArray{QJsonObject{{"id", 111}, {"intervention_id", 110}, {"activity_type", "altro"}},
                         QJsonObject{{"id", 211}, {"intervention_id", 210}, {"activity_type", "altro"}}});
-        seed("company_payroll_settings", QJsonArray{QJsonObject{{"id", 220}, {"company_code", "B"}, {"night_percent", 30.0}}});
+        seed("company_payroll_settings",
+             QJsonArray{QJsonObject{{"id", 220}, {"company_code", "B"}, {"night_percent", 30.0}}});
         signInTechnicianOf("A");
     }
 
     QJsonObject operatorRow(const std::string &table, qint64 id)
     {
         return operatorApi()
-            .get("/rest/v1/" + table + "?id=eq." + std::to_string(id), {{"Accept", "application/vnd.pgrst.object+json"}})
+            .get("/rest/v1/" + table + "?id=eq." + std::to_string(id),
+                 {{"Accept", "application/vnd.pgrst.object+json"}})
             .object();
     }
 };
@@ -53,8 +55,7 @@ TEST_F(IsolationTest, ReadsNeverShowAnotherCompanysRows)
     }
     EXPECT_EQ(api().get("/rest/v1/clients").array().size(), 1);
 
-    const struct
-    {
+    const struct {
         std::string path;
         int expectedRows;
     } otherTables[] = {
@@ -84,8 +85,7 @@ TEST_F(IsolationTest, ReadsNeverShowAnotherCompanysRows)
 TEST_F(IsolationTest, WritesToAnotherCompanyAreRefusedOrReachNothing)
 {
     const httplib::Headers merge = {{"Prefer", "resolution=merge-duplicates"}};
-    const struct
-    {
+    const struct {
         std::string method;
         std::string path;
         QJsonObject body;
@@ -96,10 +96,21 @@ TEST_F(IsolationTest, WritesToAnotherCompanyAreRefusedOrReachNothing)
         {"POST", "/rest/v1/clients", {{"id", 300}, {"company_code", "B"}, {"name", "x"}}, {}, 403},
         {"POST", "/rest/v1/clients", {{"id", 202}, {"company_code", "A"}, {"name", "x"}}, merge, 403},
         {"POST", "/rest/v1/clients", {{"id", 202}, {"company_code", "B"}, {"name", "x"}}, merge, 403},
-        {"POST", "/rest/v1/company_payroll_settings?on_conflict=company_code",
-         {{"id", 301}, {"company_code", "B"}, {"night_percent", 99.0}}, merge, 403},
-        {"POST", "/rest/v1/intervention_activities", {{"id", 302}, {"intervention_id", 210}, {"activity_type", "monitoraggio"}}, {}, 403},
-        {"POST", "/rest/v1/intervention_activities", {{"id", 211}, {"intervention_id", 110}, {"activity_type", "altro"}}, merge, 403},
+        {"POST",
+         "/rest/v1/company_payroll_settings?on_conflict=company_code",
+         {{"id", 301}, {"company_code", "B"}, {"night_percent", 99.0}},
+         merge,
+         403},
+        {"POST",
+         "/rest/v1/intervention_activities",
+         {{"id", 302}, {"intervention_id", 210}, {"activity_type", "monitoraggio"}},
+         {},
+         403},
+        {"POST",
+         "/rest/v1/intervention_activities",
+         {{"id", 211}, {"intervention_id", 110}, {"activity_type", "altro"}},
+         merge,
+         403},
         {"PATCH", "/rest/v1/clients?id=eq.102", {{"company_code", "B"}}, {}, 403},
         {"PATCH", "/rest/v1/intervention_activities?id=eq.111", {{"intervention_id", 210}}, {}, 403},
         // Filters that name B's rows reach nothing.
@@ -112,8 +123,8 @@ TEST_F(IsolationTest, WritesToAnotherCompanyAreRefusedOrReachNothing)
         {"DELETE", "/rest/v1/company_licenses?company_code=eq.A", {}, {}, 204},
     };
     for (const auto &c : cases) {
-        const HttpResult result =
-            api().send(c.method, c.path, c.method == "DELETE" ? std::string() : compactJson(c.body), c.headers);
+        const HttpResult result = api().send(
+            c.method, c.path, c.method == "DELETE" ? std::string() : compactJson(c.body), c.headers);
         EXPECT_EQ(result.status, c.status) << c.method << " " << c.path << ": " << result.body;
         if (c.status == 403) {
             EXPECT_EQ(result.object().value("code").toString(), "42501") << c.path;
@@ -137,27 +148,31 @@ TEST_F(IsolationTest, OperatorSeesEveryCompanyAndSignedOutCallersNothing)
     DevBackendClient signedOut(api().env());
     EXPECT_EQ(signedOut.get("/rest/v1/clients").array().size(), 0);
     EXPECT_EQ(signedOut.get("/rest/v1/app_releases").array().size(), 0);
-    const HttpResult write = signedOut.post("/rest/v1/clients", QJsonObject{{"id", 400}, {"company_code", "A"}, {"name", "x"}});
+    const HttpResult write =
+        signedOut.post("/rest/v1/clients", QJsonObject{{"id", 400}, {"company_code", "A"}, {"name", "x"}});
     EXPECT_EQ(write.status, 401);
     EXPECT_EQ(write.object().value("code").toString(), "42501");
 }
 
 TEST_F(IsolationTest, ReleasesAreReadByAllAndWrittenByTheOperator)
 {
-    seed("app_releases", QJsonArray{QJsonObject{{"id", 1},
-                                                {"company_code", "PLATFORM"},
-                                                {"platform", "android"},
-                                                {"version_label", "1.1.4"},
-                                                {"file_name", "vantoro.apk"},
-                                                {"remote_storage_path", "PLATFORM/app-releases/vantoro.apk"}}});
+    seed("app_releases",
+         QJsonArray{QJsonObject{{"id", 1},
+                                {"company_code", "PLATFORM"},
+                                {"platform", "android"},
+                                {"version_label", "1.1.4"},
+                                {"file_name", "vantoro.apk"},
+                                {"remote_storage_path", "PLATFORM/app-releases/vantoro.apk"}}});
     EXPECT_EQ(api().get("/rest/v1/app_releases").array().size(), 1);
     EXPECT_EQ(api().patch("/rest/v1/app_releases?id=eq.1", QJsonObject{{"note", "x"}}).status, 204);
     EXPECT_TRUE(operatorRow("app_releases", 1).value("note").isNull());
-    EXPECT_EQ(api().post("/rest/v1/app_releases", QJsonObject{{"id", 2},
-                                                              {"platform", "windows"},
-                                                              {"version_label", "9"},
-                                                              {"file_name", "x.exe"},
-                                                              {"remote_storage_path", "PLATFORM/app-releases/x.exe"}})
+    EXPECT_EQ(api()
+                  .post("/rest/v1/app_releases",
+                        QJsonObject{{"id", 2},
+                                    {"platform", "windows"},
+                                    {"version_label", "9"},
+                                    {"file_name", "x.exe"},
+                                    {"remote_storage_path", "PLATFORM/app-releases/x.exe"}})
                   .status,
               403);
 }

@@ -16,8 +16,7 @@ namespace {
 
 TEST(RestSyntax, SplitsOnlyAtTopLevelCommas)
 {
-    const struct
-    {
+    const struct {
         std::string text;
         std::vector<std::string> parts;
     } cases[] = {
@@ -62,7 +61,8 @@ TEST(RestSyntax, ParsesFiltersAndGroups)
 
 TEST(RestSyntax, QueryStringsAreReadFromTheTargetOnly)
 {
-    const QueryParams params = queryParams("/rest/v1/t?name=eq.a%20b&or=(x.eq.1,y.eq.%22c%2Cd%22)&flag&plus=a+b");
+    const QueryParams params =
+        queryParams("/rest/v1/t?name=eq.a%20b&or=(x.eq.1,y.eq.%22c%2Cd%22)&flag&plus=a+b");
     EXPECT_EQ(queryValue(params, "name"), "eq.a b");
     EXPECT_EQ(queryValue(params, "or"), "(x.eq.1,y.eq.\"c,d\")");
     EXPECT_EQ(queryValue(params, "flag"), "");
@@ -72,8 +72,7 @@ TEST(RestSyntax, QueryStringsAreReadFromTheTargetOnly)
 
 TEST(ObjectPaths, AcceptOnlyCleanSegmentsOfTheBucket)
 {
-    const struct
-    {
+    const struct {
         std::string path;
         std::string bucket;
         bool valid;
@@ -116,10 +115,10 @@ TEST(Accounts, StoredPasswordFormIsVerifiedStrictly)
     EXPECT_TRUE(password_hash::verify("segreto", stored));
     EXPECT_FALSE(password_hash::verify("Segreto", stored));
     const std::string parts = stored.substr(stored.find('$', 7)); // "$salt$key"
-    for (const std::string &bad : {std::string("pbkdf2$0") + parts, std::string("pbkdf2$-1") + parts,
-                                   std::string("pbkdf2$x") + parts, std::string("pbkdf2$99999999999") + parts,
-                                   std::string("PBKDF2$1000") + parts, std::string("pbkdf2$1000$!!$!!"),
-                                   stored + "$extra", std::string("segreto")}) {
+    for (const std::string &bad :
+         {std::string("pbkdf2$0") + parts, std::string("pbkdf2$-1") + parts, std::string("pbkdf2$x") + parts,
+          std::string("pbkdf2$99999999999") + parts, std::string("PBKDF2$1000") + parts,
+          std::string("pbkdf2$1000$!!$!!"), stored + "$extra", std::string("segreto")}) {
         EXPECT_FALSE(password_hash::verify("segreto", bad)) << bad;
     }
 }

@@ -36,16 +36,15 @@ std::vector<qint64> ids(const QJsonArray &rows)
     return out;
 }
 
-QJsonObject client(qint64 id, const char *name, const QJsonValue &city, const QJsonValue &latitude, int noticeHours,
-                   const QJsonValue &notes)
+QJsonObject client(qint64 id, const char *name, const QJsonValue &city, const QJsonValue &latitude,
+                   int noticeHours, const QJsonValue &notes)
 {
-    return QJsonObject{{"id", id},           {"company_code", "A"},         {"name", name},
-                       {"city", city},       {"latitude", latitude},       {"notice_hours", noticeHours},
+    return QJsonObject{{"id", id},      {"company_code", "A"},  {"name", name},
+                       {"city", city},  {"latitude", latitude}, {"notice_hours", noticeHours},
                        {"notes", notes}};
 }
 
-class RestQueryTest : public DevBackendTest
-{
+class RestQueryTest : public DevBackendTest {
 protected:
     void seedClients()
     {
@@ -68,8 +67,7 @@ protected:
 TEST_F(RestQueryTest, FiltersSelectTheMatchingRows)
 {
     seedClients();
-    const struct
-    {
+    const struct {
         std::string filter;
         std::vector<qint64> expected;
     } cases[] = {
@@ -124,8 +122,8 @@ TEST_F(RestQueryTest, PagesThroughManyRowsWithLimitAndOffset)
     const std::vector<std::size_t> expectedSizes = {1000, 1000, 500, 0};
     for (std::size_t page = 0; page < expectedSizes.size(); ++page) {
         const HttpResult result = operatorApi().get("/rest/v1/interventions?select=id&company_code=eq.A"
-                                                    "&order=id.desc.nullslast&limit=1000&offset="
-                                                    + std::to_string(page * 1000));
+                                                    "&order=id.desc.nullslast&limit=1000&offset=" +
+                                                    std::to_string(page * 1000));
         ASSERT_EQ(result.status, 200) << result.body;
         const std::vector<qint64> pageIds = ids(result.array());
         EXPECT_EQ(pageIds.size(), expectedSizes[page]) << "page " << page;
@@ -148,7 +146,8 @@ TEST_F(RestQueryTest, InFilterTakes150Ids)
         const qint64 id = 5'000'000'000LL + i;
         interventionIds.push_back(id);
         interventions.append(QJsonObject{{"id", id}, {"company_code", "A"}, {"client_name", "C"}});
-        activities.append(QJsonObject{{"id", 9'000'000'000LL + i}, {"intervention_id", id}, {"activity_type", "altro"}});
+        activities.append(
+            QJsonObject{{"id", 9'000'000'000LL + i}, {"intervention_id", id}, {"activity_type", "altro"}});
     }
     seed("interventions", interventions);
     seed("intervention_activities", activities);
@@ -159,8 +158,9 @@ TEST_F(RestQueryTest, InFilterTakes150Ids)
         list += (i == 0 ? "" : ",") + std::to_string(interventionIds[i]);
         wanted.insert(interventionIds[i]);
     }
-    const HttpResult result = operatorApi().get("/rest/v1/intervention_activities?select=*&intervention_id=in.(" + list
-                                                + ")&order=id.desc.nullslast&offset=0&limit=1000");
+    const HttpResult result =
+        operatorApi().get("/rest/v1/intervention_activities?select=*&intervention_id=in.(" + list +
+                          ")&order=id.desc.nullslast&offset=0&limit=1000");
     ASSERT_EQ(result.status, 200) << result.body;
     std::set<qint64> found;
     for (const QJsonValue &row : result.array()) {
@@ -189,8 +189,7 @@ TEST_F(RestQueryTest, SingleObjectReadsNeedExactlyOneRow)
 TEST_F(RestQueryTest, ErrorsCarryCodeMessageDetailsAndHint)
 {
     seedClients();
-    const struct
-    {
+    const struct {
         std::string method;
         std::string path;
         QJsonValue body;
@@ -198,9 +197,10 @@ TEST_F(RestQueryTest, ErrorsCarryCodeMessageDetailsAndHint)
         const char *code;
     } cases[] = {
         {"GET", "/rest/v1/no_such_table", {}, 404, "PGRST205"},
-        {"POST", "/rest/v1/clients", QJsonObject{{"id", 9}, {"name", "n"}, {"no_such_column", 1}}, 400, "PGRST204"},
-        {"POST", "/rest/v1/clients", QJsonArray{QJsonObject{{"id", 9}, {"name", "n"}}, QJsonObject{{"id", 10}}}, 400,
-         "PGRST102"},
+        {"POST", "/rest/v1/clients", QJsonObject{{"id", 9}, {"name", "n"}, {"no_such_column", 1}}, 400,
+         "PGRST204"},
+        {"POST", "/rest/v1/clients",
+         QJsonArray{QJsonObject{{"id", 9}, {"name", "n"}}, QJsonObject{{"id", 10}}}, 400, "PGRST102"},
         {"POST", "/rest/v1/rpc/no_such_function", QJsonObject{}, 404, "PGRST202"},
         {"POST", "/rest/v1/rpc/current_session_is_valid", QJsonObject{{"unexpected", 1}}, 404, "PGRST202"},
         {"GET", "/rest/v1/clients?no_such_column=eq.1", {}, 400, "42703"},
@@ -209,7 +209,8 @@ TEST_F(RestQueryTest, ErrorsCarryCodeMessageDetailsAndHint)
         {"GET", "/rest/v1/clients?or=(id.eq.1", {}, 400, "PGRST100"},
         {"GET", "/rest/v1/clients?limit=-1", {}, 400, "PGRST100"},
         {"GET", "/rest/v1/clients?id=eq.abc", {}, 400, "22P02"},
-        {"POST", "/rest/v1/clients", QJsonObject{{"id", 1}, {"company_code", "A"}, {"name", "again"}}, 409, "23505"},
+        {"POST", "/rest/v1/clients", QJsonObject{{"id", 1}, {"company_code", "A"}, {"name", "again"}}, 409,
+         "23505"},
         {"POST", "/rest/v1/clients", QJsonObject{{"id", 11}, {"company_code", "A"}}, 400, "23502"},
     };
     for (const auto &c : cases) {
@@ -228,8 +229,7 @@ TEST_F(RestQueryTest, LocalDateTimesRoundTripWithoutZoneShift)
     // Stored as local date-times: no zone is added or applied, also to an
     // hour that daylight saving skips in many zones. The answer drops
     // trailing zeros of the fraction, as the hosted backend does.
-    const struct
-    {
+    const struct {
         QString written;
         QString read;
     } cases[] = {
@@ -240,18 +240,22 @@ TEST_F(RestQueryTest, LocalDateTimesRoundTripWithoutZoneShift)
     QJsonArray rows;
     qint64 id = 1;
     for (const auto &c : cases) {
-        rows.append(QJsonObject{{"id", id++}, {"company_code", "A"}, {"client_name", "C"}, {"scheduled_at", c.written}});
+        rows.append(QJsonObject{
+            {"id", id++}, {"company_code", "A"}, {"client_name", "C"}, {"scheduled_at", c.written}});
     }
     seed("interventions", rows);
 
-    const QJsonArray read = operatorApi().get("/rest/v1/interventions?select=id,scheduled_at&order=id.asc").array();
+    const QJsonArray read =
+        operatorApi().get("/rest/v1/interventions?select=id,scheduled_at&order=id.asc").array();
     ASSERT_EQ(read.size(), 3);
     for (qsizetype i = 0; i < read.size(); ++i) {
         const QString text = read.at(i).toObject().value("scheduled_at").toString();
         EXPECT_EQ(text, cases[i].read);
     }
     // Filters take the same text form.
-    EXPECT_EQ(operatorApi().get("/rest/v1/interventions?scheduled_at=eq.2025-03-14T09:30:00.250").array().size(), 1);
+    EXPECT_EQ(
+        operatorApi().get("/rest/v1/interventions?scheduled_at=eq.2025-03-14T09:30:00.250").array().size(),
+        1);
 }
 
 } // namespace

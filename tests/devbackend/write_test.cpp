@@ -9,8 +9,7 @@ namespace {
 const httplib::Headers kMerge = {{"Prefer", "resolution=merge-duplicates"}};
 const httplib::Headers kMergeReturning = {{"Prefer", "resolution=merge-duplicates,return=representation"}};
 
-class WriteTest : public DevBackendTest
-{
+class WriteTest : public DevBackendTest {
 protected:
     void prepare() override
     {
@@ -58,11 +57,11 @@ TEST_F(WriteTest, UpsertWithPartialBodyKeepsTheOmittedColumns)
     EXPECT_EQ(stored.value("language").toString(), "it");
 
     // A batch upsert inserts what is new and merges what exists.
-    const HttpResult batch = api().post(
-        "/rest/v1/clients",
-        QJsonArray{QJsonObject{{"id", 500}, {"company_code", "A"}, {"name", "Bar"}},
-                   QJsonObject{{"id", 501}, {"company_code", "A"}, {"name", "Nuovo"}}},
-        kMergeReturning);
+    const HttpResult batch =
+        api().post("/rest/v1/clients",
+                   QJsonArray{QJsonObject{{"id", 500}, {"company_code", "A"}, {"name", "Bar"}},
+                              QJsonObject{{"id", 501}, {"company_code", "A"}, {"name", "Nuovo"}}},
+                   kMergeReturning);
     ASSERT_EQ(batch.status, 201) << batch.body;
     EXPECT_EQ(batch.array().size(), 2);
     EXPECT_EQ(row("clients", 500).value("language").toString(), "it");
@@ -72,7 +71,8 @@ TEST_F(WriteTest, UpsertWithPartialBodyKeepsTheOmittedColumns)
 TEST_F(WriteTest, OnConflictUpsertByCompanyCodeReplacesTheId)
 {
     seed("company_payroll_settings",
-         QJsonArray{QJsonObject{{"id", -5}, {"company_code", "A"}, {"night_percent", 10.0}, {"holiday_percent", 20.0}}});
+         QJsonArray{QJsonObject{
+             {"id", -5}, {"company_code", "A"}, {"night_percent", 10.0}, {"holiday_percent", 20.0}}});
 
     const HttpResult result =
         api().post("/rest/v1/company_payroll_settings?on_conflict=company_code",
@@ -92,25 +92,28 @@ TEST_F(WriteTest, InsertsWithoutResolutionRefuseExistingRows)
     const QJsonObject vehicle{{"id", 900}, {"company_code", "A"}, {"plate", "AB123CD"}};
     ASSERT_EQ(api().post("/rest/v1/company_vehicles", vehicle).status, 201);
 
-    const HttpResult again = api().post("/rest/v1/company_vehicles", QJsonObject{{"id", 900}, {"company_code", "A"}, {"plate", "ZZ"}});
+    const HttpResult again = api().post("/rest/v1/company_vehicles",
+                                        QJsonObject{{"id", 900}, {"company_code", "A"}, {"plate", "ZZ"}});
     EXPECT_EQ(again.status, 409);
     EXPECT_EQ(again.object().value("code").toString(), "23505");
 
-    const HttpResult ignored =
-        api().post("/rest/v1/company_vehicles", QJsonObject{{"id", 900}, {"company_code", "A"}, {"plate", "ZZ"}},
-                   {{"Prefer", "resolution=ignore-duplicates"}});
+    const HttpResult ignored = api().post("/rest/v1/company_vehicles",
+                                          QJsonObject{{"id", 900}, {"company_code", "A"}, {"plate", "ZZ"}},
+                                          {{"Prefer", "resolution=ignore-duplicates"}});
     EXPECT_EQ(ignored.status, 201);
     EXPECT_EQ(row("company_vehicles", 900).value("plate").toString(), "AB123CD");
 }
 
 TEST_F(WriteTest, UpdatesAndDeletesFollowTheirFilters)
 {
-    seed("company_vehicles", QJsonArray{QJsonObject{{"id", 1}, {"company_code", "A"}, {"plate", "P1"}, {"make", "Fiat"}},
-                                        QJsonObject{{"id", 2}, {"company_code", "A"}, {"plate", "P2"}, {"make", "Fiat"}},
-                                        QJsonObject{{"id", 3}, {"company_code", "A"}, {"plate", "P3"}, {"make", "Iveco"}}});
+    seed("company_vehicles",
+         QJsonArray{QJsonObject{{"id", 1}, {"company_code", "A"}, {"plate", "P1"}, {"make", "Fiat"}},
+                    QJsonObject{{"id", 2}, {"company_code", "A"}, {"plate", "P2"}, {"make", "Fiat"}},
+                    QJsonObject{{"id", 3}, {"company_code", "A"}, {"plate", "P3"}, {"make", "Iveco"}}});
 
-    const HttpResult updated = api().patch("/rest/v1/company_vehicles?make=eq.Fiat&id=neq.2",
-                                           QJsonObject{{"notes", "tagliando"}}, {{"Prefer", "return=representation"}});
+    const HttpResult updated =
+        api().patch("/rest/v1/company_vehicles?make=eq.Fiat&id=neq.2", QJsonObject{{"notes", "tagliando"}},
+                    {{"Prefer", "return=representation"}});
     ASSERT_EQ(updated.status, 200) << updated.body;
     ASSERT_EQ(updated.array().size(), 1);
     EXPECT_EQ(updated.array().at(0).toObject().value("id").toInteger(), 1);
@@ -119,7 +122,8 @@ TEST_F(WriteTest, UpdatesAndDeletesFollowTheirFilters)
     EXPECT_EQ(row("company_vehicles", 3).value("model").toString(), "Daily");
 
     EXPECT_EQ(api().del("/rest/v1/company_vehicles?id=eq.2&company_code=eq.A").status, 204);
-    EXPECT_EQ(api().del("/rest/v1/company_vehicles?id=eq.2&company_code=eq.A").status, 204); // nothing left: still 204
+    EXPECT_EQ(api().del("/rest/v1/company_vehicles?id=eq.2&company_code=eq.A").status,
+              204); // nothing left: still 204
     EXPECT_EQ(operatorApi().get("/rest/v1/company_vehicles?select=id&order=id").array().size(), 2);
 }
 

@@ -46,11 +46,8 @@ const std::string &decoyHash()
 } // namespace
 
 AuthService::AuthService(Database &database, const Settings &settings, const ServerClock &clock)
-    : m_database(database)
-    , m_settings(settings)
-    , m_clock(clock)
-    , m_signer(settings.signingKey)
-    , m_provisionFailures(settings.provisionMaxFailures, settings.provisionWindowSeconds)
+    : m_database(database), m_settings(settings), m_clock(clock), m_signer(settings.signingKey),
+      m_provisionFailures(settings.provisionMaxFailures, settings.provisionWindowSeconds)
 {
 }
 
@@ -91,13 +88,15 @@ CallerResolution AuthService::resolveCaller(const httplib::Request &request)
     resolution.state = CallerResolution::State::Invalid;
     const TokenSigner::Verified verified = m_signer.verify(token, m_clock.nowSeconds());
     if (!verified.claims) {
-        resolution.reason = verified.failure == TokenSigner::Failure::Expired ? "JWT expired" : "JWT could not be verified";
+        resolution.reason =
+            verified.failure == TokenSigner::Failure::Expired ? "JWT expired" : "JWT could not be verified";
         return resolution;
     }
     const QJsonObject &claims = *verified.claims;
-    Caller caller{claims.value("sub").toString().toStdString(), claims.value("session_id").toString().toStdString(),
-                  claims.value("email").toString().toStdString(), claims.value("company_code").toString().toStdString(),
-                  claims.value("app_role").toString().toStdString()};
+    Caller caller{
+        claims.value("sub").toString().toStdString(), claims.value("session_id").toString().toStdString(),
+        claims.value("email").toString().toStdString(), claims.value("company_code").toString().toStdString(),
+        claims.value("app_role").toString().toStdString()};
     const PgResult session = m_database.connection().exec(
         "SELECT 1 FROM auth.sessions WHERE id = $1::uuid AND user_id = $2::uuid AND revoked_at IS NULL",
         {caller.sessionId, caller.userId});
@@ -131,7 +130,8 @@ HttpReply AuthService::passwordGrant(const QJsonObject &body)
     const std::string email = lowerTrimmed(stringField(body, "email"));
     const std::string password = stringField(body, "password");
     PgConnection &connection = m_database.connection();
-    const PgResult account = connection.exec("SELECT id, encrypted_password FROM auth.users WHERE email = $1", {email});
+    const PgResult account =
+        connection.exec("SELECT id, encrypted_password FROM auth.users WHERE email = $1", {email});
     const bool found = account.rows() == 1;
     const bool verified = password_hash::verify(password, found ? account.value(0, 1) : decoyHash());
     if (!found || !verified) {
@@ -139,7 +139,8 @@ HttpReply AuthService::passwordGrant(const QJsonObject &body)
     }
     const std::string userId = account.value(0, 0);
     return m_database.transaction([&](PgConnection &tx) {
-        const PgResult session = tx.exec("INSERT INTO auth.sessions (user_id) VALUES ($1::uuid) RETURNING id", {userId});
+        const PgResult session =
+            tx.exec("INSERT INTO auth.sessions (user_id) VALUES ($1::uuid) RETURNING id", {userId});
         tx.exec("UPDATE auth.users SET last_sign_in_at = now() WHERE id = $1::uuid", {userId});
         return openSession(tx, userId, session.value(0, 0));
     });
@@ -152,11 +153,11 @@ HttpReply AuthService::refreshGrant(const QJsonObject &body)
         return authErrorReply(400, "invalid_request", "refresh_token is required");
     }
     return m_database.transaction([&](PgConnection &tx) {
-        const PgResult found = tx.exec(
-            "SELECT r.session_id, r.used_at IS NOT NULL, s.revoked_at IS NOT NULL, s.user_id "
-            "FROM auth.refresh_tokens r JOIN auth.sessions s ON s.id = r.session_id "
-            "WHERE r.token_hash = $1 FOR UPDATE OF r, s",
-            {refreshTokenHash(token)});
+        const PgResult found =
+            tx.exec("SELECT r.session_id, r.used_at IS NOT NULL, s.revoked_at IS NOT NULL, s.user_id "
+                    "FROM auth.refresh_tokens r JOIN auth.sessions s ON s.id = r.session_id "
+                    "WHERE r.token_hash = $1 FOR UPDATE OF r, s",
+                    {refreshTokenHash(token)});
         if (found.rows() == 0) {
             return authErrorReply(400, "invalid_grant", "Invalid Refresh Token: Refresh Token Not Found");
         }
@@ -169,12 +170,14 @@ HttpReply AuthService::refreshGrant(const QJsonObject &body)
             tx.exec("UPDATE auth.sessions SET revoked_at = now() WHERE id = $1::uuid", {sessionId});
             return authErrorReply(400, "invalid_grant", "Invalid Refresh Token: Already Used");
         }
-        tx.exec("UPDATE auth.refresh_tokens SET used_at = now() WHERE token_hash = $1", {refreshTokenHash(token)});
+        tx.exec("UPDATE auth.refresh_tokens SET used_at = now() WHERE token_hash = $1",
+                {refreshTokenHash(token)});
         return openSession(tx, found.value(0, 3), sessionId);
     });
 }
 
-HttpReply AuthService::openSession(PgConnection &connection, const std::string &userId, const std::string &sessionId)
+HttpReply AuthService::openSession(PgConnection &connection, const std::string &userId,
+                                   const std::string &sessionId)
 {
     const QJsonObject user = userJson(connection, userId);
     const QJsonObject metadata = user.value("app_metadata").toObject();
@@ -204,7 +207,8 @@ QJsonObject AuthService::userJson(PgConnection &connection, const std::string &u
 {
     const PgResult row = connection.exec(
         "SELECT json_build_object('id', id, 'aud', 'authenticated', 'role', 'authenticated', 'email', email,"
-        " 'app_metadata', json_build_object('provider', 'email', 'company_code', company_code, 'app_role', app_role),"
+        " 'app_metadata', json_build_object('provider', 'email', 'company_code', company_code, 'app_role', "
+        "app_role),"
         " 'user_metadata', '{}'::json, 'created_at', created_at, 'updated_at', updated_at,"
         " 'last_sign_in_at', last_sign_in_at)::text FROM auth.users WHERE id = $1::uuid",
         {userId});
@@ -218,7 +222,8 @@ HttpReply AuthService::logout(const httplib::Request &request)
 {
     const CallerResolution resolution = resolveCaller(request);
     if (!resolution.signedIn()) {
-        return authErrorReply(401, "invalid_token", resolution.reason.empty() ? "Not signed in" : resolution.reason);
+        return authErrorReply(401, "invalid_token",
+                              resolution.reason.empty() ? "Not signed in" : resolution.reason);
     }
     m_database.connection().exec("UPDATE auth.sessions SET revoked_at = now() WHERE id = $1::uuid",
                                  {resolution.caller->sessionId});
@@ -229,12 +234,14 @@ HttpReply AuthService::user(const httplib::Request &request)
 {
     const CallerResolution resolution = resolveCaller(request);
     if (!resolution.signedIn()) {
-        return authErrorReply(401, "invalid_token", resolution.reason.empty() ? "Not signed in" : resolution.reason);
+        return authErrorReply(401, "invalid_token",
+                              resolution.reason.empty() ? "Not signed in" : resolution.reason);
     }
     return jsonReply(200, userJson(m_database.connection(), resolution.caller->userId));
 }
 
-std::optional<AuthService::Verified> AuthService::verifyOperator(const std::string &email, const std::string &password)
+std::optional<AuthService::Verified> AuthService::verifyOperator(const std::string &email,
+                                                                 const std::string &password)
 {
     if (email != lowerTrimmed(m_settings.operatorEmail)) {
         password_hash::verify(password, decoyHash());
@@ -263,14 +270,14 @@ std::optional<AuthService::Verified> AuthService::verifyCompanyLogin(const std::
 {
     // The same order as the program's own sign-in: the office administrator,
     // active technicians, clients.
-    const PgResult candidates = m_database.connection().exec(
-        "SELECT 'office', admin_password FROM public.company_licenses"
-        " WHERE company_code = $1 AND lower(btrim(admin_email)) = $2 "
-        "UNION ALL SELECT 'technician', login_password FROM public.technicians"
-        " WHERE company_code = $1 AND lower(login_email) = $2 AND is_active "
-        "UNION ALL SELECT 'client', login_password FROM public.clients"
-        " WHERE company_code = $1 AND lower(login_email) = $2",
-        {companyCode, email});
+    const PgResult candidates =
+        m_database.connection().exec("SELECT 'office', admin_password FROM public.company_licenses"
+                                     " WHERE company_code = $1 AND lower(btrim(admin_email)) = $2 "
+                                     "UNION ALL SELECT 'technician', login_password FROM public.technicians"
+                                     " WHERE company_code = $1 AND lower(login_email) = $2 AND is_active "
+                                     "UNION ALL SELECT 'client', login_password FROM public.clients"
+                                     " WHERE company_code = $1 AND lower(login_email) = $2",
+                                     {companyCode, email});
     bool tried = false;
     for (int row = 0; row < candidates.rows(); ++row) {
         const auto stored = candidates.optionalValue(row, 1);
@@ -320,12 +327,14 @@ HttpReply AuthService::provisionUser(const httplib::Request &request)
     const std::string accountCompany = companyCode.empty() ? std::string(kOperatorCompanyCode) : companyCode;
     const std::string authEmail = accountEmail(accountCompany, email);
     m_database.connection().exec(
-        "INSERT INTO auth.users (email, encrypted_password, company_code, login_email, app_role, source_secret)"
+        "INSERT INTO auth.users (email, encrypted_password, company_code, login_email, app_role, "
+        "source_secret)"
         " VALUES ($1, $2, $3, $4, $5, $6)"
         " ON CONFLICT (company_code, login_email) DO UPDATE SET email = EXCLUDED.email,"
         " encrypted_password = EXCLUDED.encrypted_password, app_role = EXCLUDED.app_role,"
         " source_secret = EXCLUDED.source_secret, updated_at = now()",
-        {authEmail, password_hash::hash(password), accountCompany, email, verified->appRole, verified->sourceSecret});
+        {authEmail, password_hash::hash(password), accountCompany, email, verified->appRole,
+         verified->sourceSecret});
     return jsonReply(200, QJsonObject{{"authEmail", QString::fromStdString(authEmail)}});
 }
 

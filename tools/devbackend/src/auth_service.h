@@ -16,16 +16,15 @@
 
 namespace devbackend {
 
-class AuthService
-{
+class AuthService {
 public:
     AuthService(Database &database, const Settings &settings, const ServerClock &clock);
 
     CallerResolution resolveCaller(const httplib::Request &request);
 
-    HttpReply token(const httplib::Request &request); // POST /auth/v1/token?grant_type=...
-    HttpReply logout(const httplib::Request &request); // POST /auth/v1/logout
-    HttpReply user(const httplib::Request &request); // GET /auth/v1/user
+    HttpReply token(const httplib::Request &request);         // POST /auth/v1/token?grant_type=...
+    HttpReply logout(const httplib::Request &request);        // POST /auth/v1/logout
+    HttpReply user(const httplib::Request &request);          // GET /auth/v1/user
     HttpReply provisionUser(const httplib::Request &request); // POST /functions/v1/provision-user
 
     void resetState();
@@ -36,8 +35,7 @@ public:
     static std::string accountEmail(const std::string &companyCode, const std::string &loginEmail);
 
 private:
-    struct Verified
-    {
+    struct Verified {
         std::string appRole;
         std::optional<std::string> sourceSecret;
     };

@@ -9,20 +9,18 @@ namespace devbackend {
 inline constexpr const char *kOperatorCompanyCode = "SUPERADMIN";
 inline constexpr const char *kPlatformCompanyCode = "PLATFORM";
 
-struct Caller
-{
+struct Caller {
     std::string userId;
     std::string sessionId;
-    std::string email; // the account's sign-in e-mail
+    std::string email;       // the account's sign-in e-mail
     std::string companyCode; // "SUPERADMIN" for the operator
-    std::string appRole; // superAdmin, office, technician or client
+    std::string appRole;     // superAdmin, office, technician or client
 
     bool isOperator() const { return companyCode == kOperatorCompanyCode; }
 };
 
 // The outcome of reading the Authorization header.
-struct CallerResolution
-{
+struct CallerResolution {
     enum class State { Anonymous, SignedIn, Invalid };
     State state = State::Anonymous;
     std::optional<Caller> caller;

@@ -20,8 +20,7 @@ bool FaultRule::matches(const std::string &requestMethod, const std::string &req
 }
 
 ControlPanel::ControlPanel(ServerClock &clock, std::function<void()> resetData)
-    : m_clock(clock)
-    , m_resetData(std::move(resetData))
+    : m_clock(clock), m_resetData(std::move(resetData))
 {
 }
 
@@ -118,13 +117,15 @@ HttpReply ControlPanel::addFault(const httplib::Request &request)
     rule.drop = body->value("drop").toBool(false);
     if (body->contains("body")) {
         const QJsonValue answer = body->value("body");
-        rule.body = answer.isObject() ? QJsonDocument(answer.toObject()).toJson(QJsonDocument::Compact).toStdString()
-                                      : QJsonDocument(answer.toArray()).toJson(QJsonDocument::Compact).toStdString();
+        rule.body = answer.isObject()
+                        ? QJsonDocument(answer.toObject()).toJson(QJsonDocument::Compact).toStdString()
+                        : QJsonDocument(answer.toArray()).toJson(QJsonDocument::Compact).toStdString();
     } else {
         rule.body = R"({"error":"injected_fault","message":"Injected fault"})";
     }
     const bool validStatus = rule.status == 0 || (rule.status >= 100 && rule.status <= 599);
-    if (rule.remaining < 1 || rule.delayMs < 0 || !validStatus || (rule.status == 0 && rule.delayMs == 0 && !rule.drop)) {
+    if (rule.remaining < 1 || rule.delayMs < 0 || !validStatus ||
+        (rule.status == 0 && rule.delayMs == 0 && !rule.drop)) {
         return functionErrorReply(400, "a fault needs count >= 1 and a status, a delay or drop");
     }
     std::lock_guard lock(m_mutex);
@@ -137,14 +138,15 @@ HttpReply ControlPanel::requestLog() const
     QJsonArray entries;
     std::lock_guard lock(m_mutex);
     for (const LoggedRequest &entry : m_log) {
-        entries.append(QJsonObject{{"sequence", static_cast<qint64>(entry.sequence)},
-                                   {"method", QString::fromStdString(entry.method)},
-                                   {"path", QString::fromStdString(entry.path)},
-                                   {"query", QString::fromStdString(entry.query)},
-                                   {"status", entry.status},
-                                   {"fault", entry.fault.empty() ? QJsonValue(QJsonValue::Null)
-                                                                 : QJsonValue(QString::fromStdString(entry.fault))},
-                                   {"milliseconds", entry.milliseconds}});
+        entries.append(
+            QJsonObject{{"sequence", static_cast<qint64>(entry.sequence)},
+                        {"method", QString::fromStdString(entry.method)},
+                        {"path", QString::fromStdString(entry.path)},
+                        {"query", QString::fromStdString(entry.query)},
+                        {"status", entry.status},
+                        {"fault", entry.fault.empty() ? QJsonValue(QJsonValue::Null)
+                                                      : QJsonValue(QString::fromStdString(entry.fault))},
+                        {"milliseconds", entry.milliseconds}});
     }
     return jsonReply(200, QJsonObject{{"requests", entries}});
 }

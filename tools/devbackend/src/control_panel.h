@@ -18,32 +18,29 @@
 
 namespace devbackend {
 
-struct FaultRule
-{
+struct FaultRule {
     std::string method; // empty: any method
-    std::string path; // exact path, or a prefix when it ends with "*"
+    std::string path;   // exact path, or a prefix when it ends with "*"
     int remaining = 1;
     int status = 0; // 0: answer normally (after the delay)
     int delayMs = 0;
     bool drop = false; // close the connection without a complete answer
-    std::string body; // JSON answer of an injected status
+    std::string body;  // JSON answer of an injected status
 
     bool matches(const std::string &requestMethod, const std::string &requestPath) const;
 };
 
-struct LoggedRequest
-{
+struct LoggedRequest {
     std::uint64_t sequence = 0;
     std::string method;
     std::string path;
     std::string query; // with signatures and tokens redacted
-    int status = 0; // 0 when the connection was dropped
+    int status = 0;    // 0 when the connection was dropped
     std::string fault; // "status", "delay", "drop" or empty
     double milliseconds = 0;
 };
 
-class ControlPanel
-{
+class ControlPanel {
 public:
     ControlPanel(ServerClock &clock, std::function<void()> resetData);
 

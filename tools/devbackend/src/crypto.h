@@ -9,7 +9,7 @@
 namespace devbackend::crypto {
 
 std::string hmacSha256(std::string_view key, std::string_view data); // raw 32 bytes
-std::string sha256(std::string_view data); // raw 32 bytes
+std::string sha256(std::string_view data);                           // raw 32 bytes
 std::string randomBytes(std::size_t count);
 std::string toHex(std::string_view raw);
 std::string base64UrlEncode(std::string_view raw); // no padding

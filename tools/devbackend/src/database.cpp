@@ -16,17 +16,12 @@ std::string field(const PGresult *result, int code)
 } // namespace
 
 PgError::PgError(std::string sqlstate, std::string message, std::string detail, std::string hint)
-    : std::runtime_error(std::move(message))
-    , sqlstate(std::move(sqlstate))
-    , detail(std::move(detail))
-    , hint(std::move(hint))
+    : std::runtime_error(std::move(message)), sqlstate(std::move(sqlstate)), detail(std::move(detail)),
+      hint(std::move(hint))
 {
 }
 
-PgResult::PgResult(PGresult *result)
-    : m_result(result, &PQclear)
-{
-}
+PgResult::PgResult(PGresult *result) : m_result(result, &PQclear) {}
 
 int PgResult::rows() const
 {
@@ -52,10 +47,7 @@ std::optional<std::string> PgResult::optionalValue(int row, int column) const
     return value(row, column);
 }
 
-PgConnection::PgConnection(const std::string &connInfo)
-    : m_connection(PQconnectdb(connInfo.c_str()))
-{
-}
+PgConnection::PgConnection(const std::string &connInfo) : m_connection(PQconnectdb(connInfo.c_str())) {}
 
 PgConnection::~PgConnection()
 {
@@ -93,10 +85,7 @@ PgResult PgConnection::exec(const std::string &sql, const PgParams &params)
     return result;
 }
 
-Database::Database(std::string connInfo)
-    : m_connInfo(std::move(connInfo))
-{
-}
+Database::Database(std::string connInfo) : m_connInfo(std::move(connInfo)) {}
 
 PgConnection &Database::connection()
 {

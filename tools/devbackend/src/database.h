@@ -14,8 +14,7 @@ namespace devbackend {
 
 // A failed statement with the server's diagnostic fields; sqlstate "08006"
 // when the database could not be reached.
-struct PgError : std::runtime_error
-{
+struct PgError : std::runtime_error {
     PgError(std::string sqlstate, std::string message, std::string detail, std::string hint);
 
     std::string sqlstate;
@@ -25,8 +24,7 @@ struct PgError : std::runtime_error
 
 using PgParams = std::vector<std::optional<std::string>>;
 
-class PgResult
-{
+class PgResult {
 public:
     explicit PgResult(PGresult *result);
 
@@ -39,8 +37,7 @@ private:
     std::unique_ptr<PGresult, void (*)(PGresult *)> m_result;
 };
 
-class PgConnection
-{
+class PgConnection {
 public:
     explicit PgConnection(const std::string &connInfo);
     ~PgConnection();
@@ -53,8 +50,7 @@ private:
     PGconn *m_connection = nullptr;
 };
 
-class Database
-{
+class Database {
 public:
     explicit Database(std::string connInfo);
 
@@ -62,8 +58,7 @@ public:
     // it was lost.
     PgConnection &connection();
 
-    template<typename Body>
-    auto transaction(Body &&body) -> decltype(body(std::declval<PgConnection &>()))
+    template <typename Body> auto transaction(Body &&body) -> decltype(body(std::declval<PgConnection &>()))
     {
         PgConnection &connection = this->connection();
         connection.exec("BEGIN");

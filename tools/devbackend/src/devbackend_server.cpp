@@ -42,12 +42,11 @@ void writeReadyFile(const std::string &path, int port)
 } // namespace
 
 DevBackendServer::DevBackendServer(Settings settings)
-    : m_settings(std::move(settings))
-    , m_database(m_settings.databaseConnInfo)
-    , m_auth(m_database, m_settings, m_clock)
-    , m_rest(m_database, m_catalog, m_settings)
-    , m_files(m_database, m_settings, m_clock, [this] { return "http://127.0.0.1:" + std::to_string(m_port); })
-    , m_control(m_clock, [this] { resetData(); })
+    : m_settings(std::move(settings)), m_database(m_settings.databaseConnInfo),
+      m_auth(m_database, m_settings, m_clock), m_rest(m_database, m_catalog, m_settings),
+      m_files(m_database, m_settings, m_clock,
+              [this] { return "http://127.0.0.1:" + std::to_string(m_port); }),
+      m_control(m_clock, [this] { resetData(); })
 {
 }
 
@@ -66,11 +65,13 @@ void DevBackendServer::run()
     m_server.Post(".*", plain);
     m_server.Patch(".*", plain);
     m_server.Delete(".*", plain);
-    m_server.Put(".*", [this](const httplib::Request &request, httplib::Response &response,
-                              const httplib::ContentReader &content) { handle(request, response, &content); });
+    m_server.Put(".*",
+                 [this](const httplib::Request &request, httplib::Response &response,
+                        const httplib::ContentReader &content) { handle(request, response, &content); });
 
-    m_port = m_settings.port == 0 ? m_server.bind_to_any_port("127.0.0.1")
-                                  : (m_server.bind_to_port("127.0.0.1", m_settings.port) ? m_settings.port : -1);
+    m_port = m_settings.port == 0
+                 ? m_server.bind_to_any_port("127.0.0.1")
+                 : (m_server.bind_to_port("127.0.0.1", m_settings.port) ? m_settings.port : -1);
     if (m_port <= 0) {
         throw std::runtime_error("cannot listen on 127.0.0.1");
     }
@@ -87,7 +88,8 @@ void DevBackendServer::handle(const httplib::Request &request, httplib::Response
 {
     const auto started = std::chrono::steady_clock::now();
     const bool loggable = !startsWith(request.path, kControlPrefix) && request.path != "/health";
-    LoggedRequest entry{0, request.method, request.path, ControlPanel::redactedQuery(queryParams(request.target)), 0, {}, 0};
+    LoggedRequest entry{
+        0, request.method, request.path, ControlPanel::redactedQuery(queryParams(request.target)), 0, {}, 0};
 
     std::optional<FaultRule> fault;
     if (m_settings.controlEnabled && loggable) {
@@ -109,8 +111,8 @@ void DevBackendServer::handle(const httplib::Request &request, httplib::Response
         // The headers go out announcing a body that never comes; the
         // connection then closes, which the client sees as a broken transfer.
         response.status = 500;
-        response.set_content_provider(
-            1, "application/json", [](size_t, size_t, httplib::DataSink &) { return false; });
+        response.set_content_provider(1, "application/json",
+                                      [](size_t, size_t, httplib::DataSink &) { return false; });
     } else if (fault && fault->status != 0) {
         reply = rawJsonReply(fault->status, fault->body);
         send(reply, response);
@@ -118,10 +120,12 @@ void DevBackendServer::handle(const httplib::Request &request, httplib::Response
         try {
             reply = route(request, content);
         } catch (const PgError &error) {
-            std::cerr << "database error on " << request.method << " " << request.path << ": " << error.what() << std::endl;
+            std::cerr << "database error on " << request.method << " " << request.path << ": " << error.what()
+                      << std::endl;
             reply = RestApi::pgErrorReply(error, false);
         } catch (const std::exception &error) {
-            std::cerr << "error on " << request.method << " " << request.path << ": " << error.what() << std::endl;
+            std::cerr << "error on " << request.method << " " << request.path << ": " << error.what()
+                      << std::endl;
             reply = jsonReply(500, QJsonObject{{"message", "internal error"}});
         }
         send(reply, response);
@@ -131,7 +135,8 @@ void DevBackendServer::handle(const httplib::Request &request, httplib::Response
     entry.milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     if (loggable) {
-        std::cerr << request.method << ' ' << request.path << " -> " << (dropped ? "dropped" : std::to_string(reply.status))
+        std::cerr << request.method << ' ' << request.path << " -> "
+                  << (dropped ? "dropped" : std::to_string(reply.status))
                   << (entry.fault.empty() ? "" : " (injected " + entry.fault + ")") << std::endl;
         if (m_settings.controlEnabled) {
             m_control.record(std::move(entry));
@@ -233,16 +238,16 @@ void DevBackendServer::send(const HttpReply &reply, httplib::Response &response)
     }
     if (!reply.filePath.empty()) {
         auto file = std::make_shared<std::ifstream>(reply.filePath, std::ios::binary);
-        response.set_content_provider(
-            static_cast<size_t>(reply.fileSize), reply.contentType,
-            [file](size_t offset, size_t length, httplib::DataSink &sink) {
-                char buffer[64 * 1024];
-                file->seekg(static_cast<std::streamoff>(offset));
-                const std::streamsize wanted = static_cast<std::streamsize>(std::min(length, sizeof buffer));
-                file->read(buffer, wanted);
-                const std::streamsize got = file->gcount();
-                return got > 0 && sink.write(buffer, static_cast<size_t>(got));
-            });
+        response.set_content_provider(static_cast<size_t>(reply.fileSize), reply.contentType,
+                                      [file](size_t offset, size_t length, httplib::DataSink &sink) {
+                                          char buffer[64 * 1024];
+                                          file->seekg(static_cast<std::streamoff>(offset));
+                                          const std::streamsize wanted =
+                                              static_cast<std::streamsize>(std::min(length, sizeof buffer));
+                                          file->read(buffer, wanted);
+                                          const std::streamsize got = file->gcount();
+                                          return got > 0 && sink.write(buffer, static_cast<size_t>(got));
+                                      });
     } else if (!reply.contentType.empty()) {
         response.set_content(reply.body, reply.contentType.c_str());
     }
@@ -254,9 +259,9 @@ void DevBackendServer::resetData()
     for (const std::string &name : m_catalog.tableNames()) {
         tables += "public." + quoteIdentifier(name) + ", ";
     }
-    m_database.connection().exec("TRUNCATE " + tables
-                                 + "auth.refresh_tokens, auth.sessions, auth.users, storage.pending_uploads, "
-                                   "storage.objects RESTART IDENTITY");
+    m_database.connection().exec("TRUNCATE " + tables +
+                                 "auth.refresh_tokens, auth.sessions, auth.users, storage.pending_uploads, "
+                                 "storage.objects RESTART IDENTITY");
     m_files.reset();
     m_auth.resetState();
 }

@@ -16,8 +16,7 @@
 
 namespace devbackend {
 
-class DevBackendServer
-{
+class DevBackendServer {
 public:
     explicit DevBackendServer(Settings settings);
 
@@ -26,7 +25,8 @@ public:
     void run();
 
 private:
-    void handle(const httplib::Request &request, httplib::Response &response, const httplib::ContentReader *content);
+    void handle(const httplib::Request &request, httplib::Response &response,
+                const httplib::ContentReader *content);
     HttpReply route(const httplib::Request &request, const httplib::ContentReader *content);
     std::optional<HttpReply> checkApiKey(const httplib::Request &request) const;
     void resetData();

@@ -47,8 +47,8 @@ bool isDigits(const std::string &text)
 // Content types travel back in a response header: printable ASCII only.
 bool isSafeHeaderValue(const std::string &text)
 {
-    return !text.empty() && text.size() <= 200
-           && std::all_of(text.begin(), text.end(), [](unsigned char c) { return c >= 0x20 && c < 0x7f; });
+    return !text.empty() && text.size() <= 200 &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return c >= 0x20 && c < 0x7f; });
 }
 
 // The second segment of an object path, the bucket it names.
@@ -68,19 +68,23 @@ void ensureParent(const fs::path &file)
 
 FileStore::FileStore(Database &database, const Settings &settings, const ServerClock &clock,
                      std::function<std::string()> baseUrl)
-    : m_database(database)
-    , m_settings(settings)
-    , m_clock(clock)
-    , m_baseUrl(std::move(baseUrl))
+    : m_database(database), m_settings(settings), m_clock(clock), m_baseUrl(std::move(baseUrl))
 {
 }
 
 const std::vector<std::string> &FileStore::buckets()
 {
-    static const std::vector<std::string> names = {
-        "signatures",       "intervention-pdfs",      "campaign-kml",     "station-anomalies",
-        "article-photos",   "company-logos",          "company-certifications", "client-documents",
-        "material-safety-sheets", "app-releases",     "bug-reports"};
+    static const std::vector<std::string> names = {"signatures",
+                                                   "intervention-pdfs",
+                                                   "campaign-kml",
+                                                   "station-anomalies",
+                                                   "article-photos",
+                                                   "company-logos",
+                                                   "company-certifications",
+                                                   "client-documents",
+                                                   "material-safety-sheets",
+                                                   "app-releases",
+                                                   "bug-reports"};
     return names;
 }
 
@@ -103,7 +107,8 @@ void FileStore::reset()
     }
 }
 
-std::optional<std::vector<std::string>> FileStore::checkObjectPath(const std::string &path, const std::string &bucket)
+std::optional<std::vector<std::string>> FileStore::checkObjectPath(const std::string &path,
+                                                                   const std::string &bucket)
 {
     if (path.empty() || path.size() > kMaxPathBytes || !isValidUtf8(path)) {
         return std::nullopt;
@@ -112,7 +117,8 @@ std::optional<std::vector<std::string>> FileStore::checkObjectPath(const std::st
     std::size_t start = 0;
     while (true) {
         const std::size_t slash = path.find('/', start);
-        segments.push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        segments.push_back(
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
         if (slash == std::string::npos) {
             break;
         }
@@ -125,7 +131,8 @@ std::optional<std::vector<std::string>> FileStore::checkObjectPath(const std::st
         const bool badCharacter = std::any_of(segment.begin(), segment.end(), [](unsigned char c) {
             return c < 0x20 || c == 0x7f || c == '\\';
         });
-        if (segment.empty() || segment.size() > kMaxSegmentBytes || segment == "." || segment == ".." || badCharacter) {
+        if (segment.empty() || segment.size() > kMaxSegmentBytes || segment == "." || segment == ".." ||
+            badCharacter) {
             return std::nullopt;
         }
     }
@@ -151,8 +158,8 @@ std::optional<fs::path> FileStore::resolve(const fs::path &root, const std::stri
     return resolved;
 }
 
-std::string FileStore::signature(const std::string &method, const std::string &path, const std::string &expires,
-                                 const std::string &size) const
+std::string FileStore::signature(const std::string &method, const std::string &path,
+                                 const std::string &expires, const std::string &size) const
 {
     const std::string message = "vantoro-files-url\n" + method + "\n" + path + "\n" + expires + "\n" + size;
     return crypto::toHex(crypto::hmacSha256(m_settings.signingKey, message));
@@ -164,7 +171,8 @@ std::string FileStore::signedUrl(const std::string &path, const std::string &que
     std::size_t start = 0;
     while (true) {
         const std::size_t slash = path.find('/', start);
-        encoded += "/" + percentEncodeSegment(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        encoded += "/" + percentEncodeSegment(path.substr(
+                             start, slash == std::string::npos ? std::string::npos : slash - start));
         if (slash == std::string::npos) {
             break;
         }
@@ -173,7 +181,8 @@ std::string FileStore::signedUrl(const std::string &path, const std::string &que
     return m_baseUrl() + "/storage/v1/object" + encoded + "?" + query;
 }
 
-std::optional<HttpReply> FileStore::checkSignedUrl(const httplib::Request &request, const std::string &objectPath,
+std::optional<HttpReply> FileStore::checkSignedUrl(const httplib::Request &request,
+                                                   const std::string &objectPath,
                                                    const std::string &size) const
 {
     const QueryParams params = queryParams(request.target);
@@ -248,17 +257,19 @@ HttpReply FileStore::uploadUrl(const QJsonObject &body, const Caller &caller, co
     }
     const std::string sizeText = std::to_string(static_cast<long long>(size));
     m_database.connection().exec(
-        "INSERT INTO storage.pending_uploads (path, content_type, size, requested_by) VALUES ($1, $2, $3::bigint, $4::uuid)"
+        "INSERT INTO storage.pending_uploads (path, content_type, size, requested_by) VALUES ($1, $2, "
+        "$3::bigint, $4::uuid)"
         " ON CONFLICT (path) DO UPDATE SET content_type = EXCLUDED.content_type, size = EXCLUDED.size,"
         " requested_by = EXCLUDED.requested_by, requested_at = now()",
         {path, contentType, sizeText, caller.userId});
     const std::int64_t expiresAt = m_clock.nowSeconds() + m_settings.signedUrlTtlSeconds;
     const std::string expires = std::to_string(expiresAt);
-    const std::string url = signedUrl(path, "expires=" + expires + "&size=" + sizeText
-                                                + "&signature=" + signature("PUT", path, expires, sizeText));
-    return jsonReply(200, QJsonObject{{"url", QString::fromStdString(url)},
-                                      {"headers", QJsonObject{{"Content-Type", QString::fromStdString(contentType)}}},
-                                      {"expiresAt", static_cast<qint64>(expiresAt)}});
+    const std::string url = signedUrl(path, "expires=" + expires + "&size=" + sizeText +
+                                                "&signature=" + signature("PUT", path, expires, sizeText));
+    return jsonReply(
+        200, QJsonObject{{"url", QString::fromStdString(url)},
+                         {"headers", QJsonObject{{"Content-Type", QString::fromStdString(contentType)}}},
+                         {"expiresAt", static_cast<qint64>(expiresAt)}});
 }
 
 HttpReply FileStore::upload(const httplib::Request &request, const std::string &objectPath,
@@ -324,12 +335,12 @@ HttpReply FileStore::commit(const Caller &caller, const std::string &path, const
         if (pending.rows() == 0 || error || std::to_string(uploaded) != pending.value(0, 1)) {
             return functionErrorReply(409, "not_uploaded");
         }
-        connection.exec(
-            "INSERT INTO storage.objects (path, bucket, content_type, size, committed_by)"
-            " VALUES ($1, $2, $3, $4::bigint, $5::uuid) ON CONFLICT (path) DO UPDATE SET"
-            " content_type = EXCLUDED.content_type, size = EXCLUDED.size, committed_by = EXCLUDED.committed_by,"
-            " committed_at = now()",
-            {path, bucket, pending.value(0, 0), pending.value(0, 1), caller.userId});
+        connection.exec("INSERT INTO storage.objects (path, bucket, content_type, size, committed_by)"
+                        " VALUES ($1, $2, $3, $4::bigint, $5::uuid) ON CONFLICT (path) DO UPDATE SET"
+                        " content_type = EXCLUDED.content_type, size = EXCLUDED.size, committed_by = "
+                        "EXCLUDED.committed_by,"
+                        " committed_at = now()",
+                        {path, bucket, pending.value(0, 0), pending.value(0, 1), caller.userId});
         connection.exec("DELETE FROM storage.pending_uploads WHERE path = $1", {path});
         if (bucket == "app-releases") {
             // The release row of this installer becomes downloadable.
@@ -345,14 +356,17 @@ HttpReply FileStore::commit(const Caller &caller, const std::string &path, const
 
 HttpReply FileStore::downloadUrl(const std::string &path)
 {
-    const PgResult object = m_database.connection().exec("SELECT 1 FROM storage.objects WHERE path = $1", {path});
+    const PgResult object =
+        m_database.connection().exec("SELECT 1 FROM storage.objects WHERE path = $1", {path});
     if (object.rows() == 0) {
         return functionErrorReply(404, "not_found");
     }
     const std::int64_t expiresAt = m_clock.nowSeconds() + m_settings.signedUrlTtlSeconds;
     const std::string expires = std::to_string(expiresAt);
-    const std::string url = signedUrl(path, "expires=" + expires + "&signature=" + signature("GET", path, expires, ""));
-    return jsonReply(200, QJsonObject{{"url", QString::fromStdString(url)}, {"expiresAt", static_cast<qint64>(expiresAt)}});
+    const std::string url =
+        signedUrl(path, "expires=" + expires + "&signature=" + signature("GET", path, expires, ""));
+    return jsonReply(200, QJsonObject{{"url", QString::fromStdString(url)},
+                                      {"expiresAt", static_cast<qint64>(expiresAt)}});
 }
 
 HttpReply FileStore::download(const httplib::Request &request, const std::string &objectPath)
@@ -365,8 +379,8 @@ HttpReply FileStore::download(const httplib::Request &request, const std::string
     if (auto refusal = checkSignedUrl(request, objectPath, "")) {
         return *refusal;
     }
-    const PgResult object =
-        m_database.connection().exec("SELECT content_type FROM storage.objects WHERE path = $1", {objectPath});
+    const PgResult object = m_database.connection().exec(
+        "SELECT content_type FROM storage.objects WHERE path = $1", {objectPath});
     std::error_code error;
     const auto size = fs::file_size(*file, error);
     if (object.rows() == 0 || error) {

@@ -20,8 +20,7 @@
 
 namespace devbackend {
 
-class FileStore
-{
+class FileStore {
 public:
     FileStore(Database &database, const Settings &settings, const ServerClock &clock,
               std::function<std::string()> baseUrl);
@@ -42,14 +41,16 @@ public:
     // The segments of a valid object path in that bucket, or nullopt: at least
     // three non-empty segments, the second the bucket, none "." or "..", no
     // backslash or control character, valid UTF-8, bounded lengths.
-    static std::optional<std::vector<std::string>> checkObjectPath(const std::string &path, const std::string &bucket);
+    static std::optional<std::vector<std::string>> checkObjectPath(const std::string &path,
+                                                                   const std::string &bucket);
     static const std::vector<std::string> &buckets();
 
 private:
     enum class Access { Read, Write };
     static bool mayAccess(const Caller &caller, const std::vector<std::string> &segments, Access access);
 
-    std::optional<std::filesystem::path> resolve(const std::filesystem::path &root, const std::string &objectPath) const;
+    std::optional<std::filesystem::path> resolve(const std::filesystem::path &root,
+                                                 const std::string &objectPath) const;
     std::string signature(const std::string &method, const std::string &path, const std::string &expires,
                           const std::string &size) const;
     std::string signedUrl(const std::string &path, const std::string &query) const;

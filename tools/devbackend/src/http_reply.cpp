@@ -39,11 +39,8 @@ HttpReply emptyReply(int status)
 }
 
 RestError::RestError(int status, std::string code, std::string message, std::string details, std::string hint)
-    : std::runtime_error(std::move(message))
-    , status(status)
-    , code(std::move(code))
-    , details(std::move(details))
-    , hint(std::move(hint))
+    : std::runtime_error(std::move(message)), status(status), code(std::move(code)),
+      details(std::move(details)), hint(std::move(hint))
 {
 }
 
@@ -98,8 +95,9 @@ std::string percentDecode(const std::string &text)
         const char c = text[i];
         if (c == '+') {
             out += ' ';
-        } else if (c == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1]))
-                   && std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+        } else if (c == '%' && i + 2 < text.size() &&
+                   std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+                   std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
             out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
             i += 2;
         } else {
@@ -129,7 +127,8 @@ QueryParams queryParams(const std::string &target)
         if (!pair.empty()) {
             const std::size_t equals = pair.find('=');
             params.emplace(percentDecode(pair.substr(0, equals)),
-                           equals == std::string::npos ? std::string() : percentDecode(pair.substr(equals + 1)));
+                           equals == std::string::npos ? std::string()
+                                                       : percentDecode(pair.substr(equals + 1)));
         }
         start = end + 1;
     }

@@ -15,8 +15,7 @@
 
 namespace devbackend {
 
-struct HttpReply
-{
+struct HttpReply {
     int status = 200;
     std::string body;
     std::string contentType = "application/json; charset=utf-8";
@@ -31,9 +30,9 @@ HttpReply rawJsonReply(int status, std::string json);
 HttpReply emptyReply(int status);
 
 // Thrown by REST handling; becomes {code, message, details, hint}.
-struct RestError : std::runtime_error
-{
-    RestError(int status, std::string code, std::string message, std::string details = {}, std::string hint = {});
+struct RestError : std::runtime_error {
+    RestError(int status, std::string code, std::string message, std::string details = {},
+              std::string hint = {});
 
     int status;
     std::string code;

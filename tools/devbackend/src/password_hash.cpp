@@ -15,8 +15,8 @@ QByteArray derive(const std::string &password, const QByteArray &salt, int itera
 {
     QByteArray key(32, '\0');
     PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                      reinterpret_cast<const unsigned char *>(salt.constData()), static_cast<int>(salt.size()),
-                      iterations, EVP_sha256(), static_cast<int>(key.size()),
+                      reinterpret_cast<const unsigned char *>(salt.constData()),
+                      static_cast<int>(salt.size()), iterations, EVP_sha256(), static_cast<int>(key.size()),
                       reinterpret_cast<unsigned char *>(key.data()));
     return key;
 }
@@ -51,8 +51,8 @@ bool verify(const std::string &password, const std::string &stored)
 std::string hash(const std::string &password, int iterations)
 {
     const QByteArray salt = QByteArray::fromStdString(crypto::randomBytes(16));
-    return "pbkdf2$" + std::to_string(iterations) + "$" + salt.toBase64().toStdString() + "$"
-           + derive(password, salt, iterations).toBase64().toStdString();
+    return "pbkdf2$" + std::to_string(iterations) + "$" + salt.toBase64().toStdString() + "$" +
+           derive(password, salt, iterations).toBase64().toStdString();
 }
 
 } // namespace devbackend::password_hash

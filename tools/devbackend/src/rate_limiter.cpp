@@ -4,8 +4,7 @@
 namespace devbackend {
 
 RateLimiter::RateLimiter(int maxFailures, int windowSeconds)
-    : m_maxFailures(maxFailures)
-    , m_windowSeconds(windowSeconds)
+    : m_maxFailures(maxFailures), m_windowSeconds(windowSeconds)
 {
 }
 

@@ -10,8 +10,7 @@
 
 namespace devbackend {
 
-class RateLimiter
-{
+class RateLimiter {
 public:
     RateLimiter(int maxFailures, int windowSeconds);
 

@@ -14,8 +14,7 @@ namespace {
 
 const char *const kObjectMediaType = "application/vnd.pgrst.object+json";
 
-struct Preferences
-{
+struct Preferences {
     bool representation = false;
     bool mergeDuplicates = false;
     bool ignoreDuplicates = false;
@@ -43,8 +42,8 @@ bool wantsObject(const httplib::Request &request)
 // (JSON array, row count, first row as JSON).
 std::string aggregated(const std::string &rowsSql)
 {
-    return "SELECT coalesce(json_agg(x), '[]'::json)::text, count(*), (json_agg(x) -> 0)::text FROM (" + rowsSql
-           + ") x";
+    return "SELECT coalesce(json_agg(x), '[]'::json)::text, count(*), (json_agg(x) -> 0)::text FROM (" +
+           rowsSql + ") x";
 }
 
 // The JSON answer of a statement built by aggregated(). With the object
@@ -75,8 +74,7 @@ HttpReply writeReply(const PgResult &result, int status, const Preferences &pref
 
 // The request body as a list of objects that all carry the same keys, each
 // key a column of the table.
-struct WriteBody
-{
+struct WriteBody {
     std::string json; // always a JSON array
     std::vector<std::string> columns;
     bool isArray = false;
@@ -87,7 +85,8 @@ WriteBody parseWriteBody(const std::string &body, const TableInfo &table, bool a
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(body), &error);
-    if (error.error != QJsonParseError::NoError || (!document.isObject() && !(allowArray && document.isArray()))) {
+    if (error.error != QJsonParseError::NoError ||
+        (!document.isObject() && !(allowArray && document.isArray()))) {
         throw RestError(400, "PGRST102", "Empty or invalid json");
     }
     WriteBody parsed;
@@ -109,7 +108,8 @@ WriteBody parseWriteBody(const std::string &body, const TableInfo &table, bool a
         const std::string name = key.toStdString();
         if (table.column(name) == nullptr) {
             throw RestError(400, "PGRST204",
-                            "Could not find the '" + name + "' column of '" + table.name + "' in the schema cache");
+                            "Could not find the '" + name + "' column of '" + table.name +
+                                "' in the schema cache");
         }
         parsed.columns.push_back(name);
     }
@@ -148,9 +148,7 @@ std::optional<std::string> argumentText(const QJsonValue &value)
 } // namespace
 
 RestApi::RestApi(Database &database, const SchemaCatalog &catalog, const Settings &settings)
-    : m_database(database)
-    , m_catalog(catalog)
-    , m_settings(settings)
+    : m_database(database), m_catalog(catalog), m_settings(settings)
 {
 }
 
@@ -166,23 +164,26 @@ HttpReply RestApi::pgErrorReply(const PgError &error, bool signedIn)
         status = 409;
     } else if (state.rfind("08", 0) == 0 || state == "57014") {
         status = 503;
-    } else if (state.rfind("22", 0) == 0 || state.rfind("23", 0) == 0 || state.rfind("42", 0) == 0
-               || state == "P0001") {
+    } else if (state.rfind("22", 0) == 0 || state.rfind("23", 0) == 0 || state.rfind("42", 0) == 0 ||
+               state == "P0001") {
         status = 400;
     }
     return restErrorReply(status, state, error.what(), error.detail, error.hint);
 }
 
-HttpReply RestApi::asCaller(const CallerResolution &caller, const std::function<HttpReply(PgConnection &)> &body)
+HttpReply RestApi::asCaller(const CallerResolution &caller,
+                            const std::function<HttpReply(PgConnection &)> &body)
 {
     try {
         return m_database.transaction([&](PgConnection &connection) {
             connection.exec("SET LOCAL ROLE devbackend_api");
             const Caller anonymous;
             const Caller &who = caller.caller ? *caller.caller : anonymous;
-            connection.exec("SELECT set_config('request.company_code', $1, true), set_config('request.user_id', $2, true),"
-                            " set_config('request.session_id', $3, true), set_config('statement_timeout', '30s', true)",
-                            {who.companyCode, who.userId, who.sessionId});
+            connection.exec(
+                "SELECT set_config('request.company_code', $1, true), set_config('request.user_id', $2, "
+                "true),"
+                " set_config('request.session_id', $3, true), set_config('statement_timeout', '30s', true)",
+                {who.companyCode, who.userId, who.sessionId});
             return body(connection);
         });
     } catch (const PgError &error) {
@@ -219,13 +220,16 @@ HttpReply RestApi::table(const httplib::Request &request, const std::string &tab
     return restErrorReply(405, "PGRST117", "Unsupported HTTP method: " + request.method);
 }
 
-HttpReply RestApi::select(const httplib::Request &request, const TableInfo &table, const CallerResolution &caller)
+HttpReply RestApi::select(const httplib::Request &request, const TableInfo &table,
+                          const CallerResolution &caller)
 {
     const RestQuery query(table, queryParams(request.target));
     SqlParams params;
-    const long long limit = std::min<long long>(query.limit().value_or(m_settings.maxRows), m_settings.maxRows);
-    std::string sql = "SELECT " + query.selectSql() + " FROM public." + quoteIdentifier(table.name) + " AS t WHERE "
-                      + query.whereSql(params) + query.orderSql() + " LIMIT " + std::to_string(limit);
+    const long long limit =
+        std::min<long long>(query.limit().value_or(m_settings.maxRows), m_settings.maxRows);
+    std::string sql = "SELECT " + query.selectSql() + " FROM public." + quoteIdentifier(table.name) +
+                      " AS t WHERE " + query.whereSql(params) + query.orderSql() + " LIMIT " +
+                      std::to_string(limit);
     if (query.offset()) {
         sql += " OFFSET " + std::to_string(*query.offset());
     }
@@ -247,7 +251,8 @@ HttpReply RestApi::write(const httplib::Request &request, const RestQuery &query
     });
 }
 
-HttpReply RestApi::insert(const httplib::Request &request, const TableInfo &table, const CallerResolution &caller)
+HttpReply RestApi::insert(const httplib::Request &request, const TableInfo &table,
+                          const CallerResolution &caller)
 {
     const RestQuery query(table, queryParams(request.target));
     const Preferences prefer = preferences(request);
@@ -271,22 +276,25 @@ HttpReply RestApi::insert(const httplib::Request &request, const TableInfo &tabl
         // every stored value it did not name. With a conflict target other
         // than the key, the key itself is among them (an upsert on
         // "company_code" can replace the id).
-        const std::vector<std::string> &target = query.onConflict().empty() ? table.primaryKey : query.onConflict();
+        const std::vector<std::string> &target =
+            query.onConflict().empty() ? table.primaryKey : query.onConflict();
         const std::set<std::string> targetColumns(target.begin(), target.end());
         std::string assignments;
         for (const std::string &column : body.columns) {
             if (targetColumns.count(column) == 0) {
-                assignments += (assignments.empty() ? "" : ", ") + quoteIdentifier(column) + " = EXCLUDED."
-                               + quoteIdentifier(column);
+                assignments += (assignments.empty() ? "" : ", ") + quoteIdentifier(column) + " = EXCLUDED." +
+                               quoteIdentifier(column);
             }
         }
         sql += " ON CONFLICT (" + columnList(target) + ")";
-        sql += prefer.ignoreDuplicates || assignments.empty() ? " DO NOTHING" : " DO UPDATE SET " + assignments;
+        sql +=
+            prefer.ignoreDuplicates || assignments.empty() ? " DO NOTHING" : " DO UPDATE SET " + assignments;
     }
     return write(request, query, sql + " RETURNING t.*", params, 201, caller);
 }
 
-HttpReply RestApi::update(const httplib::Request &request, const TableInfo &table, const CallerResolution &caller)
+HttpReply RestApi::update(const httplib::Request &request, const TableInfo &table,
+                          const CallerResolution &caller)
 {
     const RestQuery query(table, queryParams(request.target));
     const WriteBody body = parseWriteBody(request.body, table, false);
@@ -298,24 +306,27 @@ HttpReply RestApi::update(const httplib::Request &request, const TableInfo &tabl
     const std::string rowParam = params.add(body.json, "jsonb");
     std::string assignments;
     for (const std::string &column : body.columns) {
-        assignments += (assignments.empty() ? "" : ", ") + quoteIdentifier(column) + " = b." + quoteIdentifier(column);
+        assignments +=
+            (assignments.empty() ? "" : ", ") + quoteIdentifier(column) + " = b." + quoteIdentifier(column);
     }
-    const std::string sql = "UPDATE " + tableSql + " AS t SET " + assignments + " FROM jsonb_populate_record(NULL::"
-                            + tableSql + ", " + rowParam + " -> 0) AS b WHERE " + query.whereSql(params)
-                            + " RETURNING t.*";
+    const std::string sql = "UPDATE " + tableSql + " AS t SET " + assignments +
+                            " FROM jsonb_populate_record(NULL::" + tableSql + ", " + rowParam +
+                            " -> 0) AS b WHERE " + query.whereSql(params) + " RETURNING t.*";
     return write(request, query, sql, params, 200, caller);
 }
 
-HttpReply RestApi::remove(const httplib::Request &request, const TableInfo &table, const CallerResolution &caller)
+HttpReply RestApi::remove(const httplib::Request &request, const TableInfo &table,
+                          const CallerResolution &caller)
 {
     const RestQuery query(table, queryParams(request.target));
     SqlParams params;
-    const std::string sql = "DELETE FROM public." + quoteIdentifier(table.name) + " AS t WHERE "
-                            + query.whereSql(params) + " RETURNING t.*";
+    const std::string sql = "DELETE FROM public." + quoteIdentifier(table.name) + " AS t WHERE " +
+                            query.whereSql(params) + " RETURNING t.*";
     return write(request, query, sql, params, 200, caller);
 }
 
-HttpReply RestApi::procedure(const httplib::Request &request, const std::string &name, const CallerResolution &caller)
+HttpReply RestApi::procedure(const httplib::Request &request, const std::string &name,
+                             const CallerResolution &caller)
 {
     QJsonObject arguments;
     if (!request.body.empty()) {
@@ -335,17 +346,19 @@ HttpReply RestApi::procedure(const httplib::Request &request, const std::string 
         for (const std::string &argument : argumentNames) {
             signature += (signature.empty() ? "" : ", ") + argument;
         }
-        return restErrorReply(404, "PGRST202",
-                              "Could not find the function public." + name + "(" + signature + ") in the schema cache",
-                              "Searched for the function public." + name
-                                  + " with the given parameter names, but no matches were found in the schema cache.");
+        return restErrorReply(
+            404, "PGRST202",
+            "Could not find the function public." + name + "(" + signature + ") in the schema cache",
+            "Searched for the function public." + name +
+                " with the given parameter names, but no matches were found in the schema cache.");
     }
     SqlParams params;
     std::string call = "public." + quoteIdentifier(procedure->name) + "(";
     for (std::size_t i = 0; i < procedure->arguments.size(); ++i) {
         const ColumnInfo &argument = procedure->arguments[i];
-        call += (i == 0 ? "" : ", ") + quoteIdentifier(argument.name) + " => "
-                + params.add(argumentText(arguments.value(QString::fromStdString(argument.name))), argument.type);
+        call +=
+            (i == 0 ? "" : ", ") + quoteIdentifier(argument.name) + " => " +
+            params.add(argumentText(arguments.value(QString::fromStdString(argument.name))), argument.type);
     }
     call += ")";
     const std::string sql = procedure->returnsSet

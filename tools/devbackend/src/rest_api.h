@@ -17,13 +17,14 @@
 
 namespace devbackend {
 
-class RestApi
-{
+class RestApi {
 public:
     RestApi(Database &database, const SchemaCatalog &catalog, const Settings &settings);
 
-    HttpReply table(const httplib::Request &request, const std::string &tableName, const CallerResolution &caller);
-    HttpReply procedure(const httplib::Request &request, const std::string &name, const CallerResolution &caller);
+    HttpReply table(const httplib::Request &request, const std::string &tableName,
+                    const CallerResolution &caller);
+    HttpReply procedure(const httplib::Request &request, const std::string &name,
+                        const CallerResolution &caller);
 
     // A database failure in the REST error shape, with the status the hosted
     // backend gives it.

@@ -180,8 +180,7 @@ std::string SqlParams::add(std::optional<std::string> value, const std::string &
     return placeholder;
 }
 
-RestQuery::RestQuery(const TableInfo &table, const Params &params)
-    : m_table(table)
+RestQuery::RestQuery(const TableInfo &table, const Params &params) : m_table(table)
 {
     for (const auto &[key, value] : params) {
         if (key == "select") {

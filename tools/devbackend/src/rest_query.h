@@ -16,8 +16,7 @@
 namespace devbackend {
 
 // Collects statement parameters and hands out their placeholders.
-class SqlParams
-{
+class SqlParams {
 public:
     std::string add(std::optional<std::string> value, const std::string &type = {});
     const PgParams &values() const { return m_values; }
@@ -26,8 +25,7 @@ private:
     PgParams m_values;
 };
 
-struct Condition
-{
+struct Condition {
     enum class Kind { Leaf, All, Any };
     Kind kind = Kind::Leaf;
     bool negated = false;
@@ -38,8 +36,7 @@ struct Condition
     std::vector<Condition> children;
 };
 
-class RestQuery
-{
+class RestQuery {
 public:
     using Params = std::multimap<std::string, std::string>;
 
@@ -67,7 +64,7 @@ private:
     const TableInfo &m_table;
     std::vector<Condition> m_conditions;
     std::vector<std::string> m_select; // empty: all columns
-    std::vector<std::string> m_order; // SQL terms
+    std::vector<std::string> m_order;  // SQL terms
     std::optional<long long> m_limit;
     std::optional<long long> m_offset;
     std::vector<std::string> m_onConflict;

@@ -32,13 +32,13 @@ void SchemaCatalog::load(PgConnection &connection)
         table.columns.push_back({columns.value(row, 1), columns.value(row, 2)});
     }
 
-    const PgResult keys = connection.exec(
-        "SELECT c.relname, a.attname "
-        "FROM pg_index i JOIN pg_class c ON c.oid = i.indrelid "
-        "JOIN pg_namespace n ON n.oid = c.relnamespace "
-        "JOIN LATERAL unnest(i.indkey) WITH ORDINALITY k(attnum, position) ON true "
-        "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = k.attnum "
-        "WHERE n.nspname = 'public' AND i.indisprimary ORDER BY c.relname, k.position");
+    const PgResult keys =
+        connection.exec("SELECT c.relname, a.attname "
+                        "FROM pg_index i JOIN pg_class c ON c.oid = i.indrelid "
+                        "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                        "JOIN LATERAL unnest(i.indkey) WITH ORDINALITY k(attnum, position) ON true "
+                        "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = k.attnum "
+                        "WHERE n.nspname = 'public' AND i.indisprimary ORDER BY c.relname, k.position");
     for (int row = 0; row < keys.rows(); ++row) {
         m_tables[keys.value(row, 0)].primaryKey.push_back(keys.value(row, 1));
     }
@@ -60,7 +60,8 @@ void SchemaCatalog::load(PgConnection &connection)
         const QJsonArray names = signature.value("names").toArray();
         const QJsonArray types = signature.value("types").toArray();
         for (qsizetype i = 0; i < types.size(); ++i) {
-            procedure.arguments.push_back({names.at(i).toString().toStdString(), types.at(i).toString().toStdString()});
+            procedure.arguments.push_back(
+                {names.at(i).toString().toStdString(), types.at(i).toString().toStdString()});
         }
         m_procedures.emplace(procedure.name, std::move(procedure));
     }

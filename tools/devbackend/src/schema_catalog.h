@@ -13,14 +13,12 @@
 
 namespace devbackend {
 
-struct ColumnInfo
-{
+struct ColumnInfo {
     std::string name;
     std::string type; // as format_type prints it, e.g. "timestamp without time zone"
 };
 
-struct TableInfo
-{
+struct TableInfo {
     std::string name;
     std::vector<ColumnInfo> columns; // in creation order
     std::vector<std::string> primaryKey;
@@ -28,22 +26,21 @@ struct TableInfo
     const ColumnInfo *column(const std::string &name) const;
 };
 
-struct ProcedureInfo
-{
+struct ProcedureInfo {
     std::string name;
     std::vector<ColumnInfo> arguments; // name and type of each argument
     bool returnsSet = false;
 };
 
-class SchemaCatalog
-{
+class SchemaCatalog {
 public:
     void load(PgConnection &connection);
 
     const TableInfo *table(const std::string &name) const;
     std::vector<std::string> tableNames() const;
     // The procedure of that name whose argument names are exactly these.
-    const ProcedureInfo *procedure(const std::string &name, const std::vector<std::string> &argumentNames) const;
+    const ProcedureInfo *procedure(const std::string &name,
+                                   const std::vector<std::string> &argumentNames) const;
 
 private:
     std::map<std::string, TableInfo> m_tables;

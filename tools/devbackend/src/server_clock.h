@@ -9,8 +9,7 @@
 
 namespace devbackend {
 
-class ServerClock
-{
+class ServerClock {
 public:
     std::int64_t nowSeconds() const;
     // Local date-time of now as ISO-8601 text without zone, the form the

@@ -8,18 +8,17 @@
 
 namespace devbackend {
 
-struct Settings
-{
-    int port = 0; // 0: any free port, reported through readyFile
-    std::string readyFile; // receives the port once the server accepts requests
-    std::string dataDir; // object store root
+struct Settings {
+    int port = 0;                 // 0: any free port, reported through readyFile
+    std::string readyFile;        // receives the port once the server accepts requests
+    std::string dataDir;          // object store root
     std::string databaseConnInfo; // libpq connection string (password via PGPASSFILE)
-    bool controlEnabled = false; // test-only control endpoint under /__control/
+    bool controlEnabled = false;  // test-only control endpoint under /__control/
 
     int maxRows = 1000; // rows one select answers at most, as the hosted backend
     int accessTokenTtlSeconds = 3600;
     int signedUrlTtlSeconds = 300;
-    int provisionMaxFailures = 5; // failed provision-user attempts per e-mail ...
+    int provisionMaxFailures = 5;     // failed provision-user attempts per e-mail ...
     int provisionWindowSeconds = 900; // ... within this window before 429
     std::int64_t maxUploadBytes = 512LL * 1024 * 1024;
     int workerThreads = 16;

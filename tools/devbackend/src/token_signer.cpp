@@ -30,10 +30,7 @@ std::optional<QJsonObject> decodeObject(const std::string &part)
 
 } // namespace
 
-TokenSigner::TokenSigner(std::string key)
-    : m_key(std::move(key))
-{
-}
+TokenSigner::TokenSigner(std::string key) : m_key(std::move(key)) {}
 
 std::string TokenSigner::sign(const QJsonObject &claims) const
 {

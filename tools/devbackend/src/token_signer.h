@@ -9,16 +9,14 @@
 
 namespace devbackend {
 
-class TokenSigner
-{
+class TokenSigner {
 public:
     explicit TokenSigner(std::string key);
 
     std::string sign(const QJsonObject &claims) const;
 
     enum class Failure { Malformed, BadSignature, Expired };
-    struct Verified
-    {
+    struct Verified {
         std::optional<QJsonObject> claims;
         Failure failure = Failure::Malformed;
     };
