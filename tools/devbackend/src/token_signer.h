@@ -17,8 +17,8 @@ public:
 
     enum class Failure { Malformed, BadSignature, Expired };
     struct Verified {
-        std::optional<QJsonObject> claims;
-        Failure failure = Failure::Malformed;
+        std::optional<QJsonObject> claims; // set when the token is genuine and current
+        Failure failure = Failure::Malformed; // why not, when claims is empty
     };
     // Checks the algorithm, the signature and "exp" against nowSeconds.
     Verified verify(const std::string &token, std::int64_t nowSeconds) const;
