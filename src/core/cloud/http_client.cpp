@@ -86,6 +86,20 @@ void requireAnswer(QNetworkReply *reply, const Watchdog &watchdog)
     }
 }
 
+// Qt may finish a reply whose connection closed before the announced body
+// was complete without reporting an error. Bodies that Qt decompressed are
+// longer than the length announced, so only plain bodies can be checked.
+void requireWholeBody(QNetworkReply *reply, qint64 received)
+{
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (announced.isValid() && !reply->hasRawHeader("Content-Encoding") &&
+        received < announced.toLongLong()) {
+        throw NoAnswerError(
+            NoAnswerError::Kind::NetworkFailure,
+            QStringLiteral("answer cut short: %1 of %2 bytes").arg(received).arg(announced.toLongLong()));
+    }
+}
+
 HttpResponse responseOf(QNetworkReply *reply, QByteArray body)
 {
     HttpResponse response;
@@ -131,7 +145,9 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     const Watchdog watchdog(reply.get(), request.timeout, false);
     co_await reply.get();
     requireAnswer(reply.get(), watchdog);
-    co_return responseOf(reply.get(), reply->readAll());
+    QByteArray body = reply->readAll();
+    requireWholeBody(reply.get(), body.size());
+    co_return responseOf(reply.get(), std::move(body));
 }
 
 QCoro::Task<HttpResponse> HttpClient::get(QUrl url, std::chrono::milliseconds timeout, HttpHeaders headers)
@@ -193,14 +209,18 @@ QCoro::Task<HttpResponse> HttpClient::download(QUrl url, QString filePath, Trans
         throw LocalFileError(
             QStringLiteral("cannot write %1: %2").arg(filePath, file.errorString()).toStdString());
     }
+    HttpResponse response;
     try {
         requireAnswer(reply.get(), watchdog);
+        drain();
+        response = responseOf(reply.get(), errorBody);
+        if (response.isSuccess()) {
+            requireWholeBody(reply.get(), received);
+        }
     } catch (...) {
         file.cancelWriting();
         throw;
     }
-    drain();
-    HttpResponse response = responseOf(reply.get(), errorBody);
     if (!response.isSuccess()) {
         file.cancelWriting();
         co_return response;

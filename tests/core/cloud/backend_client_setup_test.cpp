@@ -6,30 +6,12 @@
 #include "support/fake_clock.h"
 #include "support/fake_credential_store.h"
 #include "support/run_task.h"
+#include "support/scoped_env.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Sets environment variables for one test and restores them afterwards.
-class ScopedEnv {
-public:
-    void set(const char *name, const QByteArray &value)
-    {
-        m_saved.append({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
-        qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        for (const auto &[name, value] : m_saved) {
-            value ? qputenv(name, *value) : qunsetenv(name);
-        }
-    }
-
-private:
-    QList<QPair<const char *, std::optional<QByteArray>>> m_saved;
-};
 
 TEST(BackendClientSetupTest, PreparesTheClientFromTheBuildSettingsWithTheStoredSession)
 {

@@ -5,6 +5,7 @@
 #include "classified_outcome.h"
 #include "support/run_task.h"
 #include "support/test_http_server.h"
+#include "transfer_support.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -18,61 +19,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr qint64 kFileSize = 20 * 1024 * 1024;
-constexpr size_t kChunk = 64 * 1024;
-
-// The byte at each offset of the served "object": cheap to make anywhere, so
-// neither side needs the whole of it.
-void fillPattern(char *out, size_t length, qint64 offset)
-{
-    for (size_t i = 0; i < length; ++i) {
-        const quint64 at = quint64(offset) + i;
-        out[i] = char((at * 2654435761u) >> 13);
-    }
-}
-
-QByteArray patternHash(qint64 size)
-{
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    QByteArray chunk(kChunk, Qt::Uninitialized);
-    for (qint64 offset = 0; offset < size; offset += kChunk) {
-        const qint64 length = std::min<qint64>(kChunk, size - offset);
-        fillPattern(chunk.data(), length, offset);
-        hash.addData(QByteArrayView(chunk.constData(), length));
-    }
-    return hash.result();
-}
-
-QByteArray fileHash(const QString &path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return hash.result();
-}
-
-// Resident memory of this process in kB; "peak" is the high-water mark since
-// the last resetPeakMemory().
-qint64 memoryKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field)) {
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
-        }
-    }
-    return -1;
-}
-
-bool resetPeakMemory()
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
-}
+using namespace transfer_support;
+constexpr qint64 kFileSize = kBigFileSize;
 
 class HttpClientTest : public ::testing::Test {
 protected:
@@ -107,8 +55,8 @@ protected:
             res.set_content_provider(kFileSize, "application/octet-stream",
                                      [](size_t offset, size_t length, httplib::DataSink &sink) {
                                          char buffer[kChunk];
-                                         const size_t n = std::min(length, kChunk);
-                                         fillPattern(buffer, n, qint64(offset));
+                                         const size_t n = std::min(length, size_t(kChunk));
+                                         fillPattern(buffer, qint64(n), qint64(offset));
                                          sink.write(buffer, n);
                                          return true;
                                      });
@@ -157,17 +105,8 @@ protected:
 
 TEST_F(HttpClientTest, StreamsTwentyMegabytesBothWaysWithoutHoldingThem)
 {
-    // The source file is written in chunks too.
     const QString source = path("source.bin");
-    {
-        QFile file(source);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        QByteArray chunk(kChunk, Qt::Uninitialized);
-        for (qint64 offset = 0; offset < kFileSize; offset += kChunk) {
-            fillPattern(chunk.data(), kChunk, offset);
-            ASSERT_EQ(file.write(chunk), qint64(kChunk));
-        }
-    }
+    ASSERT_TRUE(writePatternFile(source, kFileSize));
     const QByteArray expectedHash = patternHash(kFileSize);
     ASSERT_EQ(fileHash(source), expectedHash);
 
