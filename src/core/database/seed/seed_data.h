@@ -67,8 +67,17 @@ struct DemoClient {
     int noticeHours;
 };
 inline constexpr DemoClient kDemoClient{
-    "Trattoria Esempio", "Via Roma 1, Milano", "Milano",        "MI", 45.4642, 9.19,
-    "+390212345678",     "Franco Riva",        "+393331234567", true, 24,
+    .name = "Trattoria Esempio",
+    .address = "Via Roma 1, Milano",
+    .city = "Milano",
+    .province = "MI",
+    .latitude = 45.4642,
+    .longitude = 9.19,
+    .phone = "+390212345678",
+    .contactName = "Franco Riva",
+    .contactPhone = "+393331234567",
+    .qrCodeRequired = true,
+    .noticeHours = 24,
 };
 
 // The sample technicians, in the order they are written.
@@ -97,15 +106,15 @@ struct DemoIntervention {
     const char *officeNotes;
 };
 inline constexpr DemoIntervention kDemoIntervention{
-    "Trattoria Esempio S.r.l.",
-    "Via Roma 1, Milano",
-    "Paolo Neri",
-    "+39 333 1234567",
-    true,
-    "Marco Galli",
-    9,
-    "Effettuare il monitoraggio HACCP trimestrale delle postazioni e il trattamento larvicida nei tre "
-    "tombini esterni sul retro della cucina.",
+    .clientName = "Trattoria Esempio S.r.l.",
+    .clientAddress = "Via Roma 1, Milano",
+    .clientContactName = "Paolo Neri",
+    .clientContactPhone = "+39 333 1234567",
+    .qrCodeRequired = true,
+    .assignedTechnician = "Marco Galli",
+    .scheduledHour = 9,
+    .officeNotes = "Effettuare il monitoraggio HACCP trimestrale delle postazioni e il trattamento larvicida "
+                   "nei tre tombini esterni sul retro della cucina.",
 };
 
 // The five bait stations of the sample intervention: codes "T01".."T05",
