@@ -34,14 +34,22 @@ qint64 insertRow(SqliteConnection &db, const T &data, InsertMode mode = InsertMo
     return prepared.id ? *prepared.id : db.lastInsertRowId();
 }
 
-// True when at least one row of the table matches.
+// True when the query finds at least one row.
+bool anyRow(SqliteConnection &db, const SelectSpec &query)
+{
+    const SqlStatement select = query.toStatement();
+    const QList<SqlRow> result =
+        db.query(QStringLiteral("SELECT EXISTS (") + select.sql + QStringLiteral(") AS found"), select.args);
+    return std::get<qint64>(result.first().value(QStringLiteral("found"))) != 0;
+}
+
 template <typename Table> bool anyRow(SqliteConnection &db, const Table &table, const SqlExpr &where)
 {
-    SelectSpec spec;
-    spec.from = table.aliasedInfo();
-    spec.where = where;
-    spec.limit = 1;
-    return !db.query(spec.toStatement()).isEmpty();
+    SelectSpec query;
+    query.from = table.aliasedInfo();
+    query.where = where;
+    query.limit = 1;
+    return anyRow(db, query);
 }
 
 // Runs body as one unit: all of its writes or, when it throws, none. A
@@ -161,7 +169,7 @@ SelectSpec DatabaseSeeds::_selectLicenseByCode()
 
 void DatabaseSeeds::_seedDemoLicense(SqliteConnection &db)
 {
-    if (!db.query(_selectLicenseByCode().toStatement()).isEmpty())
+    if (anyRow(db, _selectLicenseByCode()))
         return;
     insertRow(db,
               CompanyLicensesCompanion::insert(kDemo, text(seed::kDemoCompanyName), Clock::instance().now()));
