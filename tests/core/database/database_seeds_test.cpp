@@ -548,6 +548,27 @@ TEST_F(DatabaseSeedsTest, SampleInterventionIsWrittenWholeOrNotAtAll)
     }
 }
 
+// The same for a further article and its stock: a refused stock row keeps
+// its article out too, so that the next run, which skips articles that
+// exist, still writes both.
+TEST_F(DatabaseSeedsTest, FurtherArticleIsWrittenWithItsStockOrNotAtAll)
+{
+    createTablesOnly();
+    SqliteConnection db;
+    db.open(path());
+    db.execute("CREATE TRIGGER fail_aqua BEFORE INSERT ON warehouse_stock_items WHEN NEW.article_code = "
+               "'LAR-AQUA-01' "
+               "BEGIN SELECT RAISE(ABORT, 'stock refused'); END");
+
+    EXPECT_THROW(DatabaseSeeds::_seedAdditionalArticleCatalog(db), SqliteException);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM article_catalog_items WHERE code = 'LAR-AQUA-01'"), 0);
+
+    db.execute("DROP TRIGGER fail_aqua");
+    DatabaseSeeds::_seedAdditionalArticleCatalog(db);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM article_catalog_items"), 10);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM warehouse_stock_items"), 10);
+}
+
 // A failing step ends the create callback; the next run completes the file
 // without doubling what the first run wrote.
 TEST_F(DatabaseSeedsTest, FailingStepEndsTheCreateCallbackAndTheNextRunCompletesIt)

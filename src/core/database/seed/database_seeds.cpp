@@ -119,8 +119,12 @@ void DatabaseSeeds::_seedAdditionalArticleCatalog(SqliteConnection &db)
     for (const ArticleSeedEntry &entry : additionalArticleSeedEntries()) {
         if (anyRow(db, articles, articles.companyCode.equals(kDemo) && articles.code.equals(entry.code)))
             continue;
-        insertRow(db, articleRow(entry), InsertMode::InsertOrIgnore);
-        insertRow(db, stockRow(entry), InsertMode::InsertOrIgnore);
+        // An article found later is skipped with its stock, so the two go in
+        // together or not at all.
+        allOrNothing(db, [&] {
+            insertRow(db, articleRow(entry), InsertMode::InsertOrIgnore);
+            insertRow(db, stockRow(entry), InsertMode::InsertOrIgnore);
+        });
     }
 }
 
