@@ -6,9 +6,9 @@
 
 #include <coroutine>
 #include <exception>
-#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -42,6 +42,7 @@ private:
     std::vector<std::coroutine_handle<>> m_waiters;
 };
 
+// What a task ended with; a void task records true as its value.
 template<typename T>
 struct Outcome {
     bool done = false;
@@ -49,46 +50,41 @@ struct Outcome {
     std::exception_ptr error;
 };
 
-template<typename T>
-QCoro::Task<void> capture(QCoro::Task<T> task, Outcome<T> &out)
+template<typename T, typename V>
+QCoro::Task<void> capture(QCoro::Task<T> task, Outcome<V> &out)
 {
     try {
-        out.value = co_await task;
+        if constexpr (std::is_void_v<T>) {
+            co_await task;
+            out.value = true;
+        } else {
+            out.value = co_await task;
+        }
     } catch (...) {
         out.error = std::current_exception();
     }
     out.done = true;
 }
 
-QCoro::Task<void> captureVoid(QCoro::Task<void> task, Outcome<bool> &out)
+template<typename Check>
+bool refusedBy(Check check)
 {
     try {
-        co_await task;
-        out.value = true;
-    } catch (...) {
-        out.error = std::current_exception();
+        check();
+        return false;
+    } catch (const ReadOnlyTenantException &) {
+        return true;
     }
-    out.done = true;
 }
 
 bool refused(const QString &sql)
 {
-    try {
-        TenantWriteGuardInterceptor::_check(sql);
-        return false;
-    } catch (const ReadOnlyTenantException &) {
-        return true;
-    }
+    return refusedBy([&] { TenantWriteGuardInterceptor::_check(sql); });
 }
 
 bool batchRefused(const QStringList &statements)
 {
-    try {
-        TenantWriteGuardInterceptor::_checkBatch(statements);
-        return false;
-    } catch (const ReadOnlyTenantException &) {
-        return true;
-    }
+    return refusedBy([&] { TenantWriteGuardInterceptor::_checkBatch(statements); });
 }
 
 class TenantWriteGuardTest : public ::testing::Test {
@@ -151,7 +147,7 @@ TEST_F(TenantWriteGuardTest, ChecksStatementTextByFlagAndDepth)
         Gate gate;
         Outcome<bool> run;
         if (c.insideGuardedRun) {
-            captureVoid(TenantWriteGuard::runSync([&]() -> QCoro::Task<void> { co_await gate.wait(); }), run);
+            capture(TenantWriteGuard::runSync([&]() -> QCoro::Task<void> { co_await gate.wait(); }), run);
             ASSERT_EQ(TenantWriteGuard::depth(), 1);
         }
         EXPECT_EQ(refused(QString::fromUtf8(c.sql)), c.refused);
@@ -212,7 +208,7 @@ TEST_F(TenantWriteGuardTest, NestedRunsEachHoldTheirOwnDepth)
     Gate inner;
     Outcome<bool> run;
     int depthInside = -1;
-    captureVoid(TenantWriteGuard::runSync([&]() -> QCoro::Task<void> {
+    capture(TenantWriteGuard::runSync([&]() -> QCoro::Task<void> {
                     co_await TenantWriteGuard::runSync([&]() -> QCoro::Task<void> {
                         depthInside = TenantWriteGuard::depth();
                         co_await inner.wait();
@@ -247,7 +243,7 @@ TEST_F(TenantWriteGuardTest, FailingRunRestoresDepthAndPassesTheSameErrorOn)
 
     // Fails before its first suspension.
     Outcome<bool> early;
-    captureVoid(TenantWriteGuard::runSync([&]() -> QCoro::Task<void> {
+    capture(TenantWriteGuard::runSync([&]() -> QCoro::Task<void> {
                     std::rethrow_exception(thrown);
                     co_return;
                 }),
