@@ -8,9 +8,9 @@
 // to the database worker, so it needs no lock.
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
-#include <QCoro/QCoroTask>
 
 #include <exception>
 #include <functional>
@@ -36,8 +36,7 @@ public:
     // company still receives the rows the server sends. Runs may overlap or
     // nest; each holds its own share of the depth until it ends, also when the
     // action fails, whose error reaches the caller unchanged.
-    template<typename T>
-    static QCoro::Task<T> runSync(std::function<QCoro::Task<T>()> action)
+    template <typename T> static QCoro::Task<T> runSync(std::function<QCoro::Task<T>()> action)
     {
         const DepthHold hold;
         co_return co_await action();

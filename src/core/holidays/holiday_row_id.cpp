@@ -11,5 +11,6 @@ qint64 holidayRowId(const QString &companyCode, const QDate &date, const QString
                             .arg(date.year(), 4, 10, QLatin1Char('0'))
                             .arg(date.month(), 2, 10, QLatin1Char('0'))
                             .arg(date.day(), 2, 10, QLatin1Char('0'));
-    return SyncId::forCompanySingleton(QStringLiteral("holiday|") + day + QLatin1Char('|') + name, companyCode);
+    return SyncId::forCompanySingleton(QStringLiteral("holiday|") + day + QLatin1Char('|') + name,
+                                       companyCode);
 }

@@ -13,8 +13,8 @@ namespace {
 bool isPlainNameChar(QChar c)
 {
     const char16_t u = c.unicode();
-    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u == '.' ||
-           u == '-';
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' ||
+           u == '.' || u == '-';
 }
 
 QString replaceOutsidePlainChars(const QString &text)
@@ -46,7 +46,8 @@ bool isWindowsDeviceName(const QString &stem)
 
 QString safeStem(const QString &remotePath)
 {
-    const qsizetype cut = std::max(remotePath.lastIndexOf(QLatin1Char('/')), remotePath.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype cut =
+        std::max(remotePath.lastIndexOf(QLatin1Char('/')), remotePath.lastIndexOf(QLatin1Char('\\')));
     QString stem = remotePath.mid(cut + 1);
     // A leading dot starts a hidden name, not an extension.
     const qsizetype dot = stem.lastIndexOf(QLatin1Char('.'));
@@ -77,8 +78,9 @@ QString documentBaseName(qint64 uploadTimeMs, const QString &fileName)
 
 bool isDocumentPhotoType(const QString &fileType)
 {
-    static const QStringList photoTypes = {QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
-                                           QStringLiteral("webp"), QStringLiteral("gif"),  QStringLiteral("heic")};
+    static const QStringList photoTypes = {QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                           QStringLiteral("png"), QStringLiteral("webp"),
+                                           QStringLiteral("gif"), QStringLiteral("heic")};
     return photoTypes.contains(fileType.toLower());
 }
 
@@ -98,8 +100,8 @@ QString materialSafetySheetRemotePath(const QString &companyCode, const QString 
     return companyCode + QStringLiteral("/material-safety-sheets/") + fileName;
 }
 
-QString documentLocalCachePath(const QString &documentsDir, const QString &cacheFolder, const QString &fileType,
-                               const QString &remotePath)
+QString documentLocalCachePath(const QString &documentsDir, const QString &cacheFolder,
+                               const QString &fileType, const QString &remotePath)
 {
     const QString folder = QDir::cleanPath(documentsDir + QLatin1Char('/') + cacheFolder);
     return folder + QLatin1Char('/') + safeStem(remotePath) + QLatin1Char('.') + safeFileType(fileType);
@@ -107,6 +109,6 @@ QString documentLocalCachePath(const QString &documentsDir, const QString &cache
 
 QString documentLocalCachePath(const QString &cacheFolder, const QString &fileType, const QString &remotePath)
 {
-    return documentLocalCachePath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), cacheFolder,
-                                  fileType, remotePath);
+    return documentLocalCachePath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                                  cacheFolder, fileType, remotePath);
 }

@@ -43,4 +43,5 @@ QString materialSafetySheetRemotePath(const QString &companyCode, const QString 
 QString documentLocalCachePath(const QString &documentsDir, const QString &cacheFolder,
                                const QString &fileType, const QString &remotePath);
 // The same, under the application documents directory.
-QString documentLocalCachePath(const QString &cacheFolder, const QString &fileType, const QString &remotePath);
+QString documentLocalCachePath(const QString &cacheFolder, const QString &fileType,
+                               const QString &remotePath);

@@ -30,7 +30,8 @@ namespace {
 
 QStringList goldenSchema()
 {
-    QFile file(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/data/schema_v38.sql"));
+    QFile file(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() +
+               QStringLiteral("/data/schema_v38.sql"));
     if (!file.open(QIODevice::ReadOnly)) {
         ADD_FAILURE() << "cannot read " << file.fileName().toStdString();
         return {};
@@ -71,13 +72,17 @@ struct TableCase {
     std::vector<QStringList> uniqueKeys;
 };
 
-template<typename Companion>
+template <typename Companion>
 TableCase tableCase(const Companion &companion, IdSource id, std::vector<std::pair<QString, Expected>> stored,
                     std::vector<QStringList> uniqueKeys = {})
 {
     using Table = typename Companion::Table;
-    return {Table::entityName(), [companion] { return prepareInsert(companion); },
-            [](const SqlRow &row) { Table::map(row); }, id, std::move(stored), std::move(uniqueKeys)};
+    return {Table::entityName(),
+            [companion] { return prepareInsert(companion); },
+            [](const SqlRow &row) { Table::map(row); },
+            id,
+            std::move(stored),
+            std::move(uniqueKeys)};
 }
 
 const QDateTime kDay = QDateTime::fromSecsSinceEpoch(1767225600);
@@ -93,19 +98,33 @@ std::vector<TableCase> allTableCases()
                   {{"company_code", "ACME"}, {"company_name", "companyName"}, {"activated_at", kDaySeconds}},
                   {{"company_code"}}),
         tableCase(ClientsCompanion::insert("name"), IS::SyncId,
-                  {{"company_code", "DEMO"}, {"name", "name"}, {"qr_code_required", 0}, {"notice_hours", 24},
+                  {{"company_code", "DEMO"},
+                   {"name", "name"},
+                   {"qr_code_required", 0},
+                   {"notice_hours", 24},
                    {"created_at", kNow}}),
         tableCase(ArticleCatalogItemsCompanion::insert("code", "name"), IS::SyncId,
-                  {{"company_code", "DEMO"}, {"code", "code"}, {"name", "name"}, {"category", "Altro"},
-                   {"photo_placeholder", "assets/mock/no_photo.png"}, {"registration_number", "N/A"},
-                   {"active_ingredient", ""}, {"standard_dose", 0.0}, {"unit", "pz"},
+                  {{"company_code", "DEMO"},
+                   {"code", "code"},
+                   {"name", "name"},
+                   {"category", "Altro"},
+                   {"photo_placeholder", "assets/mock/no_photo.png"},
+                   {"registration_number", "N/A"},
+                   {"active_ingredient", ""},
+                   {"standard_dose", 0.0},
+                   {"unit", "pz"},
                    {"critical_stock_threshold", 500.0}},
                   {{"company_code", "code"}}),
         tableCase(ArticleCategoriesCompanion::insert("name"), IS::SyncId,
-                  {{"company_code", "DEMO"}, {"name", "name"}, {"created_at", kNow}}, {{"company_code", "name"}}),
+                  {{"company_code", "DEMO"}, {"name", "name"}, {"created_at", kNow}},
+                  {{"company_code", "name"}}),
         tableCase(InterventionsCompanion::insert("clientName"), IS::SyncId,
-                  {{"company_code", "DEMO"}, {"client_name", "clientName"}, {"qr_code_required", 0},
-                   {"status", "inProgress"}, {"approval_status", "notSubmitted"}, {"created_at", kNow}}),
+                  {{"company_code", "DEMO"},
+                   {"client_name", "clientName"},
+                   {"qr_code_required", 0},
+                   {"status", "inProgress"},
+                   {"approval_status", "notSubmitted"},
+                   {"created_at", kNow}}),
         tableCase(InterventionActivitiesCompanion::insert(7, TechnicianActivityType::altro), IS::SyncId,
                   {{"intervention_id", 7}, {"activity_type", "altro"}, {"completed", 0}},
                   {{"intervention_id", "activity_type"}}),
@@ -113,99 +132,193 @@ std::vector<TableCase> allTableCases()
                   {{"intervention_id", 7}, {"custom_activity_id", 5}, {"name", "name"}, {"completed", 0}},
                   {{"intervention_id", "custom_activity_id"}}),
         tableCase(CustomActivityTypesCompanion::insert("ACME", "name"), IS::SyncId,
-                  {{"company_code", "ACME"}, {"name", "name"}, {"sort_order", 0}, {"archived", 0},
-                   {"created_at", kNow}, {"updated_at", kNow}}),
-        tableCase(InterventionStationsCompanion::insert(7, TechnicianActivityType::altro, "stationCode", "label"),
-                  IS::SyncId,
-                  {{"intervention_id", 7}, {"activity_type", "altro"}, {"station_code", "stationCode"},
-                   {"label", "label"}, {"unlocked_by_qr", 0}, {"verified", 0}, {"anomaly", "none"}},
-                  {{"intervention_id", "activity_type", "station_code"}}),
+                  {{"company_code", "ACME"},
+                   {"name", "name"},
+                   {"sort_order", 0},
+                   {"archived", 0},
+                   {"created_at", kNow},
+                   {"updated_at", kNow}}),
+        tableCase(
+            InterventionStationsCompanion::insert(7, TechnicianActivityType::altro, "stationCode", "label"),
+            IS::SyncId,
+            {{"intervention_id", 7},
+             {"activity_type", "altro"},
+             {"station_code", "stationCode"},
+             {"label", "label"},
+             {"unlocked_by_qr", 0},
+             {"verified", 0},
+             {"anomaly", "none"}},
+            {{"intervention_id", "activity_type", "station_code"}}),
         tableCase(WarehouseStockItemsCompanion::insert("articleCode", "articleName", "unit"), IS::SyncId,
-                  {{"company_code", "DEMO"}, {"article_code", "articleCode"}, {"article_name", "articleName"},
-                   {"unit", "unit"}, {"quantity_on_hand", 0.0}},
+                  {{"company_code", "DEMO"},
+                   {"article_code", "articleCode"},
+                   {"article_name", "articleName"},
+                   {"unit", "unit"},
+                   {"quantity_on_hand", 0.0}},
                   {{"company_code", "article_code"}}),
         tableCase(WarehouseMovementsCompanion::insert("ACME", "articleCode", 1.5, "reason"), IS::SyncId,
-                  {{"company_code", "ACME"}, {"article_code", "articleCode"}, {"quantity", 1.5}, {"reason", "reason"},
+                  {{"company_code", "ACME"},
+                   {"article_code", "articleCode"},
+                   {"quantity", 1.5},
+                   {"reason", "reason"},
                    {"occurred_at", kNow}}),
         tableCase(TicketsCompanion::insert(7, "title", "description"), IS::SyncId,
-                  {{"company_code", "DEMO"}, {"client_id", 7}, {"title", "title"}, {"description", "description"},
-                   {"status", "open"}, {"created_at", kNow}}),
+                  {{"company_code", "DEMO"},
+                   {"client_id", 7},
+                   {"title", "title"},
+                   {"description", "description"},
+                   {"status", "open"},
+                   {"created_at", kNow}}),
         tableCase(TicketMessagesCompanion::insert(7, TicketMessageSender::client, "message"), IS::SyncId,
                   {{"ticket_id", 7}, {"sender", "client"}, {"message", "message"}, {"sent_at", kNow}}),
         tableCase(ClientContractStationsCompanion::insert(7, TechnicianActivityType::monitoraggioStriscianti,
                                                           "stationCode", "label"),
                   IS::SyncId,
-                  {{"company_code", "DEMO"}, {"client_id", 7}, {"activity_type", "monitoraggioStriscianti"},
-                   {"station_code", "stationCode"}, {"label", "label"}, {"created_at", kNow}},
+                  {{"company_code", "DEMO"},
+                   {"client_id", 7},
+                   {"activity_type", "monitoraggioStriscianti"},
+                   {"station_code", "stationCode"},
+                   {"label", "label"},
+                   {"created_at", kNow}},
                   {{"client_id", "activity_type", "station_code"}}),
         tableCase(AdulticideCampaignsCompanion::insert("name"), IS::SyncId,
-                  {{"company_code", "DEMO"}, {"name", "name"}, {"length_meters", 0.0},
-                   {"tracking_status", "notStarted"}, {"approval_status", "notSubmitted"}, {"created_at", kNow}}),
+                  {{"company_code", "DEMO"},
+                   {"name", "name"},
+                   {"length_meters", 0.0},
+                   {"tracking_status", "notStarted"},
+                   {"approval_status", "notSubmitted"},
+                   {"created_at", kNow}}),
         tableCase(LarvicideCampaignsCompanion::insert("name"), IS::SyncId,
-                  {{"company_code", "DEMO"}, {"name", "name"}, {"approval_status", "notSubmitted"},
+                  {{"company_code", "DEMO"},
+                   {"name", "name"},
+                   {"approval_status", "notSubmitted"},
                    {"created_at", kNow}}),
         tableCase(LarvicidePointsCompanion::insert(7, 45.5, 9.25, true), IS::SyncId,
-                  {{"campaign_id", 7}, {"latitude", 45.5}, {"longitude", 9.25}, {"treated", 1}, {"recorded_at", kNow}}),
+                  {{"campaign_id", 7},
+                   {"latitude", 45.5},
+                   {"longitude", 9.25},
+                   {"treated", 1},
+                   {"recorded_at", kNow}}),
         tableCase(TechniciansCompanion::insert("fullName", "technicianCode"), IS::SyncId,
-                  {{"company_code", "DEMO"}, {"full_name", "fullName"}, {"technician_code", "technicianCode"},
-                   {"is_active", 1}, {"created_at", kNow}}),
+                  {{"company_code", "DEMO"},
+                   {"full_name", "fullName"},
+                   {"technician_code", "technicianCode"},
+                   {"is_active", 1},
+                   {"created_at", kNow}}),
         tableCase(TechnicianAttendancesCompanion::insert(7, "technicianName", kDay, kDay), IS::SyncId,
-                  {{"company_code", "DEMO"}, {"technician_id", 7}, {"technician_name", "technicianName"},
-                   {"clock_in_at", kDaySeconds}, {"clock_in_rounded", kDaySeconds}, {"break_minutes", 0},
+                  {{"company_code", "DEMO"},
+                   {"technician_id", 7},
+                   {"technician_name", "technicianName"},
+                   {"clock_in_at", kDaySeconds},
+                   {"clock_in_rounded", kDaySeconds},
+                   {"break_minutes", 0},
                    {"created_at", kNow}}),
         tableCase(TechnicianExpensesCompanion::insert(7, 8, 12.5), IS::SyncId,
-                  {{"company_code", "DEMO"}, {"attendance_id", 7}, {"technician_id", 8}, {"amount", 12.5},
-                   {"reimbursed", 0}, {"created_at", kNow}}),
-        tableCase(PendingUploadsCompanion::insert("ACME", "bucketId", "remotePath", "localFilePath", "contentType"),
-                  IS::AutoIncrement,
-                  {{"company_code", "ACME"}, {"bucket_id", "bucketId"}, {"remote_path", "remotePath"},
-                   {"local_file_path", "localFilePath"}, {"content_type", "contentType"}, {"retry_count", 0},
-                   {"status", "pending"}, {"direction", "upload"}, {"created_at", kNow}}),
+                  {{"company_code", "DEMO"},
+                   {"attendance_id", 7},
+                   {"technician_id", 8},
+                   {"amount", 12.5},
+                   {"reimbursed", 0},
+                   {"created_at", kNow}}),
+        tableCase(
+            PendingUploadsCompanion::insert("ACME", "bucketId", "remotePath", "localFilePath", "contentType"),
+            IS::AutoIncrement,
+            {{"company_code", "ACME"},
+             {"bucket_id", "bucketId"},
+             {"remote_path", "remotePath"},
+             {"local_file_path", "localFilePath"},
+             {"content_type", "contentType"},
+             {"retry_count", 0},
+             {"status", "pending"},
+             {"direction", "upload"},
+             {"created_at", kNow}}),
         tableCase(PendingDeletionsCompanion::insert("ACME", "targetTableName", 7), IS::AutoIncrement,
-                  {{"company_code", "ACME"}, {"target_table_name", "targetTableName"}, {"remote_record_id", 7},
-                   {"retry_count", 0}, {"status", "pending"}, {"created_at", kNow}}),
+                  {{"company_code", "ACME"},
+                   {"target_table_name", "targetTableName"},
+                   {"remote_record_id", 7},
+                   {"retry_count", 0},
+                   {"status", "pending"},
+                   {"created_at", kNow}}),
         tableCase(PendingPushesCompanion::insert("targetTableName", 7, "payloadJson"), IS::AutoIncrement,
-                  {{"target_table_name", "targetTableName"}, {"record_id", 7}, {"payload_json", "payloadJson"},
-                   {"retry_count", 0}, {"created_at", kNow}},
+                  {{"target_table_name", "targetTableName"},
+                   {"record_id", 7},
+                   {"payload_json", "payloadJson"},
+                   {"retry_count", 0},
+                   {"created_at", kNow}},
                   {{"target_table_name", "record_id"}}),
-        tableCase(ClientDocumentsCompanion::insert("ACME", 7, "title", "fileName", "remoteStoragePath", "fileType"),
+        tableCase(
+            ClientDocumentsCompanion::insert("ACME", 7, "title", "fileName", "remoteStoragePath", "fileType"),
+            IS::SyncId,
+            {{"company_code", "ACME"},
+             {"client_id", 7},
+             {"title", "title"},
+             {"file_name", "fileName"},
+             {"remote_storage_path", "remoteStoragePath"},
+             {"file_type", "fileType"},
+             {"visible_to_technician", 0},
+             {"is_read_by_client", 0},
+             {"uploaded_at", kNow}}),
+        tableCase(CompanyMaterialSafetySheetsCompanion::insert("ACME", "title", "fileName",
+                                                               "remoteStoragePath", "fileType"),
                   IS::SyncId,
-                  {{"company_code", "ACME"}, {"client_id", 7}, {"title", "title"}, {"file_name", "fileName"},
-                   {"remote_storage_path", "remoteStoragePath"}, {"file_type", "fileType"},
-                   {"visible_to_technician", 0}, {"is_read_by_client", 0}, {"uploaded_at", kNow}}),
-        tableCase(CompanyMaterialSafetySheetsCompanion::insert("ACME", "title", "fileName", "remoteStoragePath",
-                                                               "fileType"),
-                  IS::SyncId,
-                  {{"company_code", "ACME"}, {"title", "title"}, {"file_name", "fileName"},
-                   {"remote_storage_path", "remoteStoragePath"}, {"file_type", "fileType"}, {"uploaded_at", kNow}}),
+                  {{"company_code", "ACME"},
+                   {"title", "title"},
+                   {"file_name", "fileName"},
+                   {"remote_storage_path", "remoteStoragePath"},
+                   {"file_type", "fileType"},
+                   {"uploaded_at", kNow}}),
         tableCase(CompanyBrandingSettingsCompanion::insert(), IS::SyncId,
                   {{"company_code", "DEMO"}, {"updated_at", kNow}}, {{"company_code"}}),
         tableCase(CompanyCertificationsCompanion::insert("title", "imagePlaceholder"), IS::SyncId,
-                  {{"company_code", "DEMO"}, {"title", "title"}, {"image_placeholder", "imagePlaceholder"},
+                  {{"company_code", "DEMO"},
+                   {"title", "title"},
+                   {"image_placeholder", "imagePlaceholder"},
                    {"uploaded_at", kNow}}),
         tableCase(CompanyAttendanceSettingsCompanion::insert(), IS::SyncId,
-                  {{"company_code", "DEMO"}, {"gps_check_enabled", 0}, {"radius_meters", 100.0},
-                   {"holiday_country_code", ""}, {"updated_at", kNow}},
+                  {{"company_code", "DEMO"},
+                   {"gps_check_enabled", 0},
+                   {"radius_meters", 100.0},
+                   {"holiday_country_code", ""},
+                   {"updated_at", kNow}},
                   {{"company_code"}}),
         tableCase(CompanyVehiclesCompanion::insert("plate"), IS::SyncId,
-                  {{"company_code", "DEMO"}, {"plate", "plate"}, {"make", ""}, {"model", ""}, {"created_at", kNow},
+                  {{"company_code", "DEMO"},
+                   {"plate", "plate"},
+                   {"make", ""},
+                   {"model", ""},
+                   {"created_at", kNow},
                    {"updated_at", kNow}}),
         tableCase(CompanyPayrollSettingsCompanion::insert(), IS::SyncId,
-                  {{"company_code", "DEMO"}, {"night_percent", 0.0}, {"holiday_percent", 0.0},
-                   {"night_holiday_percent", 0.0}, {"overtime_percent", 0.0}, {"night_overtime_percent", 0.0},
-                   {"holiday_overtime_percent", 0.0}, {"night_holiday_overtime_percent", 0.0}, {"updated_at", kNow}},
+                  {{"company_code", "DEMO"},
+                   {"night_percent", 0.0},
+                   {"holiday_percent", 0.0},
+                   {"night_holiday_percent", 0.0},
+                   {"overtime_percent", 0.0},
+                   {"night_overtime_percent", 0.0},
+                   {"holiday_overtime_percent", 0.0},
+                   {"night_holiday_overtime_percent", 0.0},
+                   {"updated_at", kNow}},
                   {{"company_code"}}),
         tableCase(CompanyHolidaysCompanion::insert("ACME", kDay, "name"), IS::SyncId,
-                  {{"company_code", "ACME"}, {"date", kDaySeconds}, {"name", "name"}, {"status", "proposed"},
-                   {"source", "manual"}, {"country_code", ""}, {"updated_at", kNow}},
+                  {{"company_code", "ACME"},
+                   {"date", kDaySeconds},
+                   {"name", "name"},
+                   {"status", "proposed"},
+                   {"source", "manual"},
+                   {"country_code", ""},
+                   {"updated_at", kNow}},
                   {{"company_code", "date", "name"}}),
         tableCase(AppReleasesCompanion::insert(AppReleasePlatform::android, "versionLabel", "fileName",
                                                "remoteStoragePath"),
                   IS::SyncId,
-                  {{"platform", "android"}, {"version_label", "versionLabel"}, {"file_name", "fileName"},
-                   {"remote_storage_path", "remoteStoragePath"}, {"uploaded_at", kNow}}),
+                  {{"platform", "android"},
+                   {"version_label", "versionLabel"},
+                   {"file_name", "fileName"},
+                   {"remote_storage_path", "remoteStoragePath"},
+                   {"uploaded_at", kNow}}),
         tableCase(SuperAdminSettingsCompanion::insert("passwordHash"), IS::AutoIncrement,
-                  {{"slug", "SUPERADMIN"}, {"password_hash", "passwordHash"}, {"updated_at", kNow}}, {{"slug"}}),
+                  {{"slug", "SUPERADMIN"}, {"password_hash", "passwordHash"}, {"updated_at", kNow}},
+                  {{"slug"}}),
     };
 }
 
@@ -220,9 +333,10 @@ void insertRaw(SqliteConnection &db, const QString &table, const SqlRow &row)
         marks << QStringLiteral("?");
         args << it.value();
     }
-    db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                   .arg(quoteIdentifier(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-               args);
+    db.execute(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(quoteIdentifier(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+        args);
 }
 
 SqlValue changed(const SqlValue &value)
@@ -303,8 +417,9 @@ TEST(SchemaTest, CreateStatementsAreTheExpectedOnesInRegistryOrder)
     db.open(QStringLiteral(":memory:"));
     createAllTables(db);
     QStringList stored;
-    for (const SqlRow &row : db.query(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' "
-                                                     "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"))) {
+    for (const SqlRow &row :
+         db.query(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' "
+                                 "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"))) {
         stored << std::get<QString>(row.value("sql"));
     }
     ASSERT_EQ(stored.size(), golden.size());
@@ -337,7 +452,8 @@ TEST_F(AllTablesTest, MinimalInsertStoresTheDocumentedDefaults)
             ASSERT_TRUE(row.contains(column));
             const SqlValue actual = row.value(column);
             if (expected.now) {
-                ASSERT_TRUE(std::holds_alternative<qint64>(actual)) << sqlValueDebugText(actual).toStdString();
+                ASSERT_TRUE(std::holds_alternative<qint64>(actual))
+                    << sqlValueDebugText(actual).toStdString();
                 EXPECT_GE(std::get<qint64>(actual), before);
                 EXPECT_LE(std::get<qint64>(actual), after);
             } else {
@@ -412,7 +528,8 @@ TEST_F(AllTablesTest, CompanyCodeLengthIsCheckedInUtf16CodeUnitsBeforeAnyWrite)
                 prepareInsert(insert);
                 ADD_FAILURE() << "insert accepted";
             } catch (const InvalidDataException &e) {
-                EXPECT_NE(e.message().toStdString().find(line), std::string::npos) << e.message().toStdString();
+                EXPECT_NE(e.message().toStdString().find(line), std::string::npos)
+                    << e.message().toStdString();
             }
             EXPECT_THROW(prepareUpdate(update, CompanyLicensesTable().id.equals(1)), InvalidDataException);
         } else {
@@ -438,9 +555,10 @@ TEST(CustomActivityRowIdTest, SameRowIdOnTwoSeparateDatabaseFiles)
                                      12, 5, "Controllo", {.id = customActivityRowId(12, 5)}),
                                  InsertMode::InsertOrIgnore)
                        .statement);
-        db.execute(prepareInsert(InterventionCustomActivitiesCompanion::insert(12, 5, "Rinominata", {.id = 99}),
-                                 InsertMode::InsertOrIgnore)
-                       .statement);
+        db.execute(
+            prepareInsert(InterventionCustomActivitiesCompanion::insert(12, 5, "Rinominata", {.id = 99}),
+                          InsertMode::InsertOrIgnore)
+                .statement);
         const QList<SqlRow> rows = db.query("SELECT * FROM intervention_custom_activities");
         ASSERT_EQ(rows.size(), 1);
         const InterventionCustomActivity activity = InterventionCustomActivitiesTable::map(rows.first());

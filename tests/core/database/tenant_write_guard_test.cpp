@@ -43,15 +43,13 @@ private:
 };
 
 // What a task ended with; a void task records true as its value.
-template<typename T>
-struct Outcome {
+template <typename T> struct Outcome {
     bool done = false;
     std::optional<T> value;
     std::exception_ptr error;
 };
 
-template<typename T, typename V>
-QCoro::Task<void> capture(QCoro::Task<T> task, Outcome<V> &out)
+template <typename T, typename V> QCoro::Task<void> capture(QCoro::Task<T> task, Outcome<V> &out)
 {
     try {
         if constexpr (std::is_void_v<T>) {
@@ -66,8 +64,7 @@ QCoro::Task<void> capture(QCoro::Task<T> task, Outcome<V> &out)
     out.done = true;
 }
 
-template<typename Check>
-bool refusedBy(Check check)
+template <typename Check> bool refusedBy(Check check)
 {
     try {
         check();
@@ -161,7 +158,8 @@ TEST_F(TenantWriteGuardTest, OneRefusedStatementRefusesTheWholeBatch)
     const QStringList mixed = {"INSERT INTO pending_pushes (record_id) VALUES (?)",
                                "UPDATE interventions SET status = ?"};
     EXPECT_TRUE(batchRefused(mixed));
-    EXPECT_TRUE(batchRefused({"UPDATE interventions SET status = ?", "INSERT INTO pending_pushes DEFAULT VALUES"}));
+    EXPECT_TRUE(
+        batchRefused({"UPDATE interventions SET status = ?", "INSERT INTO pending_pushes DEFAULT VALUES"}));
     EXPECT_FALSE(batchRefused({"INSERT INTO pending_pushes DEFAULT VALUES", "SELECT * FROM clients"}));
     EXPECT_FALSE(batchRefused({}));
 
@@ -209,12 +207,12 @@ TEST_F(TenantWriteGuardTest, NestedRunsEachHoldTheirOwnDepth)
     Outcome<bool> run;
     int depthInside = -1;
     capture(TenantWriteGuard::runSync([&]() -> QCoro::Task<void> {
-                    co_await TenantWriteGuard::runSync([&]() -> QCoro::Task<void> {
-                        depthInside = TenantWriteGuard::depth();
-                        co_await inner.wait();
-                    });
-                }),
-                run);
+                co_await TenantWriteGuard::runSync([&]() -> QCoro::Task<void> {
+                    depthInside = TenantWriteGuard::depth();
+                    co_await inner.wait();
+                });
+            }),
+            run);
     EXPECT_EQ(depthInside, 2);
     inner.open();
     ASSERT_TRUE(run.done);
@@ -244,10 +242,10 @@ TEST_F(TenantWriteGuardTest, FailingRunRestoresDepthAndPassesTheSameErrorOn)
     // Fails before its first suspension.
     Outcome<bool> early;
     capture(TenantWriteGuard::runSync([&]() -> QCoro::Task<void> {
-                    std::rethrow_exception(thrown);
-                    co_return;
-                }),
-                early);
+                std::rethrow_exception(thrown);
+                co_return;
+            }),
+            early);
     ASSERT_TRUE(early.done);
     EXPECT_EQ(early.error, thrown);
     EXPECT_EQ(TenantWriteGuard::depth(), 0);

@@ -26,11 +26,14 @@ TEST(DocumentFilesTest, UploadNamesAndPathsOfAPickedFile)
     const Case cases[] = {
         // Spaces and brackets become "_", the upper-case extension stays in the
         // base name, and the gzip copy gets ".gz".
-        {"Offerta (2024) finale.PDF", "pdf", "DEMO/client-documents/42/1700000000123_Offerta__2024__finale.PDF.gz",
+        {"Offerta (2024) finale.PDF", "pdf",
+         "DEMO/client-documents/42/1700000000123_Offerta__2024__finale.PDF.gz",
          "1700000000123_Offerta__2024__finale.PDF.pdf"},
         // A photo is uploaded as JPEG but cached under the type it was picked with.
-        {"foto.png", "png", "DEMO/client-documents/42/1700000000123_foto.png.jpg", "1700000000123_foto.png.png"},
-        {"scan.HEIC", "heic", "DEMO/client-documents/42/1700000000123_scan.HEIC.jpg", "1700000000123_scan.HEIC.heic"},
+        {"foto.png", "png", "DEMO/client-documents/42/1700000000123_foto.png.jpg",
+         "1700000000123_foto.png.png"},
+        {"scan.HEIC", "heic", "DEMO/client-documents/42/1700000000123_scan.HEIC.jpg",
+         "1700000000123_scan.HEIC.heic"},
         // One "_" per UTF-16 code unit outside the plain set.
         {"città\xF0\x9F\x90\x80.docx", "docx", "DEMO/client-documents/42/1700000000123_citt___.docx.gz",
          "1700000000123_citt___.docx.docx"},
@@ -43,7 +46,8 @@ TEST(DocumentFilesTest, UploadNamesAndPathsOfAPickedFile)
         EXPECT_EQ(documentLocalCachePath("/docs", kClientDocumentsCacheFolder, c.fileType, remote),
                   QString("/docs/client_documents_cache/") + c.localName);
     }
-    EXPECT_EQ(materialSafetySheetRemotePath("ACME", "1_scheda.pdf.gz"), "ACME/material-safety-sheets/1_scheda.pdf.gz");
+    EXPECT_EQ(materialSafetySheetRemotePath("ACME", "1_scheda.pdf.gz"),
+              "ACME/material-safety-sheets/1_scheda.pdf.gz");
 }
 
 TEST(DocumentFilesTest, LocalCachePathStaysInsideTheCacheFolderWhateverThePulledTextHolds)
@@ -82,7 +86,8 @@ TEST(DocumentFilesTest, LocalCachePathStaysInsideTheCacheFolderWhateverThePulled
     const QString folder = "/docs/client_documents_cache";
     for (const Case &c : cases) {
         SCOPED_TRACE(c.remotePath);
-        const QString path = documentLocalCachePath("/docs", kClientDocumentsCacheFolder, c.fileType, c.remotePath);
+        const QString path =
+            documentLocalCachePath("/docs", kClientDocumentsCacheFolder, c.fileType, c.remotePath);
         const QFileInfo info(path);
         EXPECT_EQ(QDir::cleanPath(path), path);
         EXPECT_EQ(info.path(), folder);
