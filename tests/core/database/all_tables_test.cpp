@@ -1,11 +1,15 @@
-// The 33 tables of the local database on a real SQLite connection: the exact
-// CREATE statements, the values a minimal insert stores, the unique keys, the
-// company-code length check, the deterministic custom-activity id across two
-// files, and Intervention::copyWith.
+// The 33 tables of the local database: the exact CREATE statements (also as a
+// fresh database file keeps them), the values a minimal insert stores, the
+// unique keys, the company-code length check, the deterministic
+// custom-activity id across two files, Intervention::copyWith, and the watched
+// queries that a parent delete re-runs through the declared references.
+#include "database_test_support.h"
+
 #include "core/database/custom_activity_row_id.h"
 #include "core/database/sql/sql_exceptions.h"
 #include "core/database/sql/sqlite_connection.h"
 #include "core/database/sql/statements.h"
+#include "core/database/table_updates.h"
 #include "core/database/tables/all_tables.h"
 #include "core/database/tables/registry.h"
 
@@ -399,6 +403,17 @@ protected:
     SqliteConnection db;
 };
 
+class AppDatabaseTablesTest : public DatabaseFixture {
+protected:
+    // Two round trips through the worker: any re-run that a finished write
+    // scheduled has delivered its result afterwards.
+    void settle()
+    {
+        await(db.customSelect("SELECT 1"));
+        await(db.customSelect("SELECT 1"));
+    }
+};
+
 } // namespace
 
 TEST(SchemaTest, CreateStatementsAreTheExpectedOnesInRegistryOrder)
@@ -410,24 +425,23 @@ TEST(SchemaTest, CreateStatementsAreTheExpectedOnesInRegistryOrder)
         EXPECT_EQ(registeredTables().at(i)->createTableSql(), golden.at(i));
         EXPECT_EQ(registeredTables().at(i)->entityName, registryOrder().at(i));
     }
+}
 
-    // What a fresh file keeps in its schema: the same statements, which SQLite
-    // stores without "IF NOT EXISTS" and the final semicolon.
-    SqliteConnection db;
-    db.open(QStringLiteral(":memory:"));
-    createAllTables(db);
-    QStringList stored;
-    for (const SqlRow &row :
-         db.query(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' "
-                                 "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"))) {
-        stored << std::get<QString>(row.value("sql"));
-    }
-    ASSERT_EQ(stored.size(), golden.size());
+// What a fresh database file keeps in its schema after the create callback:
+// the same statements, which SQLite stores without "IF NOT EXISTS" and the
+// final semicolon.
+TEST_F(AppDatabaseTablesTest, FreshFileKeepsExactlyTheExpectedCreateStatements)
+{
+    const QStringList golden = goldenSchema();
+    const QList<SqlRow> rows = await(db.customSelect(QStringLiteral(
+        "SELECT sql FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+        "ORDER BY rowid")));
+    ASSERT_EQ(rows.size(), golden.size());
     for (int i = 0; i < golden.size(); ++i) {
         QString expected = golden.at(i);
         expected.replace(QStringLiteral("CREATE TABLE IF NOT EXISTS "), QStringLiteral("CREATE TABLE "));
         expected.chop(1);
-        EXPECT_EQ(stored.at(i), expected);
+        EXPECT_EQ(std::get<QString>(rows.at(i).value("sql")), expected);
     }
 }
 
@@ -601,4 +615,110 @@ TEST(InterventionCopyWithTest, ReplacesOnlyTheScheduleWhenGiven)
         EXPECT_EQ(copy, expected);
     }
     EXPECT_EQ(source.copyWith(), source);
+}
+
+TEST(DeleteNotificationTest, DeclaredReferencesReachTheChildTablesOfEachParent)
+{
+    using K = UpdateKind;
+    struct Case {
+        const char *parent;
+        QMap<QString, UpdateKind> reached;
+    };
+    const Case cases[] = {
+        {"clients",
+         {{"clients", K::Delete},
+          {"interventions", K::Update},
+          {"adulticide_campaigns", K::Update},
+          {"larvicide_campaigns", K::Update},
+          {"tickets", K::Delete},
+          {"client_contract_stations", K::Delete},
+          {"client_documents", K::Delete},
+          {"ticket_messages", K::Delete}}},
+        {"interventions",
+         {{"interventions", K::Delete},
+          {"intervention_activities", K::Delete},
+          {"intervention_custom_activities", K::Delete},
+          {"intervention_stations", K::Delete},
+          {"warehouse_movements", K::Delete}}},
+        {"tickets", {{"tickets", K::Delete}, {"ticket_messages", K::Delete}}},
+        {"larvicide_campaigns", {{"larvicide_campaigns", K::Delete}, {"larvicide_points", K::Delete}}},
+        {"technicians",
+         {{"technicians", K::Delete},
+          {"technician_attendances", K::Delete},
+          {"technician_expenses", K::Delete}}},
+        {"technician_attendances",
+         {{"technician_attendances", K::Delete}, {"technician_expenses", K::Delete}}},
+        {"custom_activity_types", {{"custom_activity_types", K::Delete}}},
+        {"article_catalog_items", {{"article_catalog_items", K::Delete}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.parent);
+        QMap<QString, UpdateKind> reached;
+        for (const TableUpdate &update : widenByReferences({{c.parent, K::Delete}}, declaredReferences())) {
+            reached.insert(update.table, update.kind);
+        }
+        EXPECT_EQ(reached, c.reached);
+    }
+}
+
+TEST_F(AppDatabaseTablesTest, ParentDeletesReRunChildQueriesWhileNoChildRowChanges)
+{
+    const QString company = QStringLiteral("ACME");
+    const qint64 clientId =
+        await(db.insert(ClientsCompanion::insert("Bar Centrale", {.companyCode = company})));
+    const qint64 interventionId = await(db.insert(
+        InterventionsCompanion::insert("Bar Centrale", {.companyCode = company, .clientId = clientId})));
+    const qint64 stationId = await(db.insert(InterventionStationsCompanion::insert(
+        interventionId, TechnicianActivityType::derattizzazione, "E01", "Erogatore 1")));
+    const qint64 ticketId =
+        await(db.insert(TicketsCompanion::insert(clientId, "Topi in magazzino", "Tracce vicino alla porta")));
+    const qint64 messageId = await(db.insert(
+        TicketMessagesCompanion::insert(ticketId, TicketMessageSender::client, "Tracce vicino alla porta")));
+    const qint64 technicianId = await(db.insert(TechniciansCompanion::insert("Mario Rossi", "T01")));
+
+    const auto stations = db.interventionStations();
+    const auto messages = db.ticketMessages();
+    StreamRecorder<QList<InterventionStation>> stationsWatch(
+        db.select(stations).where(stations.interventionId.equals(interventionId)).watch());
+    StreamRecorder<QList<TicketMessage>> messagesWatch(
+        db.select(messages).where(messages.ticketId.equals(ticketId)).watch());
+    ASSERT_TRUE(stationsWatch.waitForCount(1));
+    ASSERT_TRUE(messagesWatch.waitForCount(1));
+
+    const auto interventions = db.interventions();
+    const auto clients = db.clients();
+    const auto technicians = db.technicians();
+    struct Step {
+        const char *name;
+        std::function<void()> write;
+        int stationReRuns;
+        int messageReRuns;
+    };
+    const Step steps[] = {
+        {"delete the intervention",
+         [&] { await(db.deleteWhere(interventions, interventions.id.equals(interventionId))); }, 1, 0},
+        // SET NULL on interventions counts as an update there and goes no further.
+        {"delete the client", [&] { await(db.deleteWhere(clients, clients.id.equals(clientId))); }, 0, 1},
+        {"delete an unrelated row",
+         [&] { await(db.deleteWhere(technicians, technicians.id.equals(technicianId))); }, 0, 0},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        const qsizetype stationsBefore = stationsWatch.values.size();
+        const qsizetype messagesBefore = messagesWatch.values.size();
+        step.write();
+        settle();
+        EXPECT_EQ(stationsWatch.values.size(), stationsBefore + step.stationReRuns);
+        EXPECT_EQ(messagesWatch.values.size(), messagesBefore + step.messageReRuns);
+        // The declared CASCADE is not enforced: the child rows stay as they were.
+        ASSERT_EQ(stationsWatch.values.last().size(), 1);
+        EXPECT_EQ(stationsWatch.values.last().first().id, stationId);
+        ASSERT_EQ(messagesWatch.values.last().size(), 1);
+        EXPECT_EQ(messagesWatch.values.last().first().id, messageId);
+    }
+    const auto acmeInterventions =
+        await(db.select(interventions).where(interventions.companyCode.equals(company)).get());
+    EXPECT_TRUE(acmeInterventions.isEmpty());
+    EXPECT_TRUE(stationsWatch.errors.isEmpty());
+    EXPECT_TRUE(messagesWatch.errors.isEmpty());
 }
