@@ -1,8 +1,8 @@
 // The seeds of a new database file: exactly the built-in catalogue, its
 // stock, the sample company "DEMO" and the operator row, the sample visit at
 // 09:00 local time; a second run of the create callback changes nothing;
-// other companies' rows are never touched; the sample intervention is
-// written whole or not at all.
+// other companies' rows are never touched; rows that belong together (the
+// sample intervention and its child rows) are written whole or not at all.
 #include "core/database/app_database.h"
 #include "core/database/seed/database_seeds.h"
 #include "core/database/seed/seed_data.h"
@@ -512,61 +512,69 @@ TEST_F(DatabaseSeedsTest, ExistingRowsCountAsPresentWhateverTheirCompanyOrOtherV
     EXPECT_EQ(technicians[2].fullName, "Sara Conti");
 }
 
-// A failure while the sample intervention's rows are written leaves none of
-// them, also inside an enclosing transaction (the upgrade steps run the seed
-// steps in theirs); the next run writes the whole intervention.
-TEST_F(DatabaseSeedsTest, SampleInterventionIsWrittenWholeOrNotAtAll)
+// A step that writes rows belonging together (the sample intervention with
+// its activities and stations; a further article with its stock) leaves none
+// of them when one is refused, also inside an enclosing transaction (the
+// upgrade steps run the seed steps in theirs); since a later run skips what
+// it finds, it then still writes them all.
+TEST_F(DatabaseSeedsTest, RowsThatBelongTogetherAreWrittenTogetherOrNotAtAll)
 {
-    for (bool enclosingTransaction : {false, true}) {
-        SCOPED_TRACE(enclosingTransaction);
-        QFile::remove(path());
-        createTablesOnly();
-        SqliteConnection db;
-        db.open(path());
-        db.execute(
-            "CREATE TRIGGER fail_t03 BEFORE INSERT ON intervention_stations WHEN NEW.station_code = 'T03' "
-            "BEGIN SELECT RAISE(ABORT, 'station refused'); END");
-        if (enclosingTransaction) {
-            db.execute("BEGIN");
-            db.execute("INSERT INTO clients (id, name) VALUES (1, 'Scritto prima')");
-        }
+    struct Count {
+        const char *sql;
+        qint64 afterFailure;
+        qint64 afterRetry;
+    };
+    struct Case {
+        const char *name;
+        void (*step)(SqliteConnection &);
+        const char *refusal;
+        QList<Count> counts;
+    };
+    const Case cases[] = {
+        {"sample intervention",
+         &DatabaseSeeds::_seedTechnicianDemoIntervention,
+         "CREATE TRIGGER refuse BEFORE INSERT ON intervention_stations WHEN NEW.station_code = 'T03' "
+         "BEGIN SELECT RAISE(ABORT, 'station refused'); END",
+         {{"SELECT COUNT(*) FROM interventions", 0, 1},
+          {"SELECT COUNT(*) FROM intervention_activities", 0, 10},
+          {"SELECT COUNT(*) FROM intervention_stations", 0, 5}}},
+        {"further article",
+         &DatabaseSeeds::_seedAdditionalArticleCatalog,
+         "CREATE TRIGGER refuse BEFORE INSERT ON warehouse_stock_items WHEN NEW.article_code = 'LAR-AQUA-01' "
+         "BEGIN SELECT RAISE(ABORT, 'stock refused'); END",
+         {{"SELECT COUNT(*) FROM article_catalog_items WHERE code = 'LAR-AQUA-01'", 0, 1},
+          {"SELECT COUNT(*) FROM article_catalog_items", 4, 10},
+          {"SELECT COUNT(*) FROM warehouse_stock_items", 4, 10}}},
+    };
+    for (const Case &c : cases) {
+        for (bool enclosingTransaction : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (enclosingTransaction ? " in a transaction" : ""));
+            QFile::remove(path());
+            createTablesOnly();
+            SqliteConnection db;
+            db.open(path());
+            db.execute(c.refusal);
+            if (enclosingTransaction) {
+                db.execute("BEGIN");
+                db.execute("INSERT INTO company_vehicles (id, plate) VALUES (1, 'AB123CD')");
+            }
 
-        EXPECT_THROW(DatabaseSeeds::_seedTechnicianDemoIntervention(db), SqliteException);
-        if (enclosingTransaction) {
-            EXPECT_TRUE(db.inTransaction());
-            db.execute("COMMIT");
-            EXPECT_EQ(scalar("SELECT COUNT(*) FROM clients"), 1);
-        }
-        for (const char *table : {"interventions", "intervention_activities", "intervention_stations"})
-            EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), 0) << table;
+            EXPECT_THROW(c.step(db), SqliteException);
+            if (enclosingTransaction) {
+                // Only the step's own writes were undone.
+                EXPECT_TRUE(db.inTransaction());
+                db.execute("COMMIT");
+                EXPECT_EQ(scalar("SELECT COUNT(*) FROM company_vehicles"), 1);
+            }
+            for (const Count &count : c.counts)
+                EXPECT_EQ(scalar(count.sql), count.afterFailure) << count.sql;
 
-        db.execute("DROP TRIGGER fail_t03");
-        DatabaseSeeds::_seedTechnicianDemoIntervention(db);
-        EXPECT_EQ(scalar("SELECT COUNT(*) FROM interventions"), 1);
-        EXPECT_EQ(scalar("SELECT COUNT(*) FROM intervention_activities"), 10);
-        EXPECT_EQ(scalar("SELECT COUNT(*) FROM intervention_stations"), 5);
+            db.execute("DROP TRIGGER refuse");
+            c.step(db);
+            for (const Count &count : c.counts)
+                EXPECT_EQ(scalar(count.sql), count.afterRetry) << count.sql;
+        }
     }
-}
-
-// The same for a further article and its stock: a refused stock row keeps
-// its article out too, so that the next run, which skips articles that
-// exist, still writes both.
-TEST_F(DatabaseSeedsTest, FurtherArticleIsWrittenWithItsStockOrNotAtAll)
-{
-    createTablesOnly();
-    SqliteConnection db;
-    db.open(path());
-    db.execute("CREATE TRIGGER fail_aqua BEFORE INSERT ON warehouse_stock_items WHEN NEW.article_code = "
-               "'LAR-AQUA-01' "
-               "BEGIN SELECT RAISE(ABORT, 'stock refused'); END");
-
-    EXPECT_THROW(DatabaseSeeds::_seedAdditionalArticleCatalog(db), SqliteException);
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM article_catalog_items WHERE code = 'LAR-AQUA-01'"), 0);
-
-    db.execute("DROP TRIGGER fail_aqua");
-    DatabaseSeeds::_seedAdditionalArticleCatalog(db);
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM article_catalog_items"), 10);
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM warehouse_stock_items"), 10);
 }
 
 // A failing step ends the create callback; the next run completes the file
