@@ -1,7 +1,9 @@
 // Program entry: creates the application, opens the diagnostic log with its
-// hooks and shows the root window.
+// hooks, starts the start-up preparation and shows the root window.
+#include "core/cloud/backend_client_setup.h"
 #include "core/diagnostics/debug_log.h"
 #include "core/diagnostics/debug_log_hooks.h"
+#include "core/diagnostics/uncaught_errors.h"
 #include "core/providers/provider_container.h"
 
 #include <QGuiApplication>
@@ -18,6 +20,19 @@ QString platformDescription()
 {
     const QString version = QSysInfo::prettyProductName();
     return version.isEmpty() ? QSysInfo::productType() : QSysInfo::productType() + QLatin1Char(' ') + version;
+}
+
+// The start-up preparation: the backend client from the build settings, with
+// the session it kept. A failure is printed (and so logged) and start-up goes on.
+QCoro::Task<> prepareApp()
+{
+    try {
+        co_await prepareBackendClient();
+    } catch (...) {
+        qDebug().noquote() << QStringLiteral("[Avvio] preparazione non riuscita: ") +
+                                  UncaughtErrors::describe(std::current_exception()) + QLatin1Char('\n') +
+                                  UncaughtErrors::currentStackTrace();
+    }
 }
 
 } // namespace
@@ -38,6 +53,7 @@ int main(int argc, char *argv[])
     // Owns every service for the life of the process; disposed after the
     // event loop ends, which closes the database.
     ProviderContainer container;
+    UncaughtErrors::runDetached(prepareApp());
 
     QQmlApplicationEngine engine;
     installToolkitErrorHook(engine, log);

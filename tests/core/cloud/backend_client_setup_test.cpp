@@ -1,6 +1,8 @@
 // The start-up preparation's client: built from the build settings (which the
 // environment overrides), with the session the credential store kept.
 #include "core/cloud/backend_client_setup.h"
+#include "core/cloud/supabase_client_provider.h"
+#include "core/providers/provider_container.h"
 
 #include "build_settings.h"
 #include "support/fake_clock.h"
@@ -36,6 +38,19 @@ TEST(BackendClientSetupTest, PreparesTheClientFromTheBuildSettingsWithTheStoredS
     runTask(prepareBackendClient());
     EXPECT_NE(initializedBackendClient(), client);
     CredentialStore::setInstance(nullptr);
+}
+
+TEST(BackendClientSetupTest, ProviderHandsOutThePreparedClient)
+{
+    FakeCredentialStore store;
+    {
+        ProviderContainer early;
+        EXPECT_THROW(early.read(supabaseClientProvider), std::logic_error);
+    }
+    runTask(initializeBackendClient(QUrl("http://127.0.0.1:1"), "key", store));
+    ProviderContainer container;
+    EXPECT_EQ(container.read(supabaseClientProvider), initializedBackendClient());
+    EXPECT_EQ(container.read(supabaseClientProvider), container.read(supabaseClientProvider));
 }
 
 TEST(BackendClientSetupTest, RefusesAnAddressThatIsNoWebUrl)
