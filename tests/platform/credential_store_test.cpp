@@ -3,7 +3,7 @@
 // removed key reads as absent.
 #include "platform/keychain_credential_store.h"
 
-#include "support/run_task.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,13 @@ TEST(KeychainCredentialStoreTest, StoresReadsAndRemovesWithOrWithoutAKeychain)
     KeychainCredentialStore store(QStringLiteral("vantoro-credential-store-test"));
     const QString key = QStringLiteral("probe");
 
-    runTask(store.remove(key));
-    EXPECT_EQ(runTask(store.read(key)), std::nullopt);
-    runTask(store.write(key, QStringLiteral("s3cret ✓")));
-    EXPECT_EQ(runTask(store.read(key)), QStringLiteral("s3cret ✓"));
-    runTask(store.write(key, QStringLiteral("second")));
-    EXPECT_EQ(runTask(store.read(key)), QStringLiteral("second"));
-    runTask(store.remove(key));
-    EXPECT_EQ(runTask(store.read(key)), std::nullopt);
-    runTask(store.remove(key));
+    awaitTask(store.remove(key));
+    EXPECT_EQ(awaitTask(store.read(key)), std::nullopt);
+    awaitTask(store.write(key, QStringLiteral("s3cret ✓")));
+    EXPECT_EQ(awaitTask(store.read(key)), QStringLiteral("s3cret ✓"));
+    awaitTask(store.write(key, QStringLiteral("second")));
+    EXPECT_EQ(awaitTask(store.read(key)), QStringLiteral("second"));
+    awaitTask(store.remove(key));
+    EXPECT_EQ(awaitTask(store.read(key)), std::nullopt);
+    awaitTask(store.remove(key));
 }

@@ -4,9 +4,9 @@
 #include "core/cloud/backend_client.h"
 
 #include "classified_outcome.h"
+#include "support/await_task.h"
 #include "support/fake_clock.h"
 #include "support/fake_credential_store.h"
-#include "support/run_task.h"
 #include "support/test_http_server.h"
 
 #include <QJsonDocument>
@@ -177,25 +177,25 @@ TEST_F(BackendAuthTest, SignInCallRefreshAndSignOut)
     EXPECT_FALSE(client->currentSession());
     EXPECT_TRUE(store.values.isEmpty());
 
-    const AuthSession session = runTask(client->signInWithPassword(kEmail, kPassword));
+    const AuthSession session = awaitTask(client->signInWithPassword(kEmail, kPassword));
     EXPECT_EQ(session.accessToken, "access-1");
     EXPECT_EQ(session.email, kEmail);
     EXPECT_EQ(session.expiresAt, clock.nowMs() / 1000 + 3600);
     EXPECT_EQ(storedSession(), session);
     EXPECT_EQ(changes.count(), 1);
 
-    runTask(readPrivate(*client));
-    EXPECT_EQ(runTask(client->fetchUser()).value("email").toString(), kEmail);
+    awaitTask(readPrivate(*client));
+    EXPECT_EQ(awaitTask(client->fetchUser()).value("email").toString(), kEmail);
 
     // Inside the last minute of the token's life the next call refreshes first.
     clock.advanceSecs(3600 - 59);
-    runTask(readPrivate(*client));
+    awaitTask(readPrivate(*client));
     EXPECT_EQ(grantsSeen(), (QList<QString>{"password", "password", "refresh_token"}));
     EXPECT_EQ(bearersSeen("/rest/v1/private"), (QList<QByteArray>{"Bearer access-1", "Bearer access-2"}));
     EXPECT_EQ(storedSession()->accessToken, "access-2");
     EXPECT_EQ(changes.count(), 2);
 
-    runTask(client->signOut());
+    awaitTask(client->signOut());
     EXPECT_EQ(bearersSeen("/auth/v1/logout"), (QList<QByteArray>{"Bearer access-2"}));
     EXPECT_FALSE(client->currentSession());
     EXPECT_FALSE(storedSession());
@@ -225,7 +225,7 @@ TEST_F(BackendAuthTest, NewClientObjectRestoresTheStoredSession)
         store.values.clear();
         server.clearRequests();
         auto first = newClient();
-        const AuthSession signedIn = runTask(first->signInWithPassword(kEmail, kPassword));
+        const AuthSession signedIn = awaitTask(first->signInWithPassword(kEmail, kPassword));
         first.reset();
         server.clearRequests();
         if (c.revoke) {
@@ -234,7 +234,7 @@ TEST_F(BackendAuthTest, NewClientObjectRestoresTheStoredSession)
         clock.advanceSecs(c.secondsLater);
 
         auto second = newClient();
-        runTask(second->restoreSession());
+        awaitTask(second->restoreSession());
         EXPECT_EQ(grantsSeen(), c.grantsAfterSignIn);
         if (c.restored == NoSession) {
             EXPECT_FALSE(second->currentSession());
@@ -244,7 +244,7 @@ TEST_F(BackendAuthTest, NewClientObjectRestoresTheStoredSession)
         ASSERT_TRUE(second->currentSession());
         EXPECT_EQ(second->currentSession() == signedIn, c.restored == SameSession);
         EXPECT_EQ(storedSession(), second->currentSession());
-        runTask(readPrivate(*second));
+        awaitTask(readPrivate(*second));
         EXPECT_EQ(bearersSeen("/rest/v1/private").last(),
                   "Bearer " + second->currentSession()->accessToken.toUtf8());
     }
@@ -254,7 +254,7 @@ TEST_F(BackendAuthTest, UnreadableStoredSessionIsDropped)
 {
     store.values.insert(BackendClient::kSessionStoreKey, "{not json");
     auto client = newClient();
-    runTask(client->restoreSession());
+    awaitTask(client->restoreSession());
     EXPECT_FALSE(client->currentSession());
     EXPECT_FALSE(store.values.contains(BackendClient::kSessionStoreKey));
     EXPECT_TRUE(server.requests().isEmpty());
@@ -263,16 +263,16 @@ TEST_F(BackendAuthTest, UnreadableStoredSessionIsDropped)
 TEST_F(BackendAuthTest, ConcurrentCallsShareOneRefresh)
 {
     auto client = newClient();
-    runTask(client->signInWithPassword(kEmail, kPassword));
+    awaitTask(client->signInWithPassword(kEmail, kPassword));
     clock.advanceSecs(4000);
     server.clearRequests();
 
     auto a = readPrivate(*client);
     auto b = readPrivate(*client);
     auto c = readPrivate(*client);
-    runTask(std::move(a));
-    runTask(std::move(b));
-    runTask(std::move(c));
+    awaitTask(std::move(a));
+    awaitTask(std::move(b));
+    awaitTask(std::move(c));
     EXPECT_EQ(grantsSeen(), (QList<QString>{"refresh_token"}));
     EXPECT_EQ(bearersSeen("/rest/v1/private"), QList<QByteArray>(3, "Bearer access-2"));
 }
@@ -297,7 +297,7 @@ TEST_F(BackendAuthTest, RefreshOutcomesDecideTheSession)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         auto client = newClient();
-        runTask(client->signInWithPassword(kEmail, kPassword));
+        awaitTask(client->signInWithPassword(kEmail, kPassword));
         if (c.revoked) {
             tokens.revokeRefreshTokens();
         }
@@ -313,7 +313,7 @@ TEST_F(BackendAuthTest, RefreshOutcomesDecideTheSession)
 TEST_F(BackendAuthTest, SignOutDuringARefreshStaysSignedOut)
 {
     auto client = newClient();
-    runTask(client->signInWithPassword(kEmail, kPassword));
+    awaitTask(client->signInWithPassword(kEmail, kPassword));
     clock.advanceSecs(4000);
     tokens.slowRefresh = true;
 
@@ -321,7 +321,7 @@ TEST_F(BackendAuthTest, SignOutDuringARefreshStaysSignedOut)
     auto signOut = client->signOut();
     EXPECT_EQ(classify([&] { return std::move(signOut); }), expected(Outcome::Success));
     // The refresh ends one way or the other; what it brings back is ignored.
-    EXPECT_ANY_THROW(runTask(std::move(refresh)));
+    EXPECT_ANY_THROW(awaitTask(std::move(refresh)));
     EXPECT_FALSE(client->currentSession());
     EXPECT_FALSE(storedSession());
 }
@@ -330,9 +330,9 @@ TEST_F(BackendAuthTest, BrokenStoreKeepsTheSessionInMemory)
 {
     store.failing = true;
     auto client = newClient();
-    runTask(client->signInWithPassword(kEmail, kPassword));
+    awaitTask(client->signInWithPassword(kEmail, kPassword));
     ASSERT_TRUE(client->currentSession());
-    runTask(readPrivate(*client));
+    awaitTask(readPrivate(*client));
     EXPECT_EQ(bearersSeen("/rest/v1/private"), (QList<QByteArray>{"Bearer access-1"}));
 }
 

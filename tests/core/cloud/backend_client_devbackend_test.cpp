@@ -7,9 +7,9 @@
 
 #include "classified_outcome.h"
 #include "devbackend/devbackend_fixture.h"
+#include "support/await_task.h"
 #include "support/fake_clock.h"
 #include "support/fake_credential_store.h"
-#include "support/run_task.h"
 #include "support/scoped_env.h"
 #include "support/test_http_server.h"
 #include "transfer_support.h"
@@ -90,7 +90,7 @@ protected:
 
 TEST_F(BackendClientDevBackendTest, ClassifiesTheOutcomeOfEachCall)
 {
-    runTask(signInTechnician(*client, technicianPassword()));
+    awaitTask(signInTechnician(*client, technicianPassword()));
     BackendClient unreachable(TestHttpServer::refusingUrl(), "key", store);
     const auto ignore = [](auto task) -> QCoro::Task<void> { co_await task; };
     const auto fault = [&](QJsonObject rule) { api().injectFault(rule); };
@@ -189,14 +189,14 @@ TEST_F(BackendClientDevBackendTest, ClassifiesTheOutcomeOfEachCall)
 TEST_F(BackendClientDevBackendTest, SessionFromSignInToRestart)
 {
     // Signed out, the company's rows are hidden.
-    EXPECT_EQ(runTask(ownClients(*client)), QJsonArray());
+    EXPECT_EQ(awaitTask(ownClients(*client)), QJsonArray());
 
-    const AuthSession first = runTask(signInTechnician(*client, technicianPassword()));
-    const QJsonArray rows = runTask(ownClients(*client));
+    const AuthSession first = awaitTask(signInTechnician(*client, technicianPassword()));
+    const QJsonArray rows = awaitTask(ownClients(*client));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().toObject().value("name").toString(), "Cliente ACME");
-    EXPECT_EQ(runTask(client->rpc("current_session_is_valid")), QJsonValue(true));
-    EXPECT_EQ(runTask(client->fetchUser()).value("id").toString(), first.userId);
+    EXPECT_EQ(awaitTask(client->rpc("current_session_is_valid")), QJsonValue(true));
+    EXPECT_EQ(awaitTask(client->fetchUser()).value("id").toString(), first.userId);
 
     // An hour later the access token has run out on both sides: the server
     // refuses it, and the client refreshes before its next call.
@@ -205,7 +205,7 @@ TEST_F(BackendClientDevBackendTest, SessionFromSignInToRestart)
     api().setAccessToken(first.accessToken.toStdString());
     EXPECT_EQ(api().get("/rest/v1/clients?select=id").status, 401);
     api().send("DELETE", "/__control/requests", {}, {}, false);
-    EXPECT_EQ(runTask(ownClients(*client)).size(), 1);
+    EXPECT_EQ(awaitTask(ownClients(*client)).size(), 1);
     EXPECT_EQ(logged("/auth/v1/token"), QStringList{"POST grant_type=refresh_token 200"});
     const AuthSession refreshed = *client->currentSession();
     EXPECT_NE(refreshed.accessToken, first.accessToken);
@@ -217,15 +217,15 @@ TEST_F(BackendClientDevBackendTest, SessionFromSignInToRestart)
     ScopedEnv env;
     env.set("VANTORO_BACKEND_URL", QByteArray::fromStdString(api().env().url));
     env.set("VANTORO_BACKEND_PUBLISHABLE_KEY", QByteArray::fromStdString(api().env().publishableKey));
-    runTask(prepareBackendClient());
+    awaitTask(prepareBackendClient());
     const auto restarted = initializedBackendClient();
     EXPECT_EQ(restarted->currentSession(), refreshed);
-    EXPECT_EQ(runTask(ownClients(*restarted)).size(), 1);
+    EXPECT_EQ(awaitTask(ownClients(*restarted)).size(), 1);
 
-    runTask(restarted->signOut());
+    awaitTask(restarted->signOut());
     EXPECT_FALSE(restarted->currentSession());
     EXPECT_FALSE(store.values.contains(BackendClient::kSessionStoreKey));
-    EXPECT_EQ(runTask(ownClients(*restarted)), QJsonArray());
+    EXPECT_EQ(awaitTask(ownClients(*restarted)), QJsonArray());
     api().setAccessToken(refreshed.accessToken.toStdString());
     EXPECT_EQ(api().get("/rest/v1/clients?select=id").status, 401);
     CredentialStore::setInstance(nullptr);
@@ -233,7 +233,7 @@ TEST_F(BackendClientDevBackendTest, SessionFromSignInToRestart)
 
 TEST_F(BackendClientDevBackendTest, StreamsTwentyMegabytesThroughSignedUrls)
 {
-    runTask(signInTechnician(*client, technicianPassword()));
+    awaitTask(signInTechnician(*client, technicianPassword()));
     QTemporaryDir dir;
     const QString source = dir.filePath("source.bin");
     const QString copy = dir.filePath("copy.bin");
@@ -244,11 +244,11 @@ TEST_F(BackendClientDevBackendTest, StreamsTwentyMegabytesThroughSignedUrls)
     const qint64 baselineKb = memoryKb("VmRSS:");
     ASSERT_TRUE(resetPeakMemory());
 
-    const QJsonObject upload = runTask(files({{"action", "upload-url"},
-                                              {"bucket", "signatures"},
-                                              {"path", objectPath},
-                                              {"size", kBigFileSize},
-                                              {"contentType", "application/octet-stream"}}))
+    const QJsonObject upload = awaitTask(files({{"action", "upload-url"},
+                                                {"bucket", "signatures"},
+                                                {"path", objectPath},
+                                                {"size", kBigFileSize},
+                                                {"contentType", "application/octet-stream"}}))
                                    .data.toObject();
     HttpHeaders headers;
     const QJsonObject uploadHeaders = upload.value("headers").toObject();
@@ -257,18 +257,18 @@ TEST_F(BackendClientDevBackendTest, StreamsTwentyMegabytesThroughSignedUrls)
     }
     qint64 lastSent = 0;
     const HttpResponse put =
-        runTask(client->http().putFile(QUrl(upload.value("url").toString()), source, headers,
-                                       [&](qint64 sent, qint64) { lastSent = sent; }));
+        awaitTask(client->http().putFile(QUrl(upload.value("url").toString()), source, headers,
+                                         [&](qint64 sent, qint64) { lastSent = sent; }));
     ASSERT_EQ(put.status, 200) << put.body.toStdString();
     EXPECT_EQ(lastSent, kBigFileSize);
-    runTask(files({{"action", "commit"}, {"bucket", "signatures"}, {"path", objectPath}}));
+    awaitTask(files({{"action", "commit"}, {"bucket", "signatures"}, {"path", objectPath}}));
 
     const QString downloadUrl =
-        runTask(files({{"action", "download-url"}, {"bucket", "signatures"}, {"path", objectPath}}))
+        awaitTask(files({{"action", "download-url"}, {"bucket", "signatures"}, {"path", objectPath}}))
             .data.toObject()
             .value("url")
             .toString();
-    const HttpResponse got = runTask(client->http().download(QUrl(downloadUrl), copy));
+    const HttpResponse got = awaitTask(client->http().download(QUrl(downloadUrl), copy));
     ASSERT_EQ(got.status, 200);
     const qint64 peakKb = memoryKb("VmHWM:");
 

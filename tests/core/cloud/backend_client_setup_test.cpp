@@ -5,9 +5,9 @@
 #include "core/providers/provider_container.h"
 
 #include "build_settings.h"
+#include "support/await_task.h"
 #include "support/fake_clock.h"
 #include "support/fake_credential_store.h"
-#include "support/run_task.h"
 #include "support/scoped_env.h"
 
 #include <QJsonDocument>
@@ -27,7 +27,7 @@ TEST(BackendClientSetupTest, PreparesTheClientFromTheBuildSettingsWithTheStoredS
     env.set("VANTORO_BACKEND_URL", "http://127.0.0.1:1/base/");
     env.set("VANTORO_BACKEND_PUBLISHABLE_KEY", "key-from-env");
 
-    runTask(prepareBackendClient());
+    awaitTask(prepareBackendClient());
     const auto client = initializedBackendClient();
     EXPECT_EQ(client->baseUrl(), QUrl(BuildSettings::backendUrl()));
     EXPECT_EQ(client->baseUrl(), QUrl("http://127.0.0.1:1/base/"));
@@ -35,7 +35,7 @@ TEST(BackendClientSetupTest, PreparesTheClientFromTheBuildSettingsWithTheStoredS
     EXPECT_EQ(client->currentSession(), kept);
 
     // A second preparation replaces the client.
-    runTask(prepareBackendClient());
+    awaitTask(prepareBackendClient());
     EXPECT_NE(initializedBackendClient(), client);
     CredentialStore::setInstance(nullptr);
 }
@@ -47,7 +47,7 @@ TEST(BackendClientSetupTest, ProviderHandsOutThePreparedClient)
         ProviderContainer early;
         EXPECT_THROW(early.read(supabaseClientProvider), std::logic_error);
     }
-    runTask(initializeBackendClient(QUrl("http://127.0.0.1:1"), "key", store));
+    awaitTask(initializeBackendClient(QUrl("http://127.0.0.1:1"), "key", store));
     ProviderContainer container;
     EXPECT_EQ(container.read(supabaseClientProvider), initializedBackendClient());
     EXPECT_EQ(container.read(supabaseClientProvider), container.read(supabaseClientProvider));
@@ -58,7 +58,7 @@ TEST(BackendClientSetupTest, RefusesAnAddressThatIsNoWebUrl)
     FakeCredentialStore store;
     for (const char *url : {"", "127.0.0.1:54321", "ftp://127.0.0.1/", "file:///etc/passwd"}) {
         SCOPED_TRACE(url);
-        EXPECT_THROW(runTask(initializeBackendClient(QUrl(url), "key", store)), std::invalid_argument);
+        EXPECT_THROW(awaitTask(initializeBackendClient(QUrl(url), "key", store)), std::invalid_argument);
     }
 }
 

@@ -3,8 +3,8 @@
 #include "core/cloud/backend_client.h"
 
 #include "classified_outcome.h"
+#include "support/await_task.h"
 #include "support/fake_credential_store.h"
-#include "support/run_task.h"
 #include "support/test_http_server.h"
 
 #include <QJsonDocument>
@@ -266,7 +266,7 @@ TEST_F(BackendClientTest, WritesEachCallInTheRestSyntax)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         server.clearRequests();
-        runTask(c.call(*client));
+        awaitTask(c.call(*client));
         const auto requests = server.requests();
         ASSERT_EQ(requests.size(), 1);
         const RecordedRequest &r = requests.first();
@@ -286,14 +286,14 @@ TEST_F(BackendClientTest, WritesEachCallInTheRestSyntax)
 
 TEST_F(BackendClientTest, ReturnsWhatTheServerAnswered)
 {
-    EXPECT_EQ(runTask(client->from("rows").get()),
+    EXPECT_EQ(awaitTask(client->from("rows").get()),
               (QJsonArray{QJsonObject{{"id", 1}}, QJsonObject{{"id", 2}}}));
-    EXPECT_EQ(runTask(client->from("rows").eq("id", 1).single()), (QJsonObject{{"id", 1}}));
-    EXPECT_EQ(runTask(client->from("rows").insert(QJsonObject{{"id", 1}})), QJsonArray());
-    EXPECT_EQ(runTask(client->from("rows").upsert(QJsonObject{{"id", 1}}, {}, Returning::Rows)),
+    EXPECT_EQ(awaitTask(client->from("rows").eq("id", 1).single()), (QJsonObject{{"id", 1}}));
+    EXPECT_EQ(awaitTask(client->from("rows").insert(QJsonObject{{"id", 1}})), QJsonArray());
+    EXPECT_EQ(awaitTask(client->from("rows").upsert(QJsonObject{{"id", 1}}, {}, Returning::Rows)),
               (QJsonArray{QJsonObject{{"id", 1}}}));
-    EXPECT_EQ(runTask(client->rpc("answer")), QJsonValue(42));
-    const FunctionResponse echoed = runTask(client->invokeFunction("echo", QJsonObject{{"a", 1}}));
+    EXPECT_EQ(awaitTask(client->rpc("answer")), QJsonValue(42));
+    const FunctionResponse echoed = awaitTask(client->invokeFunction("echo", QJsonObject{{"a", 1}}));
     EXPECT_EQ(echoed.status, 200);
     EXPECT_EQ(echoed.data, QJsonValue(QJsonObject{{"a", 1}}));
 }
@@ -339,7 +339,7 @@ TEST_F(BackendClientTest, ClassifiesEveryKindOfOutcome)
 TEST_F(BackendClientTest, RefusalCarriesTheBackendsFields)
 {
     try {
-        runTask(client->from("other_company").insert(QJsonObject{{"id", 1}}));
+        awaitTask(client->from("other_company").insert(QJsonObject{{"id", 1}}));
         FAIL() << "expected a refusal";
     } catch (const ServerRefusalError &e) {
         EXPECT_EQ(e.message(), "new row violates row-level security policy");
@@ -348,14 +348,14 @@ TEST_F(BackendClientTest, RefusalCarriesTheBackendsFields)
         EXPECT_FALSE(e.isServerFault());
     }
     try {
-        runTask(client->from("gateway").get());
+        awaitTask(client->from("gateway").get());
         FAIL() << "expected a refusal";
     } catch (const ServerRefusalError &e) {
         EXPECT_TRUE(e.isServerFault());
         EXPECT_EQ(e.message(), "<html>Service Unavailable</html>");
     }
     try {
-        runTask(client->invokeFunction("crashing"));
+        awaitTask(client->invokeFunction("crashing"));
         FAIL() << "expected a function error";
     } catch (const FunctionCallError &e) {
         EXPECT_EQ(e.details(), QJsonValue("internal error"));
@@ -368,8 +368,8 @@ TEST_F(BackendClientTest, RefusesNamesThatAreNotIdentifiers)
     EXPECT_THROW(client->from("rows?select=secret"), std::invalid_argument);
     EXPECT_THROW(client->from("rows").eq("a=eq.1&b", 1), std::invalid_argument);
     EXPECT_THROW(client->from("rows").order("id.desc,x", SortOrder::Ascending), std::invalid_argument);
-    EXPECT_THROW(runTask(client->rpc("../admin")), std::invalid_argument);
-    EXPECT_THROW(runTask(client->invokeFunction("a/b")), std::invalid_argument);
+    EXPECT_THROW(awaitTask(client->rpc("../admin")), std::invalid_argument);
+    EXPECT_THROW(awaitTask(client->invokeFunction("a/b")), std::invalid_argument);
     EXPECT_TRUE(server.requests().isEmpty());
 }
 

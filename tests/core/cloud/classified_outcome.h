@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/cloud/backend_errors.h"
-#include "support/run_task.h"
+#include "support/await_task.h"
 
 #include <QString>
 #include <functional>
@@ -35,7 +35,7 @@ inline std::ostream &operator<<(std::ostream &out, const ClassifiedOutcome &o)
 inline ClassifiedOutcome classify(const std::function<QCoro::Task<void>()> &call)
 {
     try {
-        runTask(call());
+        awaitTask(call());
         return {};
     } catch (const ServerRefusalError &e) {
         return {Outcome::Refusal, e.status(), e.code()};

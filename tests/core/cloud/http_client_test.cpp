@@ -3,7 +3,7 @@
 #include "core/cloud/http_client.h"
 
 #include "classified_outcome.h"
-#include "support/run_task.h"
+#include "support/await_task.h"
 #include "support/test_http_server.h"
 #include "transfer_support.h"
 
@@ -115,15 +115,15 @@ TEST_F(HttpClientTest, StreamsTwentyMegabytesBothWaysWithoutHoldingThem)
 
     QList<QPair<qint64, qint64>> uploadProgress;
     const HttpResponse uploaded =
-        runTask(http.putFile(server.url("/upload"), source, {{"Content-Type", "application/octet-stream"}},
-                             [&](qint64 sent, qint64 total) {
-                                 uploadProgress.append({sent, total});
-                             }));
+        awaitTask(http.putFile(server.url("/upload"), source, {{"Content-Type", "application/octet-stream"}},
+                               [&](qint64 sent, qint64 total) {
+                                   uploadProgress.append({sent, total});
+                               }));
     EXPECT_EQ(uploaded.status, 200);
 
     qint64 lastReceived = 0, reportedTotal = 0;
     const HttpResponse downloaded =
-        runTask(http.download(server.url("/object"), path("copy.bin"), [&](qint64 received, qint64 total) {
+        awaitTask(http.download(server.url("/object"), path("copy.bin"), [&](qint64 received, qint64 total) {
             EXPECT_GT(received, lastReceived);
             lastReceived = received;
             reportedTotal = total;
@@ -192,10 +192,10 @@ TEST_F(HttpClientTest, RefusedUploadIsAnAnswerWithItsStatus)
     QBuffer body;
     body.setData(QByteArray(1000, 'x'));
     body.open(QIODevice::ReadOnly);
-    const HttpResponse response = runTask(http.put(server.url("/upload-refused"), &body, body.size()));
+    const HttpResponse response = awaitTask(http.put(server.url("/upload-refused"), &body, body.size()));
     EXPECT_EQ(response.status, 403);
     EXPECT_EQ(response.body, "signature expired");
-    EXPECT_THROW(runTask(http.putFile(server.url("/upload"), path("does-not-exist"))), LocalFileError);
+    EXPECT_THROW(awaitTask(http.putFile(server.url("/upload"), path("does-not-exist"))), LocalFileError);
 }
 
 } // namespace
