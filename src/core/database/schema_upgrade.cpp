@@ -158,7 +158,8 @@ private:
 };
 
 SchemaUpgrade::SchemaUpgrade(SqliteConnection &connection, Print print, SeedRunner seeds, TableLookup tables)
-    : m_connection(connection), m_print(std::move(print)), m_seeds(std::move(seeds)), m_tables(std::move(tables))
+    : m_connection(connection), m_print(std::move(print)), m_seeds(std::move(seeds)),
+      m_tables(std::move(tables))
 {
 }
 
@@ -197,15 +198,17 @@ SchemaUpgrade::Outcome SchemaUpgrade::upgrade(int from, int to)
         const QStringList repairs = applySafetyNet();
         outcome.version = static_cast<int>(pragmaValue(QStringLiteral("user_version")));
 
-        QString net = QStringLiteral("%1   Applico la rete di sicurezza: il passo %2 è stato annullato per intero e "
-                                     "sarà ripetuto alla prossima apertura (schema fermo a %3); nessuna tabella di "
-                                     "dati toccata, le tabelle di coda (PendingUploads, PendingDeletions, "
-                                     "PendingPushes) conservano le loro righe")
-                          .arg(kTag)
-                          .arg(outcome.failedStep)
-                          .arg(outcome.version);
-        net += repairs.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + repairs.join(QStringLiteral("; ")) +
-                                                             QLatin1Char('.');
+        QString net =
+            QStringLiteral("%1   Applico la rete di sicurezza: il passo %2 è stato annullato per intero e "
+                           "sarà ripetuto alla prossima apertura (schema fermo a %3); nessuna tabella di "
+                           "dati toccata, le tabelle di coda (PendingUploads, PendingDeletions, "
+                           "PendingPushes) conservano le loro righe")
+                .arg(kTag)
+                .arg(outcome.failedStep)
+                .arg(outcome.version);
+        net += repairs.isEmpty()
+                   ? QStringLiteral(".")
+                   : QStringLiteral(": ") + repairs.join(QStringLiteral("; ")) + QLatin1Char('.');
         m_print(QStringLiteral("%1 ✗ Migrazione incrementale da schema %2 a %3 fallita: %4")
                     .arg(kTag)
                     .arg(from)
@@ -259,7 +262,8 @@ void SchemaUpgrade::runStep(const UpgradeStep &step)
             const TableInfo &info = table(add.table);
             const ColumnInfo *column = info.column(add.column);
             if (!column) {
-                throw SqlError(QStringLiteral("The description of \"%1\" has no column \"%2\"").arg(add.table, add.column));
+                throw SqlError(QStringLiteral("The description of \"%1\" has no column \"%2\"")
+                                   .arg(add.table, add.column));
             }
             if (_addColumnIfMissing(info, *column) && add.fromClientCompany) {
                 fillCompanyFromClient(add.table, add.column);
@@ -345,7 +349,8 @@ void SchemaUpgrade::_createTableIfMissing(const TableInfo &info)
 {
     TraceFrame frame(*this, QStringLiteral("_createTableIfMissing(%1)").arg(info.entityName));
     if (_tableAlreadyExists(info.entityName)) {
-        m_print(QStringLiteral("%1   Tabella \"%2\" già presente: CREATE TABLE saltata.").arg(kTag, info.entityName));
+        m_print(QStringLiteral("%1   Tabella \"%2\" già presente: CREATE TABLE saltata.")
+                    .arg(kTag, info.entityName));
         return;
     }
     execute(info.createTableSql());
@@ -353,7 +358,8 @@ void SchemaUpgrade::_createTableIfMissing(const TableInfo &info)
 
 bool SchemaUpgrade::_tableAlreadyExists(const QString &name)
 {
-    return !query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"), {SqlValue(name)})
+    return !query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                  {SqlValue(name)})
                 .isEmpty();
 }
 
@@ -401,16 +407,18 @@ void SchemaUpgrade::fillCompanyFromClient(const QString &tableName, const QStrin
     }
     const QString t = quoteIdentifier(tableName);
     const QString match = QStringLiteral("\"clients\".\"id\" = %1.\"client_id\"").arg(t);
-    execute(QStringLiteral("UPDATE %1 SET %2 = (SELECT \"clients\".\"company_code\" FROM \"clients\" WHERE %3) "
-                           "WHERE EXISTS (SELECT 1 FROM \"clients\" WHERE %3)")
-                .arg(t, quoteIdentifier(column), match));
+    execute(
+        QStringLiteral("UPDATE %1 SET %2 = (SELECT \"clients\".\"company_code\" FROM \"clients\" WHERE %3) "
+                       "WHERE EXISTS (SELECT 1 FROM \"clients\" WHERE %3)")
+            .arg(t, quoteIdentifier(column), match));
 }
 
 void SchemaUpgrade::addMovementCompanyCode()
 {
     TraceFrame frame(*this, QStringLiteral("warehouse_movements.company_code"));
     if (_columnAlreadyExists(kMovements, QStringLiteral("company_code"))) {
-        m_print(QStringLiteral("%1   Colonna \"warehouse_movements.company_code\" già presente: alterTable saltata.")
+        m_print(QStringLiteral(
+                    "%1   Colonna \"warehouse_movements.company_code\" già presente: alterTable saltata.")
                     .arg(kTag));
         return;
     }
@@ -423,7 +431,8 @@ void SchemaUpgrade::addMovementCompanyCode()
         "(SELECT \"interventions\".\"company_code\" FROM \"interventions\" "
         "WHERE \"interventions\".\"id\" = \"warehouse_movements\".\"intervention_id\"), "
         "(SELECT CASE WHEN COUNT(DISTINCT s.\"company_code\") = 1 THEN MIN(s.\"company_code\") END "
-        "FROM \"warehouse_stock_items\" s WHERE s.\"article_code\" = \"warehouse_movements\".\"article_code\"), "
+        "FROM \"warehouse_stock_items\" s WHERE s.\"article_code\" = "
+        "\"warehouse_movements\".\"article_code\"), "
         "'DEMO')");
     rebuildTable(table(kMovements), {{QStringLiteral("company_code"), expression}});
 }
@@ -436,66 +445,87 @@ void SchemaUpgrade::rebuildCatalogAndStock()
     rebuildTable(table(kStock));
 }
 
-// Before the unique key (company_code, code) exists, one company may hold an
-// article code twice; the row with the lowest id stays.
+// Rows of one company that share a key, written before the table's unique
+// key (company_code, key) existed.
+struct SchemaUpgrade::DuplicateGroup {
+    SqlValue company;
+    SqlValue key;
+    // The row that stays: the lowest id.
+    qint64 keep = 0;
+    // The other rows, ascending.
+    QList<qint64> others;
+};
+
+QList<SchemaUpgrade::DuplicateGroup> SchemaUpgrade::duplicateGroups(const QString &tableName,
+                                                                    const QString &keyColumn)
+{
+    const QString t = quoteIdentifier(tableName);
+    const QString key = quoteIdentifier(keyColumn);
+    QList<DuplicateGroup> groups;
+    for (const SqlRow &row :
+         query(QStringLiteral("SELECT \"company_code\", %2 AS key, MIN(\"id\") AS keep_id FROM %1 "
+                              "GROUP BY \"company_code\", %2 HAVING COUNT(*) > 1 "
+                              "ORDER BY \"company_code\", %2")
+                   .arg(t, key))) {
+        DuplicateGroup group{row.value(QStringLiteral("company_code")),
+                             row.value(QStringLiteral("key")),
+                             toInt(row.value(QStringLiteral("keep_id"))),
+                             {}};
+        for (const SqlRow &other : query(
+                 QStringLiteral("SELECT \"id\" FROM %1 WHERE \"company_code\" = ? AND %2 = ? AND \"id\" <> ? "
+                                "ORDER BY \"id\"")
+                     .arg(t, key),
+                 {group.company, group.key, SqlValue(group.keep)})) {
+            group.others.append(toInt(other.value(QStringLiteral("id"))));
+        }
+        groups.append(group);
+    }
+    return groups;
+}
+
+void SchemaUpgrade::deleteOthers(const QString &tableName, const QString &keyColumn,
+                                 const DuplicateGroup &group)
+{
+    execute(QStringLiteral("DELETE FROM %1 WHERE \"company_code\" = ? AND %2 = ? AND \"id\" <> ?")
+                .arg(quoteIdentifier(tableName), quoteIdentifier(keyColumn)),
+            {group.company, group.key, SqlValue(group.keep)});
+}
+
+// Two articles of one company with the same code: the one with the lowest
+// id stays.
 void SchemaUpgrade::mergeDuplicateArticles()
 {
     TraceFrame frame(*this, QStringLiteral("articoli duplicati"));
-    const auto groups = query(QStringLiteral("SELECT \"company_code\", \"code\", MIN(\"id\") AS keep_id "
-                                             "FROM \"article_catalog_items\" GROUP BY \"company_code\", \"code\" "
-                                             "HAVING COUNT(*) > 1 ORDER BY \"company_code\", \"code\""));
-    for (const SqlRow &group : groups) {
-        const SqlValue company = group.value(QStringLiteral("company_code"));
-        const SqlValue code = group.value(QStringLiteral("code"));
-        const SqlValue keep = group.value(QStringLiteral("keep_id"));
-        QList<qint64> dropped;
-        for (const SqlRow &row : query(QStringLiteral("SELECT \"id\" FROM \"article_catalog_items\" WHERE "
-                                                      "\"company_code\" = ? AND \"code\" = ? AND \"id\" <> ? "
-                                                      "ORDER BY \"id\""),
-                                       {company, code, keep})) {
-            dropped.append(toInt(row.value(QStringLiteral("id"))));
-        }
-        execute(QStringLiteral("DELETE FROM \"article_catalog_items\" WHERE \"company_code\" = ? AND \"code\" = ? "
-                               "AND \"id\" <> ?"),
-                {company, code, keep});
+    const QString code = QStringLiteral("code");
+    for (const DuplicateGroup &group : duplicateGroups(kArticles, code)) {
+        deleteOthers(kArticles, code, group);
         m_print(QStringLiteral("%1   Articoli duplicati \"%2/%3\": tenuta la riga %4, rimosse le righe %5.")
-                    .arg(kTag, toText(company), toText(code))
-                    .arg(toInt(keep))
-                    .arg(joinIds(dropped)));
+                    .arg(kTag, toText(group.company), toText(group.key))
+                    .arg(group.keep)
+                    .arg(joinIds(group.others)));
     }
 }
 
-// Before the unique key (company_code, article_code) exists, one company may
-// hold two stock rows of an article; they become the row with the lowest id,
-// holding the sum of their quantities, so no stock is lost.
+// Two stock rows of one company for the same article become the one with
+// the lowest id, holding the sum of their quantities, so no stock is lost.
 void SchemaUpgrade::mergeDuplicateStockRows()
 {
     TraceFrame frame(*this, QStringLiteral("giacenze duplicate"));
-    const auto groups = query(QStringLiteral(
-        "SELECT \"company_code\", \"article_code\", MIN(\"id\") AS keep_id, SUM(\"quantity_on_hand\") AS total "
-        "FROM \"warehouse_stock_items\" GROUP BY \"company_code\", \"article_code\" HAVING COUNT(*) > 1 "
-        "ORDER BY \"company_code\", \"article_code\""));
-    for (const SqlRow &group : groups) {
-        const SqlValue company = group.value(QStringLiteral("company_code"));
-        const SqlValue article = group.value(QStringLiteral("article_code"));
-        const SqlValue keep = group.value(QStringLiteral("keep_id"));
-        const double total = toDouble(group.value(QStringLiteral("total")));
-        QList<qint64> merged;
-        for (const SqlRow &row : query(QStringLiteral("SELECT \"id\" FROM \"warehouse_stock_items\" WHERE "
-                                                      "\"company_code\" = ? AND \"article_code\" = ? AND \"id\" <> ? "
-                                                      "ORDER BY \"id\""),
-                                       {company, article, keep})) {
-            merged.append(toInt(row.value(QStringLiteral("id"))));
-        }
-        execute(QStringLiteral("UPDATE \"warehouse_stock_items\" SET \"quantity_on_hand\" = ? WHERE \"id\" = ?"),
-                {SqlValue(total), keep});
-        execute(QStringLiteral("DELETE FROM \"warehouse_stock_items\" WHERE \"company_code\" = ? AND "
-                               "\"article_code\" = ? AND \"id\" <> ?"),
-                {company, article, keep});
-        m_print(QStringLiteral("%1   Giacenze duplicate \"%2/%3\": righe %4 sommate nella riga %5, quantità %6.")
-                    .arg(kTag, toText(company), toText(article), joinIds(merged))
-                    .arg(toInt(keep))
-                    .arg(total));
+    const QString article = QStringLiteral("article_code");
+    for (const DuplicateGroup &group : duplicateGroups(kStock, article)) {
+        const SqlValue total =
+            value(QStringLiteral("SELECT SUM(\"quantity_on_hand\") FROM \"warehouse_stock_items\" "
+                                 "WHERE \"company_code\" = ? AND \"article_code\" = ?"),
+                  {group.company, group.key});
+        execute(
+            QStringLiteral("UPDATE \"warehouse_stock_items\" SET \"quantity_on_hand\" = ? WHERE \"id\" = ?"),
+            {total, SqlValue(group.keep)});
+        deleteOthers(kStock, article, group);
+        m_print(
+            QStringLiteral("%1   Giacenze duplicate \"%2/%3\": righe %4 sommate nella riga %5, quantità %6.")
+                .arg(kTag, toText(group.company), toText(group.key), joinIds(group.others))
+                .arg(group.keep)
+                .arg(toDouble(total)));
     }
 }
 
@@ -521,9 +551,10 @@ void SchemaUpgrade::rebuildTable(const TableInfo &info, const QList<ComputedColu
     execute(QStringLiteral("SAVEPOINT ") + kRebuildSavepoint);
     try {
         QStringList recreate;
-        for (const SqlRow &row : query(QStringLiteral("SELECT sql FROM sqlite_master WHERE tbl_name = ? AND type IN "
-                                                      "('index', 'trigger') AND sql IS NOT NULL"),
-                                       {SqlValue(info.entityName)})) {
+        for (const SqlRow &row :
+             query(QStringLiteral("SELECT sql FROM sqlite_master WHERE tbl_name = ? AND type IN "
+                                  "('index', 'trigger') AND sql IS NOT NULL"),
+                   {SqlValue(info.entityName)})) {
             recreate.append(toText(row.value(QStringLiteral("sql"))));
         }
 
@@ -545,7 +576,8 @@ void SchemaUpgrade::rebuildTable(const TableInfo &info, const QList<ComputedColu
             }
         }
         execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
-                    .arg(copyName, targets.join(QStringLiteral(", ")), sources.join(QStringLiteral(", ")), oldName));
+                    .arg(copyName, targets.join(QStringLiteral(", ")), sources.join(QStringLiteral(", ")),
+                         oldName));
         execute(QStringLiteral("DROP TABLE ") + oldName);
         // With the legacy behaviour the rename leaves the references that
         // other tables' definitions make to this name as they are.
@@ -595,7 +627,8 @@ QStringList SchemaUpgrade::applySafetyNet()
                 repairs.append(done);
             }
         } catch (...) {
-            repairs.append(QStringLiteral("%1 non riparabile: %2").arg(name, describeFailure(std::current_exception())));
+            repairs.append(
+                QStringLiteral("%1 non riparabile: %2").arg(name, describeFailure(std::current_exception())));
         }
     }
     return repairs;
@@ -617,9 +650,7 @@ QString SchemaUpgrade::repairQueueTable(const QString &name)
     if (usable) {
         return {};
     }
-    const qint64 rows = toInt(query(QStringLiteral("SELECT COUNT(*) AS n FROM ") + quoteIdentifier(name))
-                                  .value(0)
-                                  .value(QStringLiteral("n")));
+    const qint64 rows = toInt(value(QStringLiteral("SELECT COUNT(*) FROM ") + quoteIdentifier(name)));
     rebuildTable(info);
     return QStringLiteral("%1 ricreata con le sue %2 righe").arg(name).arg(rows);
 }
@@ -645,11 +676,16 @@ QList<SqlRow> SchemaUpgrade::query(const QString &sql, const QList<SqlValue> &ar
     return m_connection.query(sql, args);
 }
 
+SqlValue SchemaUpgrade::value(const QString &sql, const QList<SqlValue> &args)
+{
+    const auto rows = query(sql, args);
+    if (rows.isEmpty() || rows.first().isEmpty()) {
+        return SqlValue();
+    }
+    return *rows.first().cbegin();
+}
+
 qint64 SchemaUpgrade::pragmaValue(const QString &name)
 {
-    const auto rows = query(QStringLiteral("PRAGMA ") + name);
-    if (rows.isEmpty() || rows.first().isEmpty()) {
-        return 0;
-    }
-    return toInt(*rows.first().cbegin());
+    return toInt(value(QStringLiteral("PRAGMA ") + name));
 }

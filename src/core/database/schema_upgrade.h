@@ -84,6 +84,9 @@ private:
     void addColumnsForSeed(UpgradeWork seed);
     void addMovementCompanyCode();
     void rebuildCatalogAndStock();
+    struct DuplicateGroup;
+    QList<DuplicateGroup> duplicateGroups(const QString &table, const QString &keyColumn);
+    void deleteOthers(const QString &table, const QString &keyColumn, const DuplicateGroup &group);
     void mergeDuplicateArticles();
     void mergeDuplicateStockRows();
     void fillCompanyFromClient(const QString &table, const QString &column);
@@ -96,6 +99,8 @@ private:
     QStringList existingColumns(const QString &table);
     int execute(const QString &sql, const QList<SqlValue> &args = {});
     QList<SqlRow> query(const QString &sql, const QList<SqlValue> &args = {});
+    // The first column of the first row; NULL when there is none.
+    SqlValue value(const QString &sql, const QList<SqlValue> &args = {});
     qint64 pragmaValue(const QString &name);
 
     SqliteConnection &m_connection;

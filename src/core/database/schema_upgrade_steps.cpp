@@ -42,7 +42,8 @@ QList<UpgradeStep> buildSteps()
         {8, {}, {add("intervention_activities", "selected_article_code")}, {}},
         {9,
          {"client_contract_stations", "adulticide_campaigns", "larvicide_campaigns", "larvicide_points"},
-         {add("article_catalog_items", "target_activity_type"), add("intervention_stations", "selected_article_code")},
+         {add("article_catalog_items", "target_activity_type"),
+          add("intervention_stations", "selected_article_code")},
          {W::SeedArticleTargetActivityTypes}},
         {10, {"technicians"}, {}, {W::SeedDemoTechnicians}},
         {11,
@@ -62,7 +63,8 @@ QList<UpgradeStep> buildSteps()
         {20, {}, {add("clients", "notes")}, {}},
         {21,
          {},
-         {add("article_catalog_items", "critical_stock_threshold"), add("client_contract_stations", "qr_code_value")},
+         {add("article_catalog_items", "critical_stock_threshold"),
+          add("client_contract_stations", "qr_code_value")},
          {W::AddWarehouseMovementCompany}},
         {22, {"technician_attendances", "technician_expenses"}, {}, {}},
         {23, {"company_attendance_settings"}, {}, {}},
@@ -122,7 +124,8 @@ std::optional<int> uniqueKeysIntroducedAt(const QString &table)
 {
     for (const auto &step : upgradeSteps()) {
         if (step.work.contains(UpgradeWork::RebuildCatalogAndStockUnderUniqueKeys) &&
-            (table == QLatin1String("article_catalog_items") || table == QLatin1String("warehouse_stock_items"))) {
+            (table == QLatin1String("article_catalog_items") ||
+             table == QLatin1String("warehouse_stock_items"))) {
             return step.version;
         }
     }
@@ -135,7 +138,8 @@ const QList<CategoryRename> &legacyArticleCategoryRenames()
         {QStringLiteral("insetticidi"), QStringLiteral("Insetticidi")},
         {QStringLiteral("lampadeUv"), QStringLiteral("Lampade UV")},
         {QStringLiteral("larvicidi"), QStringLiteral("Larvicidi")},
-        {QStringLiteral("piastreTrappoleCatturaMultipla"), QStringLiteral("Piastre Trappole a Cattura Multipla")},
+        {QStringLiteral("piastreTrappoleCatturaMultipla"),
+         QStringLiteral("Piastre Trappole a Cattura Multipla")},
         {QStringLiteral("schiumogeni"), QStringLiteral("Schiumogeni")},
         {QStringLiteral("altro"), QStringLiteral("Altro")},
     };

@@ -164,8 +164,9 @@ inline QStringList missingOrChangedRows(SqliteConnection &db, const QMap<QString
     QStringList problems;
     for (auto it = written.begin(); it != written.end(); ++it) {
         for (const SqlColumns &row : it.value()) {
-            const auto stored = db.query(
-                QStringLiteral("SELECT * FROM %1 WHERE \"id\" = ?").arg(quoteIdentifier(it.key())), {row.value("id")});
+            const auto stored =
+                db.query(QStringLiteral("SELECT * FROM %1 WHERE \"id\" = ?").arg(quoteIdentifier(it.key())),
+                         {row.value("id")});
             if (stored.size() != 1) {
                 problems.append(QStringLiteral("%1 id %2: %3 rows")
                                     .arg(it.key(), sqlValueDebugText(row.value("id")))
@@ -176,7 +177,8 @@ inline QStringList missingOrChangedRows(SqliteConnection &db, const QMap<QString
                 if (stored.first().value(name) != value) {
                     problems.append(QStringLiteral("%1 id %2 %3: %4 became %5")
                                         .arg(it.key(), sqlValueDebugText(row.value("id")), name,
-                                             sqlValueDebugText(value), sqlValueDebugText(stored.first().value(name))));
+                                             sqlValueDebugText(value),
+                                             sqlValueDebugText(stored.first().value(name))));
                 }
             }
         }
@@ -202,8 +204,8 @@ inline TableShape shapeOf(SqliteConnection &db, const QString &table)
 {
     TableShape shape;
     for (const auto &c : db.query(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)))) {
-        shape.columns.insert(QStringList{text(c["name"]), text(c["type"]), text(c["notnull"]), text(c["dflt_value"]),
-                                         text(c["pk"])}
+        shape.columns.insert(QStringList{text(c["name"]), text(c["type"]), text(c["notnull"]),
+                                         text(c["dflt_value"]), text(c["pk"])}
                                  .join(QLatin1Char('|')));
     }
     for (const auto &index : db.query(QStringLiteral("PRAGMA index_list(%1)").arg(quoteIdentifier(table)))) {
@@ -217,9 +219,11 @@ inline TableShape shapeOf(SqliteConnection &db, const QString &table)
         }
         shape.uniqueKeys.insert(columns.join(QLatin1Char(',')));
     }
-    for (const auto &r : db.query(QStringLiteral("PRAGMA foreign_key_list(%1)").arg(quoteIdentifier(table)))) {
+    for (const auto &r :
+         db.query(QStringLiteral("PRAGMA foreign_key_list(%1)").arg(quoteIdentifier(table)))) {
         shape.references.insert(
-            QStringList{text(r["from"]), text(r["table"]), text(r["to"]), text(r["on_delete"])}.join(QLatin1Char('|')));
+            QStringList{text(r["from"]), text(r["table"]), text(r["to"]), text(r["on_delete"])}.join(
+                QLatin1Char('|')));
     }
     return shape;
 }
@@ -227,8 +231,8 @@ inline TableShape shapeOf(SqliteConnection &db, const QString &table)
 inline QStringList tableNames(SqliteConnection &db)
 {
     QStringList names;
-    for (const auto &row : db.query(QStringLiteral(
-             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"))) {
+    for (const auto &row : db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                                   "name NOT LIKE 'sqlite_%' ORDER BY name"))) {
         names.append(std::get<QString>(row["name"]));
     }
     return names;

@@ -44,7 +44,10 @@ public:
         return upgrade.upgrade(from, to);
     }
 
-    qint64 userVersion() { return std::get<qint64>(m_db.query(QStringLiteral("PRAGMA user_version")).first()["user_version"]); }
+    qint64 userVersion()
+    {
+        return std::get<qint64>(m_db.query(QStringLiteral("PRAGMA user_version")).first()["user_version"]);
+    }
 
     bool hasTable(const QString &name)
     {
@@ -105,7 +108,10 @@ private:
 
 class StepHookScope {
 public:
-    explicit StepHookScope(SchemaUpgrade::StepHook hook) { SchemaUpgrade::setStepHookForTesting(std::move(hook)); }
+    explicit StepHookScope(SchemaUpgrade::StepHook hook)
+    {
+        SchemaUpgrade::setStepHookForTesting(std::move(hook));
+    }
     ~StepHookScope() { SchemaUpgrade::setStepHookForTesting({}); }
 };
 
@@ -145,10 +151,11 @@ TEST(SchemaUpgrade, SeedStepsRunAtTheirVersionsInOrder)
     } cases[] = {
         {1,
          {W::SeedWarehouseStock, W::SeedArticleCatalog, W::SeedDemoClient, W::SeedDemoLicense,
-          W::SeedAdditionalArticleCatalog, W::SeedTechnicianDemoIntervention, W::SeedArticleTargetActivityTypes,
-          W::SeedDemoTechnicians, W::SeedSuperAdminSettings}},
-        {6, {W::SeedTechnicianDemoIntervention, W::SeedArticleTargetActivityTypes, W::SeedDemoTechnicians,
-             W::SeedSuperAdminSettings}},
+          W::SeedAdditionalArticleCatalog, W::SeedTechnicianDemoIntervention,
+          W::SeedArticleTargetActivityTypes, W::SeedDemoTechnicians, W::SeedSuperAdminSettings}},
+        {6,
+         {W::SeedTechnicianDemoIntervention, W::SeedArticleTargetActivityTypes, W::SeedDemoTechnicians,
+          W::SeedSuperAdminSettings}},
         {27, {}},
     };
     for (const auto &c : cases) {
@@ -174,14 +181,19 @@ TEST(SchemaUpgrade, SeedsOfEarlyVersionsFindTheColumnsTheyUse)
         [&](UpgradeWork seed) {
             if (seed == UpgradeWork::SeedAdditionalArticleCatalog) {
                 // The query the seed makes: it fails when the column is missing.
-                file.db().query(QStringLiteral("SELECT id FROM article_catalog_items WHERE company_code = 'DEMO'"));
-                file.db().query(QStringLiteral("SELECT id FROM warehouse_stock_items WHERE company_code = 'DEMO'"));
+                file.db().query(
+                    QStringLiteral("SELECT id FROM article_catalog_items WHERE company_code = 'DEMO'"));
+                file.db().query(
+                    QStringLiteral("SELECT id FROM warehouse_stock_items WHERE company_code = 'DEMO'"));
             }
         },
         lookup);
     const auto outcome = upgrade.upgrade(4, 38);
     EXPECT_FALSE(outcome.failed) << file.log.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(file.linesContaining(QStringLiteral("Colonna \"article_catalog_items.company_code\" già presente")).size(), 1);
+    EXPECT_EQ(
+        file.linesContaining(QStringLiteral("Colonna \"article_catalog_items.company_code\" già presente"))
+            .size(),
+        1);
 }
 
 TEST(SchemaUpgrade, RepeatedWorkIsReportedAndSkipped)
@@ -203,12 +215,14 @@ TEST(SchemaUpgrade, RepeatedWorkIsReportedAndSkipped)
     EXPECT_EQ(file.linesContaining(QStringLiteral("CREATE TABLE saltata.")).size(), creates);
     EXPECT_EQ(file.linesContaining(QStringLiteral("ADD COLUMN saltata.")).size(), adds);
     EXPECT_EQ(file.linesContaining(QStringLiteral("alterTable saltata.")),
-              QStringList{QStringLiteral(
-                  "[AppDatabase]   Colonna \"warehouse_movements.company_code\" già presente: alterTable saltata.")});
+              QStringList{QStringLiteral("[AppDatabase]   Colonna \"warehouse_movements.company_code\" già "
+                                         "presente: alterTable saltata.")});
     EXPECT_EQ(file.linesContaining(QStringLiteral("\"clients\"")),
-              QStringList{QStringLiteral("[AppDatabase]   Tabella \"clients\" già presente: CREATE TABLE saltata.")});
+              QStringList{
+                  QStringLiteral("[AppDatabase]   Tabella \"clients\" già presente: CREATE TABLE saltata.")});
     EXPECT_EQ(file.linesContaining(QStringLiteral("\"clients.city\"")),
-              QStringList{QStringLiteral("[AppDatabase]   Colonna \"clients.city\" già presente: ADD COLUMN saltata.")});
+              QStringList{QStringLiteral(
+                  "[AppDatabase]   Colonna \"clients.city\" già presente: ADD COLUMN saltata.")});
     EXPECT_EQ(file.seeds.size(), 9);
     EXPECT_EQ(missingOrChangedRows(file.db(), rows), QStringList());
     FreshFile fresh;
@@ -223,8 +237,9 @@ TEST(SchemaUpgrade, Version37CreatesOnlyTheMissingCustomActivityTable)
 
     EXPECT_FALSE(file.upgrade(37).failed);
 
-    EXPECT_EQ(file.log, QStringList{QStringLiteral(
-                            "[AppDatabase]   Tabella \"custom_activity_types\" già presente: CREATE TABLE saltata.")});
+    EXPECT_EQ(file.log,
+              QStringList{QStringLiteral(
+                  "[AppDatabase]   Tabella \"custom_activity_types\" già presente: CREATE TABLE saltata.")});
     EXPECT_TRUE(file.hasTable(QStringLiteral("intervention_custom_activities")));
     EXPECT_EQ(file.userVersion(), 38);
 }
@@ -249,16 +264,18 @@ TEST(SchemaUpgrade, Step16RenamesLegacyCategorySlugsExactly)
     createSchema(file.db(), 15);
     qint64 id = 1;
     for (const auto &c : cases) {
-        file.db().execute(QStringLiteral("INSERT INTO article_catalog_items (id, company_code, code, name, category) "
-                                         "VALUES (?, 'ACME', ?, 'n', ?)"),
-                          {SqlValue(id), SqlValue(QStringLiteral("A%1").arg(id)), text(c.before)});
+        file.db().execute(
+            QStringLiteral("INSERT INTO article_catalog_items (id, company_code, code, name, category) "
+                           "VALUES (?, 'ACME', ?, 'n', ?)"),
+            {SqlValue(id), SqlValue(QStringLiteral("A%1").arg(id)), text(c.before)});
         ++id;
     }
     ASSERT_FALSE(file.upgrade(15).failed);
     id = 1;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.before);
-        EXPECT_EQ(file.value(QStringLiteral("SELECT category FROM article_catalog_items WHERE id = ?"), {SqlValue(id)}),
+        EXPECT_EQ(file.value(QStringLiteral("SELECT category FROM article_catalog_items WHERE id = ?"),
+                             {SqlValue(id)}),
                   text(c.after));
         ++id;
     }
@@ -271,16 +288,17 @@ TEST(SchemaUpgrade, Step21GivesEveryMovementACompany)
     auto &db = file.db();
     db.execute(QStringLiteral("INSERT INTO interventions (id, company_code, client_name) VALUES "
                               "(1, 'ACME', 'a'), (2, 'BETA', 'b')"));
-    db.execute(QStringLiteral("INSERT INTO warehouse_stock_items (id, company_code, article_code, article_name, unit) "
-                              "VALUES (1, 'BETA', 'ONLY-BETA', 'x', 'pz'), (2, 'ACME', 'BOTH', 'x', 'pz'), "
-                              "(3, 'BETA', 'BOTH', 'x', 'pz')"));
+    db.execute(QStringLiteral(
+        "INSERT INTO warehouse_stock_items (id, company_code, article_code, article_name, unit) "
+        "VALUES (1, 'BETA', 'ONLY-BETA', 'x', 'pz'), (2, 'ACME', 'BOTH', 'x', 'pz'), "
+        "(3, 'BETA', 'BOTH', 'x', 'pz')"));
     const struct {
         qint64 id;
         std::optional<qint64> interventionId;
         const char *article;
         const char *company;
     } cases[] = {
-        {10, 1, "BOTH", "ACME"},          // the company of its intervention
+        {10, 1, "BOTH", "ACME"}, // the company of its intervention
         {11, 2, "BOTH", "BETA"},
         {12, std::nullopt, "ONLY-BETA", "BETA"}, // manual: the one company stocking it
         {13, std::nullopt, "BOTH", "DEMO"},      // manual, two companies stock it
@@ -288,21 +306,25 @@ TEST(SchemaUpgrade, Step21GivesEveryMovementACompany)
         {15, 99, "ONLY-BETA", "BETA"},           // intervention deleted, one company stocks it
     };
     for (const auto &c : cases) {
-        db.execute(QStringLiteral("INSERT INTO warehouse_movements (id, intervention_id, article_code, quantity, reason) "
-                                  "VALUES (?, ?, ?, -2.5, 'Scarico: prova')"),
-                   {SqlValue(c.id), c.interventionId ? SqlValue(*c.interventionId) : SqlValue(), text(c.article)});
+        db.execute(
+            QStringLiteral(
+                "INSERT INTO warehouse_movements (id, intervention_id, article_code, quantity, reason) "
+                "VALUES (?, ?, ?, -2.5, 'Scarico: prova')"),
+            {SqlValue(c.id), c.interventionId ? SqlValue(*c.interventionId) : SqlValue(), text(c.article)});
     }
 
     ASSERT_FALSE(file.upgrade(20).failed) << file.log.join(QLatin1Char('\n')).toStdString();
 
     for (const auto &c : cases) {
         SCOPED_TRACE(c.id);
-        const auto rows = db.query(QStringLiteral("SELECT * FROM warehouse_movements WHERE id = ?"), {SqlValue(c.id)});
+        const auto rows =
+            db.query(QStringLiteral("SELECT * FROM warehouse_movements WHERE id = ?"), {SqlValue(c.id)});
         ASSERT_EQ(rows.size(), 1);
         EXPECT_EQ(rows.first()["company_code"], text(c.company));
         EXPECT_EQ(rows.first()["article_code"], text(c.article));
         EXPECT_EQ(rows.first()["quantity"], SqlValue(-2.5));
-        EXPECT_EQ(rows.first()["intervention_id"], c.interventionId ? SqlValue(*c.interventionId) : SqlValue());
+        EXPECT_EQ(rows.first()["intervention_id"],
+                  c.interventionId ? SqlValue(*c.interventionId) : SqlValue());
     }
 }
 
@@ -311,38 +333,47 @@ TEST(SchemaUpgrade, Step28MergesDuplicatesBeforeTheUniqueKeys)
     UpgradeFile file;
     createSchema(file.db(), 27);
     auto &db = file.db();
-    db.execute(QStringLiteral("INSERT INTO article_catalog_items (id, company_code, code, name) VALUES "
-                              "(9, 'ACME', 'X', 'third'), (5, 'ACME', 'X', 'first'), (7, 'ACME', 'X', 'second'), "
-                              "(6, 'BETA', 'X', 'other company'), (8, 'ACME', 'Y', 'single')"));
-    db.execute(QStringLiteral("INSERT INTO warehouse_stock_items (id, company_code, article_code, article_name, unit, "
-                              "quantity_on_hand) VALUES (8, 'ACME', 'X', 'x', 'pz', 3.5), (3, 'ACME', 'X', 'x', 'pz', "
-                              "2.0), (4, 'BETA', 'X', 'x', 'pz', 1.0), (11, 'ACME', 'X', 'x', 'pz', -0.5)"));
+    db.execute(
+        QStringLiteral("INSERT INTO article_catalog_items (id, company_code, code, name) VALUES "
+                       "(9, 'ACME', 'X', 'third'), (5, 'ACME', 'X', 'first'), (7, 'ACME', 'X', 'second'), "
+                       "(6, 'BETA', 'X', 'other company'), (8, 'ACME', 'Y', 'single')"));
+    db.execute(QStringLiteral(
+        "INSERT INTO warehouse_stock_items (id, company_code, article_code, article_name, unit, "
+        "quantity_on_hand) VALUES (8, 'ACME', 'X', 'x', 'pz', 3.5), (3, 'ACME', 'X', 'x', 'pz', "
+        "2.0), (4, 'BETA', 'X', 'x', 'pz', 1.0), (11, 'ACME', 'X', 'x', 'pz', -0.5)"));
     db.execute(QStringLiteral("CREATE INDEX stock_by_article ON warehouse_stock_items (article_code)"));
 
     ASSERT_FALSE(file.upgrade(27).failed) << file.log.join(QLatin1Char('\n')).toStdString();
 
-    EXPECT_EQ(file.value(QStringLiteral("SELECT group_concat(id) FROM (SELECT id FROM article_catalog_items ORDER BY "
-                                        "id)")),
+    EXPECT_EQ(file.value(QStringLiteral(
+                  "SELECT group_concat(id) FROM (SELECT id FROM article_catalog_items ORDER BY "
+                  "id)")),
               text("5,6,8"));
-    EXPECT_EQ(file.value(QStringLiteral("SELECT name FROM article_catalog_items WHERE id = 5")), text("first"));
-    EXPECT_EQ(file.value(QStringLiteral("SELECT group_concat(id || ':' || quantity_on_hand) FROM (SELECT * FROM "
-                                        "warehouse_stock_items ORDER BY id)")),
-              text("3:5.0,4:1.0"));
-    EXPECT_EQ(file.linesContaining(QStringLiteral("duplicat")),
-              (QStringList{QStringLiteral("[AppDatabase]   Articoli duplicati \"ACME/X\": tenuta la riga 5, rimosse le "
-                                          "righe 7, 9."),
-                           QStringLiteral("[AppDatabase]   Giacenze duplicate \"ACME/X\": righe 8, 11 sommate nella "
-                                          "riga 3, quantità 5.")}));
+    EXPECT_EQ(file.value(QStringLiteral("SELECT name FROM article_catalog_items WHERE id = 5")),
+              text("first"));
+    EXPECT_EQ(
+        file.value(QStringLiteral("SELECT group_concat(id || ':' || quantity_on_hand) FROM (SELECT * FROM "
+                                  "warehouse_stock_items ORDER BY id)")),
+        text("3:5.0,4:1.0"));
+    EXPECT_EQ(
+        file.linesContaining(QStringLiteral("duplicat")),
+        (QStringList{
+            QStringLiteral("[AppDatabase]   Articoli duplicati \"ACME/X\": tenuta la riga 5, rimosse le "
+                           "righe 7, 9."),
+            QStringLiteral("[AppDatabase]   Giacenze duplicate \"ACME/X\": righe 8, 11 sommate nella "
+                           "riga 3, quantità 5.")}));
     EXPECT_EQ(file.value(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name = "
                                         "'stock_by_article'")),
               text("stock_by_article"));
     EXPECT_FALSE(file.hasTable(QStringLiteral("tmp_for_copy_warehouse_stock_items")));
-    EXPECT_THROW(db.execute(QStringLiteral("INSERT INTO warehouse_stock_items (id, company_code, article_code, "
-                                           "article_name, unit) VALUES (20, 'ACME', 'X', 'x', 'pz')")),
-                 SqliteException);
-    EXPECT_THROW(db.execute(QStringLiteral("INSERT INTO article_catalog_items (id, company_code, code, name) VALUES "
-                                           "(20, 'ACME', 'X', 'again')")),
-                 SqliteException);
+    EXPECT_THROW(
+        db.execute(QStringLiteral("INSERT INTO warehouse_stock_items (id, company_code, article_code, "
+                                  "article_name, unit) VALUES (20, 'ACME', 'X', 'x', 'pz')")),
+        SqliteException);
+    EXPECT_THROW(
+        db.execute(QStringLiteral("INSERT INTO article_catalog_items (id, company_code, code, name) VALUES "
+                                  "(20, 'ACME', 'X', 'again')")),
+        SqliteException);
 }
 
 TEST(SchemaUpgrade, AddedCompanyCodesFollowTheClient)
@@ -361,7 +392,8 @@ TEST(SchemaUpgrade, AddedCompanyCodesFollowTheClient)
         SCOPED_TRACE(c.table);
         UpgradeFile file;
         createSchema(file.db(), c.from);
-        file.db().execute(QStringLiteral("INSERT INTO clients (id, company_code, name) VALUES (1, 'ACME', 'c')"));
+        file.db().execute(
+            QStringLiteral("INSERT INTO clients (id, company_code, name) VALUES (1, 'ACME', 'c')"));
         file.db().execute(QString::fromLatin1(c.insert), {SqlValue(qint64(10)), SqlValue(qint64(1))});
         file.db().execute(QString::fromLatin1(c.insert), {SqlValue(qint64(11)), SqlValue(qint64(404))});
 
@@ -412,7 +444,8 @@ TEST(SchemaUpgrade, AFailingStepIsRolledBackAndRetriedWithTheQueuesKept)
     // Steps 16 to 20 stay done; nothing of step 21 does.
     EXPECT_TRUE(file.hasTable(QStringLiteral("article_categories")));
     EXPECT_TRUE(file.hasColumn(QStringLiteral("clients"), QStringLiteral("notes")));
-    EXPECT_FALSE(file.hasColumn(QStringLiteral("article_catalog_items"), QStringLiteral("critical_stock_threshold")));
+    EXPECT_FALSE(
+        file.hasColumn(QStringLiteral("article_catalog_items"), QStringLiteral("critical_stock_threshold")));
     EXPECT_FALSE(file.hasColumn(QStringLiteral("warehouse_movements"), QStringLiteral("company_code")));
     EXPECT_FALSE(file.hasTable(QStringLiteral("tmp_for_copy_warehouse_movements")));
     // The queues keep their rows; the missing push queue now exists.
@@ -420,20 +453,23 @@ TEST(SchemaUpgrade, AFailingStepIsRolledBackAndRetriedWithTheQueuesKept)
     EXPECT_TRUE(file.hasTable(QStringLiteral("pending_pushes")));
 
     ASSERT_EQ(file.log.size(), 2);
-    EXPECT_EQ(file.log[0].split(QLatin1Char('\n')),
-              (QStringList{
-                  QStringLiteral("[AppDatabase] ✗ Migrazione incrementale da schema 15 a 38 fallita: disco pieno"),
-                  QStringLiteral("[AppDatabase]   Applico la rete di sicurezza: il passo 21 è stato annullato per "
-                                 "intero e sarà ripetuto alla prossima apertura (schema fermo a 20); nessuna tabella di "
-                                 "dati toccata, le tabelle di coda (PendingUploads, PendingDeletions, PendingPushes) "
-                                 "conservano le loro righe: pending_pushes creata."),
-              }));
+    EXPECT_EQ(
+        file.log[0].split(QLatin1Char('\n')),
+        (QStringList{
+            QStringLiteral("[AppDatabase] ✗ Migrazione incrementale da schema 15 a 38 fallita: disco pieno"),
+            QStringLiteral(
+                "[AppDatabase]   Applico la rete di sicurezza: il passo 21 è stato annullato per "
+                "intero e sarà ripetuto alla prossima apertura (schema fermo a 20); nessuna tabella di "
+                "dati toccata, le tabelle di coda (PendingUploads, PendingDeletions, PendingPushes) "
+                "conservano le loro righe: pending_pushes creata."),
+        }));
     EXPECT_EQ(file.log[1], QStringLiteral("[AppDatabase] stack trace migrazione\n#0 passo 21\n#1 "
                                           "_runIncrementalMigrations(15)"));
 
     // A push queued while the file stood at 20 survives the finished upgrade.
-    file.db().execute(QStringLiteral("INSERT INTO pending_pushes (target_table_name, record_id, payload_json) "
-                                     "VALUES ('clients', 42, '{}')"));
+    file.db().execute(
+        QStringLiteral("INSERT INTO pending_pushes (target_table_name, record_id, payload_json) "
+                       "VALUES ('clients', 42, '{}')"));
     file.log.clear();
     const auto retry = file.upgrade(20);
     EXPECT_FALSE(retry.failed) << file.log.join(QLatin1Char('\n')).toStdString();
@@ -468,7 +504,8 @@ TEST(SchemaUpgrade, ASqlFailureNamesItsStatementAndAnUnusableQueueIsRebuiltWithI
         EXPECT_EQ(outcome.version, 12);
     }
     EXPECT_TRUE(file.hasColumn(QStringLiteral("pending_uploads"), QStringLiteral("direction")));
-    EXPECT_EQ(file.value(QStringLiteral("SELECT group_concat(direction) FROM pending_uploads")), text("upload,upload"));
+    EXPECT_EQ(file.value(QStringLiteral("SELECT group_concat(direction) FROM pending_uploads")),
+              text("upload,upload"));
     EXPECT_EQ(missingOrChangedRows(file.db(), rows), QStringList());
     EXPECT_EQ(file.linesContaining(QStringLiteral("pending_uploads ricreata con le sue 2 righe")).size(), 1);
 
@@ -476,23 +513,26 @@ TEST(SchemaUpgrade, ASqlFailureNamesItsStatementAndAnUnusableQueueIsRebuiltWithI
     const auto second = file.upgrade(12);
     EXPECT_EQ(second.failedStep, 16);
     EXPECT_EQ(file.userVersion(), 15);
-    EXPECT_EQ(file.linesContaining(QStringLiteral("Colonna \"pending_uploads.direction\" già presente")).size(), 1);
+    EXPECT_EQ(
+        file.linesContaining(QStringLiteral("Colonna \"pending_uploads.direction\" già presente")).size(), 1);
     const QStringList trace = file.log.last().split(QLatin1Char('\n'));
     ASSERT_GE(trace.size(), 5);
     EXPECT_EQ(trace[0], QStringLiteral("[AppDatabase] stack trace migrazione"));
-    EXPECT_TRUE(trace[1].startsWith(QStringLiteral("#0 SQL: UPDATE \"article_catalog_items\" SET \"category\"")));
+    EXPECT_TRUE(
+        trace[1].startsWith(QStringLiteral("#0 SQL: UPDATE \"article_catalog_items\" SET \"category\"")));
     EXPECT_EQ(trace[2], QStringLiteral("#1 _renameLegacyArticleCategorySlug(altro)"));
     EXPECT_EQ(trace[3], QStringLiteral("#2 passo 16"));
     EXPECT_EQ(trace[4], QStringLiteral("#3 _runIncrementalMigrations(12)"));
     const QStringList failure = file.linesContaining(QStringLiteral("✗"));
     ASSERT_EQ(failure.size(), 1);
-    EXPECT_TRUE(failure.first().startsWith(
-        QStringLiteral("[AppDatabase] ✗ Migrazione incrementale da schema 12 a 38 fallita: rinomina bloccata")));
+    EXPECT_TRUE(failure.first().startsWith(QStringLiteral(
+        "[AppDatabase] ✗ Migrazione incrementale da schema 12 a 38 fallita: rinomina bloccata")));
     EXPECT_FALSE(file.hasTable(QStringLiteral("article_categories")));
 
     file.db().execute(QStringLiteral("DROP TRIGGER no_renames"));
     file.log.clear();
     EXPECT_FALSE(file.upgrade(15).failed);
-    EXPECT_EQ(file.value(QStringLiteral("SELECT category FROM article_catalog_items WHERE id = 1")), text("Altro"));
+    EXPECT_EQ(file.value(QStringLiteral("SELECT category FROM article_catalog_items WHERE id = 1")),
+              text("Altro"));
     EXPECT_EQ(missingOrChangedRows(file.db(), rows), QStringList());
 }
