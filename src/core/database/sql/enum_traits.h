@@ -1,0 +1,65 @@
+// Name tables of the enumerations that columns store by value name. The
+// build generates one EnumTraits specialisation per enumeration (type name
+// and value names in declaration order); the functions here work on any of
+// them.
+#pragma once
+
+#include "core/database/sql/sql_exceptions.h"
+
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <concepts>
+#include <string_view>
+#include <type_traits>
+
+template <typename E> struct EnumTraits;
+
+template <typename E>
+concept GeneratedEnum = std::is_enum_v<E> && requires {
+    { EnumTraits<E>::typeName } -> std::convertible_to<std::string_view>;
+    EnumTraits<E>::names;
+};
+
+// The stored name of a value ("inProgress").
+template <GeneratedEnum E> QString toName(E value)
+{
+    const auto index = static_cast<std::size_t>(value);
+    const std::string_view name = EnumTraits<E>::names.at(index);
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+// The value of a stored name; the names are searched in declaration order.
+// An unknown name throws DataReadException: no value stands in for it.
+template <GeneratedEnum E> E fromName(const QString &name)
+{
+    const auto &names = EnumTraits<E>::names;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (name == QLatin1String(names[i].data(), static_cast<qsizetype>(names[i].size()))) {
+            return static_cast<E>(i);
+        }
+    }
+    throw DataReadException(QStringLiteral("%1 has no value named \"%2\"")
+                                .arg(QString::fromLatin1(EnumTraits<E>::typeName.data(),
+                                                         static_cast<qsizetype>(EnumTraits<E>::typeName.size())),
+                                     name));
+}
+
+// The text form of a value: the type name, a dot and the value name
+// ("PendingUploadStatus.pending").
+template <GeneratedEnum E> QString toString(E value)
+{
+    const std::string_view type = EnumTraits<E>::typeName;
+    return QString::fromLatin1(type.data(), static_cast<qsizetype>(type.size())) + QLatin1Char('.') + toName(value);
+}
+
+// Every value in declaration order.
+template <GeneratedEnum E> QList<E> enumValues()
+{
+    QList<E> result;
+    for (std::size_t i = 0; i < EnumTraits<E>::names.size(); ++i) {
+        result.append(static_cast<E>(i));
+    }
+    return result;
+}

@@ -1,0 +1,15 @@
+// Build settings that some catalogue texts write into themselves (host names of
+// outside sites). Like the other build settings, each has a value compiled in
+// and can be overridden by the environment variable of the same name.
+#pragma once
+
+#include <QString>
+
+namespace CatalogueSettings {
+
+// Host of the public legal-documents site (setting VANTORO_LEGAL_SITE_BASE_URL).
+QString legalSiteHost();
+// Host of the first public-holiday service (setting VANTORO_OPEN_HOLIDAYS_BASE_URL).
+QString holidayServiceHost();
+
+} // namespace CatalogueSettings

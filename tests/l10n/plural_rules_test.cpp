@@ -1,0 +1,114 @@
+// Plural selection: the count matrix on a real plural key in all nine languages,
+// and the hand-written CLDR rules against ICU's.
+#include "l10n/generated/app_localizations.h"
+#include "l10n/plural_rules.h"
+
+#include "qstring_printer.h"
+
+#include <gtest/gtest.h>
+#include <unicode/locid.h>
+#include <unicode/plurrule.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+struct ShiftForms {
+    const char *one;
+    const char *few; // nullptr: the language has no few form
+    const char *many;
+    const char *other;
+};
+
+// officeAttendanceShiftCount, with "#" for the count.
+const std::map<QString, ShiftForms> shiftForms{
+    {"de", {"1 Schicht", nullptr, nullptr, "# Schichten"}},
+    {"en", {"1 shift", nullptr, nullptr, "# shifts"}},
+    {"es", {"1 turno", nullptr, nullptr, "# turnos"}},
+    {"fr", {"1 service", nullptr, nullptr, "# services"}},
+    {"it", {"1 turno", nullptr, nullptr, "# turni"}},
+    {"nl", {"1 dienst", nullptr, nullptr, "# diensten"}},
+    {"pl", {"1 zmiana", "# zmiany", "# zmian", "# zmiany"}},
+    {"pt", {"1 turno", nullptr, nullptr, "# turnos"}},
+    {"ro", {"1 tură", "# ture", nullptr, "# de ture"}},
+};
+
+QString expectedText(const QString &language, char form, qint64 n)
+{
+    const ShiftForms &f = shiftForms.at(language);
+    const char *text = form == '1' ? f.one : form == 'f' ? f.few : form == 'm' ? f.many : f.other;
+    return QString::fromUtf8(text).replace(QLatin1Char('#'), QString::number(n));
+}
+
+} // namespace
+
+TEST(PluralRulesTest, CountMatrixOnShiftCount)
+{
+    // Form shown in Polish and in Romanian; the seven other languages show the one
+    // form for 1 and the other form for every other count (0 included in French and
+    // Portuguese, whose category one serves only the count 1; the category many of
+    // a million shows other where a language has no many form).
+    const struct {
+        qint64 n;
+        char polish;
+        char romanian;
+    } rows[] = {
+        {0, 'm', 'f'},  {1, '1', '1'},   {2, 'f', 'f'},   {5, 'm', 'f'},       {12, 'm', 'f'},
+        {22, 'f', 'o'}, {101, 'm', 'f'}, {120, 'm', 'o'}, {1000000, 'm', 'o'},
+    };
+    for (const auto &row : rows) {
+        for (const QString &language : AppLocalizations::supportedLocales()) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(language).arg(row.n).toStdString());
+            char form = row.n == 1 ? '1' : 'o';
+            if (language == QLatin1String("pl"))
+                form = row.polish;
+            if (language == QLatin1String("ro"))
+                form = row.romanian;
+            EXPECT_EQ(lookupAppLocalizations(language)->officeAttendanceShiftCount(row.n),
+                      expectedText(language, form, row.n));
+        }
+    }
+}
+
+TEST(PluralRulesTest, CategoriesAgreeWithIcu)
+{
+    std::vector<qint64> counts;
+    for (qint64 n = 0; n <= 2500; ++n)
+        counts.push_back(n);
+    for (qint64 n : {1000000LL, 2000000LL, 1000001LL, 1000100LL, 5000000000LL, 1000000000000LL})
+        counts.push_back(n);
+
+    for (const QString &language : AppLocalizations::supportedLocales()) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::PluralRules> rules(
+            icu::PluralRules::forLocale(icu::Locale(language.toLatin1().constData()), status));
+        ASSERT_TRUE(U_SUCCESS(status));
+        for (qint64 n : counts) {
+            std::string keyword;
+            rules->select(double(n)).toUTF8String(keyword);
+            const PluralForm expected = keyword == "one"    ? PluralForm::One
+                                        : keyword == "few"  ? PluralForm::Few
+                                        : keyword == "many" ? PluralForm::Many
+                                                            : PluralForm::Other;
+            ASSERT_EQ(cldrPluralCategory(language, n), expected) << language.toStdString() << " " << n;
+        }
+    }
+}
+
+TEST(PluralRulesTest, OneFormOnlyForExactlyOne)
+{
+    for (const QString &language : AppLocalizations::supportedLocales()) {
+        SCOPED_TRACE(language.toStdString());
+        EXPECT_EQ(pluralFormFor(language, 1), PluralForm::One);
+        EXPECT_NE(pluralFormFor(language, 0), PluralForm::One);
+        EXPECT_NE(pluralFormFor(language, -1), PluralForm::One);
+    }
+    EXPECT_EQ(lookupAppLocalizations(QStringLiteral("it"))->billingPanelItems(1, QStringLiteral("5,00 €")),
+              QStringLiteral("1 voce · 5,00 €"));
+    // A plural key whose other form carries a further argument.
+    EXPECT_EQ(lookupAppLocalizations(QStringLiteral("fr"))->gpsPointsRecorded(0),
+              QStringLiteral("0 points enregistrés"));
+    EXPECT_EQ(lookupAppLocalizations(QStringLiteral("ro"))->billingPanelItems(22, QStringLiteral("10,00 €")),
+              QStringLiteral("22 de poziții · 10,00 €"));
+}
