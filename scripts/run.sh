@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program and starts it. Without a display
-# the program runs under xvfb-run.
+# Installs what is missing, builds the program and starts it against the local
+# backend stand-in (tools/devbackend), which runs while the program runs.
+# Without a display the program runs under xvfb-run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,9 +9,20 @@ scripts/install-deps.sh
 
 BUILD_DIR=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$BUILD_DIR" --target vantoro
+cmake --build "$BUILD_DIR" --target vantoro vantoro-devbackend
+
+state_dir="$BUILD_DIR/devbackend-run"
+ctl=tools/devbackend/devbackend-ctl.sh
+trap '"$ctl" stop "$state_dir"' EXIT
+trap 'exit 130' INT TERM
+"$ctl" start "$state_dir" --bin "$BUILD_DIR/tools/devbackend/vantoro-devbackend"
+export VANTORO_BACKEND_URL VANTORO_BACKEND_PUBLISHABLE_KEY VANTORO_OPERATOR_EMAIL
+VANTORO_BACKEND_URL="$(sed -n 's/^VANTORO_BACKEND_URL=//p' "$state_dir/env")"
+VANTORO_BACKEND_PUBLISHABLE_KEY="$(sed -n 's/^VANTORO_BACKEND_PUBLISHABLE_KEY=//p' "$state_dir/env")"
+VANTORO_OPERATOR_EMAIL="$(sed -n 's/^VANTORO_OPERATOR_EMAIL=//p' "$state_dir/env")"
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
-  exec xvfb-run -a -s "-screen 0 1280x800x24" "$BUILD_DIR/src/vantoro" "$@"
+  xvfb-run -a -s "-screen 0 1280x800x24" "$BUILD_DIR/src/vantoro" "$@"
+else
+  "$BUILD_DIR/src/vantoro" "$@"
 fi
-exec "$BUILD_DIR/src/vantoro" "$@"

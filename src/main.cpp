@@ -2,6 +2,7 @@
 // hooks and shows the root window.
 #include "core/diagnostics/debug_log.h"
 #include "core/diagnostics/debug_log_hooks.h"
+#include "core/providers/provider_container.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -34,11 +35,17 @@ int main(int argc, char *argv[])
     installDebugLogHooks(log);
     log.add(QStringLiteral("avvio"), QStringLiteral("Vantoro 1.1.4 (build 8) su ") + platformDescription());
 
+    // Owns every service for the life of the process; disposed after the
+    // event loop ends, which closes the database.
+    ProviderContainer container;
+
     QQmlApplicationEngine engine;
     installToolkitErrorHook(engine, log);
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/Vantoro/Main.qml")));
-    return app.exec();
+    const int exitCode = app.exec();
+    container.dispose();
+    return exitCode;
 }

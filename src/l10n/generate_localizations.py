@@ -2,14 +2,17 @@
 """Checks the message catalogue data of this folder and turns it into C++.
 
 Input (see README.md): keys.json, app_<lang>.json for the nine languages,
-fixed_texts.json and fixed_fragments.json.
+fixed_texts.json, fixed_fragments.json and, optionally, same_as_english_<lang>.json
+for the translated languages.
 
   generate_localizations.py --data DIR --out DIR   check, then write the C++ sources
-  generate_localizations.py --data DIR --check     check only (run by ctest)
+  generate_localizations.py --data DIR --check     check only (run by ctest); also lists
+                                                   the texts accepted as equal to English
 
 Any error stops with exit status 1 and nothing is written, so a broken catalogue
 fails the build. Keys that a language does not translate yet take the English text;
-their number per language is reported as a warning.
+their number per language is reported as a warning, or as an error with
+--require-complete (or the environment variable VANTORO_L10N_REQUIRE_COMPLETE=ON).
 """
 import argparse
 import json
@@ -20,6 +23,11 @@ import sys
 LANGUAGES = ['de', 'en', 'es', 'fr', 'it', 'nl', 'pl', 'pt', 'ro']  # order of supportedLocales
 BASE_LANGUAGES = ['it', 'en']  # every key needs its own text in these
 FALLBACK_LANGUAGE = 'en'
+# Translated languages: a text of theirs that reads exactly like the English one is
+# refused unless same_as_english_<lang>.json names the key with a reason, so a copied
+# English text cannot pass for a translation.
+CHECKED_AGAINST_ENGLISH = ['de', 'es', 'fr', 'nl', 'pl', 'pt', 'ro']
+REQUIRE_COMPLETE_ENV = 'VANTORO_L10N_REQUIRE_COMPLETE'
 CLASS_SUFFIX = {l: l.capitalize() for l in LANGUAGES}
 # Plural forms each language's catalogue holds: one and other everywhere, few in
 # Polish and Romanian, many in Polish.
@@ -50,6 +58,10 @@ RESERVED_MEMBERS = {'localeName', 'objectName', 'parent', 'children', 'deleteLat
 
 class CatalogueError(Exception):
     pass
+
+
+def same_as_english_file(lang):
+    return 'same_as_english_%s.json' % lang
 
 
 # ---------------------------------------------------------------------------
@@ -109,6 +121,12 @@ class Catalogue:
         self.texts = {l: load_json(os.path.join(data_dir, 'app_%s.json' % l)) for l in LANGUAGES}
         self.fixed = load_json(os.path.join(data_dir, 'fixed_texts.json'))
         self.fragments = load_json(os.path.join(data_dir, 'fixed_fragments.json'))
+        self.same_as_english = {}
+        for lang in CHECKED_AGAINST_ENGLISH:
+            path = os.path.join(data_dir, same_as_english_file(lang))
+            self.same_as_english[lang] = load_json(path) if os.path.exists(path) else {}
+        # Per language, the accepted equalities with English: [(key, reason or None if fixed)].
+        self.equalities = {lang: [] for lang in CHECKED_AGAINST_ENGLISH}
 
     def error(self, msg):
         self.errors.append(msg)
@@ -143,6 +161,8 @@ class Catalogue:
         for lang in LANGUAGES:
             self.check_language(lang)
         self.check_fixed()
+        for lang in CHECKED_AGAINST_ENGLISH:
+            self.check_same_as_english(lang)
 
     def check_keys(self):
         for key, entry in self.keys.items():
@@ -306,6 +326,57 @@ class Catalogue:
                     if piece not in text:
                         self.error('app_%s.json "%s" must contain %s' % (
                             lang, self.owner(key, lang), json.dumps(piece, ensure_ascii=False)))
+
+    def fixed_owners(self, lang):
+        """The keys whose text in `lang` is fixed, directly or through a key that shows it."""
+        return {self.owner(k, lang) for k in self.fixed.get(lang, {}) if k in self.keys}
+
+    def same_as_english_forms(self, key, lang):
+        """The forms of the language's own text that read exactly like English.
+
+        A form is compared with the English form of the same name; the Polish and
+        Romanian few and many forms, which English lacks, with the English other form."""
+        own = self.own_text(key, lang)
+        english = self.own_text(key, FALLBACK_LANGUAGE)
+        if own is None or english is None:
+            return []  # an English text missing is an error of its own
+        if isinstance(own, str) or isinstance(english, str):
+            return ['text'] if own == english else []
+        return [form for form, text in own.items() if text == english.get(form, english.get('other'))]
+
+    def check_same_as_english(self, lang):
+        fname = same_as_english_file(lang)
+        listed = self.same_as_english[lang]
+        if not isinstance(listed, dict):
+            self.error('%s: needs an object of key -> reason' % fname)
+            return
+        for key, reason in listed.items():
+            if key not in self.keys:
+                self.error('%s: "%s" is not a key of keys.json' % (fname, key))
+            elif self.owner(key, lang) != key:
+                self.error('%s: "%s" takes the text of "%s"; list that key instead'
+                           % (fname, key, self.owner(key, lang)))
+            elif not isinstance(reason, str) or not reason.strip():
+                self.error('%s: "%s" needs a reason' % (fname, key))
+            elif self.own_text(key, lang) is None:
+                self.error('%s: "%s" is listed but app_%s.json has no text for it' % (fname, key, lang))
+            elif not self.same_as_english_forms(key, lang):
+                self.error('%s: "%s" is listed but its text differs from the English one' % (fname, key))
+        fixed = self.fixed_owners(lang)
+        for key in self.keys:
+            if self.owner(key, lang) != key:
+                continue
+            forms = self.same_as_english_forms(key, lang)
+            if not forms:
+                continue
+            if key in fixed:
+                self.equalities[lang].append((key, None))
+            elif isinstance(listed, dict) and key in listed:
+                self.equalities[lang].append((key, listed[key]))
+            else:
+                self.error('app_%s.json "%s"%s: reads exactly like the English text; translate it, or list '
+                           'the key in %s with the reason it stays the same'
+                           % (lang, key, '' if forms == ['text'] else ' form %s' % '/'.join(forms), fname))
 
     def untranslated(self, lang):
         return [k for k in self.keys if self.owner(k, lang) == k and k not in self.texts[lang]]
@@ -481,13 +552,31 @@ def generate(cat, out_dir):
                 f.write(content)
 
 
+def print_equalities(cat):
+    """Lists, per language, the texts accepted as equal to English, for a reviewer to confirm."""
+    for lang in CHECKED_AGAINST_ENGLISH:
+        listed = [(k, r) for k, r in cat.equalities[lang] if r is not None]
+        fixed = [k for k, r in cat.equalities[lang] if r is None]
+        print('catalogue: %s: texts the same as English: %d listed in %s, %d fixed texts'
+              % (lang, len(listed), same_as_english_file(lang), len(fixed)))
+        for key, reason in listed:
+            print('catalogue:   %s "%s" = %s  (%s)' % (lang, key, json.dumps(
+                cat.own_text(key, lang), ensure_ascii=False), reason))
+        if fixed:
+            print('catalogue:   %s fixed: %s' % (lang, ', '.join(fixed)))
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     p.add_argument('--data', required=True, help='folder with keys.json and the language files')
     p.add_argument('--out', help='folder for the generated C++ sources')
     p.add_argument('--check', action='store_true', help='check the data only')
     p.add_argument('--stamp', help='file touched after a successful run')
+    p.add_argument('--require-complete', action='store_true',
+                   help='fail while a language still takes English texts (also %s=ON)' % REQUIRE_COMPLETE_ENV)
     opts = p.parse_args()
+    require_complete = opts.require_complete or os.environ.get(REQUIRE_COMPLETE_ENV, '').upper() in (
+        'ON', '1', 'TRUE', 'YES')
     if not opts.check and not opts.out:
         p.error('--out is required unless --check is given')
     try:
@@ -501,11 +590,19 @@ def main():
             print('catalogue error: %s' % e, file=sys.stderr)
         print('%d catalogue error(s)' % len(cat.errors), file=sys.stderr)
         return 1
+    incomplete = False
     for lang in LANGUAGES:
         missing = cat.untranslated(lang)
         if missing:
-            print('catalogue warning: %s: %d of %d keys still take the English text'
-                  % (lang, len(missing), sum(1 for k in cat.keys if cat.owner(k, lang) == k)))
+            incomplete = True
+            print('catalogue %s: %s: %d of %d keys still take the English text'
+                  % ('error' if require_complete else 'warning', lang, len(missing),
+                     sum(1 for k in cat.keys if cat.owner(k, lang) == k)),
+                  file=sys.stderr if require_complete else sys.stdout)
+    if opts.check:
+        print_equalities(cat)
+    if incomplete and require_complete:
+        return 1
     if not opts.check:
         generate(cat, opts.out)
     if opts.stamp:

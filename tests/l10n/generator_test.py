@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The catalogue generator refuses broken data: each case edits a copy of the real
 catalogue in one way and expects the check to fail with a message naming the fault;
-the untouched copy passes with only the untranslated-keys warnings.
+the untouched copy passes. Texts equal to English pass only when listed with a
+reason, and untranslated keys fail only when a complete catalogue is required.
 
 Usage: generator_test.py <generate_localizations.py> <catalogue data folder>
 """
@@ -40,16 +41,49 @@ def drop_text(lang, key):
     return edit('app_%s.json' % lang, lambda d: d.pop(key))
 
 
-def run(folder, *extra):
-    """Runs the generator on a folder: a check only unless other options are given."""
+def untranslate(lang, key):
+    """Leaves the key on the English text, whether or not the language has translated it yet."""
+    return edit('app_%s.json' % lang, lambda d: d.pop(key, None))
+
+
+def list_same_as_english(lang, key, reason):
+    def apply(folder):
+        path = os.path.join(folder, 'same_as_english_%s.json' % lang)
+        listed = {}
+        if os.path.exists(path):
+            with open(path, encoding='utf-8') as f:
+                listed = json.load(f)
+        listed[key] = reason
+        with open(path, 'w', encoding='utf-8') as f:
+            json.dump(listed, f, ensure_ascii=False)
+    return apply
+
+
+def both(*changes):
+    def apply(folder):
+        for change in changes:
+            change(folder)
+    return apply
+
+
+def run(folder, *extra, require_complete_env=None):
+    """Runs the generator on a folder: a check only unless other options are given.
+
+    The environment switch for a complete catalogue is unset unless given, whatever
+    the environment of the test run holds."""
     err, out = io.StringIO(), io.StringIO()
-    argv = sys.argv
+    argv, env = sys.argv, os.environ.pop(gen.REQUIRE_COMPLETE_ENV, None)
+    if require_complete_env is not None:
+        os.environ[gen.REQUIRE_COMPLETE_ENV] = require_complete_env
     sys.argv = ['generate_localizations.py', '--data', folder] + (list(extra) or ['--check'])
     try:
         with contextlib.redirect_stderr(err), contextlib.redirect_stdout(out):
             status = gen.main()
     finally:
         sys.argv = argv
+        os.environ.pop(gen.REQUIRE_COMPLETE_ENV, None)
+        if env is not None:
+            os.environ[gen.REQUIRE_COMPLETE_ENV] = env
     return status, out.getvalue() + err.getvalue()
 
 
@@ -93,6 +127,26 @@ CASES = [
     ('integer argument of an unknown type',
      edit('keys.json', lambda d: d['tourStepOf']['args'][0].__setitem__('type', 'double')),
      'needs a name and the type'),
+    ('English text copied', set_text('de', 'commonCancel', 'Cancel'),
+     'app_de.json "commonCancel": reads exactly like the English text'),
+    ('plural form copied from English', set_text('nl', 'reportsCount', {'one': '1 rapport', 'other': '{count} reports'}),
+     'app_nl.json "reportsCount" form other: reads exactly like the English text'),
+    ('Polish few form copied from the English other form',
+     both(edit('fixed_texts.json', lambda d: d['pl'].pop('reportsCount')),
+          set_text('pl', 'reportsCount', {'one': '1 raport', 'few': '{count} reports', 'many': '{count} raportów',
+                                          'other': '{count} raportu'})),
+     'app_pl.json "reportsCount" form few: reads exactly like'),
+    ('listed as the same as English but translated',
+     both(set_text('fr', 'commonCancel', 'Annuler'), list_same_as_english('fr', 'commonCancel', 'same word')),
+     'same_as_english_fr.json: "commonCancel" is listed but its text differs'),
+    ('listed as the same as English but untranslated',
+     both(untranslate('es', 'commonCancel'), list_same_as_english('es', 'commonCancel', 'same word')),
+     'same_as_english_es.json: "commonCancel" is listed but app_es.json has no text'),
+    ('listed without a reason', both(set_text('ro', 'commonCancel', 'Cancel'), list_same_as_english('ro', 'commonCancel', ' ')),
+     'same_as_english_ro.json: "commonCancel" needs a reason'),
+    ('listed key unknown', list_same_as_english('pt', 'commonCancell', 'typo'), '"commonCancell" is not a key'),
+    ('listed key shows another key\'s text', list_same_as_english('pl', 'commonPassword', 'same word'),
+     'same_as_english_pl.json: "commonPassword" takes the text of "loginPassword"'),
 ]
 
 
@@ -105,11 +159,31 @@ class GeneratorRefusals(unittest.TestCase):
                 shutil.copy(os.path.join(DATA, name), folder)
         return folder
 
-    def test_real_catalogue_passes_and_counts_untranslated_keys(self):
+    def test_real_catalogue_passes(self):
         status, output = run(self.copy_of_catalogue())
         self.assertEqual(status, 0, output)
-        self.assertIn('catalogue warning: de:', output)
         self.assertNotIn('catalogue warning: it:', output)
+
+    def test_untranslated_keys_fail_only_when_a_complete_catalogue_is_required(self):
+        folder = self.copy_of_catalogue()
+        untranslate('de', 'commonCancel')(folder)
+        status, output = run(folder)
+        self.assertEqual(status, 0, output)
+        self.assertIn('catalogue warning: de:', output)
+        for extra, env in ((['--check', '--require-complete'], None), ([], 'ON')):
+            with self.subTest(extra=extra, env=env):
+                status, output = run(folder, *extra, require_complete_env=env)
+                self.assertEqual(status, 1, output)
+                self.assertIn('catalogue error: de:', output)
+
+    def test_listed_equalities_pass_and_are_shown(self):
+        folder = self.copy_of_catalogue()
+        both(set_text('de', 'loginEmail', 'Email'), list_same_as_english('de', 'loginEmail', 'usual in German'))(folder)
+        os.remove(os.path.join(folder, 'same_as_english_nl.json'))  # the file is optional
+        status, output = run(folder)
+        self.assertEqual(status, 0, output)
+        self.assertIn('de "loginEmail" = "Email"  (usual in German)', output)
+        self.assertIn('de fixed: ', output)  # fixed texts equal to English are shown, not listed
 
     def test_each_fault_is_refused(self):
         for what, change, message in CASES:

@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 
+#include <QMutex>
 #include <QRandomGenerator>
 
 #include <openssl/rand.h>
@@ -14,6 +15,9 @@ namespace {
 // (positive, never in the negative range of singleton ids).
 qint64 g_lastId = 0;
 SyncId::RandomSource g_randomSource;
+// The UI thread draws ids for its inserts, and the database worker for the
+// seed rows of a new file; the lock keeps the two strictly increasing.
+QMutex g_mutex;
 
 constexpr quint32 kRandomMask = (1U << SyncId::kRandomBits) - 1;
 
@@ -38,6 +42,7 @@ qint64 SyncId::next()
     // Milliseconds are already the microseconds rounded toward negative
     // infinity; the division rounds toward zero.
     const qint64 seconds = Clock::instance().nowMs() / 1000;
+    QMutexLocker lock(&g_mutex);
     const quint32 random = (g_randomSource ? g_randomSource() : secureRandom()) & kRandomMask;
     const qint64 candidate = (seconds - kEpochSeconds) * (qint64(1) << kRandomBits) + qint64(random);
     g_lastId = candidate > g_lastId ? candidate : g_lastId + 1;
@@ -57,10 +62,12 @@ qint64 SyncId::forCompanySingleton(const QString &kind, const QString &key)
 
 void SyncId::setRandomSourceForTesting(RandomSource source)
 {
+    QMutexLocker lock(&g_mutex);
     g_randomSource = std::move(source);
 }
 
 void SyncId::resetForTesting()
 {
+    QMutexLocker lock(&g_mutex);
     g_lastId = 0;
 }

@@ -5,7 +5,8 @@
 //  - forCompanySingleton(kind, key): a fixed negative id for rows that every
 //    device must create under the same id (settings rows, holidays, custom
 //    activities of an intervention).
-// Called on the UI thread only; the last id needs no lock.
+// Called on the UI thread, and on the database worker while it seeds a new
+// file; a lock keeps the ids of both strictly increasing.
 #pragma once
 
 #include <QString>

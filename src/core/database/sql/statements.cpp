@@ -5,15 +5,6 @@
 
 namespace {
 
-QString targetSql(const TableInfo &table)
-{
-    QString sql = quoteIdentifier(table.entityName);
-    if (!table.aliasedName.isEmpty() && table.aliasedName != table.entityName) {
-        sql += QStringLiteral(" AS ") + quoteIdentifier(table.aliasedName);
-    }
-    return sql;
-}
-
 QString whereSql(const SqlExpr &where)
 {
     return where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql();
@@ -85,7 +76,7 @@ std::optional<SqlStatement> buildUpdate(const TableInfo &table, const SqlColumns
         assignments.append(quoteIdentifier(name) + QStringLiteral(" = ?"));
         statement.args.append(value);
     }
-    statement.sql = QStringLiteral("UPDATE ") + targetSql(table) + QStringLiteral(" SET ") +
+    statement.sql = QStringLiteral("UPDATE ") + tableReferenceSql(table) + QStringLiteral(" SET ") +
                     assignments.join(QStringLiteral(", ")) + whereSql(where);
     statement.args += where.args();
     return statement;
@@ -93,5 +84,5 @@ std::optional<SqlStatement> buildUpdate(const TableInfo &table, const SqlColumns
 
 SqlStatement buildDelete(const TableInfo &table, const SqlExpr &where)
 {
-    return {QStringLiteral("DELETE FROM ") + targetSql(table) + whereSql(where), where.args()};
+    return {QStringLiteral("DELETE FROM ") + tableReferenceSql(table) + whereSql(where), where.args()};
 }

@@ -8,6 +8,15 @@ QString quoteIdentifier(const QString &name)
     return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
+QString tableReferenceSql(const TableInfo &table)
+{
+    QString sql = quoteIdentifier(table.entityName);
+    if (!table.aliasedName.isEmpty() && table.aliasedName != table.entityName) {
+        sql += QStringLiteral(" AS ") + quoteIdentifier(table.aliasedName);
+    }
+    return sql;
+}
+
 QString ColumnInfo::sqlType() const
 {
     switch (kind) {

@@ -70,3 +70,6 @@ struct TableReference {
 
 // Double-quoted SQL identifier.
 QString quoteIdentifier(const QString &name);
+
+// The table as a statement names it: "entity", or "entity" AS "alias".
+QString tableReferenceSql(const TableInfo &table);

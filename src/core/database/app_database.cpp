@@ -1,0 +1,69 @@
+// The database object: its file, opening steps and worker.
+#include "core/database/app_database.h"
+
+#include "core/database/tables/registry.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QStandardPaths>
+
+AppDatabase::AppDatabase() : AppDatabase(defaultPath()) {}
+
+AppDatabase::AppDatabase(const QString &path) : AppDatabase(path, defaultOpeningSteps()) {}
+
+AppDatabase::AppDatabase(const QString &path, OpeningSteps steps)
+    : DatabaseOps(DatabaseWorker::acquire(path, std::move(steps)))
+{
+}
+
+AppDatabase::~AppDatabase() = default;
+
+QString AppDatabase::defaultPath()
+{
+    const QString documents =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("documents"));
+    return QDir(documents).filePath(QStringLiteral("vantoro.sqlite"));
+}
+
+OpeningSteps AppDatabase::defaultOpeningSteps()
+{
+    return OpeningSteps{
+        .schemaVersion = schemaVersion,
+        .create = &AppDatabase::_createDatabase,
+        .upgrade = &AppDatabase::_upgradeDatabase,
+        .opened = &AppDatabase::_onOpened,
+    };
+}
+
+void AppDatabase::close()
+{
+    releaseWorker();
+}
+
+QThread *AppDatabase::workerThread() const
+{
+    return worker() ? worker()->thread() : nullptr;
+}
+
+void AppDatabase::_createDatabase(SqliteConnection &db)
+{
+    for (const TableInfo *table : registeredTables()) {
+        db.execute(table->createTableSql());
+    }
+    _seedNewDatabase(db);
+}
+
+void AppDatabase::_upgradeDatabase(SqliteConnection &db, int from, int to)
+{
+    Q_UNUSED(to);
+    _runIncrementalMigrations(db, from);
+}
+
+void AppDatabase::_onOpened(int before, int now)
+{
+    if (before != 0 && before != now) {
+        qDebug().noquote() << QStringLiteral("[AppDatabase] Database aperto dopo una migrazione: schema %1 \u2192 %2.")
+                                  .arg(before)
+                                  .arg(now);
+    }
+}

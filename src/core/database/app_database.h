@@ -1,0 +1,52 @@
+// The one local database of the process: the file "vantoro.sqlite" in the
+// application documents directory, schema version 38, one accessor per
+// table, and every operation of DatabaseOps.
+//
+// Nothing is opened by the constructor. The first statement opens the file
+// on the database worker, before anything else runs there: a file without a
+// version is created (every declared table, in registry order, then the
+// seed steps), a file of another version is upgraded, then the open hook
+// runs and the version is written. These opening statements do not pass the
+// tenant write guard. No PRAGMA is issued on open, so foreign keys stay
+// unenforced.
+#pragma once
+
+#include "core/database/database_ops.h"
+#include "core/database/tables/database_tables.h"
+
+class AppDatabase : public DatabaseOps, public DatabaseTables {
+public:
+    static constexpr int schemaVersion = 38;
+
+    // The database in the application documents directory.
+    AppDatabase();
+    // The database at path (tests; ":memory:" for a private in-memory one).
+    explicit AppDatabase(const QString &path);
+    // As above with other opening steps (tests).
+    AppDatabase(const QString &path, OpeningSteps steps);
+    ~AppDatabase();
+
+    // "<application documents directory>/vantoro.sqlite".
+    static QString defaultPath();
+    static OpeningSteps defaultOpeningSteps();
+
+    // Later statements fail; the worker stops when no other opener holds it.
+    void close();
+    bool isClosed() const { return !worker(); }
+    // The worker thread every statement of this database runs on.
+    QThread *workerThread() const;
+
+    // ---- opening steps; they run on the worker thread with its connection
+
+    // Create callback: every declared table, in registry order
+    // (CREATE TABLE IF NOT EXISTS), then _seedNewDatabase.
+    static void _createDatabase(SqliteConnection &db);
+    // Seed steps of a new file, after its tables exist.
+    static void _seedNewDatabase(SqliteConnection &db);
+    // Upgrade callback of a file whose version is not the current one.
+    static void _upgradeDatabase(SqliteConnection &db, int from, int to);
+    // The upgrade steps from version `from` on.
+    static void _runIncrementalMigrations(SqliteConnection &db, int from);
+    // Open hook (UI thread): reports an opening that changed the version.
+    static void _onOpened(int before, int now);
+};

@@ -1,0 +1,234 @@
+// Typed operations through the database object: inserts with their id,
+// insert-or-ignore, upsert by id, updates and deletes by condition, selects
+// with order, limit, offset and joins, batches and transactions, and the
+// tenant write guard in front of every write.
+#include "database_test_support.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+class DatabaseOpsTest : public DatabaseFixture {
+protected:
+    void TearDown() override
+    {
+        TenantWriteGuard::readOnly = false;
+        TenantWriteGuard::depth = 0;
+    }
+
+    qint64 queuePush(const QString &table, qint64 recordId)
+    {
+        return await(db.insert(PendingPushesCompanion::insert(table, recordId, "{}")));
+    }
+    QList<qint64> recordIds() { return recordIdsOf(await(db.select(t).orderBy({t.id.asc()}).get())); }
+};
+
+TEST_F(DatabaseOpsTest, InsertReturnsTheIdAndOptionalSinglesReadIt)
+{
+    const qint64 id = queuePush("clients", 42);
+    const PendingPush row = await(db.select(t).where(t.id.equals(id)).getSingle());
+    EXPECT_EQ(row.targetTableName, "clients");
+    EXPECT_EQ(await(db.select(t).where(t.id.equals(id + 1)).getSingleOrNull()), std::nullopt);
+    EXPECT_THROW(await(db.select(t).where(t.id.equals(id + 1)).getSingle()), SqlError);
+    queuePush("tickets", 42);
+    EXPECT_THROW(await(db.select(t).getSingleOrNull()), SqlError);
+}
+
+TEST_F(DatabaseOpsTest, RefusedInsertsReachTheCaller)
+{
+    queuePush("clients", 42);
+    // Validation, before anything is sent.
+    EXPECT_THROW(await(db.insert(PendingPushesCompanion())), InvalidDataException);
+    // The unique key, from SQLite.
+    try {
+        queuePush("clients", 42);
+        ADD_FAILURE() << "duplicate accepted";
+    } catch (const SqliteException &e) {
+        EXPECT_EQ(e.extendedCode(), SQLITE_CONSTRAINT_UNIQUE);
+    }
+    EXPECT_EQ(recordIds(), (QList<qint64>{42}));
+}
+
+TEST_F(DatabaseOpsTest, InsertOrIgnoreAndInsertOrUpdateKeyedById)
+{
+    const qint64 id = queuePush("clients", 1);
+    auto same = PendingPushesCompanion::insert("clients", 1, "{\"a\":1}", {.id = id, .retryCount = 4});
+    await(db.insertOrIgnore(same));
+    EXPECT_EQ(await(db.select(t).getSingle()).payloadJson, "{}");
+
+    await(db.insertOrUpdate(same));
+    const PendingPush updated = await(db.select(t).getSingle());
+    EXPECT_EQ(updated.payloadJson, "{\"a\":1}");
+    EXPECT_EQ(updated.retryCount, 4);
+
+    // A new id inserts.
+    await(db.insertOrUpdate(PendingPushesCompanion::insert("tickets", 2, "{}", {.id = id + 10})));
+    EXPECT_EQ(recordIds(), (QList<qint64>{1, 2}));
+}
+
+TEST_F(DatabaseOpsTest, UpdateAndDeleteByCondition)
+{
+    for (qint64 i = 1; i <= 4; ++i) {
+        queuePush(i % 2 ? "clients" : "tickets", i);
+    }
+    PendingPushesCompanion change;
+    change.retryCount = 7;
+    EXPECT_EQ(await(db.update(change, t.targetTableName.equals("clients"))), 2);
+    EXPECT_EQ(await(db.select(t).where(t.retryCount.equals(7)).get()).size(), 2);
+    EXPECT_EQ(await(db.update(PendingPushesCompanion(), t.recordId.equals(1))), 0);
+
+    EXPECT_EQ(await(db.deleteWhere(t, t.targetTableName.equals("tickets") && t.recordId.isBiggerThan(2))), 1);
+    EXPECT_EQ(recordIds(), (QList<qint64>{1, 2, 3}));
+}
+
+TEST_F(DatabaseOpsTest, SelectOrdersLimitsAndOffsets)
+{
+    for (qint64 i : {5, 3, 9, 1, 7}) {
+        queuePush("clients", i);
+    }
+    const auto page = await(db.select(t)
+                                .where(t.recordId.isNotIn({9}))
+                                .orderBy({t.recordId.desc()})
+                                .limit(2, 1)
+                                .get());
+    QList<qint64> ids;
+    for (const auto &row : page) {
+        ids.append(row.recordId);
+    }
+    EXPECT_EQ(ids, (QList<qint64>{5, 3}));
+    // A value that looks like SQL stays a value.
+    EXPECT_TRUE(await(db.select(t).where(t.targetTableName.equals("x' OR '1'='1")).get()).isEmpty());
+}
+
+TEST_F(DatabaseOpsTest, JoinsReadEachTableOfARow)
+{
+    const PendingDeletionsTable d = db.pendingDeletions();
+    queuePush("clients", 1);
+    queuePush("clients", 2);
+    await(db.insert(PendingDeletionsCompanion::insert("DEMO", "clients", 2)));
+
+    const auto results = await(db.select(t)
+                                   .join({leftOuterJoin(d, d.remoteRecordId.equalsColumn(t.recordId))})
+                                   .orderBy({t.recordId.asc()})
+                                   .get());
+    ASSERT_EQ(results.size(), 2);
+    EXPECT_EQ(results[0].read(t).recordId, 1);
+    EXPECT_EQ(results[0].readOrNull(d), std::nullopt);
+    ASSERT_TRUE(results[1].readOrNull(d).has_value());
+    EXPECT_EQ(results[1].readOrNull(d)->companyCode, "DEMO");
+
+    // The same table twice, under an alias.
+    const PendingPushesTable other = t.createAlias("other");
+    const auto pairs = await(db.select(t)
+                                 .join({innerJoin(other, other.recordId.isBiggerThan(0) &&
+                                                             other.recordId.equalsColumn(t.recordId))})
+                                 .where(t.recordId.equals(2))
+                                 .get());
+    ASSERT_EQ(pairs.size(), 1);
+    EXPECT_EQ(pairs[0].read(other), pairs[0].read(t));
+}
+
+TEST_F(DatabaseOpsTest, BatchRunsAllOrNothing)
+{
+    await(db.batch([](Batch &b) {
+        b.insertAll(QList<PendingPushesCompanion>{PendingPushesCompanion::insert("clients", 1, "{}"),
+                                                  PendingPushesCompanion::insert("clients", 2, "{}")});
+        b.insert(PendingDeletionsCompanion::insert("DEMO", "clients", 3));
+    }));
+    EXPECT_EQ(recordIds(), (QList<qint64>{1, 2}));
+
+    // The duplicate fails the whole batch: the first insert is rolled back.
+    EXPECT_THROW(await(db.batch([](Batch &b) {
+                     b.insert(PendingPushesCompanion::insert("clients", 10, "{}"));
+                     b.insert(PendingPushesCompanion::insert("clients", 1, "{}"));
+                 })),
+                 SqliteException);
+    EXPECT_EQ(recordIds(), (QList<qint64>{1, 2}));
+}
+
+TEST_F(DatabaseOpsTest, TransactionCommitsOrRollsBack)
+{
+    const int committed = await(db.transaction([&](DatabaseOps &tx) -> QCoro::Task<int> {
+        co_await tx.insert(PendingPushesCompanion::insert("clients", 1, "{}"));
+        co_await tx.insert(PendingPushesCompanion::insert("clients", 2, "{}"));
+        co_return int((co_await tx.select(t).get()).size());
+    }));
+    EXPECT_EQ(committed, 2);
+
+    EXPECT_THROW(await(db.transaction([&](DatabaseOps &tx) -> QCoro::Task<void> {
+                     co_await tx.insert(PendingPushesCompanion::insert("clients", 3, "{}"));
+                     throw std::runtime_error("body failed");
+                 })),
+                 std::runtime_error);
+    EXPECT_EQ(recordIds(), (QList<qint64>{1, 2}));
+}
+
+TEST_F(DatabaseOpsTest, StatementsFromOutsideWaitUntilTheTransactionEnds)
+{
+    queuePush("clients", 1); // opened
+    bool outsideDone = false;
+    QCoro::Task<qint64> outside;
+    auto transaction = db.transaction([&](DatabaseOps &tx) -> QCoro::Task<void> {
+        co_await tx.insert(PendingPushesCompanion::insert("clients", 2, "{}"));
+        // Another caller writes while the transaction holds the connection.
+        outside = db.insert(PendingPushesCompanion::insert("clients", 3, "{}"));
+        co_await tx.select(t).get();
+        outsideDone = outside.isReady();
+        throw std::runtime_error("rolled back");
+    });
+    EXPECT_THROW(await(std::move(transaction)), std::runtime_error);
+    EXPECT_FALSE(outsideDone);
+    await(std::move(outside));
+    // The rollback took the transaction's row, not the one that waited.
+    EXPECT_EQ(recordIds(), (QList<qint64>{1, 3}));
+}
+
+TEST_F(DatabaseOpsTest, GuardRefusesWritesBeforeTheyReachTheWorker)
+{
+    await(db.customStatement("CREATE TABLE things (id INTEGER PRIMARY KEY, name TEXT)"));
+    TenantWriteGuard::readOnly = true;
+    StatementRecorder recorder;
+
+    EXPECT_THROW(await(db.customStatement("INSERT INTO things (name) VALUES ('a')", {}, {"things"})),
+                 ReadOnlyTenantException);
+    // A batch is checked whole: the queue insert before the refused update does not run either.
+    EXPECT_THROW(await(db.batch([](Batch &b) {
+                     b.insert(PendingPushesCompanion::insert("clients", 1, "{}"));
+                     b.customStatement("UPDATE things SET name = 'b'", {}, {"things"});
+                 })),
+                 ReadOnlyTenantException);
+    EXPECT_TRUE(recorder.statements().isEmpty());
+
+    // Queue tables, reads and guarded runs pass.
+    queuePush("clients", 2);
+    EXPECT_TRUE(await(db.customSelect("SELECT * FROM things", {}, {"things"})).isEmpty());
+    TenantWriteGuard::depth = 1;
+    await(db.customStatement("INSERT INTO things (name) VALUES ('c')", {}, {"things"}));
+    TenantWriteGuard::depth = 0;
+
+    EXPECT_EQ(await(db.customSelect("SELECT name FROM things")).size(), 1);
+    EXPECT_EQ(recordIds(), (QList<qint64>{2}));
+}
+
+TEST_F(DatabaseOpsTest, GuardRecognisesEveryTypedWriteForm)
+{
+    // The statement texts the typed writes build, for a company table.
+    TableInfo things = PendingPushesTable::tableInfo();
+    things.entityName = things.aliasedName = "things";
+    SqlColumns values;
+    values.insert("id", SqlValue(qint64(1)));
+    values.insert("retry_count", SqlValue(qint64(2)));
+    const QString texts[] = {
+        buildInsert(things, values, InsertMode::Insert).sql,
+        buildInsert(things, values, InsertMode::InsertOrIgnore).sql,
+        buildInsert(things, values, InsertMode::InsertOrUpdate).sql,
+        buildUpdate(things.createAlias("t2"), values, SqlExpr("1"))->sql,
+        buildDelete(things, SqlExpr()).sql,
+    };
+    TenantWriteGuard::readOnly = true;
+    for (const auto &sql : texts) {
+        EXPECT_THROW(TenantWriteGuardInterceptor::_check(sql), ReadOnlyTenantException) << sql.toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,161 @@
+// Helpers of the database tests: wait for a task in a nested event loop
+// (rethrowing its exception), record what a stream emits, capture printed
+// lines, and record the thread of every SQLite statement.
+#pragma once
+
+#include "core/database/app_database.h"
+#include "core/database/sql/sqlite_connection.h"
+#include "core/utils/stream.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMutex>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+// Runs the event loop until the task ends; fails the test after 10 s.
+template <typename T> T await(QCoro::Task<T> &&task)
+{
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
+    std::exception_ptr error;
+    bool done = false;
+    QEventLoop loop;
+    auto wrapper = [&]() -> QCoro::Task<void> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(task);
+                value.emplace(true);
+            } else {
+                value.emplace(co_await std::move(task));
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto running = wrapper();
+    if (!done) {
+        QTimer::singleShot(10000, &loop, [&loop] {
+            ADD_FAILURE() << "task did not finish within 10 s";
+            loop.quit();
+        });
+        loop.exec();
+    }
+    if (error) {
+        std::rethrow_exception(error);
+    }
+    if (!done) {
+        throw std::runtime_error("task did not finish");
+    }
+    if constexpr (!std::is_void_v<T>) {
+        return std::move(*value);
+    }
+}
+
+// Processes events until pred holds; false after the timeout.
+inline bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred()) {
+        if (timer.elapsed() > timeoutMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+template <typename T> class StreamRecorder {
+public:
+    explicit StreamRecorder(const Stream<T> &stream)
+        : m_subscription(stream.listen([this](const T &v) { values.append(v); },
+                                       [this](std::exception_ptr e) { errors.append(e); }))
+    {
+    }
+    bool waitForCount(qsizetype count) { return waitUntil([&] { return values.size() >= count; }); }
+    void cancel() { m_subscription.cancel(); }
+
+    QList<T> values;
+    QList<std::exception_ptr> errors;
+
+private:
+    Subscription m_subscription;
+};
+
+// Collects debug/info lines printed while it lives.
+class MessageCapture {
+public:
+    MessageCapture()
+    {
+        s_current = this;
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
+            QMutexLocker lock(&s_current->m_mutex);
+            s_current->m_lines.append(message);
+        });
+    }
+    ~MessageCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    QStringList lines()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_lines;
+    }
+
+private:
+    static inline MessageCapture *s_current = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    QMutex m_mutex;
+    QStringList m_lines;
+};
+
+// Records the thread and text of every statement while it lives.
+class StatementRecorder {
+public:
+    StatementRecorder()
+    {
+        SqliteConnection::setStatementObserver([this](const QString &sql) {
+            QMutexLocker lock(&m_mutex);
+            m_statements.append({QThread::currentThread(), sql});
+        });
+    }
+    ~StatementRecorder() { SqliteConnection::setStatementObserver({}); }
+    QList<std::pair<QThread *, QString>> statements()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_statements;
+    }
+
+private:
+    QMutex m_mutex;
+    QList<std::pair<QThread *, QString>> m_statements;
+};
+
+// A database in a fresh temporary folder, with the push queue at hand.
+class DatabaseFixture : public ::testing::Test {
+protected:
+    static QList<qint64> recordIdsOf(const QList<PendingPush> &rows)
+    {
+        QList<qint64> ids;
+        for (const auto &row : rows) {
+            ids.append(row.recordId);
+        }
+        return ids;
+    }
+
+    QTemporaryDir dir;
+    AppDatabase db{dir.filePath("vantoro.sqlite")};
+    PendingPushesTable t = db.pendingPushes();
+};

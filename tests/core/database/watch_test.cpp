@@ -1,0 +1,146 @@
+// Watch streams: a query emits when listened to and again after every write
+// that touches a table it reads (typed, raw or batched), not after writes
+// elsewhere; bursts give one re-run; nothing runs without listeners.
+#include "database_test_support.h"
+
+namespace {
+
+class WatchTest : public DatabaseFixture {
+protected:
+    // Two round trips through the worker: any re-run a finished write
+    // scheduled has delivered its result afterwards.
+    void settle()
+    {
+        await(db.customSelect("SELECT 1"));
+        await(db.customSelect("SELECT 1"));
+    }
+
+};
+
+TEST_F(WatchTest, ReEmitsAfterEveryKindOfWriteToItsTableOnly)
+{
+    StreamRecorder<QList<PendingPush>> watched(db.select(t).orderBy({t.recordId.asc()}).watch());
+    ASSERT_TRUE(watched.waitForCount(1));
+    EXPECT_TRUE(watched.values.last().isEmpty());
+
+    PendingPushesCompanion retry;
+    retry.retryCount = 1;
+    struct Step {
+        const char *name;
+        std::function<void()> write;
+        bool reEmits;
+        QList<qint64> recordIds;
+    };
+    const Step steps[] = {
+        {"insert", [&] { await(db.insert(PendingPushesCompanion::insert("clients", 1, "{}"))); }, true, {1}},
+        {"unrelated insert", [&] { await(db.insert(PendingDeletionsCompanion::insert("DEMO", "clients", 1))); },
+         false, {1}},
+        {"update", [&] { await(db.update(retry, t.recordId.equals(1))); }, true, {1}},
+        {"raw insert",
+         [&] {
+             await(db.customStatement(
+                 "INSERT INTO pending_pushes (target_table_name, record_id, payload_json) VALUES (?, ?, ?)",
+                 {QString("tickets"), qint64(2), QString("{}")}, {"pending_pushes"}));
+         },
+         true, {1, 2}},
+        {"raw write elsewhere",
+         [&] { await(db.customStatement("DELETE FROM pending_deletions", {}, {"pending_deletions"})); }, false,
+         {1, 2}},
+        {"batch", [&] { await(db.batch([&](Batch &b) { b.deleteWhere(t, t.recordId.equals(2)); })); }, true, {1}},
+        {"delete", [&] { await(db.deleteWhere(t, t.recordId.equals(1))); }, true, {}},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        const qsizetype before = watched.values.size();
+        step.write();
+        settle();
+        EXPECT_EQ(watched.values.size(), before + (step.reEmits ? 1 : 0));
+        EXPECT_EQ(recordIdsOf(watched.values.last()), step.recordIds);
+    }
+    EXPECT_EQ(watched.values.last().isEmpty(), true);
+    EXPECT_TRUE(watched.errors.isEmpty());
+}
+
+TEST_F(WatchTest, BurstOfWritesGivesOneReRun)
+{
+    StreamRecorder<QList<PendingPush>> watched(db.select(t).watch());
+    ASSERT_TRUE(watched.waitForCount(1));
+    await(db.batch([](Batch &b) {
+        for (qint64 i = 0; i < 20; ++i) {
+            b.insert(PendingPushesCompanion::insert("clients", i, "{}"));
+        }
+    }));
+    settle();
+    EXPECT_EQ(watched.values.size(), 2);
+    EXPECT_EQ(watched.values.last().size(), 20);
+}
+
+TEST_F(WatchTest, TransactionWritesAreAnnouncedAfterTheCommit)
+{
+    StreamRecorder<QList<PendingPush>> watched(db.select(t).watch());
+    ASSERT_TRUE(watched.waitForCount(1));
+    await(db.transaction([&](DatabaseOps &tx) -> QCoro::Task<void> {
+        co_await tx.insert(PendingPushesCompanion::insert("clients", 1, "{}"));
+        co_await tx.insert(PendingPushesCompanion::insert("clients", 2, "{}"));
+    }));
+    settle();
+    EXPECT_EQ(watched.values.size(), 2);
+    EXPECT_EQ(watched.values.last().size(), 2);
+}
+
+TEST_F(WatchTest, RunsOnlyWhileListenedAndAgainWhenListenedAgain)
+{
+    const auto stream = db.select(t).watch();
+    StatementRecorder recorder;
+    await(db.insert(PendingPushesCompanion::insert("clients", 1, "{}")));
+    settle();
+    for (const auto &[thread, sql] : recorder.statements()) {
+        EXPECT_FALSE(sql.startsWith("SELECT *")) << "ran without listeners";
+    }
+
+    {
+        StreamRecorder<QList<PendingPush>> first(stream);
+        ASSERT_TRUE(first.waitForCount(1));
+        EXPECT_EQ(first.values.last().size(), 1);
+    }
+    await(db.insert(PendingPushesCompanion::insert("clients", 2, "{}")));
+    StreamRecorder<QList<PendingPush>> again(stream);
+    ASSERT_TRUE(again.waitForCount(1));
+    EXPECT_EQ(again.values.last().size(), 2);
+}
+
+TEST_F(WatchTest, ReadFailureReachesTheListenerAsAnError)
+{
+    const PendingUploadsTable u = db.pendingUploads();
+    StreamRecorder<QList<PendingUpload>> watched(db.select(u).watch());
+    ASSERT_TRUE(watched.waitForCount(1));
+    await(db.insert(PendingUploadsCompanion::insert("DEMO", "signatures", "r", "l", "image/png")));
+    await(db.customStatement("UPDATE pending_uploads SET status = 'done'", {}, {"pending_uploads"}));
+    ASSERT_TRUE(waitUntil([&] { return !watched.errors.isEmpty(); }));
+    EXPECT_THROW(std::rethrow_exception(watched.errors.first()), DataReadException);
+}
+
+TEST_F(WatchTest, JoinedAndRawQueriesFollowEveryTableTheyRead)
+{
+    const PendingDeletionsTable d = db.pendingDeletions();
+    StreamRecorder<QList<TypedResult>> joined(
+        db.select(t).join({innerJoin(d, d.remoteRecordId.equalsColumn(t.recordId))}).watch());
+    StreamRecorder<QList<SqlRow>> raw(
+        db.watchCustomSelect("SELECT COUNT(*) AS n FROM pending_deletions", {}, {"pending_deletions"}));
+    ASSERT_TRUE(joined.waitForCount(1));
+    ASSERT_TRUE(raw.waitForCount(1));
+
+    await(db.insert(PendingPushesCompanion::insert("clients", 5, "{}")));
+    settle();
+    EXPECT_EQ(joined.values.size(), 2);
+    EXPECT_EQ(raw.values.size(), 1);
+
+    await(db.insert(PendingDeletionsCompanion::insert("DEMO", "clients", 5)));
+    settle();
+    EXPECT_EQ(joined.values.size(), 3);
+    EXPECT_EQ(joined.values.last().size(), 1);
+    EXPECT_EQ(raw.values.size(), 2);
+    EXPECT_EQ(raw.values.last().first()["n"], SqlValue(qint64(1)));
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+// Request parsing and validation of the backend stand-in, without a server:
+// the query syntax of filters, object path checks, account e-mails and the
+// stored password form.
+#include "auth_service.h"
+#include "file_store.h"
+#include "http_reply.h"
+#include "password_hash.h"
+#include "rate_limiter.h"
+#include "rest_query.h"
+
+#include <gtest/gtest.h>
+
+using namespace devbackend;
+
+namespace {
+
+TEST(RestSyntax, SplitsOnlyAtTopLevelCommas)
+{
+    const struct {
+        std::string text;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {"a.eq.1,b.eq.2", {"a.eq.1", "b.eq.2"}},
+        {"a.in.(1,2),and(b.eq.1,c.eq.2)", {"a.in.(1,2)", "and(b.eq.1,c.eq.2)"}},
+        {"a.eq.\"x,(y)\",b.eq.\"q\\\",\"", {"a.eq.\"x,(y)\"", "b.eq.\"q\\\",\""}},
+        {"", {""}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(rest_syntax::splitTopLevel(c.text), c.parts) << c.text;
+    }
+    for (const char *unbalanced : {"a.in.(1,2", "a.eq.\"open", "a)"}) {
+        EXPECT_THROW(rest_syntax::splitTopLevel(unbalanced), RestError) << unbalanced;
+    }
+}
+
+TEST(RestSyntax, ParsesFiltersAndGroups)
+{
+    const Condition in = rest_syntax::parseFilter("name", "not.in.(\"a,b\",c,\"d\\\"e\")", false);
+    EXPECT_TRUE(in.negated);
+    EXPECT_EQ(in.op, "in");
+    EXPECT_EQ(in.list, (std::vector<std::string>{"a,b", "c", "d\"e"}));
+
+    // Outside a group a value is taken as written, dots and quotes included.
+    EXPECT_EQ(rest_syntax::parseFilter("v", "eq.1.5.\"x\"", false).value, "1.5.\"x\"");
+    EXPECT_EQ(rest_syntax::parseFilter("v", "is.NULL", false).value, "null");
+
+    const Condition group = rest_syntax::parseGroup(Condition::Kind::Any, false,
+                                                    "(a.eq.1,not.and(b.gt.2,c.is.true),d.not.eq.\"x,y\")");
+    ASSERT_EQ(group.children.size(), 3u);
+    EXPECT_EQ(group.children[1].kind, Condition::Kind::All);
+    EXPECT_TRUE(group.children[1].negated);
+    EXPECT_EQ(group.children[1].children.size(), 2u);
+    EXPECT_TRUE(group.children[2].negated);
+    EXPECT_EQ(group.children[2].value, "x,y");
+
+    for (const char *bad : {"eq", "like.x", "is.maybe", "in.1,2", "in.(1,2"}) {
+        EXPECT_THROW(rest_syntax::parseFilter("c", bad, false), RestError) << bad;
+    }
+    EXPECT_THROW(rest_syntax::parseGroup(Condition::Kind::Any, false, "a.eq.1"), RestError);
+}
+
+TEST(RestSyntax, QueryStringsAreReadFromTheTargetOnly)
+{
+    const QueryParams params =
+        queryParams("/rest/v1/t?name=eq.a%20b&or=(x.eq.1,y.eq.%22c%2Cd%22)&flag&plus=a+b");
+    EXPECT_EQ(queryValue(params, "name"), "eq.a b");
+    EXPECT_EQ(queryValue(params, "or"), "(x.eq.1,y.eq.\"c,d\")");
+    EXPECT_EQ(queryValue(params, "flag"), "");
+    EXPECT_EQ(queryValue(params, "plus"), "a b");
+    EXPECT_TRUE(queryParams("/rest/v1/t").empty());
+}
+
+TEST(ObjectPaths, AcceptOnlyCleanSegmentsOfTheBucket)
+{
+    const struct {
+        std::string path;
+        std::string bucket;
+        bool valid;
+    } cases[] = {
+        {"ACME/signatures/12_client.png", "signatures", true},
+        {"ACME/client-documents/77/Relazione è.pdf", "client-documents", true},
+        {"PLATFORM/app-releases/setup 1.1.4.exe", "app-releases", true},
+        {"ACME/signatures", "signatures", false},
+        {"ACME/signatures/", "signatures", false},
+        {"ACME//signatures/x", "signatures", false},
+        {"/ACME/signatures/x", "signatures", false},
+        {"ACME/signatures/../x", "signatures", false},
+        {"../signatures/x", "signatures", false},
+        {"ACME/signatures/.", "signatures", false},
+        {"ACME/signatures/a\\b", "signatures", false},
+        {"ACME/signatures/a\tb", "signatures", false},
+        {std::string("ACME/signatures/a\0b", 19), "signatures", false},
+        {"ACME/signatures/\xff\xfe", "signatures", false},
+        {"ACME/company-logos/logo.png", "signatures", false},
+        {"ACME/signatures/" + std::string(256, 'x'), "signatures", false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(FileStore::checkObjectPath(c.path, c.bucket).has_value(), c.valid) << c.path;
+    }
+}
+
+TEST(Accounts, AccountEmailsOfDifferentCompaniesNeverCollide)
+{
+    EXPECT_EQ(AuthService::accountEmail("ACME", "mario@x.it"), "acme.mario@x.it");
+    EXPECT_EQ(AuthService::accountEmail("SUPERADMIN", "op@x.it"), "superadmin.op@x.it");
+    // A dot or lower-case letter in a code is escaped, so the first dot always
+    // ends the company part.
+    EXPECT_NE(AuthService::accountEmail("A.B", "c@x.it"), AuthService::accountEmail("A", "b.c@x.it"));
+    EXPECT_NE(AuthService::accountEmail("ab", "c@x.it"), AuthService::accountEmail("AB", "c@x.it"));
+}
+
+TEST(Accounts, StoredPasswordFormIsVerifiedStrictly)
+{
+    const std::string stored = password_hash::hash("segreto", 1000);
+    EXPECT_TRUE(password_hash::verify("segreto", stored));
+    EXPECT_FALSE(password_hash::verify("Segreto", stored));
+    const std::string parts = stored.substr(stored.find('$', 7)); // "$salt$key"
+    for (const std::string &bad :
+         {std::string("pbkdf2$0") + parts, std::string("pbkdf2$-1") + parts, std::string("pbkdf2$x") + parts,
+          std::string("pbkdf2$99999999999") + parts, std::string("PBKDF2$1000") + parts,
+          std::string("pbkdf2$1000$!!$!!"), stored + "$extra", std::string("segreto")}) {
+        EXPECT_FALSE(password_hash::verify("segreto", bad)) << bad;
+    }
+}
+
+TEST(Accounts, RateLimitCountsFailuresWithinTheWindow)
+{
+    RateLimiter limiter(2, 60);
+    limiter.recordFailure("a", 1000);
+    EXPECT_FALSE(limiter.isLimited("a", 1001));
+    limiter.recordFailure("a", 1030);
+    EXPECT_TRUE(limiter.isLimited("a", 1031));
+    EXPECT_FALSE(limiter.isLimited("b", 1031));
+    EXPECT_FALSE(limiter.isLimited("a", 1060)); // the first failure aged out
+}
+
+} // namespace

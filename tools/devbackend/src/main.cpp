@@ -1,0 +1,20 @@
+// Entry point of vantoro-devbackend, the local stand-in of the hosted backend.
+#include "devbackend_server.h"
+#include "settings.h"
+
+#include <csignal>
+#include <iostream>
+
+int main(int argc, char **argv)
+{
+    // A client that goes away mid-answer must not end the server.
+    std::signal(SIGPIPE, SIG_IGN);
+    try {
+        devbackend::DevBackendServer server(devbackend::Settings::fromCommandLine(argc, argv));
+        server.run();
+    } catch (const std::exception &error) {
+        std::cerr << "vantoro-devbackend: " << error.what() << std::endl;
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,373 @@
+// REST handling of tables and procedures.
+#include "rest_api.h"
+
+#include "rest_query.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <set>
+
+namespace devbackend {
+
+namespace {
+
+const char *const kObjectMediaType = "application/vnd.pgrst.object+json";
+
+struct Preferences {
+    bool representation = false;
+    bool mergeDuplicates = false;
+    bool ignoreDuplicates = false;
+};
+
+Preferences preferences(const httplib::Request &request)
+{
+    Preferences prefer;
+    const std::size_t count = request.get_header_value_count("Prefer");
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string value = request.get_header_value("Prefer", i);
+        prefer.representation |= value.find("return=representation") != std::string::npos;
+        prefer.mergeDuplicates |= value.find("resolution=merge-duplicates") != std::string::npos;
+        prefer.ignoreDuplicates |= value.find("resolution=ignore-duplicates") != std::string::npos;
+    }
+    return prefer;
+}
+
+bool wantsObject(const httplib::Request &request)
+{
+    return request.get_header_value("Accept").find(kObjectMediaType) != std::string::npos;
+}
+
+// Wraps a statement that yields rows under alias "t" into one row of
+// (JSON array, row count, first row as JSON).
+std::string aggregated(const std::string &rowsSql)
+{
+    return "SELECT coalesce(json_agg(x), '[]'::json)::text, count(*), (json_agg(x) -> 0)::text FROM (" +
+           rowsSql + ") x";
+}
+
+// The JSON answer of a statement built by aggregated(). With the object
+// media type exactly one row must have come back; otherwise the statement is
+// undone by throwing inside its transaction.
+HttpReply rowsReply(const PgResult &result, int status, bool asObject)
+{
+    if (asObject) {
+        const std::string count = result.value(0, 1);
+        if (count != "1") {
+            throw RestError(406, "PGRST116", "JSON object requested, multiple (or no) rows returned",
+                            "The result contains " + count + " rows");
+        }
+        HttpReply reply = rawJsonReply(status, result.value(0, 2));
+        reply.contentType = std::string(kObjectMediaType) + "; charset=utf-8";
+        return reply;
+    }
+    return rawJsonReply(status, result.value(0, 0));
+}
+
+HttpReply writeReply(const PgResult &result, int status, const Preferences &prefer, bool asObject)
+{
+    if (!prefer.representation && !asObject) {
+        return emptyReply(status == 200 ? 204 : status);
+    }
+    return rowsReply(result, status, asObject);
+}
+
+// The request body as a list of objects that all carry the same keys, each
+// key a column of the table.
+struct WriteBody {
+    std::string json; // always a JSON array
+    std::vector<std::string> columns;
+    bool isArray = false;
+    std::size_t rows = 0;
+};
+
+WriteBody parseWriteBody(const std::string &body, const TableInfo &table, bool allowArray)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(body), &error);
+    if (error.error != QJsonParseError::NoError ||
+        (!document.isObject() && !(allowArray && document.isArray()))) {
+        throw RestError(400, "PGRST102", "Empty or invalid json");
+    }
+    WriteBody parsed;
+    parsed.isArray = document.isArray();
+    const QJsonArray rows = document.isArray() ? document.array() : QJsonArray{document.object()};
+    std::optional<QStringList> keys;
+    for (const QJsonValue &row : rows) {
+        if (!row.isObject()) {
+            throw RestError(400, "PGRST102", "Empty or invalid json");
+        }
+        QStringList rowKeys = row.toObject().keys();
+        rowKeys.sort();
+        if (keys && *keys != rowKeys) {
+            throw RestError(400, "PGRST102", "All object keys must match");
+        }
+        keys = rowKeys;
+    }
+    for (const QString &key : keys.value_or(QStringList())) {
+        const std::string name = key.toStdString();
+        if (table.column(name) == nullptr) {
+            throw RestError(400, "PGRST204",
+                            "Could not find the '" + name + "' column of '" + table.name +
+                                "' in the schema cache");
+        }
+        parsed.columns.push_back(name);
+    }
+    parsed.json = QJsonDocument(rows).toJson(QJsonDocument::Compact).toStdString();
+    parsed.rows = static_cast<std::size_t>(rows.size());
+    return parsed;
+}
+
+std::string columnList(const std::vector<std::string> &columns)
+{
+    std::string sql;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        sql += (i == 0 ? "" : ", ") + quoteIdentifier(columns[i]);
+    }
+    return sql;
+}
+
+// A JSON value as the text a parameter of its SQL type is read from.
+std::optional<std::string> argumentText(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        return std::nullopt;
+    case QJsonValue::Bool:
+        return value.toBool() ? "true" : "false";
+    case QJsonValue::String:
+        return value.toString().toStdString();
+    default: {
+        const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+        return wrapped.mid(1, wrapped.size() - 2).toStdString();
+    }
+    }
+}
+
+} // namespace
+
+RestApi::RestApi(Database &database, const SchemaCatalog &catalog, const Settings &settings)
+    : m_database(database), m_catalog(catalog), m_settings(settings)
+{
+}
+
+HttpReply RestApi::pgErrorReply(const PgError &error, bool signedIn)
+{
+    const std::string &state = error.sqlstate;
+    int status = 500;
+    if (state == "42501") {
+        status = signedIn ? 403 : 401;
+    } else if (state == "42883") {
+        status = 404;
+    } else if (state == "23505" || state == "23503") {
+        status = 409;
+    } else if (state.rfind("08", 0) == 0 || state == "57014") {
+        status = 503;
+    } else if (state.rfind("22", 0) == 0 || state.rfind("23", 0) == 0 || state.rfind("42", 0) == 0 ||
+               state == "P0001") {
+        status = 400;
+    }
+    return restErrorReply(status, state, error.what(), error.detail, error.hint);
+}
+
+HttpReply RestApi::asCaller(const CallerResolution &caller,
+                            const std::function<HttpReply(PgConnection &)> &body)
+{
+    try {
+        return m_database.transaction([&](PgConnection &connection) {
+            connection.exec("SET LOCAL ROLE devbackend_api");
+            const Caller anonymous;
+            const Caller &who = caller.caller ? *caller.caller : anonymous;
+            connection.exec(
+                "SELECT set_config('request.company_code', $1, true), set_config('request.user_id', $2, "
+                "true),"
+                " set_config('request.session_id', $3, true), set_config('statement_timeout', '30s', true)",
+                {who.companyCode, who.userId, who.sessionId});
+            return body(connection);
+        });
+    } catch (const PgError &error) {
+        return pgErrorReply(error, caller.signedIn());
+    } catch (const RestError &error) {
+        return restErrorReply(error.status, error.code, error.what(), error.details, error.hint);
+    }
+}
+
+HttpReply RestApi::table(const httplib::Request &request, const std::string &tableName,
+                         const CallerResolution &caller)
+{
+    const TableInfo *table = m_catalog.table(tableName);
+    if (table == nullptr) {
+        return restErrorReply(404, "PGRST205",
+                              "Could not find the table 'public." + tableName + "' in the schema cache");
+    }
+    try {
+        if (request.method == "GET" || request.method == "HEAD") {
+            return select(request, *table, caller);
+        }
+        if (request.method == "POST") {
+            return insert(request, *table, caller);
+        }
+        if (request.method == "PATCH") {
+            return update(request, *table, caller);
+        }
+        if (request.method == "DELETE") {
+            return remove(request, *table, caller);
+        }
+    } catch (const RestError &error) {
+        return restErrorReply(error.status, error.code, error.what(), error.details, error.hint);
+    }
+    return restErrorReply(405, "PGRST117", "Unsupported HTTP method: " + request.method);
+}
+
+HttpReply RestApi::select(const httplib::Request &request, const TableInfo &table,
+                          const CallerResolution &caller)
+{
+    const RestQuery query(table, queryParams(request.target));
+    SqlParams params;
+    const long long limit =
+        std::min<long long>(query.limit().value_or(m_settings.maxRows), m_settings.maxRows);
+    std::string sql = "SELECT " + query.selectSql() + " FROM public." + quoteIdentifier(table.name) +
+                      " AS t WHERE " + query.whereSql(params) + query.orderSql() + " LIMIT " +
+                      std::to_string(limit);
+    if (query.offset()) {
+        sql += " OFFSET " + std::to_string(*query.offset());
+    }
+    const bool asObject = wantsObject(request);
+    return asCaller(caller, [&](PgConnection &connection) {
+        return rowsReply(connection.exec(aggregated(sql), params.values()), 200, asObject);
+    });
+}
+
+HttpReply RestApi::write(const httplib::Request &request, const RestQuery &query, const std::string &sql,
+                         const SqlParams &params, int status, const CallerResolution &caller)
+{
+    const Preferences prefer = preferences(request);
+    const bool asObject = wantsObject(request);
+    const std::string statement =
+        "WITH written AS (" + sql + ") " + aggregated("SELECT " + query.selectSql() + " FROM written AS t");
+    return asCaller(caller, [&](PgConnection &connection) {
+        return writeReply(connection.exec(statement, params.values()), status, prefer, asObject);
+    });
+}
+
+HttpReply RestApi::insert(const httplib::Request &request, const TableInfo &table,
+                          const CallerResolution &caller)
+{
+    const RestQuery query(table, queryParams(request.target));
+    const Preferences prefer = preferences(request);
+    const WriteBody body = parseWriteBody(request.body, table, true);
+    if (body.rows == 0) {
+        return prefer.representation ? rawJsonReply(201, "[]") : emptyReply(201);
+    }
+
+    SqlParams params;
+    const std::string rowsParam = params.add(body.json, "jsonb");
+    const std::string tableSql = "public." + quoteIdentifier(table.name);
+    std::string sql = "INSERT INTO " + tableSql + " AS t";
+    if (!body.columns.empty()) {
+        sql += " (" + columnList(body.columns) + ") SELECT " + columnList(body.columns);
+    } else {
+        sql += " SELECT";
+    }
+    sql += " FROM jsonb_populate_recordset(NULL::" + tableSql + ", " + rowsParam + ")";
+    if (prefer.mergeDuplicates || prefer.ignoreDuplicates) {
+        // Only the columns the body carries are written, so an upsert keeps
+        // every stored value it did not name. With a conflict target other
+        // than the key, the key itself is among them (an upsert on
+        // "company_code" can replace the id).
+        const std::vector<std::string> &target =
+            query.onConflict().empty() ? table.primaryKey : query.onConflict();
+        const std::set<std::string> targetColumns(target.begin(), target.end());
+        std::string assignments;
+        for (const std::string &column : body.columns) {
+            if (targetColumns.count(column) == 0) {
+                assignments += (assignments.empty() ? "" : ", ") + quoteIdentifier(column) + " = EXCLUDED." +
+                               quoteIdentifier(column);
+            }
+        }
+        sql += " ON CONFLICT (" + columnList(target) + ")";
+        sql +=
+            prefer.ignoreDuplicates || assignments.empty() ? " DO NOTHING" : " DO UPDATE SET " + assignments;
+    }
+    return write(request, query, sql + " RETURNING t.*", params, 201, caller);
+}
+
+HttpReply RestApi::update(const httplib::Request &request, const TableInfo &table,
+                          const CallerResolution &caller)
+{
+    const RestQuery query(table, queryParams(request.target));
+    const WriteBody body = parseWriteBody(request.body, table, false);
+    if (body.columns.empty()) {
+        return preferences(request).representation ? rawJsonReply(200, "[]") : emptyReply(204);
+    }
+    SqlParams params;
+    const std::string tableSql = "public." + quoteIdentifier(table.name);
+    const std::string rowParam = params.add(body.json, "jsonb");
+    std::string assignments;
+    for (const std::string &column : body.columns) {
+        assignments +=
+            (assignments.empty() ? "" : ", ") + quoteIdentifier(column) + " = b." + quoteIdentifier(column);
+    }
+    const std::string sql = "UPDATE " + tableSql + " AS t SET " + assignments +
+                            " FROM jsonb_populate_record(NULL::" + tableSql + ", " + rowParam +
+                            " -> 0) AS b WHERE " + query.whereSql(params) + " RETURNING t.*";
+    return write(request, query, sql, params, 200, caller);
+}
+
+HttpReply RestApi::remove(const httplib::Request &request, const TableInfo &table,
+                          const CallerResolution &caller)
+{
+    const RestQuery query(table, queryParams(request.target));
+    SqlParams params;
+    const std::string sql = "DELETE FROM public." + quoteIdentifier(table.name) + " AS t WHERE " +
+                            query.whereSql(params) + " RETURNING t.*";
+    return write(request, query, sql, params, 200, caller);
+}
+
+HttpReply RestApi::procedure(const httplib::Request &request, const std::string &name,
+                             const CallerResolution &caller)
+{
+    QJsonObject arguments;
+    if (!request.body.empty()) {
+        const auto parsed = parseJsonObject(request.body);
+        if (!parsed) {
+            return restErrorReply(400, "PGRST102", "Empty or invalid json");
+        }
+        arguments = *parsed;
+    }
+    std::vector<std::string> argumentNames;
+    for (const QString &key : arguments.keys()) {
+        argumentNames.push_back(key.toStdString());
+    }
+    const ProcedureInfo *procedure = m_catalog.procedure(name, argumentNames);
+    if (procedure == nullptr) {
+        std::string signature;
+        for (const std::string &argument : argumentNames) {
+            signature += (signature.empty() ? "" : ", ") + argument;
+        }
+        return restErrorReply(
+            404, "PGRST202",
+            "Could not find the function public." + name + "(" + signature + ") in the schema cache",
+            "Searched for the function public." + name +
+                " with the given parameter names, but no matches were found in the schema cache.");
+    }
+    SqlParams params;
+    std::string call = "public." + quoteIdentifier(procedure->name) + "(";
+    for (std::size_t i = 0; i < procedure->arguments.size(); ++i) {
+        const ColumnInfo &argument = procedure->arguments[i];
+        call +=
+            (i == 0 ? "" : ", ") + quoteIdentifier(argument.name) + " => " +
+            params.add(argumentText(arguments.value(QString::fromStdString(argument.name))), argument.type);
+    }
+    call += ")";
+    const std::string sql = procedure->returnsSet
+                                ? "SELECT coalesce(json_agg(x), '[]'::json)::text FROM " + call + " AS x"
+                                : "SELECT to_json(x)::text FROM " + call + " AS x";
+    return asCaller(caller, [&](PgConnection &connection) {
+        const PgResult result = connection.exec(sql, params.values());
+        return rawJsonReply(200, result.rows() == 0 || result.isNull(0, 0) ? "null" : result.value(0, 0));
+    });
+}
+
+} // namespace devbackend

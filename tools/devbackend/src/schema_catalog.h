@@ -1,0 +1,50 @@
+// What the REST layer may name: the tables of schema "public" with their
+// columns, column types and primary keys, and the procedures the request role
+// may execute. Read once from the database's own catalogue at start-up;
+// every table, column and procedure name in a request is checked against it.
+#pragma once
+
+#include "database.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace devbackend {
+
+struct ColumnInfo {
+    std::string name;
+    std::string type; // as format_type prints it, e.g. "timestamp without time zone"
+};
+
+struct TableInfo {
+    std::string name;
+    std::vector<ColumnInfo> columns; // in creation order
+    std::vector<std::string> primaryKey;
+
+    const ColumnInfo *column(const std::string &name) const;
+};
+
+struct ProcedureInfo {
+    std::string name;
+    std::vector<ColumnInfo> arguments; // name and type of each argument
+    bool returnsSet = false;
+};
+
+class SchemaCatalog {
+public:
+    void load(PgConnection &connection);
+
+    const TableInfo *table(const std::string &name) const;
+    std::vector<std::string> tableNames() const;
+    // The procedure of that name whose argument names are exactly these.
+    const ProcedureInfo *procedure(const std::string &name,
+                                   const std::vector<std::string> &argumentNames) const;
+
+private:
+    std::map<std::string, TableInfo> m_tables;
+    std::multimap<std::string, ProcedureInfo> m_procedures;
+};
+
+} // namespace devbackend

@@ -1,0 +1,91 @@
+// Command line and environment parsing of the stand-in's settings.
+#include "settings.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace devbackend {
+
+namespace {
+
+const char *const kUsage =
+    "usage: vantoro-devbackend --db <conninfo> --data-dir <dir> [--port <n>] [--ready-file <path>]\n"
+    "       [--enable-control] [--max-rows <n>] [--access-token-ttl <s>] [--signed-url-ttl <s>]\n"
+    "       [--provision-max-failures <n>] [--provision-window <s>] [--max-upload-bytes <n>]\n"
+    "environment: VANTORO_BACKEND_PUBLISHABLE_KEY, VANTORO_OPERATOR_EMAIL,\n"
+    "             VANTORO_DEVBACKEND_OPERATOR_PASSWORD, VANTORO_DEVBACKEND_SIGNING_KEY";
+
+void readEnv(std::string &target, const char *name)
+{
+    const char *value = std::getenv(name);
+    if (value != nullptr && *value != '\0') {
+        target = value;
+    }
+}
+
+long long parseNumber(const std::string &text, long long minimum)
+{
+    std::size_t used = 0;
+    long long value = 0;
+    try {
+        value = std::stoll(text, &used);
+    } catch (const std::exception &) {
+        used = 0;
+    }
+    if (used != text.size() || text.empty() || value < minimum) {
+        throw std::invalid_argument(std::string("bad number '") + text + "'\n" + kUsage);
+    }
+    return value;
+}
+
+} // namespace
+
+Settings Settings::fromCommandLine(int argc, char **argv)
+{
+    Settings settings;
+    readEnv(settings.publishableKey, "VANTORO_BACKEND_PUBLISHABLE_KEY");
+    readEnv(settings.operatorEmail, "VANTORO_OPERATOR_EMAIL");
+    readEnv(settings.operatorPassword, "VANTORO_DEVBACKEND_OPERATOR_PASSWORD");
+    readEnv(settings.signingKey, "VANTORO_DEVBACKEND_SIGNING_KEY");
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string flag = argv[i];
+        if (flag == "--enable-control") {
+            settings.controlEnabled = true;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            throw std::invalid_argument("missing value for " + flag + "\n" + kUsage);
+        }
+        const std::string value = argv[++i];
+        if (flag == "--port") {
+            settings.port = static_cast<int>(parseNumber(value, 0));
+        } else if (flag == "--ready-file") {
+            settings.readyFile = value;
+        } else if (flag == "--data-dir") {
+            settings.dataDir = value;
+        } else if (flag == "--db") {
+            settings.databaseConnInfo = value;
+        } else if (flag == "--max-rows") {
+            settings.maxRows = static_cast<int>(parseNumber(value, 1));
+        } else if (flag == "--access-token-ttl") {
+            settings.accessTokenTtlSeconds = static_cast<int>(parseNumber(value, 1));
+        } else if (flag == "--signed-url-ttl") {
+            settings.signedUrlTtlSeconds = static_cast<int>(parseNumber(value, 1));
+        } else if (flag == "--provision-max-failures") {
+            settings.provisionMaxFailures = static_cast<int>(parseNumber(value, 1));
+        } else if (flag == "--provision-window") {
+            settings.provisionWindowSeconds = static_cast<int>(parseNumber(value, 1));
+        } else if (flag == "--max-upload-bytes") {
+            settings.maxUploadBytes = parseNumber(value, 1);
+        } else {
+            throw std::invalid_argument("unknown option " + flag + "\n" + kUsage);
+        }
+    }
+    if (settings.databaseConnInfo.empty() || settings.dataDir.empty()) {
+        throw std::invalid_argument(kUsage);
+    }
+    return settings;
+}
+
+} // namespace devbackend

@@ -1,0 +1,35 @@
+// Settings of the stand-in server, from its command line and environment.
+// Secrets (operator password, signing key) come only from the environment so
+// that they do not show in process listings; each has a development default.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace devbackend {
+
+struct Settings {
+    int port = 0;                 // 0: any free port, reported through readyFile
+    std::string readyFile;        // receives the port once the server accepts requests
+    std::string dataDir;          // object store root
+    std::string databaseConnInfo; // libpq connection string (password via PGPASSFILE)
+    bool controlEnabled = false;  // test-only control endpoint under /__control/
+
+    int maxRows = 1000; // rows one select answers at most, as the hosted backend
+    int accessTokenTtlSeconds = 3600;
+    int signedUrlTtlSeconds = 300;
+    int provisionMaxFailures = 5;     // failed provision-user attempts per e-mail ...
+    int provisionWindowSeconds = 900; // ... within this window before 429
+    std::int64_t maxUploadBytes = 512LL * 1024 * 1024;
+    int workerThreads = 16;
+
+    std::string publishableKey = "dev-publishable-key";
+    std::string operatorEmail = "operator@vantoro.local";
+    std::string operatorPassword = "dev-operator-password";
+    std::string signingKey = "dev-signing-key";
+
+    // Throws std::invalid_argument with a usage text on a bad command line.
+    static Settings fromCommandLine(int argc, char **argv);
+};
+
+} // namespace devbackend
