@@ -179,7 +179,12 @@ class GeneratorRefusals(unittest.TestCase):
     def test_listed_equalities_pass_and_are_shown(self):
         folder = self.copy_of_catalogue()
         both(set_text('de', 'loginEmail', 'Email'), list_same_as_english('de', 'loginEmail', 'usual in German'))(folder)
-        os.remove(os.path.join(folder, 'same_as_english_nl.json'))  # the file is optional
+        # The file is optional: a language whose texts never equal English needs none.
+        nl_list = os.path.join(folder, 'same_as_english_nl.json')
+        with open(nl_list, encoding='utf-8') as f:
+            for key in json.load(f):
+                untranslate('nl', key)(folder)
+        os.remove(nl_list)
         status, output = run(folder)
         self.assertEqual(status, 0, output)
         self.assertIn('de "loginEmail" = "Email"  (usual in German)', output)

@@ -74,9 +74,11 @@ QCoro::Task<void> DatabaseOps::batch(const std::function<void(Batch &)> &build)
     Batch batch;
     build(batch);
     // The whole batch is checked before any of it runs.
+    QStringList texts;
     for (const auto &statement : batch.statements()) {
-        TenantWriteGuardInterceptor::_check(statement.sql);
+        texts.append(statement.sql);
     }
+    TenantWriteGuardInterceptor::_checkBatch(texts);
     if (batch.statements().isEmpty()) {
         return run<void>([](SqliteConnection &) {}, {});
     }

@@ -217,6 +217,10 @@ def load_table(path, enum_names, registry):
     if not isinstance(unique_keys, list) or not all(
             isinstance(k, list) and k and all(n in names for n in k) for k in unique_keys):
         raise DeclarationError('%s: "uniqueKeys" must be a list of lists of declared columns' % path)
+    # A lone INTEGER primary key is SQLite's row id: an insert without it gets
+    # the next row key, so it is never required.
+    for c in parsed:
+        c["rowKey"] = len(primary_key) == 1 and c["name"] == primary_key[0] and c["kind"] == "int"
     copy_with = d.get("copyWith", [])
     if not isinstance(copy_with, list) or not all(f in fields for f in copy_with):
         raise DeclarationError('%s: "copyWith" must list field names of the table' % path)
@@ -246,8 +250,7 @@ def field_initializer(c, enums):
 
 
 def is_required(c):
-    return (not c["nullable"] and c["sqlDefault"] is None and not c["clientDefault"]
-            and "PRIMARY KEY AUTOINCREMENT" not in c["constraint"].upper())
+    return (not c["nullable"] and c["sqlDefault"] is None and not c["clientDefault"] and not c["rowKey"])
 
 
 def header_banner(source, what):
@@ -271,6 +274,8 @@ def column_info_initializer(c):
         parts.append(".maxLength = %d" % c["lengths"]["maxLength"])
     if c["enum"]:
         parts.append(".enumType = %s" % cpp_string(c["enum"]))
+    if c["rowKey"]:
+        parts.append(".rowKey = true")
     return "{" + ", ".join(parts) + "}"
 
 

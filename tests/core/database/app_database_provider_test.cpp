@@ -17,7 +17,10 @@ class AppDatabaseProviderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // Test mode sends the documents directory to a scratch location.
+        // Test mode sends the documents directory to a scratch location; the
+        // process id keeps test processes that run in parallel apart.
+        m_previousName = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(QStringLiteral("vantoro_provider_test_%1").arg(QCoreApplication::applicationPid()));
         QStandardPaths::setTestModeEnabled(true);
         QFile::remove(AppDatabase::defaultPath());
     }
@@ -25,7 +28,11 @@ protected:
     {
         QFile::remove(AppDatabase::defaultPath());
         QStandardPaths::setTestModeEnabled(false);
+        QCoreApplication::setApplicationName(m_previousName);
     }
+
+private:
+    QString m_previousName;
 };
 
 } // namespace

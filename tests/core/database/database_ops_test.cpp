@@ -12,8 +12,7 @@ class DatabaseOpsTest : public DatabaseFixture {
 protected:
     void TearDown() override
     {
-        TenantWriteGuard::readOnly = false;
-        TenantWriteGuard::depth = 0;
+        TenantWriteGuard::setReadOnly(false);
     }
 
     qint64 queuePush(const QString &table, qint64 recordId)
@@ -186,7 +185,7 @@ TEST_F(DatabaseOpsTest, StatementsFromOutsideWaitUntilTheTransactionEnds)
 TEST_F(DatabaseOpsTest, GuardRefusesWritesBeforeTheyReachTheWorker)
 {
     await(db.customStatement("CREATE TABLE things (id INTEGER PRIMARY KEY, name TEXT)"));
-    TenantWriteGuard::readOnly = true;
+    TenantWriteGuard::setReadOnly(true);
     StatementRecorder recorder;
 
     EXPECT_THROW(await(db.customStatement("INSERT INTO things (name) VALUES ('a')", {}, {"things"})),
@@ -202,9 +201,12 @@ TEST_F(DatabaseOpsTest, GuardRefusesWritesBeforeTheyReachTheWorker)
     // Queue tables, reads and guarded runs pass.
     queuePush("clients", 2);
     EXPECT_TRUE(await(db.customSelect("SELECT * FROM things", {}, {"things"})).isEmpty());
-    TenantWriteGuard::depth = 1;
-    await(db.customStatement("INSERT INTO things (name) VALUES ('c')", {}, {"things"}));
-    TenantWriteGuard::depth = 0;
+    // (Texts built outside the coroutine: GCC 12 cannot take string literals
+    // as arguments inside one.)
+    const QString guardedInsert = QStringLiteral("INSERT INTO things (name) VALUES ('c')");
+    const QStringList thingsTable{QStringLiteral("things")};
+    await(TenantWriteGuard::runSync(
+        [&]() -> QCoro::Task<void> { co_await db.customStatement(guardedInsert, {}, thingsTable); }));
 
     EXPECT_EQ(await(db.customSelect("SELECT name FROM things")).size(), 1);
     EXPECT_EQ(recordIds(), (QList<qint64>{2}));
@@ -225,7 +227,7 @@ TEST_F(DatabaseOpsTest, GuardRecognisesEveryTypedWriteForm)
         buildUpdate(things.createAlias("t2"), values, SqlExpr("1"))->sql,
         buildDelete(things, SqlExpr()).sql,
     };
-    TenantWriteGuard::readOnly = true;
+    TenantWriteGuard::setReadOnly(true);
     for (const auto &sql : texts) {
         EXPECT_THROW(TenantWriteGuardInterceptor::_check(sql), ReadOnlyTenantException) << sql.toStdString();
     }

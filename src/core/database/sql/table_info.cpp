@@ -40,7 +40,7 @@ bool ColumnInfo::isAutoIncrement() const
 
 bool ColumnInfo::isRequiredOnInsert() const
 {
-    return !nullable && !sqlDefault && clientDefault == ClientDefault::None && !isAutoIncrement();
+    return !nullable && !sqlDefault && clientDefault == ClientDefault::None && !rowKey && !isAutoIncrement();
 }
 
 QString ColumnInfo::definitionSql() const

@@ -31,6 +31,9 @@ struct ColumnInfo {
     std::optional<int> maxLength{};
     // Name of the enumeration type of an Enum column.
     QString enumType{};
+    // The table's lone INTEGER primary key, SQLite's row id: filled by SQLite
+    // when an insert leaves it out.
+    bool rowKey = false;
 
     QString sqlType() const;
     bool isAutoIncrement() const;
