@@ -3,7 +3,8 @@
 // creating step is N or earlier, with the current columns minus those that
 // later steps add, and without the unique keys that a later rebuild brings),
 // filled with rows that carry a value in every column; plus readers that
-// compare a file's shape with a fresh file's and check that rows survived.
+// compare a file's shape with a fresh file's, check that rows survived and
+// pick printed lines.
 #pragma once
 
 #include "core/database/schema_upgrade_steps.h"
@@ -257,6 +258,20 @@ inline QStringList schemaDifferences(SqliteConnection &upgraded, SqliteConnectio
         }
     }
     return differences;
+}
+
+// The printed lines that contain `part`; one print may hold several lines.
+inline QStringList linesWith(const QStringList &prints, const QString &part)
+{
+    QStringList found;
+    for (const auto &print : prints) {
+        for (const auto &line : print.split(QLatin1Char('\n'))) {
+            if (line.contains(part)) {
+                found.append(line);
+            }
+        }
+    }
+    return found;
 }
 
 } // namespace legacy_fixture

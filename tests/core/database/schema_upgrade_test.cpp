@@ -72,18 +72,7 @@ public:
         return rows.isEmpty() ? SqlValue() : *rows.first().cbegin();
     }
 
-    QStringList linesContaining(const QString &part) const
-    {
-        QStringList lines;
-        for (const auto &entry : log) {
-            for (const auto &line : entry.split(QLatin1Char('\n'))) {
-                if (line.contains(part)) {
-                    lines.append(line);
-                }
-            }
-        }
-        return lines;
-    }
+    QStringList linesContaining(const QString &part) const { return linesWith(log, part); }
 
     QStringList log;
     QList<UpgradeWork> seeds;
@@ -122,16 +111,7 @@ SqlValue text(const char *s)
 
 } // namespace
 
-class SchemaUpgradeTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        // The steps name every table of the registry.
-        if (registeredTables().size() < registryOrder().size()) {
-            GTEST_SKIP() << "not every table of the registry is declared yet";
-        }
-    }
-};
+class SchemaUpgradeTest : public testing::Test {};
 
 TEST_F(SchemaUpgradeTest, EveryStartingVersionReachesTheFreshSchemaKeepingItsRows)
 {
