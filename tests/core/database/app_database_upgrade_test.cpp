@@ -72,7 +72,10 @@ TEST_F(AppDatabaseUpgradeTest, OlderFilesOpenAtTheCurrentSchemaWithTheirRowsAndT
         qint64 articles;
         qint64 articlesWithTarget;
         qint64 technicians;
-    } cases[] = {{1, 20, 18, 3}, {4, 10, 8, 3}, {9, 0, 0, 3}, {20, 0, 0, 0}};
+    } cases[] = {
+        {1, 20, 18, 3}, {4, 10, 8, 3}, {11, 0, 0, 0}, {15, 0, 0, 0}, {18, 0, 0, 0}, {20, 0, 0, 0},
+        {21, 0, 0, 0},  {27, 0, 0, 0}, {28, 0, 0, 0}, {36, 0, 0, 0}, {37, 0, 0, 0},
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.from);
         QFile::remove(path());

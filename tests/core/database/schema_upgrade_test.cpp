@@ -1,7 +1,9 @@
-// The schema upgrade on files as older releases wrote them: every starting
-// version reaches the current schema with its rows, the data-changing steps
-// (category renames, movement companies, duplicate merges, client companies),
-// a file of a later release, and failing steps with the queue safety net.
+// The schema upgrade on files as older releases wrote them, with the seed
+// steps recorded rather than run: where the seeds run, repeated work, the
+// data-changing steps (category renames, movement companies, duplicate
+// merges, client companies), a file of a later release, and failing steps
+// with the queue safety net. Whole upgrades through the real opening are in
+// app_database_upgrade_test.cpp.
 #include "core/database/schema_upgrade.h"
 
 #include "legacy_schema_fixture.h"
@@ -112,26 +114,6 @@ SqlValue text(const char *s)
 } // namespace
 
 class SchemaUpgradeTest : public testing::Test {};
-
-TEST_F(SchemaUpgradeTest, EveryStartingVersionReachesTheFreshSchemaKeepingItsRows)
-{
-    FreshFile fresh;
-    for (const int from : {1, 4, 11, 15, 18, 20, 21, 27, 28, 36, 37}) {
-        SCOPED_TRACE(from);
-        UpgradeFile file;
-        createSchema(file.db(), from);
-        const auto rows = insertRows(file.db(), from);
-
-        const auto outcome = file.upgrade(from);
-
-        EXPECT_FALSE(outcome.failed) << file.log.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(outcome.version, 38);
-        EXPECT_EQ(file.userVersion(), 38);
-        EXPECT_EQ(schemaDifferences(file.db(), fresh.db()), QStringList());
-        EXPECT_EQ(missingOrChangedRows(file.db(), rows), QStringList());
-        EXPECT_TRUE(file.linesContaining(QStringLiteral("✗")).isEmpty());
-    }
-}
 
 TEST_F(SchemaUpgradeTest, SeedStepsRunAtTheirVersionsInOrder)
 {
