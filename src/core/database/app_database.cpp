@@ -53,12 +53,6 @@ void AppDatabase::_createDatabase(SqliteConnection &db)
     _seedNewDatabase(db);
 }
 
-void AppDatabase::_upgradeDatabase(SqliteConnection &db, int from, int to)
-{
-    Q_UNUSED(to);
-    _runIncrementalMigrations(db, from);
-}
-
 void AppDatabase::_onOpened(int before, int now)
 {
     if (before != 0 && before != now) {

@@ -43,9 +43,13 @@ public:
     static void _createDatabase(SqliteConnection &db);
     // Seed steps of a new file, after its tables exist.
     static void _seedNewDatabase(SqliteConnection &db);
-    // Upgrade callback of a file whose version is not the current one.
-    static void _upgradeDatabase(SqliteConnection &db, int from, int to);
-    // The upgrade steps from version `from` on.
+    // Upgrade callback of a file whose version is not the current one: the
+    // steps after `from`, each in its own transaction; a failing step is
+    // rolled back and logged, the queue tables are kept usable, and the
+    // version of the last completed step is returned (see SchemaUpgrade).
+    static int _upgradeDatabase(SqliteConnection &db, int from, int to);
+    // The upgrade steps from version `from` on; throws on the first failing
+    // step, after rolling it back.
     static void _runIncrementalMigrations(SqliteConnection &db, int from);
     // Open hook (UI thread): reports an opening that changed the version.
     static void _onOpened(int before, int now);

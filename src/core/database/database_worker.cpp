@@ -120,13 +120,13 @@ void DatabaseWorker::openOnWorker()
 
     const auto versionRows = m_connection.query(QStringLiteral("PRAGMA user_version"));
     const int before = versionRows.isEmpty() ? 0 : int(std::get<qint64>(versionRows.first().begin().value()));
-    const int now = m_steps.schemaVersion;
+    int now = m_steps.schemaVersion;
     if (before == 0) {
         if (m_steps.create) {
             m_steps.create(m_connection);
         }
     } else if (before != now && m_steps.upgrade) {
-        m_steps.upgrade(m_connection, before, now);
+        now = m_steps.upgrade(m_connection, before, now);
     }
     if (m_steps.opened) {
         QMetaObject::invokeMethod(&m_uiContext, [opened = m_steps.opened, before, now] { opened(before, now); },

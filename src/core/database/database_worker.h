@@ -34,10 +34,12 @@ struct OpeningSteps {
     int schemaVersion = 0;
     // Creates a file that has no version yet (tables, then seeds).
     std::function<void(SqliteConnection &)> create;
-    // Brings a file of another version to schemaVersion.
-    std::function<void(SqliteConnection &, int from, int to)> upgrade;
+    // Brings a file of another version to schemaVersion; returns the version
+    // the file has afterwards (an earlier one when a step failed and is to be
+    // retried at the next opening).
+    std::function<int(SqliteConnection &, int from, int to)> upgrade;
     // Called on the UI thread after opening, with the stored version before
-    // opening (0 for none) and schemaVersion.
+    // opening (0 for none) and the version the file has now.
     std::function<void(int before, int now)> opened;
 };
 

@@ -88,7 +88,7 @@ TEST_F(AppDatabaseTest, StoredVersionDecidesWhichCallbackRunsAndWhatIsPrinted)
         };
         steps.upgrade = [&](SqliteConnection &connection, int from, int to) {
             upgrades.append({from, to});
-            AppDatabase::_upgradeDatabase(connection, from, to);
+            return AppDatabase::_upgradeDatabase(connection, from, to);
         };
         MessageCapture messages;
         {
