@@ -85,10 +85,10 @@ def _no_duplicates(pairs):
 
 
 def parse_template(text):
-    """Splits a text into ('lit', s), ('arg', name) and ('setting', name) pieces.
+    """Splits a text into ('lit', s), ('arg', name) and ('setting', name) segments.
 
     "{name}" is an argument, "{@name}" a build value, "{{" and "}}" literal braces."""
-    pieces, lit, i = [], [], 0
+    segments, lit, i = [], [], 0
     while i < len(text):
         c = text[i]
         if c in '{}' and text[i:i + 2] in ('{{', '}}'):
@@ -102,16 +102,16 @@ def parse_template(text):
             if not m:
                 raise CatalogueError('malformed placeholder at "%s" (write "{{" for a literal brace)' % text[i:i + 12])
             if lit:
-                pieces.append(('lit', ''.join(lit)))
+                segments.append(('lit', ''.join(lit)))
                 lit = []
-            pieces.append(('setting' if m.group(1) else 'arg', m.group(2)))
+            segments.append(('setting' if m.group(1) else 'arg', m.group(2)))
             i += m.end()
             continue
         lit.append(c)
         i += 1
     if lit:
-        pieces.append(('lit', ''.join(lit)))
-    return pieces
+        segments.append(('lit', ''.join(lit)))
+    return segments
 
 
 class Catalogue:
@@ -253,15 +253,15 @@ class Catalogue:
         for form, text in forms.items():
             label = where if form == 'text' else '%s form %s' % (where, form)
             try:
-                pieces = parse_template(text)
+                segments = parse_template(text)
             except CatalogueError as e:
                 self.error('%s: %s' % (label, e))
                 continue
-            used = [n for kind, n in pieces if kind == 'arg']
+            used = [n for kind, n in segments if kind == 'arg']
             for n in used:
                 if n not in names:
                     self.error('%s: placeholder {%s} is not an argument of the key %s' % (label, n, names))
-            settings = {n for kind, n in pieces if kind == 'setting'}
+            settings = {n for kind, n in segments if kind == 'setting'}
             if settings != set(entry.get('settings', [])):
                 self.error('%s: build values %s, the key declares %s'
                            % (label, sorted(settings), sorted(entry.get('settings', []))))
@@ -280,11 +280,11 @@ class Catalogue:
             order = [n for n in first if n in names]
             if order != [n for n in names if n in order]:
                 self.error('%s: placeholders must keep the argument order %s' % (label, names))
-            for piece in entry.get('mustContain', []):
-                if piece not in text:
-                    self.error('%s: must contain %s' % (label, json.dumps(piece, ensure_ascii=False)))
+            for fragment in entry.get('mustContain', []):
+                if fragment not in text:
+                    self.error('%s: must contain %s' % (label, json.dumps(fragment, ensure_ascii=False)))
             if entry.get('upperCase'):
-                for kind, lit in pieces:
+                for kind, lit in segments:
                     if kind == 'lit' and lit != lit.upper():
                         self.error('%s: must be written in capitals' % label)
             # A text that continues another sentence starts in lower case, unless a
@@ -294,7 +294,7 @@ class Catalogue:
                     self.error('%s: must start with a small letter' % label)
             for ref in entry.get('containsTextOf', []):
                 ref_text = self.text(ref, lang).replace('{{', '{').replace('}}', '}')
-                rendered = ''.join(v if kind == 'lit' else '{%s}' % v for kind, v in pieces)
+                rendered = ''.join(v if kind == 'lit' else '{%s}' % v for kind, v in segments)
                 if ref_text not in rendered:
                     self.error('%s: must quote the text of "%s" (%s)' % (label, ref, ref_text))
 
@@ -317,15 +317,15 @@ class Catalogue:
                 self.error('app_%s.json "%s" must be exactly %s, not %s' % (
                     lang, self.owner(key, lang), json.dumps(want, ensure_ascii=False),
                     json.dumps(have, ensure_ascii=False)))
-        for lang, key, pieces in self.entries('fixed_fragments.json', self.fragments):
+        for lang, key, required in self.entries('fixed_fragments.json', self.fragments):
             have = self.own_text(key, lang)
             if have is None:
                 continue  # checked once the language has its own text
             for text in (have.values() if isinstance(have, dict) else [have]):
-                for piece in pieces:
-                    if piece not in text:
+                for fragment in required:
+                    if fragment not in text:
                         self.error('app_%s.json "%s" must contain %s' % (
-                            lang, self.owner(key, lang), json.dumps(piece, ensure_ascii=False)))
+                            lang, self.owner(key, lang), json.dumps(fragment, ensure_ascii=False)))
 
     def fixed_owners(self, lang):
         """The keys whose text in `lang` is fixed, directly or through a key that shows it."""
@@ -411,9 +411,9 @@ def cxx_string(s):
     return '"' + ''.join(out) + '"'
 
 
-def cxx_expression(pieces, arg_types):
+def cxx_expression(segments, arg_types):
     parts = []
-    for kind, v in pieces:
+    for kind, v in segments:
         if kind == 'lit':
             parts.append('QStringLiteral(%s)' % cxx_string(v))
         elif kind == 'setting':

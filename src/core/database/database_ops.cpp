@@ -168,7 +168,7 @@ QCoro::Task<void> DatabaseOps::endTransaction(std::shared_ptr<DatabaseWorker> wo
 
 std::function<QList<TypedResult>(SqliteConnection &)> JoinedSelect::job() const
 {
-    return [statement = m_spec.toStatement()](SqliteConnection &db) {
+    return [statement = m_query.toStatement()](SqliteConnection &db) {
         QList<TypedResult> results;
         for (SqlRow &row : db.query(statement)) {
             results.append(TypedResult(std::move(row)));

@@ -305,25 +305,25 @@ public:
     // Conditions given in several calls must all hold.
     Self &where(const SqlExpr &condition)
     {
-        m_spec.where = m_spec.where && condition;
+        m_query.where = m_query.where && condition;
         return self();
     }
     Self &orderBy(const QList<OrderingTerm> &terms)
     {
-        m_spec.orderBy += terms;
+        m_query.orderBy += terms;
         return self();
     }
     Self &limit(qint64 count, std::optional<qint64> offset = std::nullopt)
     {
-        m_spec.limit = count;
-        m_spec.offset = offset;
+        m_query.limit = count;
+        m_query.offset = offset;
         return self();
     }
-    const SelectSpec &spec() const { return m_spec; }
+    const SelectQuery &query() const { return m_query; }
 
 protected:
     Self &self() { return static_cast<Self &>(*this); }
-    SelectSpec m_spec;
+    SelectQuery m_query;
 };
 
 // A typed SELECT on one table, built fluently and run with get(),
@@ -334,7 +334,7 @@ public:
 
     SelectStatement(DatabaseOps *ops, const Table &table) : m_ops(ops)
     {
-        this->m_spec.from = table.aliasedInfo();
+        this->m_query.from = table.aliasedInfo();
     }
 
     JoinedSelect join(const QList<JoinClause> &joins) const;
@@ -347,16 +347,16 @@ public:
     {
         return m_ops->run<std::optional<Row>>(singleOrNullJob(), {});
     }
-    Stream<QList<Row>> watch() const { return m_ops->watch<QList<Row>>(job(), m_spec.readTables()); }
+    Stream<QList<Row>> watch() const { return m_ops->watch<QList<Row>>(job(), m_query.readTables()); }
     Stream<std::optional<Row>> watchSingleOrNull() const
     {
-        return m_ops->watch<std::optional<Row>>(singleOrNullJob(), m_spec.readTables());
+        return m_ops->watch<std::optional<Row>>(singleOrNullJob(), m_query.readTables());
     }
 
 private:
     std::function<QList<Row>(SqliteConnection &)> job() const
     {
-        return [statement = m_spec.toStatement()](SqliteConnection &db) {
+        return [statement = m_query.toStatement()](SqliteConnection &db) {
             QList<Row> rows;
             for (const SqlRow &row : db.query(statement)) {
                 rows.append(Table::map(row));
@@ -385,19 +385,19 @@ private:
         };
     }
 
-    using SelectBuilder<SelectStatement<Table>>::m_spec;
+    using SelectBuilder<SelectStatement<Table>>::m_query;
     DatabaseOps *m_ops;
 };
 
 // A SELECT over joined tables; each result row is read per table.
 class JoinedSelect : public SelectBuilder<JoinedSelect> {
 public:
-    JoinedSelect(DatabaseOps *ops, SelectSpec spec) : m_ops(ops) { m_spec = std::move(spec); }
+    JoinedSelect(DatabaseOps *ops, SelectQuery query) : m_ops(ops) { m_query = std::move(query); }
 
     QCoro::Task<QList<TypedResult>> get() const { return m_ops->run<QList<TypedResult>>(job(), {}); }
     Stream<QList<TypedResult>> watch() const
     {
-        return m_ops->watch<QList<TypedResult>>(job(), m_spec.readTables());
+        return m_ops->watch<QList<TypedResult>>(job(), m_query.readTables());
     }
 
 private:
@@ -408,9 +408,9 @@ private:
 
 template <typename Table> JoinedSelect SelectStatement<Table>::join(const QList<JoinClause> &joins) const
 {
-    SelectSpec spec = m_spec;
-    spec.joins += joins;
-    return JoinedSelect(m_ops, std::move(spec));
+    SelectQuery query = m_query;
+    query.joins += joins;
+    return JoinedSelect(m_ops, std::move(query));
 }
 
 template <typename Table> SelectStatement<Table> DatabaseOps::select(const Table &table)

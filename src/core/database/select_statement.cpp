@@ -13,7 +13,7 @@ void appendPrefixedColumns(const TableInfo &table, QStringList &columns)
 
 } // namespace
 
-SqlStatement SelectSpec::toStatement() const
+SqlStatement SelectQuery::toStatement() const
 {
     SqlStatement statement;
     QString sql = QStringLiteral("SELECT ");
@@ -58,7 +58,7 @@ SqlStatement SelectSpec::toStatement() const
     return statement;
 }
 
-QStringList SelectSpec::readTables() const
+QStringList SelectQuery::readTables() const
 {
     QStringList tables{from.entityName};
     for (const auto &join : joins) {

@@ -25,7 +25,7 @@ template <typename Table> JoinClause leftOuterJoin(const Table &table, const Sql
     return {QStringLiteral("LEFT OUTER JOIN"), table.aliasedInfo(), on};
 }
 
-struct SelectSpec {
+struct SelectQuery {
     TableInfo from;
     QList<JoinClause> joins;
     SqlExpr where;

@@ -35,7 +35,7 @@ qint64 insertRow(SqliteConnection &db, const T &data, InsertMode mode = InsertMo
 }
 
 // True when the query finds at least one row.
-bool anyRow(SqliteConnection &db, const SelectSpec &query)
+bool anyRow(SqliteConnection &db, const SelectQuery &query)
 {
     const SqlStatement select = query.toStatement();
     const QList<SqlRow> result =
@@ -45,7 +45,7 @@ bool anyRow(SqliteConnection &db, const SelectSpec &query)
 
 template <typename Table> bool anyRow(SqliteConnection &db, const Table &table, const SqlExpr &where)
 {
-    SelectSpec query;
+    SelectQuery query;
     query.from = table.aliasedInfo();
     query.where = where;
     query.limit = 1;
@@ -161,14 +161,14 @@ void DatabaseSeeds::_seedDemoClient(SqliteConnection &db)
                                                          }));
 }
 
-SelectSpec DatabaseSeeds::_selectLicenseByCode()
+SelectQuery DatabaseSeeds::_selectLicenseByCode()
 {
     const CompanyLicensesTable licenses;
-    SelectSpec spec;
-    spec.from = licenses.aliasedInfo();
-    spec.where = licenses.companyCode.equals(kDemo);
-    spec.limit = 1;
-    return spec;
+    SelectQuery query;
+    query.from = licenses.aliasedInfo();
+    query.where = licenses.companyCode.equals(kDemo);
+    query.limit = 1;
+    return query;
 }
 
 void DatabaseSeeds::_seedDemoLicense(SqliteConnection &db)

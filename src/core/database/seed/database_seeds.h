@@ -38,7 +38,7 @@ public:
     // The registry row of "DEMO", unless one exists.
     static void _seedDemoLicense(SqliteConnection &db);
     // The query for the registry row of "DEMO" (built, not run).
-    static SelectSpec _selectLicenseByCode();
+    static SelectQuery _selectLicenseByCode();
     // Today's sample intervention at 09:00 local time with its ten activities
     // and five stations, unless an intervention for its client name exists.
     static void _seedTechnicianDemoIntervention(SqliteConnection &db);
