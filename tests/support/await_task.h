@@ -1,14 +1,20 @@
 // Runs the Qt event loop until a QCoro task ends and returns its result (or
 // rethrows its error), so a test can wait for work that resumes through the
-// event loop (thread pools, timers) without a coroutine of its own.
+// event loop (thread pools, timers, worker threads) without a coroutine of
+// its own. A task that has not ended after 10 s fails the test rather than
+// hanging it.
 #pragma once
 
 #include <QEventLoop>
+#include <QTimer>
 
 #include <QCoro/QCoroTask>
 
+#include <gtest/gtest.h>
+
 #include <exception>
 #include <optional>
+#include <stdexcept>
 
 namespace await_task_detail {
 
@@ -23,7 +29,7 @@ struct Outcome {
 template <typename T> QCoro::Task<> drive(QCoro::Task<T> task, Outcome *outcome, std::optional<T> *result)
 {
     try {
-        *result = co_await std::move(task);
+        result->emplace(co_await std::move(task));
     } catch (...) {
         outcome->error = std::current_exception();
     }
@@ -45,10 +51,16 @@ inline QCoro::Task<> drive(QCoro::Task<> task, Outcome *outcome)
 inline void wait(Outcome &outcome)
 {
     if (!outcome.done) {
+        QTimer::singleShot(10000, &outcome.loop, [&outcome] { outcome.loop.quit(); });
         outcome.loop.exec();
     }
     if (outcome.error) {
         std::rethrow_exception(outcome.error);
+    }
+    if (!outcome.done) {
+        // Recorded as a failure also where the caller expects an exception.
+        ADD_FAILURE() << "task did not finish within 10 s";
+        throw std::runtime_error("task did not finish");
     }
 }
 

@@ -409,8 +409,8 @@ protected:
     // scheduled has delivered its result afterwards.
     void settle()
     {
-        await(db.customSelect("SELECT 1"));
-        await(db.customSelect("SELECT 1"));
+        awaitTask(db.customSelect("SELECT 1"));
+        awaitTask(db.customSelect("SELECT 1"));
     }
 };
 
@@ -433,7 +433,7 @@ TEST(SchemaTest, CreateStatementsAreTheExpectedOnesInRegistryOrder)
 TEST_F(AppDatabaseTablesTest, FreshFileKeepsExactlyTheExpectedCreateStatements)
 {
     const QStringList golden = goldenSchema();
-    const QList<SqlRow> rows = await(db.customSelect(QStringLiteral(
+    const QList<SqlRow> rows = awaitTask(db.customSelect(QStringLiteral(
         "SELECT sql FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
         "ORDER BY rowid")));
     ASSERT_EQ(rows.size(), golden.size());
@@ -665,16 +665,16 @@ TEST_F(AppDatabaseTablesTest, ParentDeletesReRunChildQueriesWhileNoChildRowChang
 {
     const QString company = QStringLiteral("ACME");
     const qint64 clientId =
-        await(db.insert(ClientsCompanion::insert("Bar Centrale", {.companyCode = company})));
-    const qint64 interventionId = await(db.insert(
+        awaitTask(db.insert(ClientsCompanion::insert("Bar Centrale", {.companyCode = company})));
+    const qint64 interventionId = awaitTask(db.insert(
         InterventionsCompanion::insert("Bar Centrale", {.companyCode = company, .clientId = clientId})));
-    const qint64 stationId = await(db.insert(InterventionStationsCompanion::insert(
+    const qint64 stationId = awaitTask(db.insert(InterventionStationsCompanion::insert(
         interventionId, TechnicianActivityType::derattizzazione, "E01", "Erogatore 1")));
-    const qint64 ticketId =
-        await(db.insert(TicketsCompanion::insert(clientId, "Topi in magazzino", "Tracce vicino alla porta")));
-    const qint64 messageId = await(db.insert(
+    const qint64 ticketId = awaitTask(
+        db.insert(TicketsCompanion::insert(clientId, "Topi in magazzino", "Tracce vicino alla porta")));
+    const qint64 messageId = awaitTask(db.insert(
         TicketMessagesCompanion::insert(ticketId, TicketMessageSender::client, "Tracce vicino alla porta")));
-    const qint64 technicianId = await(db.insert(TechniciansCompanion::insert("Mario Rossi", "T01")));
+    const qint64 technicianId = awaitTask(db.insert(TechniciansCompanion::insert("Mario Rossi", "T01")));
 
     const auto stations = db.interventionStations();
     const auto messages = db.ticketMessages();
@@ -696,11 +696,11 @@ TEST_F(AppDatabaseTablesTest, ParentDeletesReRunChildQueriesWhileNoChildRowChang
     };
     const Step steps[] = {
         {"delete the intervention",
-         [&] { await(db.deleteWhere(interventions, interventions.id.equals(interventionId))); }, 1, 0},
+         [&] { awaitTask(db.deleteWhere(interventions, interventions.id.equals(interventionId))); }, 1, 0},
         // SET NULL on interventions counts as an update there and goes no further.
-        {"delete the client", [&] { await(db.deleteWhere(clients, clients.id.equals(clientId))); }, 0, 1},
+        {"delete the client", [&] { awaitTask(db.deleteWhere(clients, clients.id.equals(clientId))); }, 0, 1},
         {"delete an unrelated row",
-         [&] { await(db.deleteWhere(technicians, technicians.id.equals(technicianId))); }, 0, 0},
+         [&] { awaitTask(db.deleteWhere(technicians, technicians.id.equals(technicianId))); }, 0, 0},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.name);
@@ -717,7 +717,7 @@ TEST_F(AppDatabaseTablesTest, ParentDeletesReRunChildQueriesWhileNoChildRowChang
         EXPECT_EQ(messagesWatch.values.last().first().id, messageId);
     }
     const auto acmeInterventions =
-        await(db.select(interventions).where(interventions.companyCode.equals(company)).get());
+        awaitTask(db.select(interventions).where(interventions.companyCode.equals(company)).get());
     EXPECT_TRUE(acmeInterventions.isEmpty());
     EXPECT_TRUE(stationsWatch.errors.isEmpty());
     EXPECT_TRUE(messagesWatch.errors.isEmpty());

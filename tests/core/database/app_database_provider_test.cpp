@@ -56,22 +56,15 @@ TEST_F(AppDatabaseProviderTest, StreamProviderReEmitsAfterAWrite)
     auto sub = container.listen(queuedPushesProvider,
                                 [&](const AsyncValue<QList<PendingPush>> &next) { seen.append(next); });
 
-    auto waitFor = [&](auto predicate) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!predicate() && timer.elapsed() < 10000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return predicate();
-    };
     auto current = [&] { return container.read(queuedPushesProvider); };
 
-    ASSERT_TRUE(waitFor([&] { return current().hasValue(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return current().hasValue(); }, 10000));
     EXPECT_TRUE(current().value().isEmpty());
 
     auto db = container.read(appDatabaseProvider);
-    await(db->insert(PendingPushesCompanion::insert("clients", 42, "{}")));
+    awaitTask(db->insert(PendingPushesCompanion::insert("clients", 42, "{}")));
 
-    ASSERT_TRUE(waitFor([&] { return current().hasValue() && current().value().size() == 1; }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return current().hasValue() && current().value().size() == 1; }, 10000));
     EXPECT_EQ(current().value().front().recordId, 42);
 }

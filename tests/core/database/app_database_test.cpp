@@ -30,7 +30,8 @@ protected:
 
     static int userVersion(AppDatabase &db)
     {
-        return int(std::get<qint64>(await(db.customSelect("PRAGMA user_version")).first().begin().value()));
+        return int(
+            std::get<qint64>(awaitTask(db.customSelect("PRAGMA user_version")).first().begin().value()));
     }
 
     QTemporaryDir dir;
@@ -43,8 +44,8 @@ TEST_F(AppDatabaseTest, NewFileGetsEveryDeclaredTableAndVersion38WithoutTheOpenL
     EXPECT_FALSE(QFile::exists(path())); // nothing opened before the first statement
 
     QStringList tables;
-    for (const SqlRow &row : await(db.customSelect(
-             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid"))) {
+    for (const SqlRow &row : awaitTask(db.customSelect("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                                       "AND name NOT LIKE 'sqlite_%' ORDER BY rowid"))) {
         tables.append(std::get<QString>(row["name"]));
     }
     QStringList expected;
@@ -112,7 +113,7 @@ TEST_F(AppDatabaseTest, VersionZeroWithTablesIsCreatedAgainKeepingItsRows)
 {
     writeFile(0, true);
     AppDatabase db(path());
-    EXPECT_EQ(await(db.select(db.pendingPushes()).get()).size(), 1);
+    EXPECT_EQ(awaitTask(db.select(db.pendingPushes()).get()).size(), 1);
     EXPECT_EQ(userVersion(db), 38);
 }
 
@@ -127,7 +128,7 @@ TEST_F(AppDatabaseTest, FailedOpeningFailsEveryStatementAndLeavesNoVersion)
         AppDatabase db(path(), steps);
         for (int i = 0; i < 2; ++i) {
             try {
-                await(db.select(db.pendingPushes()).get());
+                awaitTask(db.select(db.pendingPushes()).get());
                 ADD_FAILURE() << "statement ran";
             } catch (const SqlError &e) {
                 EXPECT_EQ(e.message(), "seed failed");
@@ -153,10 +154,10 @@ TEST_F(AppDatabaseTest, OpeningRunsOnceBeforeStatementsThatArriveTogether)
         inserts.push_back(db.insert(PendingPushesCompanion::insert("clients", i, "{}")));
     }
     for (auto &task : inserts) {
-        EXPECT_GT(await(std::move(task)), 0);
+        EXPECT_GT(awaitTask(std::move(task)), 0);
     }
     EXPECT_EQ(creates, 1);
-    EXPECT_EQ(await(db.select(db.pendingPushes()).get()).size(), 5);
+    EXPECT_EQ(awaitTask(db.select(db.pendingPushes()).get()).size(), 5);
 }
 
 TEST_F(AppDatabaseTest, EveryStatementRunsOnTheWorkerThread)
@@ -168,15 +169,16 @@ TEST_F(AppDatabaseTest, EveryStatementRunsOnTheWorkerThread)
     ASSERT_NE(worker, QThread::currentThread());
 
     const PendingPushesTable t = db.pendingPushes();
-    const qint64 id = await(db.insert(PendingPushesCompanion::insert("clients", 1, "{}")));
+    const qint64 id = awaitTask(db.insert(PendingPushesCompanion::insert("clients", 1, "{}")));
     PendingPushesCompanion change;
     change.retryCount = 1;
-    await(db.update(change, t.id.equals(id)));
+    awaitTask(db.update(change, t.id.equals(id)));
     StreamRecorder<QList<PendingPush>> watched(db.select(t).watch());
     ASSERT_TRUE(watched.waitForCount(1));
-    await(db.batch([](Batch &b) { b.insert(PendingPushesCompanion::insert("tickets", 2, "{}")); }));
-    await(db.transaction([&](DatabaseOps &tx) -> QCoro::Task<void> { co_await tx.deleteWhere(t, t.id.equals(id)); }));
-    await(db.customStatement("DELETE FROM pending_pushes", {}, {"pending_pushes"}));
+    awaitTask(db.batch([](Batch &b) { b.insert(PendingPushesCompanion::insert("tickets", 2, "{}")); }));
+    awaitTask(db.transaction(
+        [&](DatabaseOps &tx) -> QCoro::Task<void> { co_await tx.deleteWhere(t, t.id.equals(id)); }));
+    awaitTask(db.customStatement("DELETE FROM pending_pushes", {}, {"pending_pushes"}));
 
     const auto statements = recorder.statements();
     EXPECT_GT(statements.size(), 10);
@@ -199,7 +201,7 @@ TEST_F(AppDatabaseTest, OpenersOfOneFileShareOneWorker)
     // A write through one is seen, and watched, through the other.
     StreamRecorder<QList<PendingPush>> watched(second.select(second.pendingPushes()).watch());
     ASSERT_TRUE(watched.waitForCount(1));
-    await(first->insert(PendingPushesCompanion::insert("clients", 1, "{}")));
+    awaitTask(first->insert(PendingPushesCompanion::insert("clients", 1, "{}")));
     ASSERT_TRUE(watched.waitForCount(2));
     EXPECT_EQ(watched.values.last().size(), 1);
 
@@ -207,17 +209,17 @@ TEST_F(AppDatabaseTest, OpenersOfOneFileShareOneWorker)
     QThread *shared = first->workerThread();
     first.reset();
     EXPECT_TRUE(shared->isRunning());
-    EXPECT_EQ(await(second.select(second.pendingPushes()).get()).size(), 1);
+    EXPECT_EQ(awaitTask(second.select(second.pendingPushes()).get()).size(), 1);
 }
 
 TEST_F(AppDatabaseTest, ClosedDatabaseRefusesStatements)
 {
     AppDatabase db(path());
-    await(db.insert(PendingPushesCompanion::insert("clients", 1, "{}")));
+    awaitTask(db.insert(PendingPushesCompanion::insert("clients", 1, "{}")));
     db.close();
     EXPECT_TRUE(db.isClosed());
-    EXPECT_THROW(await(db.select(db.pendingPushes()).get()), SqlError);
-    EXPECT_THROW(await(db.insert(PendingPushesCompanion::insert("clients", 2, "{}"))), SqlError);
+    EXPECT_THROW(awaitTask(db.select(db.pendingPushes()).get()), SqlError);
+    EXPECT_THROW(awaitTask(db.insert(PendingPushesCompanion::insert("clients", 2, "{}"))), SqlError);
 }
 
 TEST(AppDatabasePathTest, DefaultFileIsVantoroSqliteInTheDocumentsFolder)

@@ -35,12 +35,13 @@ protected:
         MessageCapture messages;
         {
             AppDatabase db(path());
-            await(db.customSelect(QStringLiteral("SELECT 1")));
+            awaitTask(db.customSelect(QStringLiteral("SELECT 1")));
             db.close();
         }
-        // The open hook's line is posted to the UI thread.
-        waitUntil([&] { return !linesWith(messages.lines(), QStringLiteral("Database aperto")).isEmpty(); },
-                  200);
+        // The open hook's line is posted to the UI thread; the callers check
+        // whether it came.
+        (void)QTest::qWaitFor(
+            [&] { return !linesWith(messages.lines(), QStringLiteral("Database aperto")).isEmpty(); }, 200);
         return messages.lines();
     }
 
@@ -62,7 +63,7 @@ TEST_F(AppDatabaseUpgradeTest, OlderFilesOpenAtTheCurrentSchemaWithTheirRowsAndT
     // A fresh file's shape, for comparison.
     {
         AppDatabase fresh(path(QStringLiteral("fresh.sqlite")));
-        await(fresh.customSelect(QStringLiteral("SELECT 1")));
+        awaitTask(fresh.customSelect(QStringLiteral("SELECT 1")));
         fresh.close();
     }
     // What the seed steps of the later versions add to the sample company
@@ -145,12 +146,12 @@ TEST_F(AppDatabaseUpgradeTest, AFailedStepOpensAtTheLastCompletedVersionAndTheNe
             AppDatabase db(path());
             // The database serves statements after the failed step; its queues
             // are readable through the typed tables.
-            EXPECT_EQ(await(db.select(db.pendingUploads()).get()).size(), 2);
-            EXPECT_EQ(await(db.select(db.pendingDeletions()).get()).size(), 2);
-            EXPECT_EQ(await(db.select(db.pendingPushes()).get()).size(), 0);
-            await(db.insert(
+            EXPECT_EQ(awaitTask(db.select(db.pendingUploads()).get()).size(), 2);
+            EXPECT_EQ(awaitTask(db.select(db.pendingDeletions()).get()).size(), 2);
+            EXPECT_EQ(awaitTask(db.select(db.pendingPushes()).get()).size(), 0);
+            awaitTask(db.insert(
                 PendingPushesCompanion::insert(QStringLiteral("clients"), 42, QStringLiteral("{}"))));
-            waitUntil(
+            (void)QTest::qWaitFor(
                 [&] { return !linesWith(messages.lines(), QStringLiteral("Database aperto")).isEmpty(); },
                 200);
             db.close();

@@ -17,27 +17,27 @@ protected:
 
     qint64 queuePush(const QString &table, qint64 recordId)
     {
-        return await(db.insert(PendingPushesCompanion::insert(table, recordId, "{}")));
+        return awaitTask(db.insert(PendingPushesCompanion::insert(table, recordId, "{}")));
     }
-    QList<qint64> recordIds() { return recordIdsOf(await(db.select(t).orderBy({t.id.asc()}).get())); }
+    QList<qint64> recordIds() { return recordIdsOf(awaitTask(db.select(t).orderBy({t.id.asc()}).get())); }
 };
 
 TEST_F(DatabaseOpsTest, InsertReturnsTheIdAndOptionalSinglesReadIt)
 {
     const qint64 id = queuePush("clients", 42);
-    const PendingPush row = await(db.select(t).where(t.id.equals(id)).getSingle());
+    const PendingPush row = awaitTask(db.select(t).where(t.id.equals(id)).getSingle());
     EXPECT_EQ(row.targetTableName, "clients");
-    EXPECT_EQ(await(db.select(t).where(t.id.equals(id + 1)).getSingleOrNull()), std::nullopt);
-    EXPECT_THROW(await(db.select(t).where(t.id.equals(id + 1)).getSingle()), SqlError);
+    EXPECT_EQ(awaitTask(db.select(t).where(t.id.equals(id + 1)).getSingleOrNull()), std::nullopt);
+    EXPECT_THROW(awaitTask(db.select(t).where(t.id.equals(id + 1)).getSingle()), SqlError);
     queuePush("tickets", 42);
-    EXPECT_THROW(await(db.select(t).getSingleOrNull()), SqlError);
+    EXPECT_THROW(awaitTask(db.select(t).getSingleOrNull()), SqlError);
 }
 
 TEST_F(DatabaseOpsTest, RefusedInsertsReachTheCaller)
 {
     queuePush("clients", 42);
     // Validation, before anything is sent.
-    EXPECT_THROW(await(db.insert(PendingPushesCompanion())), InvalidDataException);
+    EXPECT_THROW(awaitTask(db.insert(PendingPushesCompanion())), InvalidDataException);
     // The unique key, from SQLite.
     try {
         queuePush("clients", 42);
@@ -52,16 +52,16 @@ TEST_F(DatabaseOpsTest, InsertOrIgnoreAndInsertOrUpdateKeyedById)
 {
     const qint64 id = queuePush("clients", 1);
     auto same = PendingPushesCompanion::insert("clients", 1, "{\"a\":1}", {.id = id, .retryCount = 4});
-    await(db.insertOrIgnore(same));
-    EXPECT_EQ(await(db.select(t).getSingle()).payloadJson, "{}");
+    awaitTask(db.insertOrIgnore(same));
+    EXPECT_EQ(awaitTask(db.select(t).getSingle()).payloadJson, "{}");
 
-    await(db.insertOrUpdate(same));
-    const PendingPush updated = await(db.select(t).getSingle());
+    awaitTask(db.insertOrUpdate(same));
+    const PendingPush updated = awaitTask(db.select(t).getSingle());
     EXPECT_EQ(updated.payloadJson, "{\"a\":1}");
     EXPECT_EQ(updated.retryCount, 4);
 
     // A new id inserts.
-    await(db.insertOrUpdate(PendingPushesCompanion::insert("tickets", 2, "{}", {.id = id + 10})));
+    awaitTask(db.insertOrUpdate(PendingPushesCompanion::insert("tickets", 2, "{}", {.id = id + 10})));
     EXPECT_EQ(recordIds(), (QList<qint64>{1, 2}));
 }
 
@@ -72,11 +72,12 @@ TEST_F(DatabaseOpsTest, UpdateAndDeleteByCondition)
     }
     PendingPushesCompanion change;
     change.retryCount = 7;
-    EXPECT_EQ(await(db.update(change, t.targetTableName.equals("clients"))), 2);
-    EXPECT_EQ(await(db.select(t).where(t.retryCount.equals(7)).get()).size(), 2);
-    EXPECT_EQ(await(db.update(PendingPushesCompanion(), t.recordId.equals(1))), 0);
+    EXPECT_EQ(awaitTask(db.update(change, t.targetTableName.equals("clients"))), 2);
+    EXPECT_EQ(awaitTask(db.select(t).where(t.retryCount.equals(7)).get()).size(), 2);
+    EXPECT_EQ(awaitTask(db.update(PendingPushesCompanion(), t.recordId.equals(1))), 0);
 
-    EXPECT_EQ(await(db.deleteWhere(t, t.targetTableName.equals("tickets") && t.recordId.isBiggerThan(2))), 1);
+    EXPECT_EQ(awaitTask(db.deleteWhere(t, t.targetTableName.equals("tickets") && t.recordId.isBiggerThan(2))),
+              1);
     EXPECT_EQ(recordIds(), (QList<qint64>{1, 2, 3}));
 }
 
@@ -85,18 +86,15 @@ TEST_F(DatabaseOpsTest, SelectOrdersLimitsAndOffsets)
     for (qint64 i : {5, 3, 9, 1, 7}) {
         queuePush("clients", i);
     }
-    const auto page = await(db.select(t)
-                                .where(t.recordId.isNotIn({9}))
-                                .orderBy({t.recordId.desc()})
-                                .limit(2, 1)
-                                .get());
+    const auto page =
+        awaitTask(db.select(t).where(t.recordId.isNotIn({9})).orderBy({t.recordId.desc()}).limit(2, 1).get());
     QList<qint64> ids;
     for (const auto &row : page) {
         ids.append(row.recordId);
     }
     EXPECT_EQ(ids, (QList<qint64>{5, 3}));
     // A value that looks like SQL stays a value.
-    EXPECT_TRUE(await(db.select(t).where(t.targetTableName.equals("x' OR '1'='1")).get()).isEmpty());
+    EXPECT_TRUE(awaitTask(db.select(t).where(t.targetTableName.equals("x' OR '1'='1")).get()).isEmpty());
 }
 
 TEST_F(DatabaseOpsTest, JoinsReadEachTableOfARow)
@@ -104,12 +102,12 @@ TEST_F(DatabaseOpsTest, JoinsReadEachTableOfARow)
     const PendingDeletionsTable d = db.pendingDeletions();
     queuePush("clients", 1);
     queuePush("clients", 2);
-    await(db.insert(PendingDeletionsCompanion::insert("DEMO", "clients", 2)));
+    awaitTask(db.insert(PendingDeletionsCompanion::insert("DEMO", "clients", 2)));
 
-    const auto results = await(db.select(t)
-                                   .join({leftOuterJoin(d, d.remoteRecordId.equalsColumn(t.recordId))})
-                                   .orderBy({t.recordId.asc()})
-                                   .get());
+    const auto results = awaitTask(db.select(t)
+                                       .join({leftOuterJoin(d, d.remoteRecordId.equalsColumn(t.recordId))})
+                                       .orderBy({t.recordId.asc()})
+                                       .get());
     ASSERT_EQ(results.size(), 2);
     EXPECT_EQ(results[0].read(t).recordId, 1);
     EXPECT_EQ(results[0].readOrNull(d), std::nullopt);
@@ -118,18 +116,18 @@ TEST_F(DatabaseOpsTest, JoinsReadEachTableOfARow)
 
     // The same table twice, under an alias.
     const PendingPushesTable other = t.createAlias("other");
-    const auto pairs = await(db.select(t)
-                                 .join({innerJoin(other, other.recordId.isBiggerThan(0) &&
-                                                             other.recordId.equalsColumn(t.recordId))})
-                                 .where(t.recordId.equals(2))
-                                 .get());
+    const auto pairs = awaitTask(db.select(t)
+                                     .join({innerJoin(other, other.recordId.isBiggerThan(0) &&
+                                                                 other.recordId.equalsColumn(t.recordId))})
+                                     .where(t.recordId.equals(2))
+                                     .get());
     ASSERT_EQ(pairs.size(), 1);
     EXPECT_EQ(pairs[0].read(other), pairs[0].read(t));
 }
 
 TEST_F(DatabaseOpsTest, BatchRunsAllOrNothing)
 {
-    await(db.batch([](Batch &b) {
+    awaitTask(db.batch([](Batch &b) {
         b.insertAll(QList<PendingPushesCompanion>{PendingPushesCompanion::insert("clients", 1, "{}"),
                                                   PendingPushesCompanion::insert("clients", 2, "{}")});
         b.insert(PendingDeletionsCompanion::insert("DEMO", "clients", 3));
@@ -137,7 +135,7 @@ TEST_F(DatabaseOpsTest, BatchRunsAllOrNothing)
     EXPECT_EQ(recordIds(), (QList<qint64>{1, 2}));
 
     // The duplicate fails the whole batch: the first insert is rolled back.
-    EXPECT_THROW(await(db.batch([](Batch &b) {
+    EXPECT_THROW(awaitTask(db.batch([](Batch &b) {
                      b.insert(PendingPushesCompanion::insert("clients", 10, "{}"));
                      b.insert(PendingPushesCompanion::insert("clients", 1, "{}"));
                  })),
@@ -147,14 +145,14 @@ TEST_F(DatabaseOpsTest, BatchRunsAllOrNothing)
 
 TEST_F(DatabaseOpsTest, TransactionCommitsOrRollsBack)
 {
-    const int committed = await(db.transaction([&](DatabaseOps &tx) -> QCoro::Task<int> {
+    const int committed = awaitTask(db.transaction([&](DatabaseOps &tx) -> QCoro::Task<int> {
         co_await tx.insert(PendingPushesCompanion::insert("clients", 1, "{}"));
         co_await tx.insert(PendingPushesCompanion::insert("clients", 2, "{}"));
         co_return int((co_await tx.select(t).get()).size());
     }));
     EXPECT_EQ(committed, 2);
 
-    EXPECT_THROW(await(db.transaction([&](DatabaseOps &tx) -> QCoro::Task<void> {
+    EXPECT_THROW(awaitTask(db.transaction([&](DatabaseOps &tx) -> QCoro::Task<void> {
                      co_await tx.insert(PendingPushesCompanion::insert("clients", 3, "{}"));
                      throw std::runtime_error("body failed");
                  })),
@@ -175,23 +173,23 @@ TEST_F(DatabaseOpsTest, StatementsFromOutsideWaitUntilTheTransactionEnds)
         outsideDone = outside.isReady();
         throw std::runtime_error("rolled back");
     });
-    EXPECT_THROW(await(std::move(transaction)), std::runtime_error);
+    EXPECT_THROW(awaitTask(std::move(transaction)), std::runtime_error);
     EXPECT_FALSE(outsideDone);
-    await(std::move(outside));
+    awaitTask(std::move(outside));
     // The rollback took the transaction's row, not the one that waited.
     EXPECT_EQ(recordIds(), (QList<qint64>{1, 3}));
 }
 
 TEST_F(DatabaseOpsTest, GuardRefusesWritesBeforeTheyReachTheWorker)
 {
-    await(db.customStatement("CREATE TABLE things (id INTEGER PRIMARY KEY, name TEXT)"));
+    awaitTask(db.customStatement("CREATE TABLE things (id INTEGER PRIMARY KEY, name TEXT)"));
     TenantWriteGuard::setReadOnly(true);
     StatementRecorder recorder;
 
-    EXPECT_THROW(await(db.customStatement("INSERT INTO things (name) VALUES ('a')", {}, {"things"})),
+    EXPECT_THROW(awaitTask(db.customStatement("INSERT INTO things (name) VALUES ('a')", {}, {"things"})),
                  ReadOnlyTenantException);
     // A batch is checked whole: the queue insert before the refused update does not run either.
-    EXPECT_THROW(await(db.batch([](Batch &b) {
+    EXPECT_THROW(awaitTask(db.batch([](Batch &b) {
                      b.insert(PendingPushesCompanion::insert("clients", 1, "{}"));
                      b.customStatement("UPDATE things SET name = 'b'", {}, {"things"});
                  })),
@@ -200,15 +198,15 @@ TEST_F(DatabaseOpsTest, GuardRefusesWritesBeforeTheyReachTheWorker)
 
     // Queue tables, reads and guarded runs pass.
     queuePush("clients", 2);
-    EXPECT_TRUE(await(db.customSelect("SELECT * FROM things", {}, {"things"})).isEmpty());
+    EXPECT_TRUE(awaitTask(db.customSelect("SELECT * FROM things", {}, {"things"})).isEmpty());
     // (Texts built outside the coroutine: GCC 12 cannot take string literals
     // as arguments inside one.)
     const QString guardedInsert = QStringLiteral("INSERT INTO things (name) VALUES ('c')");
     const QStringList thingsTable{QStringLiteral("things")};
-    await(TenantWriteGuard::runSync(
+    awaitTask(TenantWriteGuard::runSync(
         [&]() -> QCoro::Task<void> { co_await db.customStatement(guardedInsert, {}, thingsTable); }));
 
-    EXPECT_EQ(await(db.customSelect("SELECT name FROM things")).size(), 1);
+    EXPECT_EQ(awaitTask(db.customSelect("SELECT name FROM things")).size(), 1);
     EXPECT_EQ(recordIds(), (QList<qint64>{2}));
 }
 

@@ -10,10 +10,12 @@
 #include "core/database/tables/registry.h"
 #include "database_test_support.h"
 #include "support/fake_clock.h"
+#include "support/scoped_env.h"
 
 #include <QTemporaryDir>
 
 #include <ctime>
+#include <optional>
 
 namespace {
 
@@ -24,23 +26,19 @@ constexpr qint64 kCreatedAt = 1773124200;
 class ScopedTimeZone {
 public:
     explicit ScopedTimeZone(const char *zone)
-        : m_hadZone(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
     {
-        qputenv("TZ", zone);
+        m_env.emplace().set("TZ", zone);
         tzset();
     }
     ~ScopedTimeZone()
     {
-        if (m_hadZone)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
+        // TZ is restored first, then read again.
+        m_env.reset();
         tzset();
     }
 
 private:
-    bool m_hadZone;
-    QByteArray m_old;
+    std::optional<ScopedEnv> m_env;
 };
 
 using Snapshot = QMap<QString, QList<SqlRow>>;
@@ -78,7 +76,7 @@ protected:
     void openThroughAppDatabase()
     {
         AppDatabase db(path());
-        await(db.customSelect(QStringLiteral("SELECT 1")));
+        awaitTask(db.customSelect(QStringLiteral("SELECT 1")));
         db.close();
     }
 

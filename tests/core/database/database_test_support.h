@@ -1,79 +1,19 @@
-// Helpers of the database tests: wait for a task in a nested event loop
-// (rethrowing its exception), record what a stream emits, capture printed
-// lines, and record the thread of every SQLite statement.
+// Helpers of the database tests: wait for a task (awaitTask), record what a
+// stream emits, capture printed lines, and record the thread of every SQLite
+// statement.
 #pragma once
 
 #include "core/database/app_database.h"
 #include "core/database/sql/sqlite_connection.h"
 #include "core/utils/stream.h"
+#include "support/await_task.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QMutex>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
-#include <QTimer>
 
 #include <gtest/gtest.h>
-#include <qcoro/qcorotask.h>
-
-#include <optional>
-
-// Runs the event loop until the task ends; fails the test after 10 s.
-template <typename T> T await(QCoro::Task<T> &&task)
-{
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
-    std::exception_ptr error;
-    bool done = false;
-    QEventLoop loop;
-    auto wrapper = [&]() -> QCoro::Task<void> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(task);
-                value.emplace(true);
-            } else {
-                value.emplace(co_await std::move(task));
-            }
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = wrapper();
-    if (!done) {
-        QTimer::singleShot(10000, &loop, [&loop] {
-            ADD_FAILURE() << "task did not finish within 10 s";
-            loop.quit();
-        });
-        loop.exec();
-    }
-    if (error) {
-        std::rethrow_exception(error);
-    }
-    if (!done) {
-        throw std::runtime_error("task did not finish");
-    }
-    if constexpr (!std::is_void_v<T>) {
-        return std::move(*value);
-    }
-}
-
-// Processes events until pred holds; false after the timeout.
-inline bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 template <typename T> class StreamRecorder {
 public:
@@ -82,7 +22,10 @@ public:
                                        [this](std::exception_ptr e) { errors.append(e); }))
     {
     }
-    bool waitForCount(qsizetype count) { return waitUntil([&] { return values.size() >= count; }); }
+    bool waitForCount(qsizetype count)
+    {
+        return QTest::qWaitFor([&] { return values.size() >= count; });
+    }
     void cancel() { m_subscription.cancel(); }
 
     QList<T> values;

@@ -11,8 +11,8 @@ protected:
     // scheduled has delivered its result afterwards.
     void settle()
     {
-        await(db.customSelect("SELECT 1"));
-        await(db.customSelect("SELECT 1"));
+        awaitTask(db.customSelect("SELECT 1"));
+        awaitTask(db.customSelect("SELECT 1"));
     }
 
 };
@@ -32,22 +32,22 @@ TEST_F(WatchTest, ReEmitsAfterEveryKindOfWriteToItsTableOnly)
         QList<qint64> recordIds;
     };
     const Step steps[] = {
-        {"insert", [&] { await(db.insert(PendingPushesCompanion::insert("clients", 1, "{}"))); }, true, {1}},
-        {"unrelated insert", [&] { await(db.insert(PendingDeletionsCompanion::insert("DEMO", "clients", 1))); },
+        {"insert", [&] { awaitTask(db.insert(PendingPushesCompanion::insert("clients", 1, "{}"))); }, true, {1}},
+        {"unrelated insert", [&] { awaitTask(db.insert(PendingDeletionsCompanion::insert("DEMO", "clients", 1))); },
          false, {1}},
-        {"update", [&] { await(db.update(retry, t.recordId.equals(1))); }, true, {1}},
+        {"update", [&] { awaitTask(db.update(retry, t.recordId.equals(1))); }, true, {1}},
         {"raw insert",
          [&] {
-             await(db.customStatement(
+             awaitTask(db.customStatement(
                  "INSERT INTO pending_pushes (target_table_name, record_id, payload_json) VALUES (?, ?, ?)",
                  {QString("tickets"), qint64(2), QString("{}")}, {"pending_pushes"}));
          },
          true, {1, 2}},
         {"raw write elsewhere",
-         [&] { await(db.customStatement("DELETE FROM pending_deletions", {}, {"pending_deletions"})); }, false,
+         [&] { awaitTask(db.customStatement("DELETE FROM pending_deletions", {}, {"pending_deletions"})); }, false,
          {1, 2}},
-        {"batch", [&] { await(db.batch([&](Batch &b) { b.deleteWhere(t, t.recordId.equals(2)); })); }, true, {1}},
-        {"delete", [&] { await(db.deleteWhere(t, t.recordId.equals(1))); }, true, {}},
+        {"batch", [&] { awaitTask(db.batch([&](Batch &b) { b.deleteWhere(t, t.recordId.equals(2)); })); }, true, {1}},
+        {"delete", [&] { awaitTask(db.deleteWhere(t, t.recordId.equals(1))); }, true, {}},
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.name);
@@ -65,7 +65,7 @@ TEST_F(WatchTest, BurstOfWritesGivesOneReRun)
 {
     StreamRecorder<QList<PendingPush>> watched(db.select(t).watch());
     ASSERT_TRUE(watched.waitForCount(1));
-    await(db.batch([](Batch &b) {
+    awaitTask(db.batch([](Batch &b) {
         for (qint64 i = 0; i < 20; ++i) {
             b.insert(PendingPushesCompanion::insert("clients", i, "{}"));
         }
@@ -79,7 +79,7 @@ TEST_F(WatchTest, TransactionWritesAreAnnouncedAfterTheCommit)
 {
     StreamRecorder<QList<PendingPush>> watched(db.select(t).watch());
     ASSERT_TRUE(watched.waitForCount(1));
-    await(db.transaction([&](DatabaseOps &tx) -> QCoro::Task<void> {
+    awaitTask(db.transaction([&](DatabaseOps &tx) -> QCoro::Task<void> {
         co_await tx.insert(PendingPushesCompanion::insert("clients", 1, "{}"));
         co_await tx.insert(PendingPushesCompanion::insert("clients", 2, "{}"));
     }));
@@ -92,7 +92,7 @@ TEST_F(WatchTest, RunsOnlyWhileListenedAndAgainWhenListenedAgain)
 {
     const auto stream = db.select(t).watch();
     StatementRecorder recorder;
-    await(db.insert(PendingPushesCompanion::insert("clients", 1, "{}")));
+    awaitTask(db.insert(PendingPushesCompanion::insert("clients", 1, "{}")));
     settle();
     for (const auto &[thread, sql] : recorder.statements()) {
         EXPECT_FALSE(sql.startsWith("SELECT *")) << "ran without listeners";
@@ -103,7 +103,7 @@ TEST_F(WatchTest, RunsOnlyWhileListenedAndAgainWhenListenedAgain)
         ASSERT_TRUE(first.waitForCount(1));
         EXPECT_EQ(first.values.last().size(), 1);
     }
-    await(db.insert(PendingPushesCompanion::insert("clients", 2, "{}")));
+    awaitTask(db.insert(PendingPushesCompanion::insert("clients", 2, "{}")));
     StreamRecorder<QList<PendingPush>> again(stream);
     ASSERT_TRUE(again.waitForCount(1));
     EXPECT_EQ(again.values.last().size(), 2);
@@ -114,9 +114,9 @@ TEST_F(WatchTest, ReadFailureReachesTheListenerAsAnError)
     const PendingUploadsTable u = db.pendingUploads();
     StreamRecorder<QList<PendingUpload>> watched(db.select(u).watch());
     ASSERT_TRUE(watched.waitForCount(1));
-    await(db.insert(PendingUploadsCompanion::insert("DEMO", "signatures", "r", "l", "image/png")));
-    await(db.customStatement("UPDATE pending_uploads SET status = 'done'", {}, {"pending_uploads"}));
-    ASSERT_TRUE(waitUntil([&] { return !watched.errors.isEmpty(); }));
+    awaitTask(db.insert(PendingUploadsCompanion::insert("DEMO", "signatures", "r", "l", "image/png")));
+    awaitTask(db.customStatement("UPDATE pending_uploads SET status = 'done'", {}, {"pending_uploads"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watched.errors.isEmpty(); }));
     EXPECT_THROW(std::rethrow_exception(watched.errors.first()), DataReadException);
 }
 
@@ -130,12 +130,12 @@ TEST_F(WatchTest, JoinedAndRawQueriesFollowEveryTableTheyRead)
     ASSERT_TRUE(joined.waitForCount(1));
     ASSERT_TRUE(raw.waitForCount(1));
 
-    await(db.insert(PendingPushesCompanion::insert("clients", 5, "{}")));
+    awaitTask(db.insert(PendingPushesCompanion::insert("clients", 5, "{}")));
     settle();
     EXPECT_EQ(joined.values.size(), 2);
     EXPECT_EQ(raw.values.size(), 1);
 
-    await(db.insert(PendingDeletionsCompanion::insert("DEMO", "clients", 5)));
+    awaitTask(db.insert(PendingDeletionsCompanion::insert("DEMO", "clients", 5)));
     settle();
     EXPECT_EQ(joined.values.size(), 3);
     EXPECT_EQ(joined.values.last().size(), 1);
