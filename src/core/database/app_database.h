@@ -12,11 +12,13 @@
 #pragma once
 
 #include "core/database/database_ops.h"
+#include "core/database/schema_upgrade_steps.h"
 #include "core/database/tables/database_tables.h"
 
 class AppDatabase : public DatabaseOps, public DatabaseTables {
 public:
-    static constexpr int schemaVersion = 38;
+    // The version the last upgrade step brings a file to.
+    static constexpr int schemaVersion = currentSchemaVersion;
 
     // The database in the application documents directory.
     AppDatabase();

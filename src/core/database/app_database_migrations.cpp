@@ -16,16 +16,6 @@ void print(const QString &text)
     qDebug().noquote() << text;
 }
 
-const TableInfo *describedTable(const QString &name)
-{
-    for (const TableInfo *table : registeredTables()) {
-        if (table->entityName == name) {
-            return table;
-        }
-    }
-    return nullptr;
-}
-
 void runSeed(SqliteConnection &db, UpgradeWork seed)
 {
     switch (seed) {
@@ -58,7 +48,7 @@ void runSeed(SqliteConnection &db, UpgradeWork seed)
 SchemaUpgrade schemaUpgrade(SqliteConnection &db)
 {
     return SchemaUpgrade(
-        db, print, [&db](UpgradeWork seed) { runSeed(db, seed); }, describedTable);
+        db, print, [&db](UpgradeWork seed) { runSeed(db, seed); }, registeredTable);
 }
 
 } // namespace

@@ -4,6 +4,21 @@
 
 #include "core/database/sql/sql_exceptions.h"
 
+namespace {
+
+// Raw SQL names the tables it writes but not how: each counts as an unknown
+// write.
+QList<TableUpdate> unknownWrites(const QStringList &tables)
+{
+    QList<TableUpdate> updates;
+    for (const auto &table : tables) {
+        updates.append({table, UpdateKind::Unknown});
+    }
+    return updates;
+}
+
+} // namespace
+
 void Batch::add(SqlStatement statement, const QString &table, UpdateKind kind)
 {
     m_statements.append(std::move(statement));
@@ -13,9 +28,7 @@ void Batch::add(SqlStatement statement, const QString &table, UpdateKind kind)
 void Batch::customStatement(const QString &sql, const QList<SqlValue> &args, const QStringList &writesTables)
 {
     m_statements.append({sql, args});
-    for (const auto &table : writesTables) {
-        m_updates.append({table, UpdateKind::Unknown});
-    }
+    m_updates += unknownWrites(writesTables);
 }
 
 std::shared_ptr<DatabaseWorker> DatabaseOps::usableWorker() const
@@ -62,11 +75,7 @@ QCoro::Task<int> DatabaseOps::customStatement(const QString &sql, const QList<Sq
                                               const QStringList &writesTables)
 {
     TenantWriteGuardInterceptor::_check(sql);
-    QList<TableUpdate> updates;
-    for (const auto &table : writesTables) {
-        updates.append({table, UpdateKind::Unknown});
-    }
-    return runWrite({sql, args}, std::move(updates));
+    return runWrite({sql, args}, unknownWrites(writesTables));
 }
 
 QCoro::Task<void> DatabaseOps::batch(const std::function<void(Batch &)> &build)

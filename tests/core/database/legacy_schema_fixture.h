@@ -58,16 +58,6 @@ inline std::optional<TableInfo> tableAt(const TableInfo &current, int version)
     return old;
 }
 
-inline const TableInfo *currentTable(const QString &name)
-{
-    for (const TableInfo *info : registeredTables()) {
-        if (info->entityName == name) {
-            return info;
-        }
-    }
-    return nullptr;
-}
-
 // Creates every table of schema `version` and stores `version` in user_version.
 inline void createSchema(SqliteConnection &db, int version)
 {

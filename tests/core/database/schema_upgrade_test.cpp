@@ -21,11 +21,6 @@ using namespace legacy_fixture;
 
 namespace {
 
-const TableInfo *lookup(const QString &name)
-{
-    return currentTable(name);
-}
-
 // One database file and an upgrade over it, with the printed lines and the
 // seed steps it asked for recorded.
 class UpgradeFile {
@@ -42,7 +37,7 @@ public:
     {
         SchemaUpgrade upgrade(
             m_db, [this](const QString &text) { log.append(text); },
-            [this](UpgradeWork seed) { seeds.append(seed); }, lookup);
+            [this](UpgradeWork seed) { seeds.append(seed); }, registeredTable);
         return upgrade.upgrade(from, to);
     }
 
@@ -160,7 +155,7 @@ TEST_F(SchemaUpgradeTest, SeedsOfEarlyVersionsFindTheColumnsTheyUse)
                     QStringLiteral("SELECT id FROM warehouse_stock_items WHERE company_code = 'DEMO'"));
             }
         },
-        lookup);
+        registeredTable);
     const auto outcome = upgrade.upgrade(4, 38);
     EXPECT_FALSE(outcome.failed) << file.log.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(
@@ -206,7 +201,7 @@ TEST_F(SchemaUpgradeTest, Version37CreatesOnlyTheMissingCustomActivityTable)
 {
     UpgradeFile file;
     createSchema(file.db(), 37);
-    file.db().execute(currentTable(QStringLiteral("custom_activity_types"))->createTableSql());
+    file.db().execute(registeredTable(QStringLiteral("custom_activity_types"))->createTableSql());
 
     EXPECT_FALSE(file.upgrade(37).failed);
 

@@ -89,7 +89,6 @@ void SqliteConnection::open(const QString &path)
     }
     sqlite3_extended_result_codes(db, 1);
     m_db = db;
-    m_path = path;
     m_owner = QThread::currentThread();
 }
 
@@ -115,11 +114,6 @@ QList<SqlRow> SqliteConnection::query(const QString &sql, const QList<SqlValue> 
 qint64 SqliteConnection::lastInsertRowId() const
 {
     return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
-}
-
-int SqliteConnection::changes() const
-{
-    return m_db ? sqlite3_changes(m_db) : 0;
 }
 
 bool SqliteConnection::inTransaction() const

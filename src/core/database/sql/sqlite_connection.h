@@ -29,9 +29,6 @@ public:
     void open(const QString &path);
     void close();
     bool isOpen() const { return m_db != nullptr; }
-    const QString &path() const { return m_path; }
-    // The thread the connection was opened on; every statement runs there.
-    QThread *ownerThread() const { return m_owner; }
 
     // Runs one statement that returns no rows; returns the changed row count.
     int execute(const QString &sql, const QList<SqlValue> &args = {});
@@ -41,7 +38,6 @@ public:
     QList<SqlRow> query(const SqlStatement &statement) { return query(statement.sql, statement.args); }
 
     qint64 lastInsertRowId() const;
-    int changes() const;
     bool inTransaction() const;
 
     // Sets SQLite's process-wide directory for temporary files, once per
@@ -59,6 +55,6 @@ private:
     void checkThread(const QString &sql) const;
 
     sqlite3 *m_db = nullptr;
-    QString m_path;
+    // The thread the connection was opened on; every statement runs there.
     QThread *m_owner = nullptr;
 };
