@@ -16,10 +16,11 @@ ctl=tools/devbackend/devbackend-ctl.sh
 trap '"$ctl" stop "$state_dir"' EXIT
 trap 'exit 130' INT TERM
 "$ctl" start "$state_dir" --bin "$BUILD_DIR/tools/devbackend/vantoro-devbackend"
-export VANTORO_BACKEND_URL VANTORO_BACKEND_PUBLISHABLE_KEY VANTORO_OPERATOR_EMAIL
-VANTORO_BACKEND_URL="$(sed -n 's/^VANTORO_BACKEND_URL=//p' "$state_dir/env")"
-VANTORO_BACKEND_PUBLISHABLE_KEY="$(sed -n 's/^VANTORO_BACKEND_PUBLISHABLE_KEY=//p' "$state_dir/env")"
-VANTORO_OPERATOR_EMAIL="$(sed -n 's/^VANTORO_OPERATOR_EMAIL=//p' "$state_dir/env")"
+# The build settings that point the program at the running stand-in.
+for name in VANTORO_BACKEND_URL VANTORO_BACKEND_PUBLISHABLE_KEY VANTORO_OPERATOR_EMAIL; do
+  value="$(sed -n "s/^$name=//p" "$state_dir/env")"
+  export "$name=$value"
+done
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   xvfb-run -a -s "-screen 0 1280x800x24" "$BUILD_DIR/src/vantoro" "$@"

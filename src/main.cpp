@@ -48,7 +48,8 @@ int main(int argc, char *argv[])
     DebugLog &log = DebugLog::instance();
     log.init();
     installDebugLogHooks(log);
-    log.add(QStringLiteral("avvio"), QStringLiteral("Vantoro 1.1.4 (build 8) su ") + platformDescription());
+    log.add(QStringLiteral("avvio"), QStringLiteral("Vantoro %1 (build 8) su %2")
+                                         .arg(QGuiApplication::applicationVersion(), platformDescription()));
 
     // Owns every service for the life of the process; disposed after the
     // event loop ends, which closes the database.

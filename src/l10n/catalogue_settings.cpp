@@ -1,15 +1,15 @@
 // Reads the host names that catalogue texts show from the build settings.
 #include "l10n/catalogue_settings.h"
 
-#include <QByteArray>
+#include "build_settings.h"
+
 #include <QUrl>
 
 namespace {
 
-QString hostOf(const char *variable, const char *builtIn)
+// The host of a site's root address; the address itself when it names none.
+QString hostOf(const QString &url)
 {
-    const QByteArray fromEnv = qgetenv(variable);
-    const QString url = QString::fromUtf8(fromEnv.isEmpty() ? QByteArray(builtIn) : fromEnv);
     const QString host = QUrl(url).host();
     return host.isEmpty() ? url : host;
 }
@@ -20,12 +20,12 @@ namespace CatalogueSettings {
 
 QString legalSiteHost()
 {
-    return hostOf("VANTORO_LEGAL_SITE_BASE_URL", VANTORO_LEGAL_SITE_BASE_URL);
+    return hostOf(BuildSettings::legalSiteBaseUrl());
 }
 
 QString holidayServiceHost()
 {
-    return hostOf("VANTORO_OPEN_HOLIDAYS_BASE_URL", VANTORO_OPEN_HOLIDAYS_BASE_URL);
+    return hostOf(BuildSettings::openHolidaysBaseUrl());
 }
 
 } // namespace CatalogueSettings

@@ -1,6 +1,6 @@
-// Build settings that some catalogue texts write into themselves (host names of
-// outside sites). Like the other build settings, each has a value compiled in
-// and can be overridden by the environment variable of the same name.
+// The host names of outside sites that some catalogue texts write into
+// themselves, taken from the build settings (build_settings.h: a value compiled
+// in, overridable by the environment variable of the same name).
 #pragma once
 
 #include <QString>

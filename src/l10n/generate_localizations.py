@@ -371,7 +371,7 @@ class Catalogue:
                 continue
             if key in fixed:
                 self.equalities[lang].append((key, None))
-            elif isinstance(listed, dict) and key in listed:
+            elif key in listed:
                 self.equalities[lang].append((key, listed[key]))
             else:
                 self.error('app_%s.json "%s"%s: reads exactly like the English text; translate it, or list '
@@ -571,7 +571,6 @@ def main():
     p.add_argument('--data', required=True, help='folder with keys.json and the language files')
     p.add_argument('--out', help='folder for the generated C++ sources')
     p.add_argument('--check', action='store_true', help='check the data only')
-    p.add_argument('--stamp', help='file touched after a successful run')
     p.add_argument('--require-complete', action='store_true',
                    help='fail while a language still takes English texts (also %s=ON)' % REQUIRE_COMPLETE_ENV)
     opts = p.parse_args()
@@ -605,9 +604,6 @@ def main():
         return 1
     if not opts.check:
         generate(cat, opts.out)
-    if opts.stamp:
-        with open(opts.stamp, 'w') as f:
-            f.write('ok\n')
     return 0
 
 
