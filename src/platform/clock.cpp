@@ -1,3 +1,4 @@
+// The process-wide clock: the system clock unless a test installed another.
 #include "platform/clock.h"
 
 namespace {

@@ -59,15 +59,6 @@ void Ref::invalidate(const ProviderBase &provider) const
     m_container->invalidate(provider);
 }
 
-void Ref::invalidateSelf() const
-{
-    auto &element = self("invalidateSelf");
-    if (element.m_building) {
-        return;
-    }
-    m_container->invalidate(element.provider());
-}
-
 // ---- ProviderContainer::Operation ----
 
 ProviderContainer::Operation::~Operation()

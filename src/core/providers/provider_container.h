@@ -73,7 +73,6 @@ public:
 
     const char *name() const { return m_options.name ? m_options.name : "(unnamed provider)"; }
     bool isAutoDispose() const { return m_options.autoDispose; }
-    const ProviderOptions &options() const { return m_options; }
 
 protected:
     friend class ProviderContainer;
@@ -224,7 +223,6 @@ public:
     // Throws away the value of `provider` (running its onDispose callbacks);
     // it is built again on its next use, at once if someone listens to it.
     void invalidate(const ProviderBase &provider) const;
-    void invalidateSelf() const;
     ProviderContainer &container() const { return *m_container; }
 
 private:

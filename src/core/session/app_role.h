@@ -8,9 +8,6 @@
 
 enum class AppRole { superAdmin, office, technician, client };
 
-inline constexpr std::array<AppRole, 4> kAppRoles = {AppRole::superAdmin, AppRole::office,
-                                                     AppRole::technician, AppRole::client};
-
 // The value's name ("superAdmin", "office", "technician", "client"), used as
 // text in scopes, log lines and routes.
 inline QString appRoleName(AppRole role)

@@ -71,6 +71,12 @@ QString safeStem(const QString &remotePath)
 
 } // namespace
 
+QString applicationDocumentsDir()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QStringLiteral("documents"));
+}
+
 QString documentBaseName(qint64 uploadTimeMs, const QString &fileName)
 {
     return QString::number(uploadTimeMs) + QLatin1Char('_') + replaceOutsidePlainChars(fileName);
@@ -109,6 +115,5 @@ QString documentLocalCachePath(const QString &documentsDir, const QString &cache
 
 QString documentLocalCachePath(const QString &cacheFolder, const QString &fileType, const QString &remotePath)
 {
-    return documentLocalCachePath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                                  cacheFolder, fileType, remotePath);
+    return documentLocalCachePath(applicationDocumentsDir(), cacheFolder, fileType, remotePath);
 }

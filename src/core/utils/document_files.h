@@ -1,5 +1,5 @@
 // Names and paths of shared document files (client documents and material
-// safety sheets): the base name of an upload, the name of its upload copy, its
+// safety sheets): the folder of the program's files, the base name of an upload, the name of its upload copy, its
 // object path in the file store, and the local cached copy derived from a row.
 //
 // The local path is built from text that arrives with pulled rows, so it is
@@ -8,6 +8,11 @@
 #pragma once
 
 #include <QString>
+
+// The application documents directory: the one folder that holds the local
+// database file and every folder of files the program keeps ("documents" in
+// the application data location).
+QString applicationDocumentsDir();
 
 inline constexpr char kClientDocumentsCacheFolder[] = "client_documents_cache";
 inline constexpr char kMaterialSafetySheetsCacheFolder[] = "material_safety_sheets_cache";
@@ -42,6 +47,6 @@ QString materialSafetySheetRemotePath(const QString &companyCode, const QString 
 // documentBaseName passes unchanged.
 QString documentLocalCachePath(const QString &documentsDir, const QString &cacheFolder,
                                const QString &fileType, const QString &remotePath);
-// The same, under the application documents directory.
+// The same, under applicationDocumentsDir().
 QString documentLocalCachePath(const QString &cacheFolder, const QString &fileType,
                                const QString &remotePath);

@@ -57,6 +57,38 @@ template <typename T> struct State {
     std::function<void()> onFirstListener;
     std::function<void()> onLastListenerGone;
     bool closed = false;
+
+    // Delivery to every listener. The caller keeps the state alive meanwhile
+    // (a producer holds it strongly, or locks its weak pointer first).
+    void add(const T &value)
+    {
+        forEachListener([&](const Listener &l) {
+            if (l.onData) {
+                l.onData(value);
+            }
+        });
+    }
+    void addError(std::exception_ptr error)
+    {
+        forEachListener([&](const Listener &l) {
+            if (l.onError) {
+                l.onError(error);
+            }
+        });
+    }
+
+private:
+    // Walks a copy: a listener may subscribe or cancel while we deliver, and
+    // one cancelled meanwhile is skipped.
+    template <typename F> void forEachListener(const F &deliver)
+    {
+        const auto snapshot = listeners;
+        for (const auto &[id, l] : snapshot) {
+            if (listeners.count(id)) {
+                deliver(l);
+            }
+        }
+    }
 };
 
 } // namespace stream_detail
@@ -110,26 +142,8 @@ public:
 
     bool hasListeners() const { return !m_state->listeners.empty(); }
 
-    void add(const T &value)
-    {
-        // Copy first: a listener may subscribe or cancel while we deliver.
-        auto listeners = m_state->listeners;
-        for (auto &[id, l] : listeners) {
-            if (m_state->listeners.count(id) && l.onData) {
-                l.onData(value);
-            }
-        }
-    }
-
-    void addError(std::exception_ptr error)
-    {
-        auto listeners = m_state->listeners;
-        for (auto &[id, l] : listeners) {
-            if (m_state->listeners.count(id) && l.onError) {
-                l.onError(error);
-            }
-        }
-    }
+    void add(const T &value) { m_state->add(value); }
+    void addError(std::exception_ptr error) { m_state->addError(error); }
 
     // No further listeners are accepted; existing ones are dropped.
     void close()

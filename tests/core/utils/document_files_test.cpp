@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -101,4 +102,15 @@ TEST(DocumentFilesTest, LocalCachePathStaysInsideTheCacheFolderWhateverThePulled
     }
     EXPECT_NE(documentLocalCachePath("/docs", kClientDocumentsCacheFolder, "pdf", "A/b/"),
               documentLocalCachePath("/docs", kClientDocumentsCacheFolder, "pdf", "A/c/"));
+}
+
+TEST(DocumentFilesTest, CachedCopiesLieInTheApplicationDocumentsDirectory)
+{
+    // The application's own documents folder, not the user's documents.
+    const QString documents =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath("documents");
+    EXPECT_EQ(applicationDocumentsDir(), documents);
+    EXPECT_EQ(documentLocalCachePath(kMaterialSafetySheetsCacheFolder, "PDF",
+                                     "ACME/material-safety-sheets/1_scheda.pdf.gz"),
+              documents + "/material_safety_sheets_cache/1_scheda.pdf.pdf");
 }

@@ -1,6 +1,10 @@
+// Event streams: delivery, first/last listener callbacks, cancelling from a
+// callback, and errors.
 #include "core/utils/stream.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 #include <vector>
 
 TEST(StreamTest, DeliversToListenersAndReportsFirstAndLast)
