@@ -1,11 +1,11 @@
 // The database object: its file, opening steps and worker.
 #include "core/database/app_database.h"
+#include "core/utils/document_files.h"
 
 #include "core/database/tables/registry.h"
 
 #include <QDebug>
 #include <QDir>
-#include <QStandardPaths>
 
 AppDatabase::AppDatabase() : AppDatabase(defaultPath()) {}
 
@@ -20,9 +20,7 @@ AppDatabase::~AppDatabase() = default;
 
 QString AppDatabase::defaultPath()
 {
-    const QString documents =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("documents"));
-    return QDir(documents).filePath(QStringLiteral("vantoro.sqlite"));
+    return QDir(applicationDocumentsDir()).filePath(QStringLiteral("vantoro.sqlite"));
 }
 
 OpeningSteps AppDatabase::defaultOpeningSteps()

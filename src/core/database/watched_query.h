@@ -114,36 +114,18 @@ private:
         self->m_running = false;
     }
 
-    // The listener loop of StreamController::add/addError, over a state
-    // held weakly: a listener may cancel or subscribe while we deliver.
-    template <typename Deliver> void forEachListener(const Deliver &deliver)
-    {
-        auto state = m_state.lock();
-        if (!state) {
-            return;
-        }
-        const auto listeners = state->listeners;
-        for (const auto &[id, listener] : listeners) {
-            if (state->listeners.count(id)) {
-                deliver(listener);
-            }
-        }
-    }
+    // The stream state is held weakly: delivery stops once no handle is left.
     void deliver(const T &value)
     {
-        forEachListener([&](const auto &listener) {
-            if (listener.onData) {
-                listener.onData(value);
-            }
-        });
+        if (auto state = m_state.lock()) {
+            state->add(value);
+        }
     }
     void deliverError(std::exception_ptr error)
     {
-        forEachListener([&](const auto &listener) {
-            if (listener.onError) {
-                listener.onError(error);
-            }
-        });
+        if (auto state = m_state.lock()) {
+            state->addError(error);
+        }
     }
 
     std::shared_ptr<DatabaseWorker> m_worker;
