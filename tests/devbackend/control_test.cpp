@@ -48,6 +48,17 @@ TEST_F(ControlTest, InjectedStatusFailsTheChosenRequestsAndTheLogShowsIt)
     EXPECT_EQ(log.at(0).toObject().value("query").toString(), "select=id");
 }
 
+TEST_F(ControlTest, InjectedStatusAnswersWithTheGivenBody)
+{
+    for (const QJsonValue &body :
+         {QJsonValue(QJsonObject{{"error", "busy"}}), QJsonValue(QJsonArray{1, 2}), QJsonValue("plain")}) {
+        api().injectFault(QJsonObject{{"path", "/rest/v1/clients"}, {"status", 502}, {"body", body}});
+        const HttpResult answer = operatorApi().get("/rest/v1/clients");
+        EXPECT_EQ(answer.status, 502);
+        EXPECT_EQ(answer.json(), body) << answer.body;
+    }
+}
+
 TEST_F(ControlTest, DelaysAndDroppedConnections)
 {
     api().injectFault(QJsonObject{{"path", "/functions/v1/*"}, {"delayMs", 400}});

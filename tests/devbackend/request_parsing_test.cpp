@@ -2,9 +2,9 @@
 // the query syntax of filters, object path checks, account e-mails and the
 // stored password form.
 #include "auth_service.h"
+#include "core/utils/password_hash.h"
 #include "file_store.h"
 #include "http_reply.h"
-#include "password_hash.h"
 #include "rate_limiter.h"
 #include "rest_query.h"
 
@@ -111,15 +111,17 @@ TEST(Accounts, AccountEmailsOfDifferentCompaniesNeverCollide)
 
 TEST(Accounts, StoredPasswordFormIsVerifiedStrictly)
 {
-    const std::string stored = password_hash::hash("segreto", 1000);
-    EXPECT_TRUE(password_hash::verify("segreto", stored));
-    EXPECT_FALSE(password_hash::verify("Segreto", stored));
-    const std::string parts = stored.substr(stored.find('$', 7)); // "$salt$key"
-    for (const std::string &bad :
-         {std::string("pbkdf2$0") + parts, std::string("pbkdf2$-1") + parts, std::string("pbkdf2$x") + parts,
-          std::string("pbkdf2$99999999999") + parts, std::string("PBKDF2$1000") + parts,
-          std::string("pbkdf2$1000$!!$!!"), stored + "$extra", std::string("segreto")}) {
-        EXPECT_FALSE(password_hash::verify("segreto", bad)) << bad;
+    // The stand-in verifies with the program's own hashing.
+    const QString stored = PasswordHash::hash(QStringLiteral("segreto"));
+    EXPECT_TRUE(PasswordHash::verify(QStringLiteral("segreto"), stored));
+    EXPECT_FALSE(PasswordHash::verify(QStringLiteral("Segreto"), stored));
+    const QString parts = stored.mid(stored.indexOf(QLatin1Char('$'), 7)); // "$salt$key"
+    for (const QString &bad :
+         {QStringLiteral("pbkdf2$0") + parts, QStringLiteral("pbkdf2$-1") + parts,
+          QStringLiteral("pbkdf2$x") + parts, QStringLiteral("pbkdf2$99999999999") + parts,
+          QStringLiteral("PBKDF2$1000") + parts, QStringLiteral("pbkdf2$1000$!!$!!"), stored + "$extra",
+          QStringLiteral("segreto")}) {
+        EXPECT_FALSE(PasswordHash::verify(QStringLiteral("segreto"), bad)) << bad.toStdString();
     }
 }
 

@@ -2,6 +2,7 @@
 // over many ids, single-object reads, error shapes and date-time round trips.
 #include "devbackend/devbackend_fixture.h"
 
+#include <QUrl>
 #include <set>
 #include <vector>
 
@@ -13,18 +14,7 @@ namespace {
 // leaving the filter syntax readable.
 std::string encodeQuery(const std::string &query)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : query) {
-        if (std::isalnum(c) || std::string("-_.~=&,()*:").find(static_cast<char>(c)) != std::string::npos) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 0x0f];
-        }
-    }
-    return out;
+    return QUrl::toPercentEncoding(QByteArray::fromStdString(query), "=&,()*:").toStdString();
 }
 
 std::vector<qint64> ids(const QJsonArray &rows)

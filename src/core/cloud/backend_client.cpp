@@ -15,20 +15,6 @@ namespace {
 const QByteArray kJson = "application/json";
 const QByteArray kSingleObject = "application/vnd.pgrst.object+json";
 
-void requireName(const QString &name, const QRegularExpression &pattern, const char *what)
-{
-    if (!pattern.match(name).hasMatch()) {
-        throw std::invalid_argument(
-            QStringLiteral("invalid %1 name: %2").arg(QLatin1String(what), name).toStdString());
-    }
-}
-
-void requireIdentifier(const QString &name, const char *what)
-{
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    requireName(name, identifier, what);
-}
-
 QByteArray encodeJson(const QJsonValue &value)
 {
     if (value.isArray()) {
@@ -390,7 +376,9 @@ QCoro::Task<QJsonValue> BackendClient::rpc(QString name, QJsonObject arguments)
 QCoro::Task<FunctionResponse> BackendClient::invokeFunction(QString name, QJsonValue body)
 {
     static const QRegularExpression functionName(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_-]*$"));
-    requireName(name, functionName, "function");
+    if (!functionName.match(name).hasMatch()) {
+        throw std::invalid_argument(QStringLiteral("invalid function name: %1").arg(name).toStdString());
+    }
     HttpRequest request;
     request.verb = "POST";
     request.url = endpoint(QStringLiteral("/functions/v1/") + name);

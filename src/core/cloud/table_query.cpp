@@ -9,10 +9,7 @@ namespace {
 
 void requireColumn(const QString &column)
 {
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!identifier.match(column).hasMatch()) {
-        throw std::invalid_argument(QStringLiteral("invalid column name: %1").arg(column).toStdString());
-    }
+    requireIdentifier(column, "column");
 }
 
 // A value as the filter syntax writes it, unquoted.
@@ -68,6 +65,15 @@ Filter comparison(const QString &column, const QString &op, const QJsonValue &va
 }
 
 } // namespace
+
+void requireIdentifier(const QString &name, const char *what)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!identifier.match(name).hasMatch()) {
+        throw std::invalid_argument(
+            QStringLiteral("invalid %1 name: %2").arg(QLatin1String(what), name).toStdString());
+    }
+}
 
 Filter Filter::eq(const QString &column, const QJsonValue &value)
 {

@@ -23,6 +23,10 @@
 
 class BackendClient;
 
+// Throws std::invalid_argument ("invalid <what> name: <name>") unless name is
+// a plain identifier: letters, digits and "_", not starting with a digit.
+void requireIdentifier(const QString &name, const char *what);
+
 enum class SortOrder { Ascending, Descending };
 enum class NullsOrder { First, Last };
 // What a write answers with: nothing, or the written rows.

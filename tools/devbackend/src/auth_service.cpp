@@ -1,8 +1,8 @@
 // Sign-in, sessions and account provisioning of the stand-in.
 #include "auth_service.h"
 
+#include "core/utils/password_hash.h"
 #include "crypto.h"
-#include "password_hash.h"
 
 #include <QJsonDocument>
 #include <algorithm>
@@ -35,11 +35,23 @@ std::string refreshTokenHash(const std::string &token)
     return crypto::toHex(crypto::sha256(token));
 }
 
+// Stored passwords are in the program's own form, so the program's hashing
+// reads and writes them here too.
+bool passwordMatches(const std::string &password, const std::string &stored)
+{
+    return PasswordHash::verify(QString::fromStdString(password), QString::fromStdString(stored));
+}
+
+bool looksHashed(const std::string &text)
+{
+    return PasswordHash::looksHashed(QString::fromStdString(text));
+}
+
 // Verifying against this when no account matches keeps the answer time of an
 // unknown e-mail close to that of a wrong password.
 const std::string &decoyHash()
 {
-    static const std::string hash = password_hash::hash("decoy");
+    static const std::string hash = PasswordHash::hash(QStringLiteral("decoy")).toStdString();
     return hash;
 }
 
@@ -133,7 +145,7 @@ HttpReply AuthService::passwordGrant(const QJsonObject &body)
     const PgResult account =
         connection.exec("SELECT id, encrypted_password FROM auth.users WHERE email = $1", {email});
     const bool found = account.rows() == 1;
-    const bool verified = password_hash::verify(password, found ? account.value(0, 1) : decoyHash());
+    const bool verified = passwordMatches(password, found ? account.value(0, 1) : decoyHash());
     if (!found || !verified) {
         return authErrorReply(400, "invalid_grant", "Invalid login credentials");
     }
@@ -152,12 +164,13 @@ HttpReply AuthService::refreshGrant(const QJsonObject &body)
     if (token.empty()) {
         return authErrorReply(400, "invalid_request", "refresh_token is required");
     }
+    const std::string tokenHash = refreshTokenHash(token);
     return m_database.transaction([&](PgConnection &tx) {
         const PgResult found =
             tx.exec("SELECT r.session_id, r.used_at IS NOT NULL, s.revoked_at IS NOT NULL, s.user_id "
                     "FROM auth.refresh_tokens r JOIN auth.sessions s ON s.id = r.session_id "
                     "WHERE r.token_hash = $1 FOR UPDATE OF r, s",
-                    {refreshTokenHash(token)});
+                    {tokenHash});
         if (found.rows() == 0) {
             return authErrorReply(400, "invalid_grant", "Invalid Refresh Token: Refresh Token Not Found");
         }
@@ -170,8 +183,7 @@ HttpReply AuthService::refreshGrant(const QJsonObject &body)
             tx.exec("UPDATE auth.sessions SET revoked_at = now() WHERE id = $1::uuid", {sessionId});
             return authErrorReply(400, "invalid_grant", "Invalid Refresh Token: Already Used");
         }
-        tx.exec("UPDATE auth.refresh_tokens SET used_at = now() WHERE token_hash = $1",
-                {refreshTokenHash(token)});
+        tx.exec("UPDATE auth.refresh_tokens SET used_at = now() WHERE token_hash = $1", {tokenHash});
         return openSession(tx, found.value(0, 3), sessionId);
     });
 }
@@ -244,7 +256,7 @@ std::optional<AuthService::Verified> AuthService::verifyOperator(const std::stri
                                                                  const std::string &password)
 {
     if (email != lowerTrimmed(m_settings.operatorEmail)) {
-        password_hash::verify(password, decoyHash());
+        passwordMatches(password, decoyHash());
         return std::nullopt;
     }
     // Once the operator has stored a password hash in the cloud, that hash
@@ -252,8 +264,8 @@ std::optional<AuthService::Verified> AuthService::verifyOperator(const std::stri
     const PgResult stored = m_database.connection().exec(
         "SELECT password_hash FROM public.super_admin_settings WHERE slug = 'SUPERADMIN'");
     const std::string hash = stored.rows() == 1 ? stored.value(0, 0) : std::string();
-    if (password_hash::looksHashed(hash)) {
-        if (password_hash::verify(password, hash)) {
+    if (looksHashed(hash)) {
+        if (passwordMatches(password, hash)) {
             return Verified{"superAdmin", hash};
         }
         return std::nullopt;
@@ -281,16 +293,16 @@ std::optional<AuthService::Verified> AuthService::verifyCompanyLogin(const std::
     bool tried = false;
     for (int row = 0; row < candidates.rows(); ++row) {
         const auto stored = candidates.optionalValue(row, 1);
-        if (!stored || !password_hash::looksHashed(*stored)) {
+        if (!stored || !looksHashed(*stored)) {
             continue;
         }
         tried = true;
-        if (password_hash::verify(password, *stored)) {
+        if (passwordMatches(password, *stored)) {
             return Verified{candidates.value(row, 0), *stored};
         }
     }
     if (!tried) {
-        password_hash::verify(password, decoyHash());
+        passwordMatches(password, decoyHash());
     }
     return std::nullopt;
 }
@@ -333,8 +345,8 @@ HttpReply AuthService::provisionUser(const httplib::Request &request)
         " ON CONFLICT (company_code, login_email) DO UPDATE SET email = EXCLUDED.email,"
         " encrypted_password = EXCLUDED.encrypted_password, app_role = EXCLUDED.app_role,"
         " source_secret = EXCLUDED.source_secret, updated_at = now()",
-        {authEmail, password_hash::hash(password), accountCompany, email, verified->appRole,
-         verified->sourceSecret});
+        {authEmail, PasswordHash::hash(QString::fromStdString(password)).toStdString(), accountCompany, email,
+         verified->appRole, verified->sourceSecret});
     return jsonReply(200, QJsonObject{{"authEmail", QString::fromStdString(authEmail)}});
 }
 

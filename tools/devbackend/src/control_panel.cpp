@@ -2,7 +2,6 @@
 #include "control_panel.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <set>
 
@@ -116,10 +115,7 @@ HttpReply ControlPanel::addFault(const httplib::Request &request)
     rule.delayMs = static_cast<int>(body->value("delayMs").toInteger(0));
     rule.drop = body->value("drop").toBool(false);
     if (body->contains("body")) {
-        const QJsonValue answer = body->value("body");
-        rule.body = answer.isObject()
-                        ? QJsonDocument(answer.toObject()).toJson(QJsonDocument::Compact).toStdString()
-                        : QJsonDocument(answer.toArray()).toJson(QJsonDocument::Compact).toStdString();
+        rule.body = compactJson(body->value("body"));
     } else {
         rule.body = R"({"error":"injected_fault","message":"Injected fault"})";
     }

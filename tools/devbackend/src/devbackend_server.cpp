@@ -24,6 +24,14 @@ bool startsWith(const std::string &text, const std::string &prefix)
     return text.rfind(prefix, 0) == 0;
 }
 
+// Reads a streamed body away unanswered, so the connection stays usable.
+void discardBody(const httplib::ContentReader *content)
+{
+    if (content != nullptr) {
+        (*content)([](const char *, size_t) { return true; });
+    }
+}
+
 HttpReply notFound()
 {
     return jsonReply(404, QJsonObject{{"message", "Not found"}});
@@ -98,9 +106,7 @@ void DevBackendServer::handle(const httplib::Request &request, httplib::Response
     HttpReply reply;
     bool dropped = false;
     if (fault) {
-        if (content != nullptr) {
-            (*content)([](const char *, size_t) { return true; });
-        }
+        discardBody(content);
         if (fault->delayMs > 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
         }
@@ -179,15 +185,9 @@ HttpReply DevBackendServer::route(const httplib::Request &request, const httplib
     const bool rest = startsWith(path, kRestPrefix);
     const bool auth = startsWith(path, "/auth/v1/");
     const bool functions = startsWith(path, "/functions/v1/");
-    if (!rest && !auth && !functions) {
-        if (content != nullptr) {
-            (*content)([](const char *, size_t) { return true; });
-        }
-        return notFound();
-    }
-    if (content != nullptr) {
-        // No PUT outside the object store; read the body away before answering.
-        (*content)([](const char *, size_t) { return true; });
+    // No PUT outside the object store.
+    if ((!rest && !auth && !functions) || content != nullptr) {
+        discardBody(content);
         return notFound();
     }
     if (auto refusal = checkApiKey(request)) {

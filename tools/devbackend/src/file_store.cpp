@@ -4,6 +4,7 @@
 #include "crypto.h"
 
 #include <QString>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -23,20 +24,20 @@ bool isValidUtf8(const std::string &text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUtf8().toStdString() == text;
 }
 
-std::string percentEncodeSegment(const std::string &segment)
+// The segments between the slashes, empty ones included.
+std::vector<std::string> splitPath(const std::string &path)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : segment) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 0x0f];
+    std::vector<std::string> segments;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = path.find('/', start);
+        segments.push_back(
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        if (slash == std::string::npos) {
+            return segments;
         }
+        start = slash + 1;
     }
-    return out;
 }
 
 bool isDigits(const std::string &text)
@@ -113,17 +114,7 @@ std::optional<std::vector<std::string>> FileStore::checkObjectPath(const std::st
     if (path.empty() || path.size() > kMaxPathBytes || !isValidUtf8(path)) {
         return std::nullopt;
     }
-    std::vector<std::string> segments;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t slash = path.find('/', start);
-        segments.push_back(
-            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-        if (slash == std::string::npos) {
-            break;
-        }
-        start = slash + 1;
-    }
+    std::vector<std::string> segments = splitPath(path);
     if (segments.size() < 3 || segments[1] != bucket) {
         return std::nullopt;
     }
@@ -168,15 +159,9 @@ std::string FileStore::signature(const std::string &method, const std::string &p
 std::string FileStore::signedUrl(const std::string &path, const std::string &query) const
 {
     std::string encoded;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t slash = path.find('/', start);
-        encoded += "/" + percentEncodeSegment(path.substr(
-                             start, slash == std::string::npos ? std::string::npos : slash - start));
-        if (slash == std::string::npos) {
-            break;
-        }
-        start = slash + 1;
+    for (const std::string &segment : splitPath(path)) {
+        // Everything but the unreserved characters is percent-encoded.
+        encoded += "/" + QUrl::toPercentEncoding(QByteArray::fromStdString(segment)).toStdString();
     }
     return m_baseUrl() + "/storage/v1/object" + encoded + "?" + query;
 }

@@ -7,19 +7,17 @@
 
 namespace devbackend {
 
+std::string compactJson(const QJsonValue &value)
+{
+    // QJsonDocument only serialises containers: a value is wrapped in an
+    // array whose brackets are then stripped.
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2).toStdString();
+}
+
 HttpReply jsonReply(int status, const QJsonValue &value)
 {
-    QByteArray body;
-    if (value.isObject()) {
-        body = QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-    } else if (value.isArray()) {
-        body = QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
-    } else {
-        // QJsonDocument only serialises containers; wrap and strip for scalars.
-        const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-        body = wrapped.mid(1, wrapped.size() - 2);
-    }
-    return rawJsonReply(status, body.toStdString());
+    return rawJsonReply(status, compactJson(value));
 }
 
 HttpReply rawJsonReply(int status, std::string json)

@@ -25,6 +25,9 @@ struct HttpReply {
     std::int64_t fileSize = 0;
 };
 
+// Any JSON value (also a bare scalar) as compact text.
+std::string compactJson(const QJsonValue &value);
+
 HttpReply jsonReply(int status, const QJsonValue &value);
 HttpReply rawJsonReply(int status, std::string json);
 HttpReply emptyReply(int status);

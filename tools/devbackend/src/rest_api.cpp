@@ -113,7 +113,7 @@ WriteBody parseWriteBody(const std::string &body, const TableInfo &table, bool a
         }
         parsed.columns.push_back(name);
     }
-    parsed.json = QJsonDocument(rows).toJson(QJsonDocument::Compact).toStdString();
+    parsed.json = compactJson(rows);
     parsed.rows = static_cast<std::size_t>(rows.size());
     return parsed;
 }
@@ -138,10 +138,8 @@ std::optional<std::string> argumentText(const QJsonValue &value)
         return value.toBool() ? "true" : "false";
     case QJsonValue::String:
         return value.toString().toStdString();
-    default: {
-        const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-        return wrapped.mid(1, wrapped.size() - 2).toStdString();
-    }
+    default:
+        return compactJson(value);
     }
 }
 

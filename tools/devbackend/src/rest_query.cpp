@@ -4,13 +4,15 @@
 #include "http_reply.h"
 
 #include <algorithm>
-#include <set>
+#include <map>
 
 namespace devbackend {
 
 namespace {
 
-const std::set<std::string> kComparisons = {"eq", "neq", "gt", "gte", "lt", "lte"};
+// The comparison operators of the filter syntax and their SQL.
+const std::map<std::string, std::string> kComparisons = {{"eq", "="},   {"neq", "<>"}, {"gt", ">"},
+                                                         {"gte", ">="}, {"lt", "<"},   {"lte", "<="}};
 
 [[noreturn]] void parseError(const std::string &what, const std::string &text)
 {
@@ -180,7 +182,7 @@ std::string SqlParams::add(std::optional<std::string> value, const std::string &
     return placeholder;
 }
 
-RestQuery::RestQuery(const TableInfo &table, const Params &params) : m_table(table)
+RestQuery::RestQuery(const TableInfo &table, const QueryParams &params) : m_table(table)
 {
     for (const auto &[key, value] : params) {
         if (key == "select") {
@@ -266,9 +268,8 @@ std::string RestQuery::conditionSql(const Condition &condition, SqlParams &param
                 sql += ")";
             }
         } else {
-            static const std::map<std::string, std::string> operators = {
-                {"eq", "="}, {"neq", "<>"}, {"gt", ">"}, {"gte", ">="}, {"lt", "<"}, {"lte", "<="}};
-            sql = target + " " + operators.at(condition.op) + " " + params.add(condition.value, column.type);
+            sql =
+                target + " " + kComparisons.at(condition.op) + " " + params.add(condition.value, column.type);
         }
     } else {
         const std::string joiner = condition.kind == Condition::Kind::All ? " AND " : " OR ";

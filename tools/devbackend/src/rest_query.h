@@ -6,9 +6,9 @@
 #pragma once
 
 #include "database.h"
+#include "http_reply.h"
 #include "schema_catalog.h"
 
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,11 +38,9 @@ struct Condition {
 
 class RestQuery {
 public:
-    using Params = std::multimap<std::string, std::string>;
-
     // Throws RestError (400) on anything it cannot parse or a column the table
     // does not have.
-    RestQuery(const TableInfo &table, const Params &params);
+    RestQuery(const TableInfo &table, const QueryParams &params);
 
     // SQL condition over alias "t"; "TRUE" without filters.
     std::string whereSql(SqlParams &params) const;
@@ -51,11 +49,9 @@ public:
     // " ORDER BY ..." or empty.
     std::string orderSql() const;
 
-    bool hasFilters() const { return !m_conditions.empty(); }
     std::optional<long long> limit() const { return m_limit; }
     std::optional<long long> offset() const { return m_offset; }
     const std::vector<std::string> &onConflict() const { return m_onConflict; }
-    const std::vector<std::string> &selectedColumns() const { return m_select; }
 
 private:
     const ColumnInfo &requireColumn(const std::string &name) const;

@@ -2,30 +2,16 @@
 #include "token_signer.h"
 
 #include "crypto.h"
-
-#include <QJsonDocument>
+#include "http_reply.h"
 
 namespace devbackend {
 
 namespace {
 
-std::string compactJson(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
-}
-
 std::optional<QJsonObject> decodeObject(const std::string &part)
 {
     const auto raw = crypto::base64UrlDecode(part);
-    if (!raw) {
-        return std::nullopt;
-    }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(*raw), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        return std::nullopt;
-    }
-    return document.object();
+    return raw ? parseJsonObject(*raw) : std::nullopt;
 }
 
 } // namespace
