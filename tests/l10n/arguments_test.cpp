@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 std::unique_ptr<AppLocalizations> in(const char *language)
 {
@@ -76,4 +78,22 @@ TEST(ArgumentsTest, HostNamesComeFromTheSettings)
         QStringLiteral("Sources of suggested dates: OpenHolidays (holidays.example.net, data licensed")));
     qunsetenv("VANTORO_LEGAL_SITE_BASE_URL");
     qunsetenv("VANTORO_OPEN_HOLIDAYS_BASE_URL");
+}
+
+// The WhatsApp notice is a number of hours; the languages that abbreviate it write
+// it as their own duration texts do, which reads right for 1 hour as for 24.
+// Italian, English and Dutch spell the word out ("uur" does not change with the number).
+TEST(ArgumentsTest, NoticeHoursAbbreviatedAsTheLanguagesDurations)
+{
+    for (const char *language : {"de", "es", "fr", "pl", "pt", "ro"}) {
+        const auto texts = in(language);
+        for (const qint64 hours : {1, 24}) {
+            SCOPED_TRACE(std::string(language) + " " + std::to_string(hours));
+            const QString duration = texts->durationHours(hours);
+            EXPECT_TRUE(texts->whatsappNumberAndNotice(QStringLiteral("+39 333"), hours).endsWith(duration))
+                << texts->whatsappNumberAndNotice(QStringLiteral("+39 333"), hours).toStdString();
+            EXPECT_TRUE(texts->whatsappDefaultMessage(QStringLiteral("Rossi"), hours).contains(duration))
+                << texts->whatsappDefaultMessage(QStringLiteral("Rossi"), hours).toStdString();
+        }
+    }
 }

@@ -31,6 +31,10 @@ struct QuotingKey {
     const char *key;
     Text text;
     Text quoted = name;
+    // Set when the text quotes another key's label (a button, a field, a premium
+    // category): the quotation reads as that label does on screen, though inside a
+    // sentence it may start with a small letter.
+    const char *labelKey = nullptr;
 };
 
 const QuotingKey quotingKeys[] = {
@@ -65,6 +69,36 @@ const QuotingKey quotingKeys[] = {
     {"technicianDeleteBody", [](const AppLocalizations &t) { return t.technicianDeleteBody(kName); }},
     {"techniciansNoMatch", [](const AppLocalizations &t) { return t.techniciansNoMatch(kName); }},
     {"vehicleDeleteBody", [](const AppLocalizations &t) { return t.vehicleDeleteBody(kName); }},
+    // Texts that name another key's label.
+    {"clientDocsIntro", [](const AppLocalizations &t) { return t.clientDocsIntro(); },
+     [](const AppLocalizations &t) { return t.clientDocsVisibleToTechnician(); },
+     "clientDocsVisibleToTechnician"},
+    {"clientDocsIntro", [](const AppLocalizations &t) { return t.clientDocsIntro(); },
+     [](const AppLocalizations &t) { return t.onsiteDocsTitle(); }, "onsiteDocsTitle"},
+    {"clientDocsVisibleToTechnicianSwitch",
+     [](const AppLocalizations &t) { return t.clientDocsVisibleToTechnicianSwitch(); },
+     [](const AppLocalizations &t) { return t.onsiteDocsTitle(); }, "onsiteDocsTitle"},
+    {"holidayCalendarSubtitle", [](const AppLocalizations &t) { return t.holidayCalendarSubtitle(); },
+     [](const AppLocalizations &t) { return t.premiumHoliday(); }, "premiumHoliday"},
+    {"stationsNoEligibleArticles", [](const AppLocalizations &t) { return t.stationsNoEligibleArticles(); },
+     [](const AppLocalizations &t) { return t.articleFormTargetActivity(); }, "articleFormTargetActivity"},
+    {"supportBody", [](const AppLocalizations &t) { return t.supportBody(); },
+     [](const AppLocalizations &t) { return t.bugReportButton(); }, "bugReportButton"},
+    {"tourClientVisitaGuidataBody", [](const AppLocalizations &t) { return t.tourClientVisitaGuidataBody(); },
+     [](const AppLocalizations &t) { return t.tourReplay(); }, "tourReplay"},
+    {"tourOfficeBenvenutoBody", [](const AppLocalizations &t) { return t.tourOfficeBenvenutoBody(); },
+     [](const AppLocalizations &t) { return t.tourSkip(); }, "tourSkip"},
+    {"tourOfficeDashboardRiquadriBody",
+     [](const AppLocalizations &t) { return t.tourOfficeDashboardRiquadriBody(); },
+     [](const AppLocalizations &t) { return t.dashboardPending(); }, "dashboardPending"},
+    {"tourOfficeDashboardRiquadriBody",
+     [](const AppLocalizations &t) { return t.tourOfficeDashboardRiquadriBody(); },
+     [](const AppLocalizations &t) { return t.dashboardCriticalStock(); }, "dashboardCriticalStock"},
+    {"tourOfficeVisitaGuidataBody", [](const AppLocalizations &t) { return t.tourOfficeVisitaGuidataBody(); },
+     [](const AppLocalizations &t) { return t.tourReplay(); }, "tourReplay"},
+    {"tourTechnicianVisitaGuidataBody",
+     [](const AppLocalizations &t) { return t.tourTechnicianVisitaGuidataBody(); },
+     [](const AppLocalizations &t) { return t.tourReplay(); }, "tourReplay"},
     // The welcome of the technician's tour quotes the tour's own skip button.
     {"tourTechnicianBenvenutoBody", [](const AppLocalizations &t) { return t.tourTechnicianBenvenutoBody(); },
      [](const AppLocalizations &t) { return t.tourSkip(); }},
@@ -108,6 +142,8 @@ struct QuoteRow {
 void PrintTo(const QuoteRow &row, std::ostream *out)
 {
     *out << row.language.toStdString() << ' ' << row.key->key;
+    if (row.key->labelKey)
+        *out << ' ' << row.key->labelKey;
 }
 
 std::vector<QuoteRow> quoteRows()
@@ -135,6 +171,27 @@ bool stillEnglish(const QString &language, const QString &text, const QString &e
     return language != QLatin1String("en") && text == englishText;
 }
 
+// What a quotation reads like in a language: the pattern between the marks, which
+// French sets off with a space inside its guillemets.
+QRegularExpression quotedBetween(const QString &language, const QString &open, const QString &close,
+                                 const QString &inner)
+{
+    const QString space = isFrench(language) && open != QLatin1String("\"") ? kFrenchSpace : QString();
+    return QRegularExpression(QRegularExpression::escape(open) + space + inner + space +
+                              QRegularExpression::escape(close));
+}
+
+// A label as a pattern whose first letter may be either capital or small.
+QString labelPattern(const QString &label)
+{
+    if (label.isEmpty())
+        return label;
+    const QString first = label.left(1);
+    return QStringLiteral("[%1%2]").arg(QRegularExpression::escape(first.toUpper()),
+                                        QRegularExpression::escape(first.toLower())) +
+           QRegularExpression::escape(label.mid(1));
+}
+
 class QuotationMarksTest : public ::testing::TestWithParam<QuoteRow> {};
 
 } // namespace
@@ -148,11 +205,11 @@ TEST_P(QuotationMarksTest, QuotedNameTakesTheLanguagesMarks)
         GTEST_SKIP() << "still the English text";
     }
 
-    const QString space =
-        isFrench(row.language) && row.open != QLatin1String("\"") ? kFrenchSpace : QString();
-    const QRegularExpression quoted(QRegularExpression::escape(row.open) + space +
-                                    QRegularExpression::escape(row.key->quoted(*catalogue)) + space +
-                                    QRegularExpression::escape(row.close));
+    const QString inner = row.key->quoted(*catalogue);
+    ASSERT_FALSE(inner.isEmpty());
+    const QRegularExpression quoted =
+        quotedBetween(row.language, row.open, row.close,
+                      row.key->labelKey ? labelPattern(inner) : QRegularExpression::escape(inner));
     EXPECT_TRUE(quoted.match(text).hasMatch())
         << text.toStdString() << "\nexpected " << quoted.pattern().toStdString();
     // No other language's marks (nor straight quotes where the language has its own);
@@ -169,8 +226,27 @@ TEST_P(QuotationMarksTest, QuotedNameTakesTheLanguagesMarks)
 
 INSTANTIATE_TEST_SUITE_P(EveryLanguage, QuotationMarksTest, ::testing::ValuesIn(quoteRows()),
                          [](const ::testing::TestParamInfo<QuoteRow> &info) {
-                             return info.param.language.toStdString() + "_" + info.param.key->key;
+                             const QuotingKey &key = *info.param.key;
+                             return info.param.language.toStdString() + "_" + key.key +
+                                    (key.labelKey ? std::string("_") + key.labelKey : std::string());
                          });
+
+// A quotation that only resembles the label does not pass.
+TEST(LabelPatternTest, OnlyTheFirstLetterMayChangeCase)
+{
+    const QRegularExpression polish =
+        quotedBetween(QStringLiteral("pl"), QStringLiteral("„"), QStringLiteral("”"),
+                      labelPattern(QStringLiteral("Świąteczna")));
+    EXPECT_TRUE(polish.match(QStringLiteral("dodatek dla kategorii „Świąteczna”.")).hasMatch());
+    EXPECT_TRUE(polish.match(QStringLiteral("dodatek „świąteczna”.")).hasMatch());
+    EXPECT_FALSE(polish.match(QStringLiteral("dodatek „świąteczny”.")).hasMatch());
+    EXPECT_FALSE(polish.match(QStringLiteral("dodatek „ŚWIĄTECZNA”.")).hasMatch());
+    const QRegularExpression french =
+        quotedBetween(QStringLiteral("fr"), QStringLiteral("«"), QStringLiteral("»"),
+                      labelPattern(QStringLiteral("Revoir")));
+    EXPECT_TRUE(french.match(QStringLiteral("Appuyez sur « Revoir » et")).hasMatch());
+    EXPECT_FALSE(french.match(QStringLiteral("Appuyez sur «Revoir» et")).hasMatch());
+}
 
 namespace {
 
