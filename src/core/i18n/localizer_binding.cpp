@@ -1,0 +1,25 @@
+// Pushing the language choice into the views' catalogue.
+#include "core/i18n/localizer_binding.h"
+
+#include "core/i18n/language_providers.h"
+#include "l10n/app_localizations_delegate.h"
+#include "l10n/generated/app_localizations.h"
+
+LocalizerBinding::LocalizerBinding(ProviderContainer &container, Localizer &localizer)
+{
+    localizer.setDevicePreferredLocales(container.read(devicePreferredLocalesProvider));
+    localizer.setLocale(container.read(appLocaleProvider).value_or(QString()));
+    m_subscriptions.push_back(
+        container.listen(devicePreferredLocalesProvider, [&localizer](const QStringList &locales) {
+            localizer.setDevicePreferredLocales(locales);
+        }));
+    m_subscriptions.push_back(
+        container.listen(appLocaleProvider, [&localizer](const std::optional<QString> &locale) {
+            localizer.setLocale(locale.value_or(QString()));
+        }));
+}
+
+std::unique_ptr<AppLocalizations> localizationsFor(AppLanguage language)
+{
+    return localizationsFor(language.code());
+}
