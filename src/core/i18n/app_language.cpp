@@ -117,3 +117,8 @@ QString AppLanguage::name() const
 {
     return QString::fromLatin1(infoOf(*this).name);
 }
+
+std::unique_ptr<AppLocalizations> localizationsFor(AppLanguage language)
+{
+    return localizationsFor(language.code());
+}

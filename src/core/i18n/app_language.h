@@ -6,7 +6,10 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <optional>
+
+class AppLocalizations;
 
 class AppLanguage {
 public:
@@ -42,3 +45,7 @@ public:
 private:
     Value m_value;
 };
+
+// The catalogue of a language, for texts built outside the views (invoices,
+// report PDFs, sample data).
+std::unique_ptr<AppLocalizations> localizationsFor(AppLanguage language);

@@ -16,10 +16,5 @@ struct LanguagePreference {
         return language ? std::optional<QString>(language->locale()) : std::nullopt;
     }
 
-    bool operator==(const LanguagePreference &other) const
-    {
-        return language.has_value() == other.language.has_value() &&
-               (!language || static_cast<AppLanguage::Value>(*language) ==
-                                 static_cast<AppLanguage::Value>(*other.language));
-    }
+    bool operator==(const LanguagePreference &) const = default;
 };

@@ -2,8 +2,6 @@
 #include "core/i18n/localizer_binding.h"
 
 #include "core/i18n/language_providers.h"
-#include "l10n/app_localizations_delegate.h"
-#include "l10n/generated/app_localizations.h"
 
 LocalizerBinding::LocalizerBinding(ProviderContainer &container, Localizer &localizer)
 {
@@ -17,9 +15,4 @@ LocalizerBinding::LocalizerBinding(ProviderContainer &container, Localizer &loca
         container.listen(appLocaleProvider, [&localizer](const std::optional<QString> &locale) {
             localizer.setLocale(locale.value_or(QString()));
         }));
-}
-
-std::unique_ptr<AppLocalizations> localizationsFor(AppLanguage language)
-{
-    return localizationsFor(language.code());
 }

@@ -3,7 +3,6 @@
 // What the root views do with appLocaleProvider.
 #pragma once
 
-#include "core/i18n/app_language.h"
 #include "core/providers/provider_container.h"
 #include "core/utils/stream.h"
 #include "l10n/localizer.h"
@@ -19,6 +18,3 @@ public:
 private:
     std::vector<Subscription> m_subscriptions;
 };
-
-// The catalogue of a language, for texts built outside the views.
-std::unique_ptr<AppLocalizations> localizationsFor(AppLanguage language);

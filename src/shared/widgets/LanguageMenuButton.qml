@@ -3,6 +3,8 @@
 // the given colour; its menu offers the device's language, a divider, then
 // the nine languages, the current choice marked with a check. What is shown
 // and what a choice does come from the LanguageMenuController.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -25,13 +27,14 @@ Item {
     component Entry: MenuItem {
         id: entry
 
+        required property LanguageMenuController controller
         required property string value
-        readonly property bool selected: value === root.controller.selectedValue
+        readonly property bool selected: value === controller.selectedValue
 
         height: 48
         leftPadding: 16 + 24 + 12
         font.bold: selected
-        onTriggered: root.controller.choose(value)
+        onTriggered: controller.choose(value)
 
         Shape {
             visible: entry.selected
@@ -129,8 +132,9 @@ Item {
         width: Math.max(implicitWidth, widestEntry + leftPadding + rightPadding)
 
         Entry {
-            text: root.controller.deviceItem.text
-            value: root.controller.deviceItem.value
+            controller: root.controller
+            text: root.controller.deviceText
+            value: ""
         }
 
         MenuSeparator {}
@@ -141,6 +145,7 @@ Item {
             Entry {
                 required property var modelData
 
+                controller: root.controller
                 text: modelData.text
                 value: modelData.value
             }

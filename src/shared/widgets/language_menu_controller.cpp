@@ -34,9 +34,9 @@ QString LanguageMenuController::tooltip() const
     return m_localizer.catalogue().languageCardTitle();
 }
 
-QVariantMap LanguageMenuController::deviceItem() const
+QString LanguageMenuController::deviceText() const
 {
-    return entry(m_localizer.catalogue().languageSystemDefault(), QString());
+    return m_localizer.catalogue().languageSystemDefault();
 }
 
 QVariantList LanguageMenuController::languageItems() const

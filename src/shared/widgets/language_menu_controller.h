@@ -9,7 +9,6 @@
 
 #include <QObject>
 #include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <vector>
@@ -21,8 +20,9 @@ class LanguageMenuController : public QObject {
     // The native name of the effective language.
     Q_PROPERTY(QString currentName READ currentName NOTIFY changed)
     Q_PROPERTY(QString tooltip READ tooltip NOTIFY changed)
-    // The first entry, following the device's language: {text, value: ""}.
-    Q_PROPERTY(QVariantMap deviceItem READ deviceItem NOTIFY changed)
+    // The text of the first entry, which follows the device's language (its
+    // value is "").
+    Q_PROPERTY(QString deviceText READ deviceText NOTIFY changed)
     // The nine languages in table order: {text: native name, value: code}.
     Q_PROPERTY(QVariantList languageItems READ languageItems CONSTANT)
     // The value of the entry of the current choice ("" when following the
@@ -35,7 +35,7 @@ public:
 
     QString currentName() const;
     QString tooltip() const;
-    QVariantMap deviceItem() const;
+    QString deviceText() const;
     QVariantList languageItems() const;
     QString selectedValue() const;
 

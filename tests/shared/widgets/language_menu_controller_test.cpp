@@ -43,7 +43,6 @@ TEST(LanguageMenuControllerTest, EntriesSelectionAndChoice)
                            "Polski", "Nederlands"}));
     EXPECT_EQ(field(controller.languageItems(), "value"),
               QStringList({"it", "en", "es", "fr", "de", "pt", "ro", "pl", "nl"}));
-    EXPECT_EQ(controller.deviceItem().value(QStringLiteral("value")).toString(), QString());
 
     const struct {
         const char *choice;
@@ -71,8 +70,7 @@ TEST(LanguageMenuControllerTest, EntriesSelectionAndChoice)
         EXPECT_EQ(controller.currentName(), QString::fromUtf8(step.currentName));
         const auto screenTexts = localizationsFor(QString::fromLatin1(step.screens));
         EXPECT_EQ(controller.tooltip(), screenTexts->languageCardTitle());
-        EXPECT_EQ(controller.deviceItem().value(QStringLiteral("text")).toString(),
-                  screenTexts->languageSystemDefault());
+        EXPECT_EQ(controller.deviceText(), screenTexts->languageSystemDefault());
         EXPECT_EQ(controller.selectedValue(), QLatin1String(step.selectedValue));
         EXPECT_EQ(preferences.getString(LanguageStorage::kLastUsedKey), step.lastUsed);
     }
