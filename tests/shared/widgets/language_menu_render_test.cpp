@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 Q_IMPORT_QML_PLUGIN(Vantoro_WidgetsPlugin)
 
 TEST(LanguageMenuRenderTest, ButtonAndOpenMenu)
