@@ -13,6 +13,12 @@
 //
 //   class SessionController : public StateNotifier<std::optional<AppSession>> { ... };
 //   inline const StateProvider<std::optional<AppSession>, SessionController> sessionProvider(...);
+//
+// A notifier that needs other providers (to listen to them or to start work
+// that later sets its state) has a member `void attach(Ref ref)`: it is called
+// once, right after the notifier is created, with the Ref of that build, so
+// its listeners end with the notifier. A state it sets inside attach() is the
+// state the build produces; watchers hear of later changes as usual.
 #pragma once
 
 #include "core/providers/provider_container.h"
@@ -79,13 +85,16 @@ public:
                 m_notifier->m_onChange = nullptr;
             }
             try {
-                auto next = std::make_unique<N>(m_body(std::move(ref)));
+                auto next = std::make_unique<N>(m_body(ref));
                 next->m_onChange = [this] {
                     if (!isBuilding()) {
                         valueChanged();
                     }
                 };
                 m_notifier = std::move(next);
+                if constexpr (requires(N & n) { n.attach(ref); }) {
+                    m_notifier->attach(std::move(ref));
+                }
                 m_error = nullptr;
                 return !before || !providers_detail::sameValue(*before, m_notifier->state());
             } catch (...) {

@@ -206,6 +206,45 @@ TEST(ProviderContainerTest, RefListenFollowsChangesUntilTheListenerRebuilds)
     EXPECT_EQ(log, (std::vector<QString>{"g0:1", "g1:2"}));
 }
 
+const StateProvider<int> attachedSource([](Ref) { return 1; });
+
+// A notifier that follows another provider through attach(): ten times its
+// value, counting how often it was attached and updated.
+class Follower : public StateNotifier<int> {
+public:
+    using StateNotifier::StateNotifier;
+    inline static int attached = 0;
+    inline static int updates = 0;
+
+    void attach(Ref ref)
+    {
+        ++attached;
+        setState(ref.read(attachedSource) * 10);
+        ref.listen(attachedSource, [this](const int &next) {
+            ++updates;
+            setState(next * 10);
+        });
+    }
+};
+
+TEST(ProviderContainerTest, NotifierAttachedToItsBuildFollowsOtherProviders)
+{
+    const StateProvider<int, Follower> follower([](Ref) { return 0; });
+    ProviderContainer container;
+    std::vector<int> seen;
+    auto sub = container.listen(follower, [&seen](const int &next) { seen.push_back(next); });
+    EXPECT_EQ(container.read(follower), 10); // the state set in attach() is the built one
+    container.notifier(attachedSource).setState(2);
+    EXPECT_EQ(container.read(follower), 20);
+
+    container.invalidate(follower); // a new notifier, attached anew; the old one's listener ends
+    container.notifier(attachedSource).setState(3);
+    EXPECT_EQ(container.read(follower), 30);
+    EXPECT_EQ(Follower::attached, 2);
+    EXPECT_EQ(Follower::updates, 2);
+    EXPECT_EQ(seen, (std::vector<int>{20, 30}));
+}
+
 TEST(ProviderContainerTest, InvalidateRunsOnDisposeAndRebuildsListenedProviders)
 {
     Calls calls;
