@@ -28,7 +28,8 @@ namespace {
 // Makes a change on the primary store; when that fails, memory holds `value`
 // (nullopt: removed) for key instead, until a change reaches the primary.
 QCoro::Task<void> change(std::shared_ptr<FallbackCredentialStore::Memory> memory,
-                         std::function<QCoro::Task<void>()> onPrimary, QString key, std::optional<QString> value)
+                         std::function<QCoro::Task<void>()> onPrimary, QString key,
+                         std::optional<QString> value)
 {
     bool reached = false;
     try {
@@ -73,11 +74,12 @@ QCoro::Task<std::optional<QString>> FallbackCredentialStore::read(QString key)
 
 QCoro::Task<void> FallbackCredentialStore::write(QString key, QString value)
 {
-    return change(m_memory, [&primary = m_primary, key, value] { return primary.write(key, value); }, key,
-                  value);
+    return change(
+        m_memory, [&primary = m_primary, key, value] { return primary.write(key, value); }, key, value);
 }
 
 QCoro::Task<void> FallbackCredentialStore::remove(QString key)
 {
-    return change(m_memory, [&primary = m_primary, key] { return primary.remove(key); }, key, std::nullopt);
+    return change(
+        m_memory, [&primary = m_primary, key] { return primary.remove(key); }, key, std::nullopt);
 }

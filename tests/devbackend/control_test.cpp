@@ -106,14 +106,16 @@ TEST_F(ControlTest, NumbersThatAreNotWholeOrDoNotFitAreRefused)
         {"/__control/clock", R"({"advanceSeconds":0.5})"},
         {"/__control/clock", R"({"advanceSeconds":"3600"})"},
     };
-    const qint64 before = control("/__control/clock", R"({"advanceSeconds":0})").object().value("now").toInteger();
+    const qint64 before =
+        control("/__control/clock", R"({"advanceSeconds":0})").object().value("now").toInteger();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.body.toStdString());
         EXPECT_EQ(control(c.path, c.body).status, 400);
     }
     // Nothing was injected and the clock did not move.
     EXPECT_EQ(operatorApi().get("/rest/v1/clients").status, 200);
-    const qint64 after = control("/__control/clock", R"({"advanceSeconds":0})").object().value("now").toInteger();
+    const qint64 after =
+        control("/__control/clock", R"({"advanceSeconds":0})").object().value("now").toInteger();
     EXPECT_LE(after - before, 5);
 }
 

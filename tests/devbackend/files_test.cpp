@@ -138,8 +138,8 @@ TEST_F(FilesTest, ExpiredOrTamperedUrlsAreRefused)
         {"upload URL used to download", "GET", putUrl, ""},
         {"size changed", "PUT", replaced(putUrl, "size=64", "size=65"), bytes + "x"},
         {"fewer bytes than signed", "PUT", putUrl, bytes.substr(1)},
-        {"expiry beyond 64 bits", "GET", replaced(getUrl, "expires=" + expires, "expires=99999999999999999999"),
-         ""},
+        {"expiry beyond 64 bits", "GET",
+         replaced(getUrl, "expires=" + expires, "expires=99999999999999999999"), ""},
         {"size beyond 64 bits", "PUT", replaced(putUrl, "size=64", "size=99999999999999999999"), bytes},
         {"expiry that is no number", "GET", replaced(getUrl, "expires=" + expires, "expires=%D9%A1"), ""},
     };
@@ -216,7 +216,8 @@ TEST_F(FilesTest, UploadSizesAreWholeNumbersWithinTheQuota)
         {std::numeric_limits<qint64>::max(), 413, "quota"},
     };
     for (const auto &c : cases) {
-        const HttpResult result = files(api(), "upload-url", "signatures", "A/signatures/s.png", {{"size", c.size}});
+        const HttpResult result =
+            files(api(), "upload-url", "signatures", "A/signatures/s.png", {{"size", c.size}});
         EXPECT_EQ(result.status, c.status) << compactJson(c.size) << ": " << result.body;
         EXPECT_EQ(result.object().value("error").toString(), c.error) << compactJson(c.size);
     }

@@ -116,7 +116,8 @@ TEST(Numbers, CaseMappingTouchesOnlyAsciiLetters)
     EXPECT_EQ(rest_syntax::parseFilter("v", "is.NuLl", false).value, "null");
     EXPECT_THROW(rest_syntax::parseFilter("v", "is.\xc3\x89", false), RestError);
     const TableInfo table{"t", {{"id", "bigint"}}, {"id"}};
-    for (const char *count : {"99999999999999999999", "9223372036854775808", "\xd9\xa1", "-1", "1000000000000"}) {
+    for (const char *count :
+         {"99999999999999999999", "9223372036854775808", "\xd9\xa1", "-1", "1000000000000"}) {
         EXPECT_THROW(RestQuery(table, QueryParams{{"limit", count}}), RestError) << count;
         EXPECT_THROW(RestQuery(table, QueryParams{{"offset", count}}), RestError) << count;
     }
@@ -166,7 +167,8 @@ TEST(Numbers, ServerClockStaysWithinItsRange)
 TEST(Numbers, CommandLineNumbersMustFitTheirSetting)
 {
     const auto parse = [](std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), {"vantoro-devbackend", "--db", "dbname=x", "--data-dir", "/tmp/x"});
+        arguments.insert(arguments.begin(),
+                         {"vantoro-devbackend", "--db", "dbname=x", "--data-dir", "/tmp/x"});
         std::vector<char *> argv;
         for (std::string &argument : arguments) {
             argv.push_back(argument.data());

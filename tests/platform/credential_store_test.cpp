@@ -100,8 +100,9 @@ TEST(FallbackCredentialStoreTest, DecidesPerCallAndLogsTheFirstFailureOnce)
     }
     // Three calls met a failing keychain; the log says so once.
     ASSERT_EQ(warnings.lines().size(), 1);
-    EXPECT_TRUE(warnings.lines().first().startsWith("[Credenziali] archivio protetto del sistema non disponibile "
-                                                    "(credential store unavailable)"));
+    EXPECT_TRUE(
+        warnings.lines().first().startsWith("[Credenziali] archivio protetto del sistema non disponibile "
+                                            "(credential store unavailable)"));
 }
 
 } // namespace

@@ -134,7 +134,8 @@ signals:
 // shared pointer (the first parameter of every coroutine below), so it lives
 // through every suspension however long the client lives.
 struct ClientState {
-    ClientState(QUrl url, QString key, CredentialStore &credentials, HttpClient *httpClient, BackendClient *client)
+    ClientState(QUrl url, QString key, CredentialStore &credentials, HttpClient *httpClient,
+                BackendClient *client)
         : baseUrl(std::move(url)), publishableKey(std::move(key)), store(credentials), http(httpClient),
           owner(client)
     {
@@ -257,8 +258,8 @@ QCoro::Task<AuthSession> requestToken(State state, QString grantType, QJsonObjec
 {
     HttpRequest request;
     request.verb = "POST";
-    request.url =
-        endpointOf(state->baseUrl, QStringLiteral("/auth/v1/token"), {{QStringLiteral("grant_type"), grantType}});
+    request.url = endpointOf(state->baseUrl, QStringLiteral("/auth/v1/token"),
+                             {{QStringLiteral("grant_type"), grantType}});
     request.headers = {{"Content-Type", kJson}, {"Accept", kJson}};
     request.body = encodeJson(body);
     // Token requests are made with the publishable key, never with a
@@ -467,7 +468,8 @@ QCoro::Task<QJsonObject> userOf(State state)
     HttpRequest request;
     request.url = endpointOf(state->baseUrl, QStringLiteral("/auth/v1/user"));
     request.headers = {{"Accept", kJson}};
-    const QJsonValue answer = co_await callForJson(std::move(state), std::move(request), QStringLiteral("user"));
+    const QJsonValue answer =
+        co_await callForJson(std::move(state), std::move(request), QStringLiteral("user"));
     if (!answer.isObject()) {
         throw NoAnswerError(NoAnswerError::Kind::MalformedAnswer, QStringLiteral("user answer is no object"));
     }
@@ -479,7 +481,8 @@ QCoro::Task<QJsonObject> userOf(State state)
 BackendClient::BackendClient(QUrl baseUrl, QString publishableKey, CredentialStore &store, QObject *parent)
     : QObject(parent), m_http(new HttpClient(this))
 {
-    m_state = std::make_shared<ClientState>(std::move(baseUrl), std::move(publishableKey), store, m_http, this);
+    m_state =
+        std::make_shared<ClientState>(std::move(baseUrl), std::move(publishableKey), store, m_http, this);
 }
 
 BackendClient::~BackendClient()

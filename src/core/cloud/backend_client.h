@@ -82,7 +82,7 @@ public:
 
     QCoro::Task<AuthSession> signInWithPassword(QString email, QString password);
     // Exchanges the refresh token for a new session now (requests do this by
-    // themselves when the token is about to run out). Throws std::logic_error
+    // themselves when the token is about to run out). Fails with std::logic_error
     // without a session.
     QCoro::Task<AuthSession> refreshSession();
     // Ends the session: locally at once (also when the server cannot be

@@ -12,8 +12,10 @@ QCoro::Task<void> initializeBackendClient(ProviderContainer &container, QUrl bas
     BackendClientHolder &holder = container.notifier(supabaseClientProvider);
     if (!baseUrl.isValid() || baseUrl.isRelative() ||
         (baseUrl.scheme() != QLatin1String("http") && baseUrl.scheme() != QLatin1String("https"))) {
-        const auto error = std::make_exception_ptr(std::invalid_argument(
-            QStringLiteral("backend address is not an http(s) URL: %1").arg(baseUrl.toString()).toStdString()));
+        const auto error = std::make_exception_ptr(
+            std::invalid_argument(QStringLiteral("backend address is not an http(s) URL: %1")
+                                      .arg(baseUrl.toString())
+                                      .toStdString()));
         holder.markFailed(error);
         std::rethrow_exception(error);
     }

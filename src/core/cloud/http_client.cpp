@@ -147,7 +147,7 @@ HttpClient::~HttpClient()
 {
     m_closing = true;
     // Aborting finishes a reply at once, which resumes its task right here;
-    // what the task does next never reaches this object (requireOpen).
+    // a request that task starts meanwhile is refused by requireOpen.
     QList<QPointer<QNetworkReply>> outstanding;
     for (QNetworkReply *reply : std::as_const(m_outstanding)) {
         outstanding.append(reply);

@@ -58,8 +58,10 @@ Filter comparison(const QString &column, const QString &op, const QJsonValue &va
     requireColumn(column);
     if (value.isNull() || value.isUndefined()) {
         // Nothing equals null in SQL; the syntax's "is" operator tests for it.
-        return {column, op == QLatin1String("eq") ? QStringLiteral("is") : QStringLiteral("not.is"),
-                QStringLiteral("null"), {}};
+        return {column,
+                op == QLatin1String("eq") ? QStringLiteral("is") : QStringLiteral("not.is"),
+                QStringLiteral("null"),
+                {}};
     }
     return {column, op, quoted ? listValue(value) : rawValue(value), {}};
 }
@@ -117,8 +119,10 @@ Filter Filter::in(const QString &column, const QJsonArray &values)
         for (const QJsonValue &value : values) {
             items << listValue(value);
         }
-        return Filter{column, QStringLiteral("in"),
-                      QLatin1Char('(') + items.join(QLatin1Char(',')) + QLatin1Char(')'), {}};
+        return Filter{column,
+                      QStringLiteral("in"),
+                      QLatin1Char('(') + items.join(QLatin1Char(',')) + QLatin1Char(')'),
+                      {}};
     });
 }
 
@@ -197,7 +201,8 @@ TableQuery &TableQuery::order(const QString &column, SortOrder direction, NullsO
         requireColumn(column);
         m_order << column +
                        (direction == SortOrder::Ascending ? QLatin1String(".asc") : QLatin1String(".desc")) +
-                       (nulls == NullsOrder::Last ? QLatin1String(".nullslast") : QLatin1String(".nullsfirst"));
+                       (nulls == NullsOrder::Last ? QLatin1String(".nullslast")
+                                                  : QLatin1String(".nullsfirst"));
     });
 }
 
@@ -327,9 +332,9 @@ QCoro::Task<QJsonArray> TableQuery::upsert(QJsonValue rows, QString onConflict, 
         error = failureOf([&] { requireColumn(onConflict); });
         parameters.append({QStringLiteral("on_conflict"), onConflict});
     }
-    return writtenRowsOf(
-        request("POST", rows, parameters, "resolution=merge-duplicates," + preferReturn(returning), false, error),
-        m_table);
+    return writtenRowsOf(request("POST", rows, parameters,
+                                 "resolution=merge-duplicates," + preferReturn(returning), false, error),
+                         m_table);
 }
 
 QCoro::Task<QJsonArray> TableQuery::update(QJsonObject values, Returning returning) const

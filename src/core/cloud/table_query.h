@@ -95,8 +95,9 @@ private:
     QList<QPair<QString, QString>> writeParameters(Returning returning) const;
     // The request of a terminal operation, or a task failing with the first
     // error of the query (or `error`).
-    QCoro::Task<QJsonValue> request(QByteArray verb, QJsonValue body, QList<QPair<QString, QString>> parameters,
-                                    QByteArray prefer, bool singleObject, std::exception_ptr error = {}) const;
+    QCoro::Task<QJsonValue> request(QByteArray verb, QJsonValue body,
+                                    QList<QPair<QString, QString>> parameters, QByteArray prefer,
+                                    bool singleObject, std::exception_ptr error = {}) const;
 
     BackendClient *m_client;
     std::exception_ptr m_error;

@@ -390,10 +390,10 @@ TEST(AuthSessionTest, LifetimesOutOfRangeAreRefusedNotWrapped)
     // The stored form's expiry is read as strictly.
     for (const char *expiresAt : {"-1", "1.5", "1e300", "18446744073709551616", "\"1767229200\""}) {
         SCOPED_TRACE(expiresAt);
-        const QJsonObject stored = QJsonDocument::fromJson(
-                                       QByteArray(R"({"access_token":"a","refresh_token":"r","expires_at":)") +
-                                       expiresAt + "}")
-                                       .object();
+        const QJsonObject stored =
+            QJsonDocument::fromJson(QByteArray(R"({"access_token":"a","refresh_token":"r","expires_at":)") +
+                                    expiresAt + "}")
+                .object();
         ASSERT_FALSE(stored.isEmpty());
         EXPECT_FALSE(AuthSession::fromStored(stored));
     }
@@ -407,8 +407,8 @@ TEST(AuthSessionTest, ExpiryChecksHoldAtTheEndsOfTheRange)
         bool expires;
     };
     const Case cases[] = {
-        {1000, 940, 60, true},  {1000, 939, 60, false}, {1000, 1000, 0, true},
-        {min, 0, 60, true},     {min + 59, min, 60, true}, {max, 0, -60, false},
+        {1000, 940, 60, true},    {1000, 939, 60, false},       {1000, 1000, 0, true},
+        {min, 0, 60, true},       {min + 59, min, 60, true},    {max, 0, -60, false},
         {max, max - 1, 0, false}, {max, 1767225600, 60, false},
     };
     for (const Case &c : cases) {
@@ -422,12 +422,13 @@ TEST(AuthSessionTest, ExpiryChecksHoldAtTheEndsOfTheRange)
 TEST_F(BackendAuthTest, TokenAnswerWithALifetimeOutOfRangeIsMalformed)
 {
     auto client = newClient();
-    for (const char *members : {R"("expires_in":1e300)", R"("expires_in":9223372036854775807)",
-                                R"("expires_in":-3600)"}) {
+    for (const char *members :
+         {R"("expires_in":1e300)", R"("expires_in":9223372036854775807)", R"("expires_in":-3600)"}) {
         SCOPED_TRACE(members);
         tokens.setLifetime(members);
-        EXPECT_EQ(classify([&]() -> QCoro::Task<void> { co_await client->signInWithPassword(kEmail, kPassword); }),
-                  expected(Outcome::Malformed));
+        EXPECT_EQ(
+            classify([&]() -> QCoro::Task<void> { co_await client->signInWithPassword(kEmail, kPassword); }),
+            expected(Outcome::Malformed));
         EXPECT_FALSE(client->currentSession());
         EXPECT_FALSE(storedSession());
     }

@@ -117,7 +117,8 @@ TEST(BackendClientSetupTest, ProviderIsLoadingUntilThePreparationEndsThenHandsOu
         container.listen(clientReadyProvider, [&](bool ready) { readiness.append(ready); });
     EXPECT_FALSE(container.read(clientReadyProvider));
 
-    QCoro::Task<void> preparation = initializeBackendClient(container, QUrl("http://127.0.0.1:1"), "key", store);
+    QCoro::Task<void> preparation =
+        initializeBackendClient(container, QUrl("http://127.0.0.1:1"), "key", store);
     // The client exists, but it is still recovering its session.
     EXPECT_TRUE(container.read(supabaseClientProvider).isLoading());
     EXPECT_TRUE(readiness.isEmpty());

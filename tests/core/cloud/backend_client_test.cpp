@@ -376,7 +376,10 @@ TEST_F(BackendClientTest, EveryFailureTravelsThroughTheTask)
     const QList<Case> cases = {
         {"table name with a query", [&] { return ignore(client->from("rows?select=secret").get()); },
          Failure::InvalidArgument},
-        {"table name in a write", [&] { return ignore(client->from("a b").insert(QJsonObject{{"id", 1}})); },
+        {"table name in a write",
+         [&] {
+             return ignore(client->from("a b").insert(QJsonObject{{"id", 1}}));
+         },
          Failure::InvalidArgument},
         {"filter column with syntax", [&] { return ignore(client->from("rows").eq("a=eq.1&b", 1).get()); },
          Failure::InvalidArgument},
@@ -385,23 +388,33 @@ TEST_F(BackendClientTest, EveryFailureTravelsThroughTheTask)
         {"list column", [&] { return ignore(client->from("rows").in("(a)", QJsonArray{1}).remove()); },
          Failure::InvalidArgument},
         {"filter value that is no scalar",
-         [&] { return ignore(client->from("rows").eq("id", QJsonObject{{"x", 1}}).get()); },
+         [&] {
+             return ignore(client->from("rows").eq("id", QJsonObject{{"x", 1}}).get());
+         },
          Failure::InvalidArgument},
         {"column of an or group",
-         [&] { return ignore(client->from("rows").or_({Filter::eq("ok", 1), Filter::neq("bad,", 2)}).get()); },
+         [&] {
+             return ignore(client->from("rows").or_({Filter::eq("ok", 1), Filter::neq("bad,", 2)}).get());
+         },
          Failure::InvalidArgument},
         {"list value of an or group",
          [&] {
-             return ignore(client->from("rows").or_({Filter::in("id", QJsonArray{QJsonValue(QJsonArray{1})})}).get());
+             return ignore(
+                 client->from("rows").or_({Filter::in("id", QJsonArray{QJsonValue(QJsonArray{1})})}).get());
          },
          Failure::InvalidArgument},
-        {"sort key", [&] { return ignore(client->from("rows").order("id.desc,x", SortOrder::Ascending).get()); },
+        {"sort key",
+         [&] { return ignore(client->from("rows").order("id.desc,x", SortOrder::Ascending).get()); },
          Failure::InvalidArgument},
         {"selected column",
-         [&] { return ignore(client->from("rows").select("id,name;drop").update(QJsonObject{{"a", 1}})); },
+         [&] {
+             return ignore(client->from("rows").select("id,name;drop").update(QJsonObject{{"a", 1}}));
+         },
          Failure::InvalidArgument},
         {"conflict column",
-         [&] { return ignore(client->from("rows").upsert(QJsonObject{{"id", 1}}, "id&x=1")); },
+         [&] {
+             return ignore(client->from("rows").upsert(QJsonObject{{"id", 1}}, "id&x=1"));
+         },
          Failure::InvalidArgument},
         {"procedure name", [&] { return ignore(client->rpc("../admin")); }, Failure::InvalidArgument},
         {"function name", [&] { return ignore(client->invokeFunction("a/b")); }, Failure::InvalidArgument},

@@ -8,8 +8,8 @@
 #include "transfer_support.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -90,7 +90,8 @@ protected:
                                          return true;
                                      });
         });
-        server.on("GET", "/slow", [this](const httplib::Request &, httplib::Response &res) { answerLate(res); });
+        server.on("GET", "/slow",
+                  [this](const httplib::Request &, httplib::Response &res) { answerLate(res); });
         server.onStreamed(
             "PUT", "/slow",
             [this](const httplib::Request &, httplib::Response &res, const httplib::ContentReader &reader) {

@@ -1,8 +1,8 @@
 // Sign-in, sessions and account provisioning of the stand-in.
 #include "auth_service.h"
 
-#include "core/utils/password_hash.h"
 #include "ascii.h"
+#include "core/utils/password_hash.h"
 #include "crypto.h"
 
 #include <QJsonDocument>

@@ -112,7 +112,8 @@ HttpReply ControlPanel::handle(const httplib::Request &request)
     }
     if (path == "/__control/clock" && request.method == "POST") {
         const auto body = parseJsonObject(request.body);
-        const std::optional<qint64> seconds = body ? wholeNumber(body->value("advanceSeconds")) : std::nullopt;
+        const std::optional<qint64> seconds =
+            body ? wholeNumber(body->value("advanceSeconds")) : std::nullopt;
         if (!seconds) {
             return functionErrorReply(400, "advanceSeconds required");
         }

@@ -40,7 +40,6 @@ std::vector<std::string> splitPath(const std::string &path)
     }
 }
 
-
 // Content types travel back in a response header: printable ASCII only.
 bool isSafeHeaderValue(const std::string &text)
 {

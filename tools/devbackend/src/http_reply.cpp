@@ -1,10 +1,10 @@
 // Reply construction helpers.
 #include "http_reply.h"
 
+#include "ascii.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
-
-#include "ascii.h"
 
 namespace devbackend {
 
@@ -105,8 +105,8 @@ std::string percentDecode(const std::string &text)
         const char c = text[i];
         if (c == '+') {
             out += ' ';
-        } else if (c == '%' && i + 2 < text.size() &&
-                   ascii::isHexDigit(text[i + 1]) && ascii::isHexDigit(text[i + 2])) {
+        } else if (c == '%' && i + 2 < text.size() && ascii::isHexDigit(text[i + 1]) &&
+                   ascii::isHexDigit(text[i + 2])) {
             out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
             i += 2;
         } else {
