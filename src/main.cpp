@@ -23,11 +23,12 @@ QString platformDescription()
 }
 
 // The start-up preparation: the backend client from the build settings, with
-// the session it kept. A failure is printed (and so logged) and start-up goes on.
-QCoro::Task<> prepareApp()
+// the session it kept, handed to supabaseClientProvider in the container. A
+// failure is printed (and so logged) and start-up goes on.
+QCoro::Task<> prepareApp(ProviderContainer &container)
 {
     try {
-        co_await prepareBackendClient();
+        co_await prepareBackendClient(container);
     } catch (...) {
         qDebug().noquote() << QStringLiteral("[Avvio] preparazione non riuscita: ") +
                                   UncaughtErrors::describe(std::current_exception()) + QLatin1Char('\n') +
@@ -54,7 +55,7 @@ int main(int argc, char *argv[])
     // Owns every service for the life of the process; disposed after the
     // event loop ends, which closes the database.
     ProviderContainer container;
-    UncaughtErrors::runDetached(prepareApp());
+    UncaughtErrors::runDetached(prepareApp(container));
 
     QQmlApplicationEngine engine;
     installToolkitErrorHook(engine, log);

@@ -1,5 +1,6 @@
 #include "platform/credential_store.h"
 
+#include "platform/fallback_credential_store.h"
 #include "platform/keychain_credential_store.h"
 
 #include <QCoreApplication>
@@ -14,9 +15,10 @@ CredentialStore &CredentialStore::instance()
         return *g_store;
     }
     // Created on first use, after the application object has its name.
-    static KeychainCredentialStore desktop(QCoreApplication::applicationName().isEmpty()
-                                               ? QStringLiteral("Vantoro")
-                                               : QCoreApplication::applicationName());
+    static KeychainCredentialStore keychain(QCoreApplication::applicationName().isEmpty()
+                                                ? QStringLiteral("Vantoro")
+                                                : QCoreApplication::applicationName());
+    static FallbackCredentialStore desktop(keychain);
     return desktop;
 }
 

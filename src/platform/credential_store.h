@@ -6,6 +6,13 @@
 #include <QString>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <stdexcept>
+
+// A store that could not do what was asked (its service did not answer).
+class CredentialStoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class CredentialStore {
 public:
@@ -17,7 +24,9 @@ public:
     // Removing a key that holds nothing is not an error.
     virtual QCoro::Task<void> remove(QString key) = 0;
 
-    // The process-wide store: the desktop keychain unless a test replaced it.
+    // The process-wide store: the desktop keychain, with memory standing in for
+    // each call it fails (fallback_credential_store.h), unless a test
+    // replaced it.
     static CredentialStore &instance();
     // Replaces the process-wide store (nullptr restores the desktop one). The
     // caller keeps ownership and must outlive its use.

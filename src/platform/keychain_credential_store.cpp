@@ -1,6 +1,5 @@
 #include "platform/keychain_credential_store.h"
 
-#include <QDebug>
 #include <memory>
 #include <qcoro/qcorosignal.h>
 #include <qt6keychain/keychain.h>
@@ -32,58 +31,45 @@ QCoro::Task<QKeychain::Error> run(QKeychain::Job *job)
     co_return job->error();
 }
 
+[[noreturn]] void keychainFailed(const QKeychain::Job &job)
+{
+    throw CredentialStoreError(job.errorString().toStdString());
+}
+
 } // namespace
 
 KeychainCredentialStore::KeychainCredentialStore(QString service) : m_service(std::move(service)) {}
 
-void KeychainCredentialStore::fallBack(const QString &reason)
-{
-    m_fallback = true;
-    qWarning().noquote() << QStringLiteral(
-                                "[Credenziali] archivio protetto del sistema non disponibile (%1): "
-                                "le credenziali restano solo in memoria fino alla chiusura.")
-                                .arg(reason);
-}
+// Each call uses the service name before it first suspends, and only its own
+// job after.
 
 QCoro::Task<std::optional<QString>> KeychainCredentialStore::read(QString key)
 {
-    if (!m_fallback) {
-        auto job = makeJob<QKeychain::ReadPasswordJob>(m_service, key);
-        const QKeychain::Error error = co_await run(job.get());
-        if (error == QKeychain::NoError) {
-            co_return job->textData();
-        }
-        if (error == QKeychain::EntryNotFound) {
-            co_return std::nullopt;
-        }
-        fallBack(job->errorString());
+    auto job = makeJob<QKeychain::ReadPasswordJob>(m_service, key);
+    const QKeychain::Error error = co_await run(job.get());
+    if (error == QKeychain::EntryNotFound) {
+        co_return std::nullopt;
     }
-    co_return co_await m_memory.read(key);
+    if (error != QKeychain::NoError) {
+        keychainFailed(*job);
+    }
+    co_return job->textData();
 }
 
 QCoro::Task<void> KeychainCredentialStore::write(QString key, QString value)
 {
-    if (!m_fallback) {
-        auto job = makeJob<QKeychain::WritePasswordJob>(m_service, key);
-        job->setTextData(value);
-        const QKeychain::Error error = co_await run(job.get());
-        if (error == QKeychain::NoError) {
-            co_return;
-        }
-        fallBack(job->errorString());
+    auto job = makeJob<QKeychain::WritePasswordJob>(m_service, key);
+    job->setTextData(value);
+    if (co_await run(job.get()) != QKeychain::NoError) {
+        keychainFailed(*job);
     }
-    co_await m_memory.write(key, value);
 }
 
 QCoro::Task<void> KeychainCredentialStore::remove(QString key)
 {
-    if (!m_fallback) {
-        auto job = makeJob<QKeychain::DeletePasswordJob>(m_service, key);
-        const QKeychain::Error error = co_await run(job.get());
-        if (error == QKeychain::NoError || error == QKeychain::EntryNotFound) {
-            co_return;
-        }
-        fallBack(job->errorString());
+    auto job = makeJob<QKeychain::DeletePasswordJob>(m_service, key);
+    const QKeychain::Error error = co_await run(job.get());
+    if (error != QKeychain::NoError && error != QKeychain::EntryNotFound) {
+        keychainFailed(*job);
     }
-    co_await m_memory.remove(key);
 }

@@ -1,11 +1,11 @@
-// The desktop credential store over the system keychain (QtKeychain). Where
-// no keychain service answers (no session bus or secret service, as on build
-// machines) it falls back, once and with a logged warning, to an in-memory
-// store: secrets then last until the process ends and are never written to a
-// plain file.
+// The credential store over the system keychain (QtKeychain). A keychain that
+// does not answer (no session bus or secret service, as on build machines)
+// fails the call's task with CredentialStoreError; the desktop store puts
+// FallbackCredentialStore in front of this one, which then keeps the value in
+// memory for that call.
 #pragma once
 
-#include "platform/memory_credential_store.h"
+#include "platform/credential_store.h"
 
 class KeychainCredentialStore final : public CredentialStore {
 public:
@@ -16,13 +16,6 @@ public:
     QCoro::Task<void> write(QString key, QString value) override;
     QCoro::Task<void> remove(QString key) override;
 
-    // True once the keychain failed and the in-memory store took over.
-    bool usesMemoryFallback() const { return m_fallback; }
-
 private:
-    void fallBack(const QString &reason);
-
     QString m_service;
-    bool m_fallback = false;
-    MemoryCredentialStore m_memory;
 };

@@ -86,6 +86,39 @@ TEST_F(ControlTest, DelaysAndDroppedConnections)
     EXPECT_TRUE(sawDelay);
 }
 
+TEST_F(ControlTest, NumbersThatAreNotWholeOrDoNotFitAreRefused)
+{
+    const auto control = [&](const char *path, const QByteArray &body) {
+        return operatorApi().send("POST", path, body.toStdString(), {{"Content-Type", "application/json"}},
+                                  false);
+    };
+    const struct {
+        const char *path;
+        QByteArray body;
+    } cases[] = {
+        {"/__control/faults", R"({"path":"/rest/v1/clients","status":4294967799})"}, // 503 once narrowed
+        {"/__control/faults", R"({"path":"/rest/v1/clients","status":503,"count":4294967297})"},
+        {"/__control/faults", R"({"path":"/rest/v1/clients","status":503,"count":1.5})"},
+        {"/__control/faults", R"({"path":"/rest/v1/clients","delayMs":1e300})"},
+        {"/__control/faults", R"({"path":"/rest/v1/clients","delayMs":-4294967296})"},
+        {"/__control/clock", R"({"advanceSeconds":1e300})"},
+        {"/__control/clock", R"({"advanceSeconds":9223372036854775807})"},
+        {"/__control/clock", R"({"advanceSeconds":0.5})"},
+        {"/__control/clock", R"({"advanceSeconds":"3600"})"},
+    };
+    const qint64 before =
+        control("/__control/clock", R"({"advanceSeconds":0})").object().value("now").toInteger();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.body.toStdString());
+        EXPECT_EQ(control(c.path, c.body).status, 400);
+    }
+    // Nothing was injected and the clock did not move.
+    EXPECT_EQ(operatorApi().get("/rest/v1/clients").status, 200);
+    const qint64 after =
+        control("/__control/clock", R"({"advanceSeconds":0})").object().value("now").toInteger();
+    EXPECT_LE(after - before, 5);
+}
+
 TEST_F(ControlTest, ResetRemovesAllDataAndAccounts)
 {
     seed("clients", QJsonArray{QJsonObject{{"id", 1}, {"company_code", "A"}, {"name", "x"}}});

@@ -2,7 +2,6 @@
 #include "devbackend/devbackend_fixture.h"
 
 #include <QByteArray>
-#include <algorithm>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -10,10 +9,10 @@ namespace devbackend_testing {
 
 namespace {
 
-std::string lower(std::string text)
+// ASCII letters only, whatever the locale (::tolower on a negative char is undefined).
+std::string lower(const std::string &text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), ::tolower);
-    return text;
+    return QByteArray::fromStdString(text).toLower().toStdString();
 }
 
 } // namespace

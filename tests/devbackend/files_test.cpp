@@ -3,6 +3,7 @@
 // validation, deletion, and installer releases.
 #include "devbackend/devbackend_fixture.h"
 
+#include <limits>
 #include <random>
 
 using namespace devbackend_testing;
@@ -137,6 +138,10 @@ TEST_F(FilesTest, ExpiredOrTamperedUrlsAreRefused)
         {"upload URL used to download", "GET", putUrl, ""},
         {"size changed", "PUT", replaced(putUrl, "size=64", "size=65"), bytes + "x"},
         {"fewer bytes than signed", "PUT", putUrl, bytes.substr(1)},
+        {"expiry beyond 64 bits", "GET",
+         replaced(getUrl, "expires=" + expires, "expires=99999999999999999999"), ""},
+        {"size beyond 64 bits", "PUT", replaced(putUrl, "size=64", "size=99999999999999999999"), bytes},
+        {"expiry that is no number", "GET", replaced(getUrl, "expires=" + expires, "expires=%D9%A1"), ""},
     };
     for (const auto &c : cases) {
         const HttpResult result = api().sendUrl(c.method, c.url, c.body);
@@ -192,6 +197,30 @@ TEST_F(FilesTest, ObjectsOfAnotherCompanyAndInvalidPathsAreRefused)
     EXPECT_EQ(files(signedOut, "download-url", "signatures", "A/signatures/x.png").status, 401);
     // The operator reaches every company's objects.
     EXPECT_EQ(files(operatorApi(), "download-url", "signatures", "B/signatures/9_client.png").status, 200);
+}
+
+TEST_F(FilesTest, UploadSizesAreWholeNumbersWithinTheQuota)
+{
+    const struct {
+        QJsonValue size;
+        int status;
+        const char *error;
+    } cases[] = {
+        {64, 200, ""},
+        {0, 200, ""},
+        {-1, 400, "invalid_size"},
+        {1.5, 400, "invalid_size"},
+        {1e300, 400, "invalid_size"},
+        {"64", 400, "invalid_size"},
+        {1e15, 413, "quota"},
+        {std::numeric_limits<qint64>::max(), 413, "quota"},
+    };
+    for (const auto &c : cases) {
+        const HttpResult result =
+            files(api(), "upload-url", "signatures", "A/signatures/s.png", {{"size", c.size}});
+        EXPECT_EQ(result.status, c.status) << compactJson(c.size) << ": " << result.body;
+        EXPECT_EQ(result.object().value("error").toString(), c.error) << compactJson(c.size);
+    }
 }
 
 TEST_F(FilesTest, DeleteRemovesTheObject)

@@ -1,14 +1,21 @@
 // Request parsing and validation of the backend stand-in, without a server:
-// the query syntax of filters, object path checks, account e-mails and the
-// stored password form.
+// the query syntax of filters, object path checks, account e-mails, the
+// stored password form, and numbers and characters from requests and the
+// command line.
+#include "ascii.h"
 #include "auth_service.h"
 #include "core/utils/password_hash.h"
 #include "file_store.h"
 #include "http_reply.h"
 #include "rate_limiter.h"
 #include "rest_query.h"
+#include "server_clock.h"
+#include "settings.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace devbackend;
 
@@ -68,6 +75,123 @@ TEST(RestSyntax, QueryStringsAreReadFromTheTargetOnly)
     EXPECT_EQ(queryValue(params, "flag"), "");
     EXPECT_EQ(queryValue(params, "plus"), "a b");
     EXPECT_TRUE(queryParams("/rest/v1/t").empty());
+}
+
+TEST(Numbers, DigitStringsAreParsedStrictlyAndNeverWrapped)
+{
+    const struct {
+        std::string text;
+        std::optional<long long> value;
+    } cases[] = {
+        {"0", 0},
+        {"0042", 42},
+        {"9223372036854775807", std::numeric_limits<long long>::max()},
+        {"9223372036854775808", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"", std::nullopt},
+        {"-1", std::nullopt},
+        {"+1", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"1e3", std::nullopt},
+        {"\xd9\xa1", std::nullopt}, // ARABIC-INDIC DIGIT ONE: bytes above 0x7f
+        {"1\xff", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(ascii::parseDigits(c.text), c.value) << c.text;
+    }
+}
+
+TEST(Numbers, CaseMappingTouchesOnlyAsciiLetters)
+{
+    EXPECT_EQ(ascii::lower("AbC-Z_09@\xc3\x89\xff"), "abc-z_09@\xc3\x89\xff");
+    EXPECT_EQ(ascii::upper("abc-z_09@\xc3\xa9\x80"), "ABC-Z_09@\xc3\xa9\x80");
+    for (int c = -128; c < 128; ++c) {
+        const char ch = static_cast<char>(c);
+        EXPECT_EQ(ascii::isDigit(ch), c >= '0' && c <= '9') << c;
+        EXPECT_EQ(ascii::isHexDigit(ch), std::string("0123456789abcdefABCDEF").find(ch) != std::string::npos)
+            << c;
+    }
+    // Filter keywords and paging with bytes above 0x7f are refused, not misread.
+    EXPECT_EQ(rest_syntax::parseFilter("v", "is.NuLl", false).value, "null");
+    EXPECT_THROW(rest_syntax::parseFilter("v", "is.\xc3\x89", false), RestError);
+    const TableInfo table{"t", {{"id", "bigint"}}, {"id"}};
+    for (const char *count :
+         {"99999999999999999999", "9223372036854775808", "\xd9\xa1", "-1", "1000000000000"}) {
+        EXPECT_THROW(RestQuery(table, QueryParams{{"limit", count}}), RestError) << count;
+        EXPECT_THROW(RestQuery(table, QueryParams{{"offset", count}}), RestError) << count;
+    }
+    EXPECT_EQ(RestQuery(table, QueryParams{{"limit", "999999999999"}}).limit(), 999999999999LL);
+}
+
+TEST(Numbers, JsonNumbersMustBeWholeAndFit)
+{
+    const struct {
+        const char *json;
+        std::optional<qint64> value;
+    } cases[] = {
+        {"0", 0},
+        {"-7", -7},
+        {"9223372036854775807", std::numeric_limits<qint64>::max()},
+        {"1e3", 1000},
+        {"1.5", std::nullopt},
+        {"1e300", std::nullopt},
+        {"18446744073709551616", std::nullopt},
+        {"\"12\"", std::nullopt},
+        {"null", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        const QJsonValue value = QJsonDocument::fromJson(QByteArray("[") + c.json + "]").array().at(0);
+        EXPECT_EQ(wholeNumber(value), c.value) << c.json;
+    }
+}
+
+TEST(Numbers, ServerClockStaysWithinItsRange)
+{
+    ServerClock clock;
+    const std::int64_t start = clock.nowSeconds();
+    const std::int64_t max = std::numeric_limits<std::int64_t>::max();
+    EXPECT_FALSE(clock.advance(max));
+    EXPECT_FALSE(clock.advance(-max - 1));
+    EXPECT_FALSE(clock.advance(ServerClock::kMaxOffsetSeconds + 1));
+    EXPECT_LE(clock.nowSeconds() - start, 5);
+    EXPECT_TRUE(clock.advance(ServerClock::kMaxOffsetSeconds));
+    EXPECT_FALSE(clock.advance(1));
+    EXPECT_TRUE(clock.advance(-2 * ServerClock::kMaxOffsetSeconds));
+    EXPECT_FALSE(clock.advance(-1));
+    clock.reset();
+    EXPECT_TRUE(clock.advance(3600));
+    EXPECT_GE(clock.nowSeconds() - start, 3600);
+}
+
+TEST(Numbers, CommandLineNumbersMustFitTheirSetting)
+{
+    const auto parse = [](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(),
+                         {"vantoro-devbackend", "--db", "dbname=x", "--data-dir", "/tmp/x"});
+        std::vector<char *> argv;
+        for (std::string &argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        return Settings::fromCommandLine(static_cast<int>(argv.size()), argv.data());
+    };
+    EXPECT_EQ(parse({"--port", "65535"}).port, 65535);
+    EXPECT_EQ(parse({"--max-rows", "2147483647"}).maxRows, std::numeric_limits<int>::max());
+    EXPECT_EQ(parse({"--max-upload-bytes", "9223372036854775807"}).maxUploadBytes,
+              std::numeric_limits<std::int64_t>::max());
+    const std::vector<std::vector<std::string>> refused = {
+        {"--port", "65536"},
+        {"--port", "4294967297"}, // 1 once narrowed to int
+        {"--port", "-1"},
+        {"--port", " 80"},
+        {"--max-rows", "2147483648"},
+        {"--access-token-ttl", "0"},
+        {"--signed-url-ttl", "18446744073709551616"},
+        {"--max-upload-bytes", "9223372036854775808"},
+    };
+    for (const auto &arguments : refused) {
+        EXPECT_THROW(parse(arguments), std::invalid_argument) << arguments[0] << " " << arguments[1];
+    }
 }
 
 TEST(ObjectPaths, AcceptOnlyCleanSegmentsOfTheBucket)

@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QtNumeric>
 #include <optional>
 
 struct AuthSession {
@@ -17,13 +18,23 @@ struct AuthSession {
     QString userId;
     QString email;
 
-    bool expiresWithin(qint64 nowSecs, qint64 marginSecs) const { return expiresAt - marginSecs <= nowSecs; }
+    bool expiresWithin(qint64 nowSecs, qint64 marginSecs) const
+    {
+        qint64 latestRefresh = 0;
+        if (qSubOverflow(expiresAt, marginSecs, &latestRefresh)) {
+            // Below qint64's range the token has long run out; above it, never will.
+            return marginSecs > 0;
+        }
+        return latestRefresh <= nowSecs;
+    }
 
     // The answer of the token endpoint, received at nowSecs; nullopt when it
-    // lacks a token.
+    // lacks a token or its lifetime ("expires_in", else "expires_at") is not
+    // a whole number of seconds, is negative, or ends beyond qint64's range.
     static std::optional<AuthSession> fromTokenAnswer(const QJsonObject &answer, qint64 nowSecs);
 
-    // The stored form; fromStored gives nullopt for anything unreadable.
+    // The stored form; fromStored gives nullopt for anything unreadable,
+    // including an expiry that is not a whole, non-negative number.
     QJsonObject toStored() const;
     static std::optional<AuthSession> fromStored(const QJsonObject &stored);
 

@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QRegularExpression>
 #include <qcoro/qcorosignal.h>
 #include <stdexcept>
@@ -97,24 +98,8 @@ qint64 nowSecs()
     return Clock::instance().nowMs() / 1000;
 }
 
-} // namespace
-
-struct BackendClient::PendingRefresh {
-    bool done = false;
-    std::exception_ptr error;
-};
-
-BackendClient::BackendClient(QUrl baseUrl, QString publishableKey, CredentialStore &store, QObject *parent)
-    : QObject(parent), m_baseUrl(std::move(baseUrl)), m_publishableKey(std::move(publishableKey)),
-      m_store(store), m_http(new HttpClient(this))
+QUrl endpointOf(QUrl url, const QString &path, const QList<QPair<QString, QString>> &parameters = {})
 {
-}
-
-BackendClient::~BackendClient() = default;
-
-QUrl BackendClient::endpoint(const QString &path, const QList<QPair<QString, QString>> &parameters) const
-{
-    QUrl url = m_baseUrl;
     QString basePath = url.path();
     while (basePath.endsWith(QLatin1Char('/'))) {
         basePath.chop(1);
@@ -130,25 +115,94 @@ QUrl BackendClient::endpoint(const QString &path, const QList<QPair<QString, QSt
     return url;
 }
 
-QCoro::Task<HttpResponse> BackendClient::call(HttpRequest request, std::optional<QString> bearer)
+} // namespace
+
+namespace backend_client_detail {
+
+// A token refresh that concurrent calls share; they wait for ended().
+class PendingRefresh final : public QObject {
+    Q_OBJECT
+public:
+    bool done = false;
+    std::exception_ptr error;
+
+signals:
+    void ended();
+};
+
+// What the client's tasks share with the client. Each task holds it by a
+// shared pointer (the first parameter of every coroutine below), so it lives
+// through every suspension however long the client lives.
+struct ClientState {
+    ClientState(QUrl url, QString key, CredentialStore &credentials, HttpClient *httpClient,
+                BackendClient *client)
+        : baseUrl(std::move(url)), publishableKey(std::move(key)), store(credentials), http(httpClient),
+          owner(client)
+    {
+    }
+
+    const QUrl baseUrl;
+    const QString publishableKey;
+    CredentialStore &store;
+    // Both become null when the client goes.
+    QPointer<HttpClient> http;
+    QPointer<BackendClient> owner;
+    std::chrono::milliseconds requestTimeout{30000};
+
+    std::optional<AuthSession> session;
+    // Changes with every new session state, so a refresh that finishes after
+    // a sign-in or sign-out does not overwrite it.
+    quint64 generation = 0;
+    std::shared_ptr<PendingRefresh> pendingRefresh;
+    bool persisting = false;
+    bool persistDirty = false;
+};
+
+} // namespace backend_client_detail
+
+using backend_client_detail::ClientState;
+using backend_client_detail::PendingRefresh;
+
+namespace {
+
+using State = std::shared_ptr<ClientState>;
+
+void announceAuthChange(const ClientState &state)
+{
+    if (state.owner) {
+        emit state.owner->authStateChanged();
+    }
+}
+
+QCoro::Task<QString> currentBearer(State state);
+
+// Sends a request with the backend headers; bearer defaults to the session's
+// (refreshed when due) or the publishable key.
+QCoro::Task<HttpResponse> call(State state, HttpRequest request, std::optional<QString> bearer = std::nullopt)
 {
     QString token;
     if (bearer) {
         token = *bearer;
     } else {
-        token = co_await currentBearer();
+        token = co_await currentBearer(state);
     }
-    request.headers.append({"apikey", m_publishableKey.toUtf8()});
+    const QPointer<HttpClient> http = state->http;
+    if (!http) {
+        throw NoAnswerError(NoAnswerError::Kind::NetworkFailure, QStringLiteral("backend client closed"));
+    }
+    request.headers.append({"apikey", state->publishableKey.toUtf8()});
     request.headers.append({"Authorization", "Bearer " + token.toUtf8()});
     // The backend never redirects; following one would carry the credentials elsewhere.
     request.followRedirects = false;
-    request.timeout = m_requestTimeout;
-    co_return co_await m_http->send(std::move(request));
+    request.timeout = state->requestTimeout;
+    co_return co_await http->send(std::move(request));
 }
 
-QCoro::Task<QJsonValue> BackendClient::callForJson(HttpRequest request, QString what)
+// call() for an answer in JSON: an error status throws the server's refusal,
+// a body that is no JSON a malformed-answer error.
+QCoro::Task<QJsonValue> callForJson(State state, HttpRequest request, QString what)
 {
-    const HttpResponse response = co_await call(std::move(request));
+    const HttpResponse response = co_await call(std::move(state), std::move(request));
     if (!response.isSuccess()) {
         throw refusalOf(response);
     }
@@ -160,71 +214,81 @@ QCoro::Task<QJsonValue> BackendClient::callForJson(HttpRequest request, QString 
     co_return *answer;
 }
 
-QCoro::Task<QString> BackendClient::currentBearer()
+QCoro::Task<void> persistSession(State state)
 {
-    // QCoro's co_return moves from a non-const lvalue: members are returned
-    // as copies.
-    if (!m_session) {
-        co_return QString(m_publishableKey);
+    // Writes are serialised and always end with the latest state, whatever
+    // order the store finishes overlapping requests in.
+    state->persistDirty = true;
+    if (state->persisting) {
+        co_return;
     }
-    if (m_session->expiresWithin(nowSecs(), kRefreshMarginSecs)) {
+    state->persisting = true;
+    while (state->persistDirty) {
+        state->persistDirty = false;
+        const std::optional<AuthSession> snapshot = state->session;
         try {
-            co_await refreshShared();
-        } catch (const ServerRefusalError &error) {
-            // A refused refresh token has ended the session (refreshNow
-            // dropped it: the request goes out signed out); a server fault
-            // keeps it, and the old token serves until it runs out.
-            if (error.isServerFault() && m_session && m_session->expiresWithin(nowSecs(), 0)) {
-                throw;
+            if (snapshot) {
+                co_await state->store.write(BackendClient::kSessionStoreKey,
+                                            QString::fromUtf8(encodeJson(snapshot->toStored())));
+            } else {
+                co_await state->store.remove(BackendClient::kSessionStoreKey);
             }
-        } catch (const NoAnswerError &) {
-            // Unreachable now: the old token still serves until it runs out.
-            if (!m_session || m_session->expiresWithin(nowSecs(), 0)) {
-                throw;
-            }
+        } catch (const std::exception &error) {
+            // The session still works in memory; it only won't survive a restart.
+            qWarning().noquote() << QStringLiteral(
+                                        "[Backend] sessione non salvata nell'archivio protetto: %1")
+                                        .arg(QString::fromUtf8(error.what()));
         }
     }
-    co_return QString(m_session ? m_session->accessToken : m_publishableKey);
+    state->persisting = false;
 }
 
-QCoro::Task<void> BackendClient::refreshShared()
+QCoro::Task<void> setSession(State state, std::optional<AuthSession> session)
 {
-    if (m_pendingRefresh) {
-        const auto pending = m_pendingRefresh;
-        while (!pending->done) {
-            co_await qCoro(this, &BackendClient::refreshEnded);
-        }
-        if (pending->error) {
-            std::rethrow_exception(pending->error);
-        }
-        co_return;
+    const bool changed = session != state->session;
+    state->session = std::move(session);
+    ++state->generation;
+    if (changed) {
+        announceAuthChange(*state);
     }
-    const auto pending = std::make_shared<PendingRefresh>();
-    m_pendingRefresh = pending;
-    try {
-        co_await refreshNow();
-    } catch (...) {
-        pending->error = std::current_exception();
-    }
-    pending->done = true;
-    m_pendingRefresh.reset();
-    emit refreshEnded();
-    if (pending->error) {
-        std::rethrow_exception(pending->error);
-    }
+    co_await persistSession(std::move(state));
 }
 
-QCoro::Task<void> BackendClient::refreshNow()
+QCoro::Task<AuthSession> requestToken(State state, QString grantType, QJsonObject body)
 {
-    if (!m_session) {
+    HttpRequest request;
+    request.verb = "POST";
+    request.url = endpointOf(state->baseUrl, QStringLiteral("/auth/v1/token"),
+                             {{QStringLiteral("grant_type"), grantType}});
+    request.headers = {{"Content-Type", kJson}, {"Accept", kJson}};
+    request.body = encodeJson(body);
+    // Token requests are made with the publishable key, never with a
+    // (possibly expired) access token.
+    const QString key = state->publishableKey;
+    const HttpResponse response = co_await call(std::move(state), std::move(request), key);
+    if (!response.isSuccess()) {
+        throw refusalOf(response);
+    }
+    const auto answer = decodeJson(response.body);
+    const auto session = answer ? AuthSession::fromTokenAnswer(answer->toObject(), nowSecs()) : std::nullopt;
+    if (!session) {
+        throw NoAnswerError(NoAnswerError::Kind::MalformedAnswer,
+                            QStringLiteral("token answer without tokens or with a lifetime out of range"));
+    }
+    co_return *session;
+}
+
+QCoro::Task<void> refreshNow(State state)
+{
+    if (!state->session) {
         co_return;
     }
-    const quint64 generation = m_sessionGeneration;
-    const QJsonObject body{{QStringLiteral("refresh_token"), m_session->refreshToken}};
+    const quint64 generation = state->generation;
+    const QJsonObject body{{QStringLiteral("refresh_token"), state->session->refreshToken}};
     std::optional<AuthSession> refreshed;
     std::exception_ptr refusal;
     try {
-        refreshed = co_await requestToken(QStringLiteral("refresh_token"), body);
+        refreshed = co_await requestToken(state, QStringLiteral("refresh_token"), body);
     } catch (const ServerRefusalError &error) {
         // The server judged the refresh token: it is spent or revoked, and
         // the session cannot be continued. A server fault proves nothing.
@@ -234,83 +298,76 @@ QCoro::Task<void> BackendClient::refreshNow()
         refusal = std::current_exception();
     }
     if (refusal) {
-        if (generation == m_sessionGeneration) {
-            co_await setSession(std::nullopt);
+        if (generation == state->generation) {
+            co_await setSession(state, std::nullopt);
         }
         std::rethrow_exception(refusal);
     }
     // A sign-in or sign-out that happened meanwhile decides the state.
-    if (generation == m_sessionGeneration) {
-        co_await setSession(refreshed);
+    if (generation == state->generation) {
+        co_await setSession(state, refreshed);
     }
 }
 
-QCoro::Task<AuthSession> BackendClient::requestToken(QString grantType, QJsonObject body)
+QCoro::Task<void> refreshShared(State state)
 {
-    HttpRequest request;
-    request.verb = "POST";
-    request.url = endpoint(QStringLiteral("/auth/v1/token"), {{QStringLiteral("grant_type"), grantType}});
-    request.headers = {{"Content-Type", kJson}, {"Accept", kJson}};
-    request.body = encodeJson(body);
-    // Token requests are made with the publishable key, never with a
-    // (possibly expired) access token.
-    const HttpResponse response = co_await call(std::move(request), m_publishableKey);
-    if (!response.isSuccess()) {
-        throw refusalOf(response);
-    }
-    const auto answer = decodeJson(response.body);
-    const auto session = answer ? AuthSession::fromTokenAnswer(answer->toObject(), nowSecs()) : std::nullopt;
-    if (!session) {
-        throw NoAnswerError(NoAnswerError::Kind::MalformedAnswer,
-                            QStringLiteral("token answer without tokens"));
-    }
-    co_return *session;
-}
-
-QCoro::Task<void> BackendClient::setSession(std::optional<AuthSession> session)
-{
-    const bool changed = session != m_session;
-    m_session = std::move(session);
-    ++m_sessionGeneration;
-    if (changed) {
-        emit authStateChanged();
-    }
-    co_await persistSession();
-}
-
-QCoro::Task<void> BackendClient::persistSession()
-{
-    // Writes are serialised and always end with the latest state, whatever
-    // order the store finishes overlapping requests in.
-    m_persistDirty = true;
-    if (m_persisting) {
+    if (state->pendingRefresh) {
+        const auto pending = state->pendingRefresh;
+        while (!pending->done) {
+            co_await qCoro(pending.get(), &PendingRefresh::ended);
+        }
+        if (pending->error) {
+            std::rethrow_exception(pending->error);
+        }
         co_return;
     }
-    m_persisting = true;
-    while (m_persistDirty) {
-        m_persistDirty = false;
-        const std::optional<AuthSession> snapshot = m_session;
-        try {
-            if (snapshot) {
-                co_await m_store.write(kSessionStoreKey, QString::fromUtf8(encodeJson(snapshot->toStored())));
-            } else {
-                co_await m_store.remove(kSessionStoreKey);
-            }
-        } catch (const std::exception &error) {
-            // The session still works in memory; it only won't survive a restart.
-            qWarning().noquote() << QStringLiteral(
-                                        "[Backend] sessione non salvata nell'archivio protetto: %1")
-                                        .arg(QString::fromUtf8(error.what()));
-        }
+    const auto pending = std::make_shared<PendingRefresh>();
+    state->pendingRefresh = pending;
+    try {
+        co_await refreshNow(state);
+    } catch (...) {
+        pending->error = std::current_exception();
     }
-    m_persisting = false;
+    pending->done = true;
+    if (state->pendingRefresh == pending) {
+        state->pendingRefresh.reset();
+    }
+    emit pending->ended();
+    if (pending->error) {
+        std::rethrow_exception(pending->error);
+    }
 }
 
-QCoro::Task<void> BackendClient::restoreSession()
+QCoro::Task<QString> currentBearer(State state)
+{
+    if (!state->session) {
+        co_return QString(state->publishableKey);
+    }
+    if (state->session->expiresWithin(nowSecs(), BackendClient::kRefreshMarginSecs)) {
+        try {
+            co_await refreshShared(state);
+        } catch (const ServerRefusalError &error) {
+            // A refused refresh token has ended the session (refreshNow
+            // dropped it: the request goes out signed out); a server fault
+            // keeps it, and the old token serves until it runs out.
+            if (error.isServerFault() && state->session && state->session->expiresWithin(nowSecs(), 0)) {
+                throw;
+            }
+        } catch (const NoAnswerError &) {
+            // Unreachable now: the old token still serves until it runs out.
+            if (!state->session || state->session->expiresWithin(nowSecs(), 0)) {
+                throw;
+            }
+        }
+    }
+    co_return QString(state->session ? state->session->accessToken : state->publishableKey);
+}
+
+QCoro::Task<void> restoreStoredSession(State state)
 {
     std::optional<QString> stored;
     try {
-        stored = co_await m_store.read(kSessionStoreKey);
+        stored = co_await state->store.read(BackendClient::kSessionStoreKey);
     } catch (const std::exception &error) {
         qWarning().noquote() << QStringLiteral("[Backend] sessione salvata non leggibile: %1")
                                     .arg(QString::fromUtf8(error.what()));
@@ -322,15 +379,15 @@ QCoro::Task<void> BackendClient::restoreSession()
     const auto decoded = decodeJson(stored->toUtf8());
     const auto session = decoded ? AuthSession::fromStored(decoded->toObject()) : std::nullopt;
     if (!session) {
-        co_await setSession(std::nullopt);
+        co_await setSession(state, std::nullopt);
         co_return;
     }
-    m_session = session;
-    ++m_sessionGeneration;
-    emit authStateChanged();
-    if (m_session->expiresWithin(nowSecs(), kRefreshMarginSecs)) {
+    state->session = session;
+    ++state->generation;
+    announceAuthChange(*state);
+    if (state->session && state->session->expiresWithin(nowSecs(), BackendClient::kRefreshMarginSecs)) {
         try {
-            co_await refreshShared();
+            co_await refreshShared(state);
         } catch (const BackendError &) {
             // Refused: the session is gone already. No answer: it is kept,
             // and the next request tries the refresh again.
@@ -338,9 +395,135 @@ QCoro::Task<void> BackendClient::restoreSession()
     }
 }
 
+QCoro::Task<QJsonValue> rpcCall(State state, QString name, QJsonObject arguments)
+{
+    requireIdentifier(name, "procedure");
+    HttpRequest request;
+    request.verb = "POST";
+    request.url = endpointOf(state->baseUrl, QStringLiteral("/rest/v1/rpc/") + name);
+    request.headers = {{"Content-Type", kJson}, {"Accept", kJson}};
+    request.body = encodeJson(arguments);
+    co_return co_await callForJson(std::move(state), std::move(request), QStringLiteral("procedure ") + name);
+}
+
+QCoro::Task<FunctionResponse> functionCall(State state, QString name, QJsonValue body)
+{
+    static const QRegularExpression functionName(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_-]*$"));
+    if (!functionName.match(name).hasMatch()) {
+        throw std::invalid_argument(QStringLiteral("invalid function name: %1").arg(name).toStdString());
+    }
+    HttpRequest request;
+    request.verb = "POST";
+    request.url = endpointOf(state->baseUrl, QStringLiteral("/functions/v1/") + name);
+    request.headers = {{"Content-Type", kJson}};
+    request.body = encodeJson(body);
+    const HttpResponse response = co_await call(std::move(state), std::move(request));
+    const QJsonValue data = decodeJson(response.body).value_or(QJsonValue(QString::fromUtf8(response.body)));
+    if (!response.isSuccess()) {
+        throw FunctionCallError(response.status, data);
+    }
+    co_return FunctionResponse{response.status, data};
+}
+
+QCoro::Task<AuthSession> passwordSignIn(State state, QString email, QString password)
+{
+    QJsonObject body;
+    body.insert(QLatin1String("email"), email);
+    body.insert(QLatin1String("password"), password);
+    const AuthSession session = co_await requestToken(state, QStringLiteral("password"), body);
+    co_await setSession(state, session);
+    co_return session;
+}
+
+QCoro::Task<AuthSession> refreshNowShared(State state)
+{
+    if (!state->session) {
+        throw std::logic_error("no session to refresh");
+    }
+    co_await refreshShared(state);
+    if (!state->session) {
+        throw std::logic_error("the session ended during the refresh");
+    }
+    co_return AuthSession(*state->session);
+}
+
+QCoro::Task<void> endSession(State state)
+{
+    if (!state->session) {
+        co_return;
+    }
+    const QString accessToken = state->session->accessToken;
+    HttpRequest request;
+    request.verb = "POST";
+    request.url = endpointOf(state->baseUrl, QStringLiteral("/auth/v1/logout"));
+    co_await setSession(state, std::nullopt);
+    const HttpResponse response = co_await call(std::move(state), std::move(request), accessToken);
+    if (!response.isSuccess()) {
+        throw refusalOf(response);
+    }
+}
+
+QCoro::Task<QJsonObject> userOf(State state)
+{
+    HttpRequest request;
+    request.url = endpointOf(state->baseUrl, QStringLiteral("/auth/v1/user"));
+    request.headers = {{"Accept", kJson}};
+    const QJsonValue answer =
+        co_await callForJson(std::move(state), std::move(request), QStringLiteral("user"));
+    if (!answer.isObject()) {
+        throw NoAnswerError(NoAnswerError::Kind::MalformedAnswer, QStringLiteral("user answer is no object"));
+    }
+    co_return answer.toObject();
+}
+
+} // namespace
+
+BackendClient::BackendClient(QUrl baseUrl, QString publishableKey, CredentialStore &store, QObject *parent)
+    : QObject(parent), m_http(new HttpClient(this))
+{
+    m_state =
+        std::make_shared<ClientState>(std::move(baseUrl), std::move(publishableKey), store, m_http, this);
+}
+
+BackendClient::~BackendClient()
+{
+    // No signal may come from a client being destroyed. Deleting the HTTP
+    // layer now, while the client is still whole, ends every task that waits
+    // for a request (with NoAnswerError); they only reach the shared state.
+    m_state->owner.clear();
+    delete m_http;
+}
+
+QUrl BackendClient::baseUrl() const
+{
+    return m_state->baseUrl;
+}
+
+QString BackendClient::publishableKey() const
+{
+    return m_state->publishableKey;
+}
+
+void BackendClient::setRequestTimeout(std::chrono::milliseconds timeout)
+{
+    m_state->requestTimeout = timeout;
+}
+
+std::optional<AuthSession> BackendClient::currentSession() const
+{
+    return m_state->session;
+}
+
+// The public calls hand the shared state to the coroutines above and keep no
+// part of the call on this object.
+
+QCoro::Task<void> BackendClient::restoreSession()
+{
+    return restoreStoredSession(m_state);
+}
+
 TableQuery BackendClient::from(const QString &table)
 {
-    requireIdentifier(table, "table");
     return TableQuery(this, table);
 }
 
@@ -350,7 +533,7 @@ QCoro::Task<QJsonValue> BackendClient::runTableRequest(QString table, QByteArray
 {
     HttpRequest request;
     request.verb = verb;
-    request.url = endpoint(QStringLiteral("/rest/v1/") + table, parameters);
+    request.url = endpointOf(m_state->baseUrl, QStringLiteral("/rest/v1/") + table, parameters);
     request.headers = {{"Accept", singleObject ? kSingleObject : kJson}};
     if (!body.isUndefined()) {
         request.headers.append({"Content-Type", kJson});
@@ -359,85 +542,37 @@ QCoro::Task<QJsonValue> BackendClient::runTableRequest(QString table, QByteArray
     if (!prefer.isEmpty()) {
         request.headers.append({"Prefer", prefer});
     }
-    co_return co_await callForJson(std::move(request), QStringLiteral("table ") + table);
+    return callForJson(m_state, std::move(request), QStringLiteral("table ") + table);
 }
 
 QCoro::Task<QJsonValue> BackendClient::rpc(QString name, QJsonObject arguments)
 {
-    requireIdentifier(name, "procedure");
-    HttpRequest request;
-    request.verb = "POST";
-    request.url = endpoint(QStringLiteral("/rest/v1/rpc/") + name);
-    request.headers = {{"Content-Type", kJson}, {"Accept", kJson}};
-    request.body = encodeJson(arguments);
-    co_return co_await callForJson(std::move(request), QStringLiteral("procedure ") + name);
+    return rpcCall(m_state, std::move(name), std::move(arguments));
 }
 
 QCoro::Task<FunctionResponse> BackendClient::invokeFunction(QString name, QJsonValue body)
 {
-    static const QRegularExpression functionName(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_-]*$"));
-    if (!functionName.match(name).hasMatch()) {
-        throw std::invalid_argument(QStringLiteral("invalid function name: %1").arg(name).toStdString());
-    }
-    HttpRequest request;
-    request.verb = "POST";
-    request.url = endpoint(QStringLiteral("/functions/v1/") + name);
-    request.headers = {{"Content-Type", kJson}};
-    request.body = encodeJson(body);
-    const HttpResponse response = co_await call(std::move(request));
-    const QJsonValue data = decodeJson(response.body).value_or(QJsonValue(QString::fromUtf8(response.body)));
-    if (!response.isSuccess()) {
-        throw FunctionCallError(response.status, data);
-    }
-    co_return FunctionResponse{response.status, data};
+    return functionCall(m_state, std::move(name), std::move(body));
 }
 
 QCoro::Task<AuthSession> BackendClient::signInWithPassword(QString email, QString password)
 {
-    QJsonObject body;
-    body.insert(QLatin1String("email"), email);
-    body.insert(QLatin1String("password"), password);
-    const AuthSession session = co_await requestToken(QStringLiteral("password"), body);
-    co_await setSession(session);
-    co_return session;
+    return passwordSignIn(m_state, std::move(email), std::move(password));
 }
 
 QCoro::Task<AuthSession> BackendClient::refreshSession()
 {
-    if (!m_session) {
-        throw std::logic_error("no session to refresh");
-    }
-    co_await refreshShared();
-    if (!m_session) {
-        throw std::logic_error("the session ended during the refresh");
-    }
-    co_return AuthSession(*m_session);
+    return refreshNowShared(m_state);
 }
 
 QCoro::Task<void> BackendClient::signOut()
 {
-    if (!m_session) {
-        co_return;
-    }
-    const QString accessToken = m_session->accessToken;
-    co_await setSession(std::nullopt);
-    HttpRequest request;
-    request.verb = "POST";
-    request.url = endpoint(QStringLiteral("/auth/v1/logout"));
-    const HttpResponse response = co_await call(std::move(request), accessToken);
-    if (!response.isSuccess()) {
-        throw refusalOf(response);
-    }
+    return endSession(m_state);
 }
 
 QCoro::Task<QJsonObject> BackendClient::fetchUser()
 {
-    HttpRequest request;
-    request.url = endpoint(QStringLiteral("/auth/v1/user"));
-    request.headers = {{"Accept", kJson}};
-    const QJsonValue answer = co_await callForJson(std::move(request), QStringLiteral("user"));
-    if (!answer.isObject()) {
-        throw NoAnswerError(NoAnswerError::Kind::MalformedAnswer, QStringLiteral("user answer is no object"));
-    }
-    co_return answer.toObject();
+    return userOf(m_state);
 }
+
+#include "backend_client.moc"

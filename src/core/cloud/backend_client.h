@@ -6,8 +6,15 @@
 //
 // Every backend request carries "apikey: <publishable key>" and
 // "Authorization: Bearer <access token>" (the publishable key while signed
-// out). Failures throw the types of backend_errors.h. Everything runs on the
-// thread that owns the client; the client must outlive the tasks it starts.
+// out). Failures are the types of backend_errors.h (std::invalid_argument for
+// a name that is no identifier), always thrown through the returned task,
+// never at the call. Everything runs on the thread that owns the client.
+//
+// The tasks keep what they need (the session state, the credential store
+// reference) in a state object they share with the client, never the client
+// itself, so a task may outlive the client: destroying the client aborts its
+// requests, and each task still waiting for one ends with NoAnswerError. The
+// credential store must outlive the tasks.
 #pragma once
 
 #include "core/cloud/auth_session.h"
@@ -26,6 +33,10 @@
 
 class CredentialStore;
 
+namespace backend_client_detail {
+struct ClientState;
+}
+
 // A successful (2xx) answer of a serverless function.
 struct FunctionResponse {
     int status = 0;
@@ -43,12 +54,13 @@ public:
     static constexpr qint64 kRefreshMarginSecs = 60;
 
     BackendClient(QUrl baseUrl, QString publishableKey, CredentialStore &store, QObject *parent = nullptr);
+    // Aborts the requests under way (see above).
     ~BackendClient() override;
 
-    QUrl baseUrl() const { return m_baseUrl; }
-    QString publishableKey() const { return m_publishableKey; }
+    QUrl baseUrl() const;
+    QString publishableKey() const;
     // Time limit of each backend request (default 30 s).
-    void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
+    void setRequestTimeout(std::chrono::milliseconds timeout);
     // The HTTP layer, for transfers to addresses outside the backend (signed
     // URLs, downloads); those requests carry no backend credentials.
     HttpClient &http() { return *m_http; }
@@ -59,6 +71,7 @@ public:
     // stored session.
     QCoro::Task<void> restoreSession();
 
+    // A query on table; an invalid table name fails the query's task.
     TableQuery from(const QString &table);
     // POST /rest/v1/rpc/<name> with the arguments as a JSON object; the
     // procedure's JSON result (null for an empty answer).
@@ -69,7 +82,7 @@ public:
 
     QCoro::Task<AuthSession> signInWithPassword(QString email, QString password);
     // Exchanges the refresh token for a new session now (requests do this by
-    // themselves when the token is about to run out). Throws std::logic_error
+    // themselves when the token is about to run out). Fails with std::logic_error
     // without a session.
     QCoro::Task<AuthSession> refreshSession();
     // Ends the session: locally at once (also when the server cannot be
@@ -78,48 +91,20 @@ public:
     QCoro::Task<void> signOut();
     // The signed-in user as the authentication service knows it.
     QCoro::Task<QJsonObject> fetchUser();
-    std::optional<AuthSession> currentSession() const { return m_session; }
+    std::optional<AuthSession> currentSession() const;
 
 signals:
     // The session appeared, changed (sign-in, refresh) or went away.
     void authStateChanged();
-    // Internal: a shared token refresh has ended.
-    void refreshEnded();
 
 private:
     friend class TableQuery;
-    struct PendingRefresh;
 
     // The terminal operations of TableQuery: one REST request on its table.
     QCoro::Task<QJsonValue> runTableRequest(QString table, QByteArray verb, QJsonValue body,
                                             QList<QPair<QString, QString>> parameters, QByteArray prefer,
                                             bool singleObject);
 
-    QUrl endpoint(const QString &path, const QList<QPair<QString, QString>> &parameters = {}) const;
-    // Sends a request with the backend headers; bearer defaults to the
-    // session's (refreshed when due) or the publishable key.
-    QCoro::Task<HttpResponse> call(HttpRequest request, std::optional<QString> bearer = std::nullopt);
-    // call() for an answer in JSON: an error status throws the server's
-    // refusal, a body that is no JSON a malformed-answer error.
-    QCoro::Task<QJsonValue> callForJson(HttpRequest request, QString what);
-    QCoro::Task<QString> currentBearer();
-    QCoro::Task<void> refreshShared();
-    QCoro::Task<void> refreshNow();
-    QCoro::Task<AuthSession> requestToken(QString grantType, QJsonObject body);
-    QCoro::Task<void> setSession(std::optional<AuthSession> session);
-    QCoro::Task<void> persistSession();
-
-    QUrl m_baseUrl;
-    QString m_publishableKey;
-    CredentialStore &m_store;
+    std::shared_ptr<backend_client_detail::ClientState> m_state;
     HttpClient *m_http;
-    std::chrono::milliseconds m_requestTimeout{30000};
-
-    std::optional<AuthSession> m_session;
-    // Changes with every new session state, so a refresh that finishes after
-    // a sign-in or sign-out does not overwrite it.
-    quint64 m_sessionGeneration = 0;
-    std::shared_ptr<PendingRefresh> m_pendingRefresh;
-    bool m_persisting = false;
-    bool m_persistDirty = false;
 };

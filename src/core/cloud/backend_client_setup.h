@@ -1,26 +1,25 @@
-// The one backend client of the process: the start-up preparation creates it
-// from the build settings (backend address and publishable key, which default
-// to the local stand-in) and lets it recover its stored session;
-// supabaseClientProvider hands it out afterwards.
+// The start-up preparation of the backend client: makes the process's one
+// client from the build settings (backend address and publishable key, which
+// default to the local stand-in), hands it to supabaseClientProvider's holder
+// in the given container, lets it recover its stored session, and then marks
+// the provider ready. Every failure is thrown through the returned task.
 #pragma once
 
-#include "core/cloud/backend_client.h"
-
-#include <memory>
+#include <QString>
+#include <QUrl>
 #include <qcoro/qcorotask.h>
 
 class CredentialStore;
+class ProviderContainer;
 
-// Creates the process-wide client (replacing an earlier one) and restores the
-// session kept in store.
-QCoro::Task<void> initializeBackendClient(QUrl baseUrl, QString publishableKey, CredentialStore &store);
+// Makes the client (replacing an earlier one) and restores the session kept
+// in store. An address that is not an absolute http(s) URL fails the task
+// with std::invalid_argument and leaves that error in the provider. The
+// container is used only before the task first suspends; disposing it while
+// the session is being restored ends the preparation quietly.
+QCoro::Task<void> initializeBackendClient(ProviderContainer &container, QUrl baseUrl, QString publishableKey,
+                                          CredentialStore &store);
 
-// The start-up preparation's step: initializeBackendClient with
-// BuildSettings::backendUrl(), BuildSettings::backendPublishableKey() and the
-// process-wide credential store. Throws std::invalid_argument for an address
-// that is not an absolute http(s) URL.
-QCoro::Task<void> prepareBackendClient();
-
-// The client created by the last initialisation; throws std::logic_error
-// before the first. Released when the application object goes.
-std::shared_ptr<BackendClient> initializedBackendClient();
+// initializeBackendClient with BuildSettings::backendUrl(),
+// BuildSettings::backendPublishableKey() and the process-wide credential store.
+QCoro::Task<void> prepareBackendClient(ProviderContainer &container);

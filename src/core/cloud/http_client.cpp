@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
 #include <memory>
@@ -18,6 +19,8 @@ namespace {
 constexpr qint64 kMaxErrorBody = 64 * 1024;
 // Bytes taken from the socket per read while streaming.
 constexpr qint64 kStreamChunk = 64 * 1024;
+// Marks a reply that the client aborted because it was being destroyed.
+constexpr char kClosedProperty[] = "vantoroClientClosed";
 
 struct DeleteLater {
     void operator()(QObject *o) const { o->deleteLater(); }
@@ -71,6 +74,11 @@ void requireAnswer(QNetworkReply *reply, const Watchdog &watchdog)
         throw NoAnswerError(NoAnswerError::Kind::TimedOut,
                             QStringLiteral("no answer within %1 ms from %2")
                                 .arg(watchdog.limit().count())
+                                .arg(reply->url().toDisplayString(QUrl::RemoveQuery)));
+    }
+    if (reply->property(kClosedProperty).toBool()) {
+        throw NoAnswerError(NoAnswerError::Kind::NetworkFailure,
+                            QStringLiteral("HTTP client closed during the request to %1")
                                 .arg(reply->url().toDisplayString(QUrl::RemoveQuery)));
     }
     const QNetworkReply::NetworkError error = reply->error();
@@ -135,13 +143,49 @@ QByteArray HttpResponse::header(const QByteArray &name) const
 
 HttpClient::HttpClient(QObject *parent) : QObject(parent), m_network(new QNetworkAccessManager(this)) {}
 
+HttpClient::~HttpClient()
+{
+    m_closing = true;
+    // Aborting finishes a reply at once, which resumes its task right here;
+    // a request that task starts meanwhile is refused by requireOpen.
+    QList<QPointer<QNetworkReply>> outstanding;
+    for (QNetworkReply *reply : std::as_const(m_outstanding)) {
+        outstanding.append(reply);
+    }
+    m_outstanding.clear();
+    for (const QPointer<QNetworkReply> &reply : std::as_const(outstanding)) {
+        if (reply) {
+            reply->setProperty(kClosedProperty, true);
+            reply->abort();
+        }
+    }
+}
+
+QNetworkReply *HttpClient::track(QNetworkReply *reply)
+{
+    m_outstanding.insert(reply);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { m_outstanding.remove(reply); });
+    connect(reply, &QObject::destroyed, this, [this, reply] { m_outstanding.remove(reply); });
+    return reply;
+}
+
+void HttpClient::requireOpen() const
+{
+    if (m_closing) {
+        throw NoAnswerError(NoAnswerError::Kind::NetworkFailure, QStringLiteral("HTTP client closed"));
+    }
+}
+
+// The coroutines below use members only before their first suspension.
+
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 {
+    requireOpen();
     const QNetworkRequest networkRequest =
         buildRequest(request.url, request.headers, request.followRedirects);
-    ReplyPtr reply(request.verb == "GET" && request.body.isEmpty()
-                       ? m_network->get(networkRequest)
-                       : m_network->sendCustomRequest(networkRequest, request.verb, request.body));
+    ReplyPtr reply(track(request.verb == "GET" && request.body.isEmpty()
+                             ? m_network->get(networkRequest)
+                             : m_network->sendCustomRequest(networkRequest, request.verb, request.body)));
     const Watchdog watchdog(reply.get(), request.timeout, false);
     co_await reply.get();
     requireAnswer(reply.get(), watchdog);
@@ -162,6 +206,7 @@ QCoro::Task<HttpResponse> HttpClient::get(QUrl url, std::chrono::milliseconds ti
 QCoro::Task<HttpResponse> HttpClient::download(QUrl url, QString filePath, TransferProgress onProgress,
                                                std::chrono::milliseconds idleTimeout)
 {
+    requireOpen();
     const QFileInfo target(filePath);
     if (!QDir().mkpath(target.absolutePath())) {
         throw LocalFileError(
@@ -173,7 +218,7 @@ QCoro::Task<HttpResponse> HttpClient::download(QUrl url, QString filePath, Trans
             QStringLiteral("cannot write %1: %2").arg(filePath, file.errorString()).toStdString());
     }
 
-    ReplyPtr reply(m_network->get(buildRequest(url, {}, true)));
+    ReplyPtr reply(track(m_network->get(buildRequest(url, {}, true))));
     // Bounds what Qt buffers ahead of us: the socket is read only as fast as
     // the file is written.
     reply->setReadBufferSize(4 * kStreamChunk);
@@ -235,12 +280,13 @@ QCoro::Task<HttpResponse> HttpClient::download(QUrl url, QString filePath, Trans
 QCoro::Task<HttpResponse> HttpClient::put(QUrl url, QIODevice *source, qint64 size, HttpHeaders headers,
                                           TransferProgress onProgress, std::chrono::milliseconds idleTimeout)
 {
+    requireOpen();
     QNetworkRequest request = buildRequest(url, headers, false);
     request.setHeader(QNetworkRequest::ContentLengthHeader, size);
     // Without this Qt may copy the whole body into memory before sending.
     request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
 
-    ReplyPtr reply(m_network->put(request, source));
+    ReplyPtr reply(track(m_network->put(request, source)));
     reply->setReadBufferSize(4 * kStreamChunk);
     const Watchdog watchdog(reply.get(), idleTimeout, true);
     if (onProgress) {

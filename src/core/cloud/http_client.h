@@ -4,7 +4,12 @@
 //
 // Outcomes: any HTTP status is an answer (HttpResponse, the caller judges the
 // status); a request that got no usable answer throws NoAnswerError; a local
-// file that cannot be read or written throws LocalFileError.
+// file that cannot be read or written throws LocalFileError. Every failure is
+// thrown through the returned task, never at the call.
+//
+// A client destroyed while requests are under way aborts them: each awaiting
+// task ends with NoAnswerError (NetworkFailure). The tasks never touch the
+// client after they first suspend, so they may outlive it.
 #pragma once
 
 #include "core/cloud/backend_errors.h"
@@ -13,6 +18,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QUrl>
 #include <chrono>
 #include <functional>
@@ -21,6 +27,7 @@
 
 class QIODevice;
 class QNetworkAccessManager;
+class QNetworkReply;
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 // Bytes done and the total expected (-1 when unknown).
@@ -59,6 +66,8 @@ public:
     static constexpr std::chrono::milliseconds kDefaultIdleTimeout{60000};
 
     explicit HttpClient(QObject *parent = nullptr);
+    // Aborts every request still under way (see above).
+    ~HttpClient() override;
 
     // One request with its body in memory and the whole answer read.
     QCoro::Task<HttpResponse> send(HttpRequest request);
@@ -81,5 +90,13 @@ public:
                                       std::chrono::milliseconds idleTimeout = kDefaultIdleTimeout);
 
 private:
+    // Records a reply as under way until it finishes or goes away.
+    QNetworkReply *track(QNetworkReply *reply);
+    // Throws NoAnswerError once the client is being destroyed: a request
+    // started then would never be aborted.
+    void requireOpen() const;
+
     QNetworkAccessManager *m_network;
+    QSet<QNetworkReply *> m_outstanding;
+    bool m_closing = false;
 };

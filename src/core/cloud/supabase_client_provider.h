@@ -1,13 +1,14 @@
-// The provider of the one backend client: the client the start-up preparation
-// initialised (backend_client_setup.h). Read before that preparation, the
-// provider holds the error, which every read rethrows.
+// The provider of the one backend client. Loading until the start-up
+// preparation (backend_client_setup.h) has ended, then the client, or the
+// error the preparation failed with; watchers rebuild at that change. The
+// client is owned by the provider's notifier (backend_client_holder.h), so it
+// lives exactly as long as the container keeps this provider: never
+// invalidate it, nothing would prepare a new client.
 #pragma once
 
-#include "core/cloud/backend_client_setup.h"
-#include "core/providers/provider.h"
+#include "core/cloud/backend_client_holder.h"
+#include "core/providers/state_provider.h"
 
-#include <memory>
-
-inline const Provider<std::shared_ptr<BackendClient>>
-    supabaseClientProvider([](Ref) { return initializedBackendClient(); },
+inline const StateProvider<AsyncValue<BackendClient *>, BackendClientHolder>
+    supabaseClientProvider([](Ref) { return AsyncValue<BackendClient *>::loading(); },
                            {.name = "supabaseClientProvider"});

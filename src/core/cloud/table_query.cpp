@@ -58,10 +58,12 @@ Filter comparison(const QString &column, const QString &op, const QJsonValue &va
     requireColumn(column);
     if (value.isNull() || value.isUndefined()) {
         // Nothing equals null in SQL; the syntax's "is" operator tests for it.
-        return {column, op == QLatin1String("eq") ? QStringLiteral("is") : QStringLiteral("not.is"),
-                QStringLiteral("null")};
+        return {column,
+                op == QLatin1String("eq") ? QStringLiteral("is") : QStringLiteral("not.is"),
+                QStringLiteral("null"),
+                {}};
     }
-    return {column, op, quoted ? listValue(value) : rawValue(value)};
+    return {column, op, quoted ? listValue(value) : rawValue(value), {}};
 }
 
 } // namespace
@@ -75,79 +77,133 @@ void requireIdentifier(const QString &name, const char *what)
     }
 }
 
+namespace {
+
+// What a check threw, or null when it passed.
+template <typename Check> std::exception_ptr failureOf(Check check)
+{
+    try {
+        check();
+        return {};
+    } catch (...) {
+        return std::current_exception();
+    }
+}
+
+// A condition whose building failed carries the failure instead of throwing.
+template <typename Build> Filter guarded(Build build)
+{
+    Filter filter;
+    const std::exception_ptr error = failureOf([&] { filter = build(); });
+    filter.error = error;
+    return filter;
+}
+
+} // namespace
+
 Filter Filter::eq(const QString &column, const QJsonValue &value)
 {
-    return comparison(column, QStringLiteral("eq"), value, true);
+    return guarded([&] { return comparison(column, QStringLiteral("eq"), value, true); });
 }
 
 Filter Filter::neq(const QString &column, const QJsonValue &value)
 {
-    return comparison(column, QStringLiteral("neq"), value, true);
+    return guarded([&] { return comparison(column, QStringLiteral("neq"), value, true); });
 }
 
 Filter Filter::in(const QString &column, const QJsonArray &values)
 {
-    requireColumn(column);
-    QStringList items;
-    for (const QJsonValue &value : values) {
-        items << listValue(value);
-    }
-    return {column, QStringLiteral("in"), QLatin1Char('(') + items.join(QLatin1Char(',')) + QLatin1Char(')')};
+    return guarded([&] {
+        requireColumn(column);
+        QStringList items;
+        for (const QJsonValue &value : values) {
+            items << listValue(value);
+        }
+        return Filter{column,
+                      QStringLiteral("in"),
+                      QLatin1Char('(') + items.join(QLatin1Char(',')) + QLatin1Char(')'),
+                      {}};
+    });
 }
 
-TableQuery::TableQuery(BackendClient *client, QString table) : m_client(client), m_table(std::move(table)) {}
+template <typename Step> TableQuery &TableQuery::step(Step run)
+{
+    if (!m_error) {
+        m_error = failureOf(run);
+    }
+    return *this;
+}
+
+TableQuery::TableQuery(BackendClient *client, QString table) : m_client(client), m_table(std::move(table))
+{
+    step([&] { requireIdentifier(m_table, "table"); });
+}
 
 TableQuery &TableQuery::select(const QString &columns)
 {
-    for (const QString &column : columns.split(QLatin1Char(','))) {
-        if (column.trimmed() != QLatin1String("*")) {
-            requireColumn(column.trimmed());
+    return step([&] {
+        for (const QString &column : columns.split(QLatin1Char(','))) {
+            if (column.trimmed() != QLatin1String("*")) {
+                requireColumn(column.trimmed());
+            }
         }
-    }
-    m_select = columns;
-    return *this;
+        m_select = columns;
+    });
 }
 
 TableQuery &TableQuery::eq(const QString &column, const QJsonValue &value)
 {
-    // A top-level value needs no quoting: everything after the operator is
-    // the value.
-    const Filter filter = comparison(column, QStringLiteral("eq"), value, false);
-    m_filters.append({filter.column, filter.op + QLatin1Char('.') + filter.operand});
-    return *this;
+    return step([&] {
+        // A top-level value needs no quoting: everything after the operator
+        // is the value.
+        const Filter filter = comparison(column, QStringLiteral("eq"), value, false);
+        m_filters.append({filter.column, filter.op + QLatin1Char('.') + filter.operand});
+    });
 }
 
 TableQuery &TableQuery::neq(const QString &column, const QJsonValue &value)
 {
-    const Filter filter = comparison(column, QStringLiteral("neq"), value, false);
-    m_filters.append({filter.column, filter.op + QLatin1Char('.') + filter.operand});
-    return *this;
+    return step([&] {
+        const Filter filter = comparison(column, QStringLiteral("neq"), value, false);
+        m_filters.append({filter.column, filter.op + QLatin1Char('.') + filter.operand});
+    });
 }
 
 TableQuery &TableQuery::in(const QString &column, const QJsonArray &values)
 {
-    const Filter filter = Filter::in(column, values);
-    m_filters.append({filter.column, filter.op + QLatin1Char('.') + filter.operand});
-    return *this;
+    return step([&] {
+        const Filter filter = Filter::in(column, values);
+        if (filter.error) {
+            std::rethrow_exception(filter.error);
+        }
+        m_filters.append({filter.column, filter.op + QLatin1Char('.') + filter.operand});
+    });
 }
 
 TableQuery &TableQuery::or_(const QList<Filter> &anyOf)
 {
-    QStringList conditions;
-    for (const Filter &filter : anyOf) {
-        conditions << filter.column + QLatin1Char('.') + filter.op + QLatin1Char('.') + filter.operand;
-    }
-    m_filters.append(
-        {QStringLiteral("or"), QLatin1Char('(') + conditions.join(QLatin1Char(',')) + QLatin1Char(')')});
-    return *this;
+    return step([&] {
+        QStringList conditions;
+        for (const Filter &filter : anyOf) {
+            if (filter.error) {
+                std::rethrow_exception(filter.error);
+            }
+            conditions << filter.column + QLatin1Char('.') + filter.op + QLatin1Char('.') + filter.operand;
+        }
+        m_filters.append(
+            {QStringLiteral("or"), QLatin1Char('(') + conditions.join(QLatin1Char(',')) + QLatin1Char(')')});
+    });
 }
 
 TableQuery &TableQuery::order(const QString &column, SortOrder direction, NullsOrder nulls)
 {
-    requireColumn(column);
-    m_order << column + (direction == SortOrder::Ascending ? QLatin1String(".asc") : QLatin1String(".desc")) +
-                   (nulls == NullsOrder::Last ? QLatin1String(".nullslast") : QLatin1String(".nullsfirst"));
-    return *this;
+    return step([&] {
+        requireColumn(column);
+        m_order << column +
+                       (direction == SortOrder::Ascending ? QLatin1String(".asc") : QLatin1String(".desc")) +
+                       (nulls == NullsOrder::Last ? QLatin1String(".nullslast")
+                                                  : QLatin1String(".nullsfirst"));
+    });
 }
 
 TableQuery &TableQuery::limit(qint64 count)
@@ -224,18 +280,33 @@ QCoro::Task<QJsonObject> objectOf(QCoro::Task<QJsonValue> request, QString table
     co_return answer.toObject();
 }
 
+QCoro::Task<QJsonValue> failed(std::exception_ptr error)
+{
+    std::rethrow_exception(error);
+    co_return QJsonValue();
+}
+
 } // namespace
+
+QCoro::Task<QJsonValue> TableQuery::request(QByteArray verb, QJsonValue body,
+                                            QList<QPair<QString, QString>> parameters, QByteArray prefer,
+                                            bool singleObject, std::exception_ptr error) const
+{
+    if (m_error || error) {
+        return failed(m_error ? m_error : error);
+    }
+    return m_client->runTableRequest(m_table, std::move(verb), std::move(body), std::move(parameters),
+                                     std::move(prefer), singleObject);
+}
 
 QCoro::Task<QJsonArray> TableQuery::get() const
 {
-    return rowsOf(m_client->runTableRequest(m_table, "GET", QJsonValue::Undefined, parameters(), {}, false),
-                  m_table);
+    return rowsOf(request("GET", QJsonValue::Undefined, parameters(), {}, false), m_table);
 }
 
 QCoro::Task<QJsonObject> TableQuery::single() const
 {
-    return objectOf(m_client->runTableRequest(m_table, "GET", QJsonValue::Undefined, parameters(), {}, true),
-                    m_table);
+    return objectOf(request("GET", QJsonValue::Undefined, parameters(), {}, true), m_table);
 }
 
 QList<QPair<QString, QString>> TableQuery::writeParameters(Returning returning) const
@@ -249,35 +320,32 @@ QList<QPair<QString, QString>> TableQuery::writeParameters(Returning returning) 
 
 QCoro::Task<QJsonArray> TableQuery::insert(QJsonValue rows, Returning returning) const
 {
-    return writtenRowsOf(m_client->runTableRequest(m_table, "POST", rows, writeParameters(returning),
-                                                   preferReturn(returning), false),
+    return writtenRowsOf(request("POST", rows, writeParameters(returning), preferReturn(returning), false),
                          m_table);
 }
 
 QCoro::Task<QJsonArray> TableQuery::upsert(QJsonValue rows, QString onConflict, Returning returning) const
 {
     QList<QPair<QString, QString>> parameters = writeParameters(returning);
+    std::exception_ptr error;
     if (!onConflict.isEmpty()) {
-        requireColumn(onConflict);
+        error = failureOf([&] { requireColumn(onConflict); });
         parameters.append({QStringLiteral("on_conflict"), onConflict});
     }
-    return writtenRowsOf(m_client->runTableRequest(m_table, "POST", rows, parameters,
-                                                   "resolution=merge-duplicates," + preferReturn(returning),
-                                                   false),
+    return writtenRowsOf(request("POST", rows, parameters,
+                                 "resolution=merge-duplicates," + preferReturn(returning), false, error),
                          m_table);
 }
 
 QCoro::Task<QJsonArray> TableQuery::update(QJsonObject values, Returning returning) const
 {
-    return writtenRowsOf(m_client->runTableRequest(m_table, "PATCH", values, writeParameters(returning),
-                                                   preferReturn(returning), false),
+    return writtenRowsOf(request("PATCH", values, writeParameters(returning), preferReturn(returning), false),
                          m_table);
 }
 
 QCoro::Task<QJsonArray> TableQuery::remove(Returning returning) const
 {
-    return writtenRowsOf(m_client->runTableRequest(m_table, "DELETE", QJsonValue::Undefined,
-                                                   writeParameters(returning), preferReturn(returning),
-                                                   false),
-                         m_table);
+    return writtenRowsOf(
+        request("DELETE", QJsonValue::Undefined, writeParameters(returning), preferReturn(returning), false),
+        m_table);
 }

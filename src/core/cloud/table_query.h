@@ -7,8 +7,10 @@
 // Values are rendered in the filter syntax of the backend's REST layer and
 // URL-encoded; values in "in" lists and "or" groups are quoted when they hold
 // the syntax's delimiters, so a value can never change the shape of a filter.
-// Table and column names are code, not data: an invalid one throws
-// std::invalid_argument.
+// Table and column names are code, not data: an invalid one (or a filter
+// value that is no scalar) makes the terminal operation's task fail with
+// std::invalid_argument, sending nothing. No step throws at the call, so a
+// caller that starts a request without waiting meets every failure in the task.
 #pragma once
 
 #include <QJsonArray>
@@ -18,6 +20,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -37,6 +40,9 @@ struct Filter {
     QString column;
     QString op;      // eq, neq, in, is
     QString operand; // already rendered
+    // Why the condition could not be built (an invalid column or value); the
+    // query that takes it fails with this.
+    std::exception_ptr error;
 
     static Filter eq(const QString &column, const QJsonValue &value);
     static Filter neq(const QString &column, const QJsonValue &value);
@@ -82,10 +88,19 @@ public:
     QString table() const { return m_table; }
 
 private:
+    // Runs one step of the builder; the first step that fails is kept and
+    // fails the terminal operation.
+    template <typename Step> TableQuery &step(Step run);
     // A write sends its filters only (and the columns to answer with).
     QList<QPair<QString, QString>> writeParameters(Returning returning) const;
+    // The request of a terminal operation, or a task failing with the first
+    // error of the query (or `error`).
+    QCoro::Task<QJsonValue> request(QByteArray verb, QJsonValue body,
+                                    QList<QPair<QString, QString>> parameters, QByteArray prefer,
+                                    bool singleObject, std::exception_ptr error = {}) const;
 
     BackendClient *m_client;
+    std::exception_ptr m_error;
     QString m_table;
     QString m_select = QStringLiteral("*");
     QList<QPair<QString, QString>> m_filters;

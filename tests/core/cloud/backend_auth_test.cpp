@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <limits>
 #include <set>
 
 using namespace std::chrono_literals;
@@ -86,6 +87,12 @@ public:
         std::lock_guard lock(m_mutex);
         m_refresh.clear();
     }
+    // The lifetime members of the next answers, as JSON text.
+    void setLifetime(std::string members)
+    {
+        std::lock_guard lock(m_mutex);
+        m_lifetime = std::move(members);
+    }
 
     std::atomic<bool> tokenFault = false;
     std::atomic<bool> slowRefresh = false;
@@ -110,13 +117,14 @@ private:
         const std::string n = std::to_string(m_issued);
         m_access.insert("access-" + n);
         m_refresh.insert("refresh-" + n);
-        res.set_content(R"({"access_token":"access-)" + n + R"(","token_type":"bearer","expires_in":3600,)" +
+        res.set_content(R"({"access_token":"access-)" + n + R"(","token_type":"bearer",)" + m_lifetime + "," +
                             R"("refresh_token":"refresh-)" + n +
                             R"(","user":{"id":"u-1","email":"tech@acme.test"}})",
                         "application/json");
     }
 
     std::mutex m_mutex;
+    std::string m_lifetime = R"("expires_in":3600)";
     int m_issued = 0;
     std::set<std::string> m_access, m_refresh;
 };
@@ -324,6 +332,106 @@ TEST_F(BackendAuthTest, SignOutDuringARefreshStaysSignedOut)
     EXPECT_ANY_THROW(awaitTask(std::move(refresh)));
     EXPECT_FALSE(client->currentSession());
     EXPECT_FALSE(storedSession());
+}
+
+TEST_F(BackendAuthTest, ClientDestroyedDuringASharedRefreshEndsEveryWaitingCall)
+{
+    auto client = newClient();
+    awaitTask(client->signInWithPassword(kEmail, kPassword));
+    clock.advanceSecs(4000);
+    tokens.slowRefresh = true;
+    QSignalSpy changes(client.get(), &BackendClient::authStateChanged);
+
+    std::vector<QCoro::Task<void>> calls;
+    for (int i = 0; i < 3; ++i) {
+        calls.push_back(readPrivate(*client));
+    }
+    client.reset();
+    for (QCoro::Task<void> &call : calls) {
+        EXPECT_EQ(classify([&] { return std::move(call); }), expected(Outcome::NetworkFailure));
+    }
+    // No answer proves nothing about the session: it stays stored for the next start.
+    EXPECT_EQ(storedSession()->accessToken, "access-1");
+    EXPECT_EQ(changes.count(), 0);
+}
+
+TEST(AuthSessionTest, LifetimesOutOfRangeAreRefusedNotWrapped)
+{
+    const qint64 now = 1767225600;
+    const qint64 max = std::numeric_limits<qint64>::max();
+    struct Case {
+        const char *name;
+        QByteArray members; // the lifetime members of a token answer
+        std::optional<qint64> expiresAt;
+    };
+    const QList<Case> cases = {
+        {"seconds from now", R"("expires_in":3600)", now + 3600},
+        {"already over", R"("expires_in":0)", now},
+        {"absolute time", R"("expires_at":1767229200)", 1767229200},
+        {"lifetime before absolute time", R"("expires_in":60,"expires_at":1)", now + 60},
+        {"none given", R"("token_type":"bearer")", now},
+        {"last second that fits", R"("expires_in":)" + QByteArray::number(max - now), max},
+        {"negative lifetime", R"("expires_in":-1)", std::nullopt},
+        {"fraction of a second", R"("expires_in":3600.5)", std::nullopt},
+        {"lifetime beyond 64 bits", R"("expires_in":1e300)", std::nullopt},
+        {"sum beyond 64 bits", R"("expires_in":9223372036854775807)", std::nullopt},
+        {"absolute time beyond 64 bits", R"("expires_at":18446744073709551616)", std::nullopt},
+        {"negative absolute time", R"("expires_at":-9223372036854775808)", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QJsonObject answer =
+            QJsonDocument::fromJson(R"({"access_token":"a","refresh_token":"r",)" + c.members + "}").object();
+        ASSERT_FALSE(answer.isEmpty());
+        const auto session = AuthSession::fromTokenAnswer(answer, now);
+        EXPECT_EQ(session ? std::optional(session->expiresAt) : std::nullopt, c.expiresAt);
+    }
+
+    // The stored form's expiry is read as strictly.
+    for (const char *expiresAt : {"-1", "1.5", "1e300", "18446744073709551616", "\"1767229200\""}) {
+        SCOPED_TRACE(expiresAt);
+        const QJsonObject stored =
+            QJsonDocument::fromJson(QByteArray(R"({"access_token":"a","refresh_token":"r","expires_at":)") +
+                                    expiresAt + "}")
+                .object();
+        ASSERT_FALSE(stored.isEmpty());
+        EXPECT_FALSE(AuthSession::fromStored(stored));
+    }
+}
+
+TEST(AuthSessionTest, ExpiryChecksHoldAtTheEndsOfTheRange)
+{
+    const qint64 min = std::numeric_limits<qint64>::min(), max = std::numeric_limits<qint64>::max();
+    struct Case {
+        qint64 expiresAt, now, margin;
+        bool expires;
+    };
+    const Case cases[] = {
+        {1000, 940, 60, true},    {1000, 939, 60, false},       {1000, 1000, 0, true},
+        {min, 0, 60, true},       {min + 59, min, 60, true},    {max, 0, -60, false},
+        {max, max - 1, 0, false}, {max, 1767225600, 60, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.expiresAt << " - " << c.margin << " <= " << c.now);
+        AuthSession session;
+        session.expiresAt = c.expiresAt;
+        EXPECT_EQ(session.expiresWithin(c.now, c.margin), c.expires);
+    }
+}
+
+TEST_F(BackendAuthTest, TokenAnswerWithALifetimeOutOfRangeIsMalformed)
+{
+    auto client = newClient();
+    for (const char *members :
+         {R"("expires_in":1e300)", R"("expires_in":9223372036854775807)", R"("expires_in":-3600)"}) {
+        SCOPED_TRACE(members);
+        tokens.setLifetime(members);
+        EXPECT_EQ(
+            classify([&]() -> QCoro::Task<void> { co_await client->signInWithPassword(kEmail, kPassword); }),
+            expected(Outcome::Malformed));
+        EXPECT_FALSE(client->currentSession());
+        EXPECT_FALSE(storedSession());
+    }
 }
 
 TEST_F(BackendAuthTest, BrokenStoreKeepsTheSessionInMemory)

@@ -4,6 +4,7 @@
 // 20 MB file through the file function's signed URLs.
 #include "core/cloud/backend_client.h"
 #include "core/cloud/backend_client_setup.h"
+#include "core/cloud/supabase_client_provider.h"
 
 #include "classified_outcome.h"
 #include "devbackend/devbackend_fixture.h"
@@ -217,8 +218,9 @@ TEST_F(BackendClientDevBackendTest, SessionFromSignInToRestart)
     ScopedEnv env;
     env.set("VANTORO_BACKEND_URL", QByteArray::fromStdString(api().env().url));
     env.set("VANTORO_BACKEND_PUBLISHABLE_KEY", QByteArray::fromStdString(api().env().publishableKey));
-    awaitTask(prepareBackendClient());
-    const auto restarted = initializedBackendClient();
+    ProviderContainer container;
+    awaitTask(prepareBackendClient(container));
+    BackendClient *restarted = container.read(supabaseClientProvider).value();
     EXPECT_EQ(restarted->currentSession(), refreshed);
     EXPECT_EQ(awaitTask(ownClients(*restarted)).size(), 1);
 

@@ -363,14 +363,99 @@ TEST_F(BackendClientTest, RefusalCarriesTheBackendsFields)
     }
 }
 
-TEST_F(BackendClientTest, RefusesNamesThatAreNotIdentifiers)
+TEST_F(BackendClientTest, EveryFailureTravelsThroughTheTask)
 {
-    EXPECT_THROW(client->from("rows?select=secret"), std::invalid_argument);
-    EXPECT_THROW(client->from("rows").eq("a=eq.1&b", 1), std::invalid_argument);
-    EXPECT_THROW(client->from("rows").order("id.desc,x", SortOrder::Ascending), std::invalid_argument);
-    EXPECT_THROW(awaitTask(client->rpc("../admin")), std::invalid_argument);
-    EXPECT_THROW(awaitTask(client->invokeFunction("a/b")), std::invalid_argument);
+    const auto ignore = [](auto task) -> QCoro::Task<void> { co_await task; };
+    BackendClient unreachable(TestHttpServer::refusingUrl(), kKey, store);
+    enum class Failure { InvalidArgument, LogicError, NoAnswer };
+    struct Case {
+        const char *name;
+        std::function<QCoro::Task<void>()> call;
+        Failure failure;
+    };
+    const QList<Case> cases = {
+        {"table name with a query", [&] { return ignore(client->from("rows?select=secret").get()); },
+         Failure::InvalidArgument},
+        {"table name in a write",
+         [&] {
+             return ignore(client->from("a b").insert(QJsonObject{{"id", 1}}));
+         },
+         Failure::InvalidArgument},
+        {"filter column with syntax", [&] { return ignore(client->from("rows").eq("a=eq.1&b", 1).get()); },
+         Failure::InvalidArgument},
+        {"inequality column", [&] { return ignore(client->from("rows").neq("a.b", 1).single()); },
+         Failure::InvalidArgument},
+        {"list column", [&] { return ignore(client->from("rows").in("(a)", QJsonArray{1}).remove()); },
+         Failure::InvalidArgument},
+        {"filter value that is no scalar",
+         [&] {
+             return ignore(client->from("rows").eq("id", QJsonObject{{"x", 1}}).get());
+         },
+         Failure::InvalidArgument},
+        {"column of an or group",
+         [&] {
+             return ignore(client->from("rows").or_({Filter::eq("ok", 1), Filter::neq("bad,", 2)}).get());
+         },
+         Failure::InvalidArgument},
+        {"list value of an or group",
+         [&] {
+             return ignore(
+                 client->from("rows").or_({Filter::in("id", QJsonArray{QJsonValue(QJsonArray{1})})}).get());
+         },
+         Failure::InvalidArgument},
+        {"sort key",
+         [&] { return ignore(client->from("rows").order("id.desc,x", SortOrder::Ascending).get()); },
+         Failure::InvalidArgument},
+        {"selected column",
+         [&] {
+             return ignore(client->from("rows").select("id,name;drop").update(QJsonObject{{"a", 1}}));
+         },
+         Failure::InvalidArgument},
+        {"conflict column",
+         [&] {
+             return ignore(client->from("rows").upsert(QJsonObject{{"id", 1}}, "id&x=1"));
+         },
+         Failure::InvalidArgument},
+        {"procedure name", [&] { return ignore(client->rpc("../admin")); }, Failure::InvalidArgument},
+        {"function name", [&] { return ignore(client->invokeFunction("a/b")); }, Failure::InvalidArgument},
+        {"refresh without a session", [&] { return ignore(client->refreshSession()); }, Failure::LogicError},
+        {"unreachable backend", [&] { return ignore(unreachable.from("rows").get()); }, Failure::NoAnswer},
+        {"unreachable sign-in", [&] { return ignore(unreachable.signInWithPassword("a@b.it", "x")); },
+         Failure::NoAnswer},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<QCoro::Task<void>> task;
+        EXPECT_NO_THROW(task.emplace(c.call()));
+        ASSERT_TRUE(task);
+        std::optional<Failure> failure;
+        try {
+            awaitTask(std::move(*task));
+        } catch (const std::invalid_argument &) {
+            failure = Failure::InvalidArgument;
+        } catch (const std::logic_error &) {
+            failure = Failure::LogicError;
+        } catch (const NoAnswerError &) {
+            failure = Failure::NoAnswer;
+        }
+        EXPECT_EQ(failure, c.failure);
+    }
+    // Nothing invalid was sent.
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(BackendClientTest, ClientDestroyedMidRequestEndsItsTasks)
+{
+    const auto ignore = [](auto task) -> QCoro::Task<void> { co_await task; };
+    auto doomed = std::make_unique<BackendClient>(server.url(), kKey, store);
+    std::vector<QCoro::Task<void>> tasks;
+    tasks.push_back(ignore(doomed->from("slow").get()));
+    tasks.push_back(ignore(doomed->rpc("answer")));
+    tasks.push_back(ignore(doomed->invokeFunction("echo")));
+    doomed.reset();
+    for (QCoro::Task<void> &task : tasks) {
+        EXPECT_EQ(classify([&] { return std::move(task); }), expected(Outcome::NetworkFailure));
+    }
 }
 
 } // namespace

@@ -8,8 +8,10 @@
 #include "transfer_support.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
@@ -88,11 +90,26 @@ protected:
                                          return true;
                                      });
         });
+        server.on("GET", "/slow",
+                  [this](const httplib::Request &, httplib::Response &res) { answerLate(res); });
+        server.onStreamed(
+            "PUT", "/slow",
+            [this](const httplib::Request &, httplib::Response &res, const httplib::ContentReader &reader) {
+                reader([](const char *, size_t) { return true; });
+                answerLate(res);
+            });
         server.start();
     }
     void TearDown() override { stopping = true; }
 
     QString path(const QString &name) const { return dir.filePath(name); }
+    void answerLate(httplib::Response &res)
+    {
+        for (int i = 0; i < 200 && !stopping; ++i) {
+            std::this_thread::sleep_for(10ms);
+        }
+        res.set_content("late", "text/plain");
+    }
 
     QTemporaryDir dir;
     std::mutex mutex;
@@ -196,6 +213,39 @@ TEST_F(HttpClientTest, RefusedUploadIsAnAnswerWithItsStatus)
     EXPECT_EQ(response.status, 403);
     EXPECT_EQ(response.body, "signature expired");
     EXPECT_THROW(awaitTask(http.putFile(server.url("/upload"), path("does-not-exist"))), LocalFileError);
+}
+
+TEST_F(HttpClientTest, DestroyedClientEndsEveryTaskStillWaiting)
+{
+    const auto ignore = [](auto task) -> QCoro::Task<void> { co_await task; };
+    QBuffer body;
+    body.setData(QByteArray(1000, 'x'));
+    body.open(QIODevice::ReadOnly);
+    const QString target = path("never.bin");
+
+    auto doomed = std::make_unique<HttpClient>();
+    std::vector<std::pair<const char *, QCoro::Task<void>>> tasks;
+    tasks.emplace_back("request", ignore(doomed->get(server.url("/slow"), 10s)));
+    tasks.emplace_back("download", ignore(doomed->download(server.url("/stalls"), target)));
+    tasks.emplace_back("upload", ignore(doomed->put(server.url("/slow"), &body, body.size())));
+    // Let the requests reach the server before the client goes.
+    QElapsedTimer waited;
+    waited.start();
+    while (server.requests().size() < 3 && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    doomed.reset();
+    for (auto &[name, task] : tasks) {
+        SCOPED_TRACE(name);
+        try {
+            awaitTask(std::move(task));
+            ADD_FAILURE() << "the task went on without its client";
+        } catch (const NoAnswerError &e) {
+            EXPECT_EQ(e.kind(), NoAnswerError::Kind::NetworkFailure);
+            EXPECT_TRUE(e.detail().contains("closed")) << e.detail().toStdString();
+        }
+    }
+    EXPECT_FALSE(QFile::exists(target));
 }
 
 } // namespace

@@ -1,12 +1,12 @@
 // Sign-in, sessions and account provisioning of the stand-in.
 #include "auth_service.h"
 
+#include "ascii.h"
 #include "core/utils/password_hash.h"
 #include "crypto.h"
 
 #include <QJsonDocument>
 #include <algorithm>
-#include <cctype>
 
 namespace devbackend {
 
@@ -18,16 +18,12 @@ std::string lowerTrimmed(std::string text)
     if (first == std::string::npos) {
         return {};
     }
-    text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
+    return ascii::lower(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
 }
 
 std::string upperTrimmed(std::string text)
 {
-    text = lowerTrimmed(std::move(text));
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
+    return ascii::upper(lowerTrimmed(std::move(text)));
 }
 
 std::string refreshTokenHash(const std::string &token)
@@ -69,7 +65,7 @@ std::string AuthService::accountEmail(const std::string &companyCode, const std:
     std::string prefix;
     for (unsigned char c : companyCode) {
         if (c >= 'A' && c <= 'Z') {
-            prefix += static_cast<char>(std::tolower(c));
+            prefix += ascii::toLower(static_cast<char>(c));
         } else if ((c >= '0' && c <= '9') || c == '-' || c == '_') {
             prefix += static_cast<char>(c);
         } else {

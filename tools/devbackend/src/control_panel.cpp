@@ -3,9 +3,29 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <limits>
 #include <set>
 
 namespace devbackend {
+
+namespace {
+
+// A whole-number member within [minimum, maximum], or fallback when it is
+// absent or null; nullopt for anything else, so no value is narrowed into range.
+std::optional<int> intMember(const QJsonObject &body, const char *key, int fallback, int minimum, int maximum)
+{
+    const QJsonValue value = body.value(QLatin1String(key));
+    if (value.isUndefined() || value.isNull()) {
+        return fallback;
+    }
+    const std::optional<qint64> number = wholeNumber(value);
+    if (!number || *number < minimum || *number > maximum) {
+        return std::nullopt;
+    }
+    return static_cast<int>(*number);
+}
+
+} // namespace
 
 bool FaultRule::matches(const std::string &requestMethod, const std::string &requestPath) const
 {
@@ -92,10 +112,14 @@ HttpReply ControlPanel::handle(const httplib::Request &request)
     }
     if (path == "/__control/clock" && request.method == "POST") {
         const auto body = parseJsonObject(request.body);
-        if (!body || !body->value("advanceSeconds").isDouble()) {
+        const std::optional<qint64> seconds =
+            body ? wholeNumber(body->value("advanceSeconds")) : std::nullopt;
+        if (!seconds) {
             return functionErrorReply(400, "advanceSeconds required");
         }
-        m_clock.advance(body->value("advanceSeconds").toInteger());
+        if (!m_clock.advance(*seconds)) {
+            return functionErrorReply(400, "advanceSeconds out of range");
+        }
         return jsonReply(200, QJsonObject{{"now", static_cast<qint64>(m_clock.nowSeconds())}});
     }
     return functionErrorReply(404, "unknown control request");
@@ -110,9 +134,16 @@ HttpReply ControlPanel::addFault(const httplib::Request &request)
     FaultRule rule;
     rule.path = stringField(*body, "path");
     rule.method = stringField(*body, "method");
-    rule.remaining = static_cast<int>(body->value("count").toInteger(1));
-    rule.status = static_cast<int>(body->value("status").toInteger(0));
-    rule.delayMs = static_cast<int>(body->value("delayMs").toInteger(0));
+    constexpr int kMaxInt = std::numeric_limits<int>::max();
+    const std::optional<int> remaining = intMember(*body, "count", 1, 1, kMaxInt);
+    const std::optional<int> status = intMember(*body, "status", 0, 0, 599);
+    const std::optional<int> delayMs = intMember(*body, "delayMs", 0, 0, kMaxInt);
+    if (!remaining || !status || !delayMs) {
+        return functionErrorReply(400, "a fault needs count >= 1 and a status, a delay or drop");
+    }
+    rule.remaining = *remaining;
+    rule.status = *status;
+    rule.delayMs = *delayMs;
     rule.drop = body->value("drop").toBool(false);
     if (body->contains("body")) {
         rule.body = compactJson(body->value("body"));

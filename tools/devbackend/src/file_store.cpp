@@ -1,12 +1,12 @@
 // Object store of the stand-in and its signed transfer URLs.
 #include "file_store.h"
 
+#include "ascii.h"
 #include "crypto.h"
 
 #include <QString>
 #include <QUrl>
 #include <algorithm>
-#include <cmath>
 #include <fstream>
 #include <system_error>
 
@@ -38,11 +38,6 @@ std::vector<std::string> splitPath(const std::string &path)
         }
         start = slash + 1;
     }
-}
-
-bool isDigits(const std::string &text)
-{
-    return !text.empty() && text.size() <= 19 && std::all_of(text.begin(), text.end(), ::isdigit);
 }
 
 // Content types travel back in a response header: printable ASCII only.
@@ -173,13 +168,14 @@ std::optional<HttpReply> FileStore::checkSignedUrl(const httplib::Request &reque
     const QueryParams params = queryParams(request.target);
     const std::string expires = queryValue(params, "expires");
     const std::string given = queryValue(params, "signature");
-    if (!isDigits(expires) || given.empty()) {
+    const std::optional<long long> expiresAt = ascii::parseDigits(expires);
+    if (!expiresAt || given.empty()) {
         return functionErrorReply(400, "invalid_url");
     }
     if (!crypto::constantTimeEquals(given, signature(request.method, objectPath, expires, size))) {
         return functionErrorReply(403, "invalid_signature");
     }
-    if (std::stoll(expires) < m_clock.nowSeconds()) {
+    if (*expiresAt < m_clock.nowSeconds()) {
         return functionErrorReply(403, "expired");
     }
     return std::nullopt;
@@ -225,12 +221,11 @@ HttpReply FileStore::function(const httplib::Request &request, const CallerResol
 
 HttpReply FileStore::uploadUrl(const QJsonObject &body, const Caller &caller, const std::string &path)
 {
-    const QJsonValue sizeValue = body.value("size");
-    const double size = sizeValue.toDouble(-1);
-    if (!sizeValue.isDouble() || size < 0 || std::floor(size) != size) {
+    const std::optional<qint64> size = wholeNumber(body.value("size"));
+    if (!size || *size < 0) {
         return functionErrorReply(400, "invalid_size");
     }
-    if (size > static_cast<double>(m_settings.maxUploadBytes)) {
+    if (*size > m_settings.maxUploadBytes) {
         return functionErrorReply(413, "quota");
     }
     std::string contentType = stringField(body, "contentType");
@@ -240,7 +235,7 @@ HttpReply FileStore::uploadUrl(const QJsonObject &body, const Caller &caller, co
     if (!isSafeHeaderValue(contentType)) {
         return functionErrorReply(400, "invalid_content_type");
     }
-    const std::string sizeText = std::to_string(static_cast<long long>(size));
+    const std::string sizeText = std::to_string(*size);
     m_database.connection().exec(
         "INSERT INTO storage.pending_uploads (path, content_type, size, requested_by) VALUES ($1, $2, "
         "$3::bigint, $4::uuid)"
@@ -267,7 +262,7 @@ HttpReply FileStore::upload(const httplib::Request &request, const std::string &
     std::optional<HttpReply> refusal;
     if (!segments || !target) {
         refusal = functionErrorReply(400, "invalid_path");
-    } else if (!isDigits(size)) {
+    } else if (!ascii::parseDigits(size)) {
         refusal = functionErrorReply(400, "invalid_url");
     } else {
         refusal = checkSignedUrl(request, objectPath, size);
@@ -277,7 +272,7 @@ HttpReply FileStore::upload(const httplib::Request &request, const std::string &
         return *refusal;
     }
 
-    const long long expected = std::stoll(size);
+    const long long expected = *ascii::parseDigits(size);
     ensureParent(*target);
     const fs::path partial = target->string() + ".part-" + crypto::toHex(crypto::randomBytes(6));
     long long received = 0;

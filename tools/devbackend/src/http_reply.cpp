@@ -1,9 +1,10 @@
 // Reply construction helpers.
 #include "http_reply.h"
 
+#include "ascii.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <cctype>
 
 namespace devbackend {
 
@@ -80,6 +81,17 @@ std::string stringField(const QJsonObject &object, const char *key)
     return object.value(QLatin1String(key)).toString().toStdString();
 }
 
+std::optional<qint64> wholeNumber(const QJsonValue &value)
+{
+    // toInteger answers its default for fractions and for numbers beyond
+    // qint64; asking with two defaults tells those apart from a real value.
+    const qint64 read = value.toInteger(0);
+    if (!value.isDouble() || read != value.toInteger(1)) {
+        return std::nullopt;
+    }
+    return read;
+}
+
 } // namespace devbackend
 
 namespace devbackend {
@@ -93,9 +105,8 @@ std::string percentDecode(const std::string &text)
         const char c = text[i];
         if (c == '+') {
             out += ' ';
-        } else if (c == '%' && i + 2 < text.size() &&
-                   std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-                   std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+        } else if (c == '%' && i + 2 < text.size() && ascii::isHexDigit(text[i + 1]) &&
+                   ascii::isHexDigit(text[i + 2])) {
             out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
             i += 2;
         } else {

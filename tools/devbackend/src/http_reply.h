@@ -58,5 +58,9 @@ std::string queryValue(const QueryParams &params, const std::string &key);
 // The body as a JSON object; nullopt when it is not one.
 std::optional<QJsonObject> parseJsonObject(const std::string &body);
 std::string stringField(const QJsonObject &object, const char *key);
+// A JSON number that is a whole number within qint64; nullopt for anything
+// else (a fraction, a number beyond 64 bits, a string), never a stand-in
+// value.
+std::optional<qint64> wholeNumber(const QJsonValue &value);
 
 } // namespace devbackend

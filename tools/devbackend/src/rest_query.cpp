@@ -1,6 +1,7 @@
 // Parsing of the REST query syntax into parameterised SQL.
 #include "rest_query.h"
 
+#include "ascii.h"
 #include "http_reply.h"
 
 #include <algorithm>
@@ -30,10 +31,11 @@ std::string trimmed(const std::string &text)
 
 std::optional<long long> parseCount(const std::string &name, const std::string &text)
 {
-    if (text.empty() || text.size() > 12 || !std::all_of(text.begin(), text.end(), ::isdigit)) {
+    const std::optional<long long> count = ascii::parseDigits(text);
+    if (!count || text.size() > 12) {
         parseError(name, text);
     }
-    return std::stoll(text);
+    return count;
 }
 
 std::vector<std::string> splitList(const std::string &text)
@@ -119,8 +121,7 @@ Condition parseFilter(const std::string &column, const std::string &expression, 
     if (kComparisons.count(condition.op) != 0) {
         condition.value = quotedValues ? unquote(value) : value;
     } else if (condition.op == "is") {
-        std::string lowered = value;
-        std::transform(lowered.begin(), lowered.end(), lowered.begin(), ::tolower);
+        const std::string lowered = ascii::lower(value);
         if (lowered != "null" && lowered != "true" && lowered != "false" && lowered != "unknown") {
             parseError("filter", expression);
         }
@@ -254,9 +255,7 @@ std::string RestQuery::conditionSql(const Condition &condition, SqlParams &param
         const ColumnInfo &column = requireColumn(condition.column);
         const std::string target = "t." + quoteIdentifier(column.name);
         if (condition.op == "is") {
-            std::string upper = condition.value;
-            std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
-            sql = target + " IS " + upper;
+            sql = target + " IS " + ascii::upper(condition.value);
         } else if (condition.op == "in") {
             if (condition.list.empty()) {
                 sql = "FALSE";

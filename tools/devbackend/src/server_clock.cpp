@@ -22,9 +22,20 @@ std::string ServerClock::localIsoNow() const
     return text;
 }
 
-void ServerClock::advance(std::int64_t seconds)
+bool ServerClock::advance(std::int64_t seconds)
 {
-    m_offsetSeconds += seconds;
+    if (seconds > 2 * kMaxOffsetSeconds || seconds < -2 * kMaxOffsetSeconds) {
+        return false;
+    }
+    std::int64_t current = m_offsetSeconds.load();
+    std::int64_t next = 0;
+    do {
+        next = current + seconds;
+        if (next > kMaxOffsetSeconds || next < -kMaxOffsetSeconds) {
+            return false;
+        }
+    } while (!m_offsetSeconds.compare_exchange_weak(current, next));
+    return true;
 }
 
 void ServerClock::reset()

@@ -15,8 +15,13 @@ public:
     // Local date-time of now as ISO-8601 text without zone, the form the
     // cloud tables store.
     std::string localIsoNow() const;
-    void advance(std::int64_t seconds);
+    // Moves now by seconds; false (and no move) when the offset would leave
+    // kMaxOffsetSeconds either way, which keeps now and every time computed
+    // from it far inside 64 bits.
+    bool advance(std::int64_t seconds);
     void reset();
+
+    static constexpr std::int64_t kMaxOffsetSeconds = 100LL * 366 * 24 * 3600;
 
 private:
     std::atomic<std::int64_t> m_offsetSeconds{0};

@@ -1,7 +1,10 @@
 // Command line and environment parsing of the stand-in's settings.
 #include "settings.h"
 
+#include "ascii.h"
+
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 
 namespace devbackend {
@@ -23,19 +26,21 @@ void readEnv(std::string &target, const char *name)
     }
 }
 
-long long parseNumber(const std::string &text, long long minimum)
+// Decimal digits only, within [minimum, maximum]; anything else is refused
+// rather than narrowed.
+long long parseNumber(const std::string &text, long long minimum,
+                      long long maximum = std::numeric_limits<long long>::max())
 {
-    std::size_t used = 0;
-    long long value = 0;
-    try {
-        value = std::stoll(text, &used);
-    } catch (const std::exception &) {
-        used = 0;
-    }
-    if (used != text.size() || text.empty() || value < minimum) {
+    const std::optional<long long> value = ascii::parseDigits(text);
+    if (!value || *value < minimum || *value > maximum) {
         throw std::invalid_argument(std::string("bad number '") + text + "'\n" + kUsage);
     }
-    return value;
+    return *value;
+}
+
+int parseInt(const std::string &text, int minimum, int maximum = std::numeric_limits<int>::max())
+{
+    return static_cast<int>(parseNumber(text, minimum, maximum));
 }
 
 } // namespace
@@ -59,7 +64,7 @@ Settings Settings::fromCommandLine(int argc, char **argv)
         }
         const std::string value = argv[++i];
         if (flag == "--port") {
-            settings.port = static_cast<int>(parseNumber(value, 0));
+            settings.port = parseInt(value, 0, 65535);
         } else if (flag == "--ready-file") {
             settings.readyFile = value;
         } else if (flag == "--data-dir") {
@@ -67,15 +72,15 @@ Settings Settings::fromCommandLine(int argc, char **argv)
         } else if (flag == "--db") {
             settings.databaseConnInfo = value;
         } else if (flag == "--max-rows") {
-            settings.maxRows = static_cast<int>(parseNumber(value, 1));
+            settings.maxRows = parseInt(value, 1);
         } else if (flag == "--access-token-ttl") {
-            settings.accessTokenTtlSeconds = static_cast<int>(parseNumber(value, 1));
+            settings.accessTokenTtlSeconds = parseInt(value, 1);
         } else if (flag == "--signed-url-ttl") {
-            settings.signedUrlTtlSeconds = static_cast<int>(parseNumber(value, 1));
+            settings.signedUrlTtlSeconds = parseInt(value, 1);
         } else if (flag == "--provision-max-failures") {
-            settings.provisionMaxFailures = static_cast<int>(parseNumber(value, 1));
+            settings.provisionMaxFailures = parseInt(value, 1);
         } else if (flag == "--provision-window") {
-            settings.provisionWindowSeconds = static_cast<int>(parseNumber(value, 1));
+            settings.provisionWindowSeconds = parseInt(value, 1);
         } else if (flag == "--max-upload-bytes") {
             settings.maxUploadBytes = parseNumber(value, 1);
         } else {
