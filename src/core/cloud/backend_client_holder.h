@@ -3,7 +3,9 @@
 // goes when the container is disposed. Its state is what the provider hands
 // out: loading until the start-up preparation has made the client and let it
 // recover its stored session, then the client (or the preparation's error).
-// The pointer handed out stays valid as long as the provider's value does.
+// Services built from the provider (the sync service, the file queue) share
+// the client so that work they started outlives none of it; they are
+// providers of the same container and go with it.
 #pragma once
 
 #include "core/cloud/backend_client.h"
@@ -12,9 +14,9 @@
 
 #include <memory>
 
-class BackendClientHolder final : public StateNotifier<AsyncValue<BackendClient *>> {
+class BackendClientHolder final : public StateNotifier<AsyncValue<std::shared_ptr<BackendClient>>> {
 public:
-    explicit BackendClientHolder(AsyncValue<BackendClient *> initial);
+    explicit BackendClientHolder(AsyncValue<std::shared_ptr<BackendClient>> initial);
     ~BackendClientHolder() override;
 
     // Takes the client over (an earlier one goes, its requests ending with
@@ -31,7 +33,7 @@ public:
     std::weak_ptr<void> aliveToken() const { return m_alive; }
 
 private:
-    std::unique_ptr<BackendClient> m_client;
+    std::shared_ptr<BackendClient> m_client;
     quint64 m_adoptions = 0;
     std::shared_ptr<char> m_alive = std::make_shared<char>();
 };

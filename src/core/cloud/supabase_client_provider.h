@@ -9,6 +9,6 @@
 #include "core/cloud/backend_client_holder.h"
 #include "core/providers/state_provider.h"
 
-inline const StateProvider<AsyncValue<BackendClient *>, BackendClientHolder>
-    supabaseClientProvider([](Ref) { return AsyncValue<BackendClient *>::loading(); },
+inline const StateProvider<AsyncValue<std::shared_ptr<BackendClient>>, BackendClientHolder>
+    supabaseClientProvider([](Ref) { return AsyncValue<std::shared_ptr<BackendClient>>::loading(); },
                            {.name = "supabaseClientProvider"});

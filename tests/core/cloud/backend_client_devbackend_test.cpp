@@ -220,7 +220,7 @@ TEST_F(BackendClientDevBackendTest, SessionFromSignInToRestart)
     env.set("VANTORO_BACKEND_PUBLISHABLE_KEY", QByteArray::fromStdString(api().env().publishableKey));
     ProviderContainer container;
     awaitTask(prepareBackendClient(container));
-    BackendClient *restarted = container.read(supabaseClientProvider).value();
+    std::shared_ptr<BackendClient> restarted = container.read(supabaseClientProvider).value();
     EXPECT_EQ(restarted->currentSession(), refreshed);
     EXPECT_EQ(awaitTask(ownClients(*restarted)).size(), 1);
 

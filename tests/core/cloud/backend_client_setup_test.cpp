@@ -18,7 +18,7 @@
 
 namespace {
 
-using ClientState = AsyncValue<BackendClient *>;
+using ClientState = AsyncValue<std::shared_ptr<BackendClient>>;
 
 // Opened by the test; until then the store's reads wait for it.
 class Gate : public QObject {
@@ -88,14 +88,15 @@ TEST(BackendClientSetupTest, PreparesTheClientFromTheBuildSettingsWithTheStoredS
 
     ProviderContainer container;
     awaitTask(prepareBackendClient(container));
-    BackendClient *client = container.read(supabaseClientProvider).value();
+    std::shared_ptr<BackendClient> client = container.read(supabaseClientProvider).value();
     EXPECT_EQ(client->baseUrl(), QUrl(BuildSettings::backendUrl()));
     EXPECT_EQ(client->baseUrl(), QUrl("http://127.0.0.1:1/base/"));
     EXPECT_EQ(client->publishableKey(), "key-from-env");
     EXPECT_EQ(client->currentSession(), kept);
 
     // A second preparation replaces the client; the first one is gone.
-    const QPointer<BackendClient> first = client;
+    const QPointer<BackendClient> first = client.get();
+    client.reset();
     awaitTask(prepareBackendClient(container));
     EXPECT_TRUE(first.isNull());
     EXPECT_NE(container.read(supabaseClientProvider).value(), nullptr);
@@ -139,7 +140,7 @@ TEST(BackendClientSetupTest, TheContainerIsTheClientsOnlyOwner)
     {
         ProviderContainer container;
         awaitTask(initializeBackendClient(container, QUrl("http://127.0.0.1:1"), "key", store));
-        client = container.read(supabaseClientProvider).value();
+        client = container.read(supabaseClientProvider).value().get();
         ASSERT_FALSE(client.isNull());
         container.dispose();
         EXPECT_TRUE(client.isNull());
