@@ -1,5 +1,6 @@
 // The providers of the file queue: the one service, built from the backend
-// client and the local database, the stream of its queue rows and the stream
+// client (an error while the client is still being prepared; it rebuilds
+// once the client is ready) and the local database, the stream of its queue rows and the stream
 // of upload progress.
 #pragma once
 
@@ -12,7 +13,7 @@
 inline const Provider<std::shared_ptr<SupabaseStorageService>> supabaseStorageServiceProvider(
     [](Ref ref) {
         return std::make_shared<SupabaseStorageService>(
-            ref.watch(appDatabaseProvider), CloudFiles::forBackend(ref.watch(supabaseClientProvider)),
+            ref.watch(appDatabaseProvider), CloudFiles::forBackend(ref.watch(supabaseClientProvider).value()),
             applicationDocumentsDir());
     },
     {.name = "supabaseStorageServiceProvider"});
