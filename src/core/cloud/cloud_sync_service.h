@@ -28,12 +28,14 @@
 #include "core/cloud/backend_client.h"
 #include "core/database/tables/database_tables.h"
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QJsonObject>
 #include <QString>
 
 #include <array>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -95,13 +97,26 @@ public:
 
     // ---- backend sign-in (cloud_sync_service_auth.cpp)
 
-    // Holds the user's credentials after the program's sign-in and checks the
-    // backend sign-in for them.
+    // Holds the user's credentials after the program's sign-in (companyCode
+    // none for the operator) and checks the backend sign-in for them. A
+    // different user's sign-in first ends the backend sign-in of the last one.
     QCoro::Task<CloudSessionState> startCloudSession(std::optional<QString> companyCode, QString email,
                                                      QString password);
     // Checks (and where needed establishes) the backend sign-in of the held
-    // credentials. The quick retry runs its queue passes only on active.
+    // credentials. Callers that ask while a check runs share that check and
+    // its result. The quick retry runs its queue passes only on active.
     QCoro::Task<CloudSessionState> ensureCloudSession();
+    // Asks the backend function "provision-user" to create or update the
+    // backend account of these credentials, then signs in to the backend's
+    // authentication with the account it names. Never fails for network or
+    // server reasons: those give rejected, rateLimited or unavailable.
+    QCoro::Task<ProvisionOutcome> provisionSupabaseAuthAccount(std::optional<QString> companyCode, QString email,
+                                                               QString password);
+    // After the user changed the own password: signs in to the backend with
+    // the new one and, when that worked, holds it instead of the old one.
+    QCoro::Task<bool> refreshSessionAfterPasswordChange(QString newPassword);
+    // Whether the backend sign-in of the held credentials is active now.
+    QCoro::Task<bool> canReachCloudAsCurrentUser();
     // Forgets the credentials and the backend sign-in and stops the quick
     // retry; never fails.
     QCoro::Task<void> signOutCloud();
@@ -176,6 +191,19 @@ private:
         networkError, // anything else: no server answer
     };
 
+    // ---- backend sign-in
+
+    // "<COMPANY CODE>|<e-mail>", trimmed; the operator's key starts with the bar.
+    static QString _sessionKeyFor(const std::optional<QString> &companyCode, const QString &email);
+    // The check behind ensureCloudSession, on the credentials held when it starts.
+    QCoro::Task<CloudSessionState> _ensureCloudSession();
+    // Runs one shared check to its end and hands its result to every waiter.
+    struct EnsureCheck;
+    QCoro::Task<void> _runEnsureCheck(std::shared_ptr<EnsureCheck> check);
+    // Whether the backend still accepts the current session: none when it
+    // could not be asked.
+    QCoro::Task<std::optional<bool>> _isCurrentSessionValid();
+
     // ---- push path
 
     // Queues the row map (merged into the queued payload of the same row),
@@ -219,19 +247,25 @@ private:
     // Key of the established backend sign-in: "<COMPANY>|<email>".
     std::optional<QString> _sessionKey;
     std::optional<Credentials> _credentials;
-    // "<session key>|<password>" of the last provisioning the backend rejected.
-    std::optional<QString> _lastRejectedAttempt;
+    // The last provisioning the backend rejected, as a SHA-256 digest of
+    // "<session key>|<password>": enough to recognise the same attempt
+    // without keeping a refused password in memory after sign-out.
+    std::optional<QByteArray> _lastRejectedAttempt;
     bool _wasActiveSinceSignIn = false;
     // The sign-in check that is running, shared by every caller that asks
     // meanwhile.
     struct EnsureCheck {
         AsyncCompletion done;
         CloudSessionState state = CloudSessionState::unavailable;
+        std::exception_ptr error;
     };
     std::shared_ptr<EnsureCheck> _ensureInFlight;
     std::unique_ptr<ClockTimer> _quickRetryTimer;
     int _quickRetryAttempt = 0;
     bool _pushQueueBusy = false;
+    // Counts signOutCloud calls: a provisioning that a sign-out overtook
+    // does not leave a backend session behind.
+    quint64 _signOutCount = 0;
 
     // Rows whose upsert is in flight ("<table>/<id>"), each with the
     // completion its waiters resume on. Keeps one send per row at a time, so
