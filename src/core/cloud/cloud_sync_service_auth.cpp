@@ -12,11 +12,11 @@
 // client persists its tokens, not the password).
 #include "core/cloud/cloud_sync_service.h"
 
+#include "core/cloud/cloud_sync_log.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "platform/clock.h"
 
 #include <QCryptographicHash>
-#include <QDebug>
 
 namespace {
 
@@ -27,7 +27,7 @@ const QString kUnknownProcedureCode = QStringLiteral("PGRST202");
 
 void log(const QString &line)
 {
-    qDebug().noquote() << line;
+    CloudSyncLog::print(line);
 }
 
 // The fingerprint of one provisioning attempt: the session key and the
@@ -276,7 +276,11 @@ QCoro::Task<void> CloudSyncService::signOutCloud()
     ++_signOutCount;
     _sessionKey.reset();
     _credentials.reset();
-    _quickRetryTimer.reset();
+    // Stopped, not destroyed: the sign-out may come from inside the quick
+    // retry's own firing.
+    if (_quickRetryTimer) {
+        _quickRetryTimer->stop();
+    }
     _quickRetryAttempt = 0;
     try {
         co_await _client->signOut();
