@@ -66,8 +66,8 @@ QString CloudSyncService::_sessionKeyFor(const std::optional<QString> &companyCo
     return company + QLatin1Char('|') + email.trimmed().toLower();
 }
 
-QCoro::Task<CloudSessionState> CloudSyncService::startCloudSession(std::optional<QString> companyCode, QString email,
-                                                                   QString password)
+QCoro::Task<CloudSessionState> CloudSyncService::startCloudSession(std::optional<QString> companyCode,
+                                                                   QString email, QString password)
 {
     const auto self = shared_from_this();
     if (_sessionKey != _sessionKeyFor(companyCode, email)) {
@@ -139,8 +139,8 @@ QCoro::Task<CloudSessionState> CloudSyncService::_ensureCloudSession()
 
     const QByteArray attempt = attemptDigest(key, credentials.password);
     if (_lastRejectedAttempt != attempt) {
-        const ProvisionOutcome outcome =
-            co_await provisionSupabaseAuthAccount(credentials.companyCode, credentials.email, credentials.password);
+        const ProvisionOutcome outcome = co_await provisionSupabaseAuthAccount(
+            credentials.companyCode, credentials.email, credentials.password);
         if (_signOutCount != signOutsBefore) {
             co_return CloudSessionState::unavailable;
         }
@@ -175,14 +175,16 @@ QCoro::Task<std::optional<bool>> CloudSyncService::_isCurrentSessionValid()
         log(QStringLiteral("[CloudSync] Verifica validità sessione respinta: %1").arg(error.message()));
         co_return false;
     } catch (const BackendError &error) {
-        log(QStringLiteral("[CloudSync] Verifica validità sessione non riuscita (probabile assenza di rete): %1")
+        log(QStringLiteral(
+                "[CloudSync] Verifica validità sessione non riuscita (probabile assenza di rete): %1")
                 .arg(error.text()));
         co_return std::nullopt;
     }
 }
 
-QCoro::Task<ProvisionOutcome> CloudSyncService::provisionSupabaseAuthAccount(std::optional<QString> companyCode,
-                                                                             QString email, QString password)
+QCoro::Task<ProvisionOutcome>
+CloudSyncService::provisionSupabaseAuthAccount(std::optional<QString> companyCode, QString email,
+                                               QString password)
 {
     const auto self = shared_from_this();
     const quint64 signOutsBefore = _signOutCount;
@@ -213,10 +215,12 @@ QCoro::Task<ProvisionOutcome> CloudSyncService::provisionSupabaseAuthAccount(std
     if (response->status != 200) {
         co_return outcomeOfStatus(response->status);
     }
-    const QString authEmail =
-        response->data.isObject() ? response->data.toObject().value(QStringLiteral("authEmail")).toString() : QString();
+    const QString authEmail = response->data.isObject()
+                                  ? response->data.toObject().value(QStringLiteral("authEmail")).toString()
+                                  : QString();
     if (authEmail.isEmpty()) {
-        log(QStringLiteral("[CloudSync] provision-user non ha restituito authEmail: Edge Function non aggiornata?"));
+        log(QStringLiteral(
+            "[CloudSync] provision-user non ha restituito authEmail: Edge Function non aggiornata?"));
         co_return ProvisionOutcome::unavailable;
     }
     if (_signOutCount != signOutsBefore) {
@@ -227,7 +231,8 @@ QCoro::Task<ProvisionOutcome> CloudSyncService::provisionSupabaseAuthAccount(std
     try {
         co_await _client->signInWithPassword(authEmail, password);
     } catch (const BackendError &error) {
-        log(QStringLiteral("[CloudSync] signInWithPassword fallito dopo provisioning riuscito: %1").arg(error.text()));
+        log(QStringLiteral("[CloudSync] signInWithPassword fallito dopo provisioning riuscito: %1")
+                .arg(error.text()));
         co_return ProvisionOutcome::unavailable;
     }
     if (_signOutCount != signOutsBefore) {

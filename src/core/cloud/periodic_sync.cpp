@@ -1,6 +1,8 @@
 // The periodic sync's timer and tick.
 #include "core/cloud/periodic_sync.h"
 
+#include "core/cloud/cloud_sync_service.h"
+
 #include "core/diagnostics/uncaught_errors.h"
 #include "platform/clock.h"
 

@@ -12,7 +12,6 @@
 // member.
 #pragma once
 
-#include "core/cloud/cloud_sync_service.h"
 #include "core/cloud/sync_tick_steps.h"
 #include "core/session/app_session.h"
 

@@ -2,6 +2,7 @@
 #include "core/cloud/periodic_sync_provider.h"
 
 #include "core/cloud/cloud_sync_service_provider.h"
+#include "core/cloud/supabase_storage_service_provider.h"
 #include "core/database/app_database_provider.h"
 #include "core/session/session_providers.h"
 
@@ -9,7 +10,8 @@ std::shared_ptr<PeriodicSync> startPeriodicSync(Ref ref, std::vector<SyncTickSte
 {
     PeriodicSync::Hooks hooks;
     hooks.services = [ref] {
-        return SyncTickServices{ref.read(cloudSyncServiceProvider), ref.read(appDatabaseProvider)};
+        return SyncTickServices{ref.read(cloudSyncServiceProvider), ref.read(appDatabaseProvider),
+                                ref.read(supabaseStorageServiceProvider)};
     };
     hooks.forceLogout = [ref] {
         // The reason first: whoever reacts to the cleared session finds it set.
@@ -18,7 +20,8 @@ std::shared_ptr<PeriodicSync> startPeriodicSync(Ref ref, std::vector<SyncTickSte
     };
     auto sync = PeriodicSync::create(std::move(hooks), std::move(steps));
     sync->setSession(ref.read(sessionProvider));
-    ref.listen(sessionProvider, [sync](const std::optional<AppSession> &session) { sync->setSession(session); });
+    ref.listen(sessionProvider,
+               [sync](const std::optional<AppSession> &session) { sync->setSession(session); });
     ref.onDispose([sync] { sync->dispose(); });
     return sync;
 }

@@ -14,8 +14,8 @@
 // session and again on every session change, ends the session through
 // forcedLogoutReasonProvider and sessionProvider when the backend revokes
 // the account, reads the tick's services (cloudSyncServiceProvider,
-// appDatabaseProvider) when each tick starts, and cancels the timer when the
-// provider is disposed.
+// appDatabaseProvider, supabaseStorageServiceProvider) when each tick
+// starts, and cancels the timer when the provider is disposed.
 std::shared_ptr<PeriodicSync> startPeriodicSync(Ref ref, std::vector<SyncTickStep> steps);
 
 inline const Provider<std::shared_ptr<PeriodicSync>>

@@ -2,6 +2,7 @@
 #include "core/cloud/sync_tick_steps.h"
 
 #include "core/cloud/cloud_sync_service.h"
+#include "core/cloud/supabase_storage_service.h"
 
 bool SyncTickStep::appliesTo(const AppSession &session) const
 {
@@ -19,7 +20,16 @@ bool SyncTickStep::appliesTo(const AppSession &session) const
 
 std::vector<SyncTickStep> syncTickSteps()
 {
-    return {};
+    return {
+        {QStringLiteral("fileQueue"), SyncTickRoles::every,
+         [](SyncTickServices services, AppSession) -> QCoro::Task<void> {
+             co_await services.storage->processQueue();
+         }},
+        {QStringLiteral("deletionQueue"), SyncTickRoles::every,
+         [](SyncTickServices services, AppSession) -> QCoro::Task<void> {
+             co_await services.cloud->processDeletionQueue(services.database);
+         }},
+    };
 }
 
 QStringList syncTickStepNames(const std::vector<SyncTickStep> &steps, const AppSession &session)

@@ -19,11 +19,14 @@
 
 class AppDatabase;
 class CloudSyncService;
+class SupabaseStorageService;
 
 // The services a tick works with, read when the tick starts.
 struct SyncTickServices {
     std::shared_ptr<CloudSyncService> cloud;
     std::shared_ptr<AppDatabase> database;
+    // The file queue.
+    std::shared_ptr<SupabaseStorageService> storage;
 };
 
 // Which sessions a step runs for.
