@@ -6,6 +6,8 @@
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/providers/provider_container.h"
 
+#include "build_settings.h"
+
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -43,14 +45,16 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Vantoro"));
     QGuiApplication::setOrganizationName(QStringLiteral("Vantoro"));
-    QGuiApplication::setApplicationVersion(QStringLiteral("1.1.4"));
+    QGuiApplication::setApplicationVersion(BuildSettings::version());
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
     DebugLog &log = DebugLog::instance();
     log.init();
     installDebugLogHooks(log);
-    log.add(QStringLiteral("avvio"), QStringLiteral("Vantoro %1 (build 8) su %2")
-                                         .arg(QGuiApplication::applicationVersion(), platformDescription()));
+    log.add(QStringLiteral("avvio"), QStringLiteral("Vantoro %1 (build %2) su %3")
+                                         .arg(BuildSettings::version())
+                                         .arg(BuildSettings::buildNumber())
+                                         .arg(platformDescription()));
 
     // Owns every service for the life of the process; disposed after the
     // event loop ends, which closes the database.

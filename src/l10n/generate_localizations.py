@@ -456,7 +456,7 @@ def generate(cat, out_dir):
          '    virtual ~AppLocalizations() = default;\n',
          '    AppLocalizations(const AppLocalizations &) = delete;\n',
          '    AppLocalizations &operator=(const AppLocalizations &) = delete;\n\n',
-         '    // The catalogue\'s language code ("de", "en", ...), as the plural rules take it.\n',
+         '    // The catalogue\'s language code ("de", "en", ...).\n',
          '    const QString &localeName() const { return m_localeName; }\n\n',
          '    // The nine language-only locales, in the order the locale resolution falls back on.\n',
          '    static const QStringList &supportedLocales();\n\n']
@@ -495,7 +495,11 @@ def generate(cat, out_dir):
         files['app_localizations_%s.h' % lang] = ''.join(h)
 
         c = [HEADER_NOTE, '#include "l10n/generated/app_localizations_%s.h"\n\n' % lang,
-             '#include "l10n/catalogue_settings.h"\n#include "l10n/plural_rules.h"\n\n#include <QStringBuilder>\n\n']
+             '#include "l10n/catalogue_settings.h"\n#include "l10n/plural_selector.h"\n\n#include <QStringBuilder>\n\n']
+        if any('plural' in cat.keys[key] for key in keys):
+            c.append('namespace {\n\n// The plural rules of this language, loaded from ICU on first use.\n'
+                     'const PluralSelector &plurals()\n{\n    static const PluralSelector selector("%s");\n'
+                     '    return selector;\n}\n\n} // namespace\n\n' % lang)
         for key in keys:
             entry = cat.keys[key]
             types = {a['name']: a['type'] for a in entry.get('args', [])}
@@ -507,7 +511,7 @@ def generate(cat, out_dir):
             if 'plural' in entry:
                 forms = value
                 other = cxx_expression(parse_template(forms['other']), types)
-                c.append('    switch (pluralFormFor(localeName(), %s)) {\n' % entry['plural'])
+                c.append('    switch (plurals().formFor(%s)) {\n' % entry['plural'])
                 enum = {'one': 'One', 'few': 'Few', 'many': 'Many'}
                 for form in ('one', 'few', 'many'):
                     if form in forms:

@@ -1,16 +1,13 @@
 // Plural selection: the count matrix on a real plural key in all nine languages,
-// and the hand-written CLDR rules against ICU's.
+// and the selector's forms for negative counts and an unknown language.
 #include "l10n/generated/app_localizations.h"
-#include "l10n/plural_rules.h"
+#include "l10n/plural_selector.h"
 
 #include "qstring_printer.h"
 
 #include <gtest/gtest.h>
-#include <unicode/locid.h>
-#include <unicode/plurrule.h>
 
 #include <map>
-#include <memory>
 
 namespace {
 
@@ -71,28 +68,25 @@ TEST(PluralRulesTest, CountMatrixOnShiftCount)
     }
 }
 
-TEST(PluralRulesTest, CategoriesAgreeWithIcu)
+TEST(PluralRulesTest, SelectorFormsBeyondTheMatrix)
 {
-    std::vector<qint64> counts;
-    for (qint64 n = 0; n <= 2500; ++n)
-        counts.push_back(n);
-    for (qint64 n : {1000000LL, 2000000LL, 1000001LL, 1000100LL, 5000000000LL, 1000000000000LL})
-        counts.push_back(n);
-
-    for (const QString &language : AppLocalizations::supportedLocales()) {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::PluralRules> rules(
-            icu::PluralRules::forLocale(icu::Locale(language.toLatin1().constData()), status));
-        ASSERT_TRUE(U_SUCCESS(status));
-        for (qint64 n : counts) {
-            std::string keyword;
-            rules->select(double(n)).toUTF8String(keyword);
-            const PluralForm expected = keyword == "one"    ? PluralForm::One
-                                        : keyword == "few"  ? PluralForm::Few
-                                        : keyword == "many" ? PluralForm::Many
-                                                            : PluralForm::Other;
-            ASSERT_EQ(cldrPluralCategory(language, n), expected) << language.toStdString() << " " << n;
-        }
+    const struct {
+        const char *language;
+        qint64 n;
+        PluralForm form;
+    } rows[] = {
+        {"pl", -22, PluralForm::Few},      // negative counts go by their magnitude
+        {"fr", -1, PluralForm::Other},     // the one form serves exactly 1 only
+        {"fr", 0, PluralForm::Other},      // category one, shown with the other form
+        {"it", 2000000, PluralForm::Many}, // multiples of a million; no Italian text has it
+        {"pl", 1000001, PluralForm::Many}, // ends in 01, but is not 1
+        {"ro", 1000019, PluralForm::Few},  // mod 100 in 1..19
+        {"xx", 1, PluralForm::One},        // a language ICU does not know
+        {"xx", 3, PluralForm::Other},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(row.language)).arg(row.n).toStdString());
+        EXPECT_EQ(PluralSelector(row.language).formFor(row.n), row.form);
     }
 }
 
@@ -100,9 +94,10 @@ TEST(PluralRulesTest, OneFormOnlyForExactlyOne)
 {
     for (const QString &language : AppLocalizations::supportedLocales()) {
         SCOPED_TRACE(language.toStdString());
-        EXPECT_EQ(pluralFormFor(language, 1), PluralForm::One);
-        EXPECT_NE(pluralFormFor(language, 0), PluralForm::One);
-        EXPECT_NE(pluralFormFor(language, -1), PluralForm::One);
+        const PluralSelector selector(language.toLatin1().constData());
+        EXPECT_EQ(selector.formFor(1), PluralForm::One);
+        EXPECT_NE(selector.formFor(0), PluralForm::One);
+        EXPECT_NE(selector.formFor(-1), PluralForm::One);
     }
     EXPECT_EQ(lookupAppLocalizations(QStringLiteral("it"))->billingPanelItems(1, QStringLiteral("5,00 €")),
               QStringLiteral("1 voce · 5,00 €"));

@@ -61,15 +61,13 @@ DebugLog &DebugLog::instance()
     return *log;
 }
 
-DebugLog::DebugLog(QObject *parent) : QObject(parent)
+DebugLog::DebugLog(QObject *parent)
+    : QObject(parent), m_flushTimer(Clock::instance().createTimer([this] {
+          auto task = flush();
+          Q_UNUSED(task);
+      }))
 {
     m_io.setMaxThreadCount(1);
-    m_flushTimer.setSingleShot(true);
-    m_flushTimer.setInterval(defaultFlushDelayMs);
-    connect(&m_flushTimer, &QTimer::timeout, this, [this] {
-        auto task = flush();
-        Q_UNUSED(task);
-    });
 }
 
 DebugLog::~DebugLog()
@@ -123,8 +121,8 @@ void DebugLog::store(const QDateTime &time, const QString &category, const QStri
         return;
     }
     m_pending.append(line);
-    if (!m_flushTimer.isActive()) {
-        m_flushTimer.start();
+    if (!m_flushTimer->isActive()) {
+        m_flushTimer->start(flushDelayMs);
     }
 }
 

@@ -16,11 +16,13 @@
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <QCoro/QCoroTask>
 
 #include <deque>
+#include <memory>
+
+class ClockTimer;
 
 class DebugLog : public QObject {
     Q_OBJECT
@@ -28,11 +30,13 @@ class DebugLog : public QObject {
 public:
     static constexpr int ringCapacity = 4000;
     static constexpr qint64 rotationBytes = 1'048'576;
-    static constexpr int defaultFlushDelayMs = 2000;
+    static constexpr int flushDelayMs = 2000;
 
     // The log of the process, created on first use.
     static DebugLog &instance();
 
+    // The batching timer comes from the clock installed at construction
+    // (Clock::instance()).
     explicit DebugLog(QObject *parent = nullptr);
     ~DebugLog() override;
 
@@ -67,8 +71,6 @@ public:
     // Empty while there is no file log.
     QString currentFilePath() const { return m_currentFile; }
     QString previousFilePath() const { return m_previousFile; }
-    // The batching delay (tests shorten it).
-    void setFlushDelay(int ms) { m_flushTimer.setInterval(ms); }
 
 private:
     void store(const QDateTime &time, const QString &category, const QString &text);
@@ -79,7 +81,7 @@ private:
     QStringList m_pending;
     QString m_currentFile;
     QString m_previousFile;
-    QTimer m_flushTimer;
+    std::unique_ptr<ClockTimer> m_flushTimer;
     // One thread, so write steps run one at a time in the order scheduled.
     QThreadPool m_io;
 };

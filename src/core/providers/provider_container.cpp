@@ -3,6 +3,8 @@
 #include "core/providers/provider_container.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -94,8 +96,21 @@ ProviderContainer::~ProviderContainer()
     }
 }
 
+void ProviderContainer::checkThread() const
+{
+    if (std::this_thread::get_id() != m_thread) {
+        // Not an exception: the caller on the wrong thread may well be a
+        // worker that swallows it, and the race is a fault of the program.
+        std::fputs("ProviderContainer used from a thread other than the one that created it "
+                   "(the UI thread)\n",
+                   stderr);
+        std::abort();
+    }
+}
+
 void ProviderContainer::checkUsable() const
 {
+    checkThread();
     if (m_disposed) {
         throw std::logic_error("provider container used after dispose()");
     }
@@ -326,7 +341,11 @@ Subscription ProviderContainer::listenerSubscription(ElementBase &element, std::
     std::weak_ptr<void> containerAlive = m_alive;
     std::weak_ptr<void> elementAlive = element.aliveToken();
     return Subscription([this, containerAlive, elementAlive, element = &element, id] {
-        if (containerAlive.expired() || elementAlive.expired() || m_disposed) {
+        if (containerAlive.expired()) {
+            return;
+        }
+        checkThread();
+        if (elementAlive.expired() || m_disposed) {
             return;
         }
         if (element->m_listeners.erase(id) == 0) {
@@ -340,6 +359,7 @@ Subscription ProviderContainer::listenerSubscription(ElementBase &element, std::
 
 void ProviderContainer::dispose()
 {
+    checkThread();
     if (m_disposed) {
         return;
     }

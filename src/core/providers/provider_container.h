@@ -4,10 +4,13 @@
 // onDispose callbacks) when the container goes or, for auto-dispose
 // providers, when nothing listens to it any more.
 //
-// Everything runs on the thread that owns the container (the UI thread); there
-// are no locks. The kinds of providers live in their own headers (provider.h,
-// state_provider.h, future_provider.h, stream_provider.h, family.h); include
-// "core/providers/providers.h" for all of them.
+// Everything runs on the thread that created the container (the UI thread);
+// there are no locks. Every call checks this and aborts the process when it
+// comes from another thread: a value built or delivered there would race with
+// the UI thread's reads. The kinds of providers live in their own headers
+// (provider.h, state_provider.h, future_provider.h, stream_provider.h,
+// family.h); include "core/providers/providers.h" for all of them. QML reads
+// providers through ProviderProperty (provider_property.h, README.md).
 //
 // Terms used below:
 // - A provider is a top-level constant; its address is its identity.
@@ -35,6 +38,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -280,7 +284,11 @@ private:
     // elements disposed) when the outermost one finishes.
     class Operation {
     public:
-        explicit Operation(ProviderContainer &c) : m_c(c) { ++m_c.m_depth; }
+        explicit Operation(ProviderContainer &c) : m_c(c)
+        {
+            m_c.checkThread();
+            ++m_c.m_depth;
+        }
         ~Operation();
         void finish(); // settles and lets errors of listeners propagate
     private:
@@ -300,6 +308,7 @@ private:
     std::uint64_t addListener(ElementBase &element, std::function<void()> fn);
     Subscription listenerSubscription(ElementBase &element, std::uint64_t id);
     void checkUsable() const;
+    void checkThread() const;
 
     std::map<const ProviderBase *, std::unique_ptr<ElementBase>> m_elements;
     std::shared_ptr<char> m_alive = std::make_shared<char>();
@@ -310,6 +319,7 @@ private:
     std::uint64_t m_mountCounter = 0;
     std::uint64_t m_nextListenerId = 1;
     bool m_disposed = false;
+    std::thread::id m_thread = std::this_thread::get_id();
 };
 
 // ---- template definitions ----

@@ -243,8 +243,7 @@ TEST_F(BackendClientDevBackendTest, StreamsTwentyMegabytesThroughSignedUrls)
     const QString objectPath = QStringLiteral("ACME/signatures/big.bin");
     const auto files = [&](QJsonObject request) { return client->invokeFunction("vantoro-files", request); };
 
-    const qint64 baselineKb = memoryKb("VmRSS:");
-    ASSERT_TRUE(resetPeakMemory());
+    HeapHighWater heap;
 
     const QJsonObject upload = awaitTask(files({{"action", "upload-url"},
                                                 {"bucket", "signatures"},
@@ -272,10 +271,10 @@ TEST_F(BackendClientDevBackendTest, StreamsTwentyMegabytesThroughSignedUrls)
             .toString();
     const HttpResponse got = awaitTask(client->http().download(QUrl(downloadUrl), copy));
     ASSERT_EQ(got.status, 200);
-    const qint64 peakKb = memoryKb("VmHWM:");
+    const qint64 growthKb = heap.growthKb();
 
     EXPECT_EQ(fileHash(copy), patternHash(kBigFileSize));
-    EXPECT_LT(peakKb - baselineKb, kMaxGrowthKb) << "peak " << peakKb << " kB, baseline " << baselineKb;
+    EXPECT_LT(growthKb, kMaxGrowthKb) << "the heap grew by " << growthKb << " kB";
 }
 
 } // namespace

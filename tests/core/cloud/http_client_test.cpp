@@ -127,8 +127,7 @@ TEST_F(HttpClientTest, StreamsTwentyMegabytesBothWaysWithoutHoldingThem)
     const QByteArray expectedHash = patternHash(kFileSize);
     ASSERT_EQ(fileHash(source), expectedHash);
 
-    const qint64 baselineKb = memoryKb("VmRSS:");
-    ASSERT_TRUE(resetPeakMemory()) << "cannot reset the peak-memory mark";
+    HeapHighWater heap;
 
     QList<QPair<qint64, qint64>> uploadProgress;
     const HttpResponse uploaded =
@@ -146,7 +145,7 @@ TEST_F(HttpClientTest, StreamsTwentyMegabytesBothWaysWithoutHoldingThem)
             reportedTotal = total;
         }));
     EXPECT_EQ(downloaded.status, 200);
-    const qint64 peakKb = memoryKb("VmHWM:");
+    const qint64 growthKb = heap.growthKb();
 
     {
         std::lock_guard lock(mutex);
@@ -164,8 +163,7 @@ TEST_F(HttpClientTest, StreamsTwentyMegabytesBothWaysWithoutHoldingThem)
     EXPECT_EQ(lastReceived, kFileSize);
     EXPECT_EQ(reportedTotal, kFileSize);
     // Both directions together stayed far below one copy of the file.
-    EXPECT_LT(peakKb - baselineKb, kFileSize / 1024 / 3)
-        << "peak " << peakKb << " kB, baseline " << baselineKb;
+    EXPECT_LT(growthKb, kFileSize / 1024 / 3) << "the heap grew by " << growthKb << " kB";
 }
 
 TEST_F(HttpClientTest, FailedDownloadLeavesTheTargetAsItWas)

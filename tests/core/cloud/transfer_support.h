@@ -1,12 +1,25 @@
 // Helpers of the streamed-transfer tests: a large file made and checked in
-// chunks (never whole in memory), and this process's resident memory.
+// chunks (never whole in memory), and the heap a transfer holds at its peak.
 #pragma once
 
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QString>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <cstddef>
+// AddressSanitizer's count of live allocated bytes (GCC ships no header
+// that declares it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
 
 namespace transfer_support {
 
@@ -63,29 +76,68 @@ inline QByteArray fileHash(const QString &path)
     return hash.result();
 }
 
-// A line of /proc/self/status in kB: "VmRSS:" now, "VmHWM:" the peak since
-// the last resetPeakMemory().
-inline qint64 memoryKb(const char *field)
+// Bytes allocated and not yet freed, as the allocator counts them. Unlike the
+// resident size, this leaves out memory that is freed but kept: the
+// allocator's caches and AddressSanitizer's quarantine and shadow.
+inline qint64 heapInUseBytes()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+#endif
+}
+
+// The highest heap use while it lives, sampled every millisecond on a thread
+// of its own, compared with the use when it was made: what a transfer holds
+// at once, whichever thread allocated it.
+class HeapHighWater {
+public:
+    HeapHighWater() : m_baseline(heapInUseBytes()), m_peak(m_baseline)
+    {
+        m_sampler = std::thread([this] {
+            while (!m_stop) {
+                sample();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
     }
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field)) {
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
+    ~HeapHighWater() { stop(); }
+    HeapHighWater(const HeapHighWater &) = delete;
+    HeapHighWater &operator=(const HeapHighWater &) = delete;
+
+    // Stops sampling; the growth of the highest use above the start, in kB.
+    qint64 growthKb()
+    {
+        stop();
+        return (m_peak - m_baseline) / 1024;
+    }
+
+private:
+    void sample()
+    {
+        const qint64 now = heapInUseBytes();
+        qint64 peak = m_peak;
+        while (now > peak && !m_peak.compare_exchange_weak(peak, now)) {
         }
     }
-    return -1;
-}
+    void stop()
+    {
+        if (m_sampler.joinable()) {
+            m_stop = true;
+            m_sampler.join();
+            sample();
+        }
+    }
 
-inline bool resetPeakMemory()
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
-}
+    const qint64 m_baseline;
+    std::atomic<qint64> m_peak;
+    std::atomic<bool> m_stop = false;
+    std::thread m_sampler;
+};
 
-// Growth of the peak above what a transfer may add: well under a third of
+// Growth of the heap above what a transfer may add: well under a third of
 // the file, where holding it would add all of it.
 constexpr qint64 kMaxGrowthKb = kBigFileSize / 1024 / 3;
 

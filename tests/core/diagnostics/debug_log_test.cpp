@@ -60,21 +60,32 @@ TEST_F(DebugLogTest, RingKeepsExactlyTheLast4000Lines)
     EXPECT_TRUE(lines.last().endsWith(QStringLiteral("] riga 4001")));
 }
 
-TEST_F(DebugLogTest, LinesReachTheFileInBatches)
+TEST_F(DebugLogTest, LinesReachTheFileInBatchesTwoSecondsAfterTheFirstPendingLine)
 {
     ASSERT_TRUE(initInTemp());
-    log.setFlushDelay(50);
-    log.add(QStringLiteral("avvio"), QStringLiteral("uno"));
-    log.add(QStringLiteral("app"), QStringLiteral("due"));
-    EXPECT_FALSE(QFile::exists(current())); // nothing written by add itself
+    // Adds a line and returns it as the file will hold it.
+    const auto add = [&](const char *category, const char *text) {
+        log.add(QString::fromLatin1(category), QString::fromLatin1(text));
+        return DebugLog::formatLine(clock.now(), QString::fromLatin1(category), QString::fromLatin1(text))
+                   .toUtf8() +
+               "\n";
+    };
+    QByteArray firstBatch = add("avvio", "uno");
+    clock.advanceMs(1500);
+    // A later line joins the pending batch without moving its time.
+    firstBatch += add("app", "due");
+    clock.advanceMs(499);
+    EXPECT_FALSE(QFile::exists(current())); // nothing is written before the batch is due
 
-    const QByteArray firstBatch = QByteArray(stamp) + " [avvio] uno\n" + stamp + " [app] due\n";
+    clock.advanceMs(1);
+    // The write itself runs on the log's I/O thread.
     EXPECT_TRUE(QTest::qWaitFor([&] { return readAll(current()) == firstBatch; }, 5000));
 
-    log.add(QStringLiteral("app"), QStringLiteral("tre"));
+    const QByteArray secondBatch = add("app", "tre");
+    clock.advanceMs(DebugLog::flushDelayMs - 1);
     EXPECT_EQ(readAll(current()), firstBatch);
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return readAll(current()) == firstBatch + stamp + " [app] tre\n"; }, 5000));
+    clock.advanceMs(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readAll(current()) == firstBatch + secondBatch; }, 5000));
 }
 
 TEST_F(DebugLogTest, RotatesBeforeAnAppendWouldPassTheLimit)

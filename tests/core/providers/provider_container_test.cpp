@@ -1,11 +1,13 @@
 // Provider container: rebuilds on watched changes, families, auto-disposal,
-// listeners, invalidation and disposal order.
+// listeners, invalidation, disposal order and its one thread.
 #include "core/providers/providers.h"
 
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <functional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -314,6 +316,31 @@ TEST(ProviderContainerTest, DisposeRunsOnDisposeCallbacksNewestFirst)
     EXPECT_EQ(order, (std::vector<QString>{"top.first", "top.second", "middle", "base", "unrelated"}));
     EXPECT_TRUE(container.isDisposed());
     EXPECT_THROW(container.read(base), std::logic_error);
+}
+
+TEST(ProviderContainerDeathTest, UseFromAnotherThreadAborts)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const StateProvider<int> counter([](Ref) { return 1; });
+    const struct {
+        const char *use;
+        std::function<void(ProviderContainer &, Subscription &)> call;
+    } uses[] = {
+        {"read", [&](ProviderContainer &c, Subscription &) { c.read(counter); }},
+        {"notifier", [&](ProviderContainer &c, Subscription &) { c.notifier(counter).setState(2); }},
+        {"ending a subscription", [](ProviderContainer &, Subscription &s) { s.cancel(); }},
+        {"dispose", [](ProviderContainer &c, Subscription &) { c.dispose(); }},
+    };
+    for (const auto &use : uses) {
+        SCOPED_TRACE(use.use);
+        EXPECT_DEATH(
+            {
+                ProviderContainer container;
+                Subscription subscription = container.listen(counter, [](int) {});
+                std::thread([&] { use.call(container, subscription); }).join();
+            },
+            "used from a thread other than the one that created it");
+    }
 }
 
 } // namespace
