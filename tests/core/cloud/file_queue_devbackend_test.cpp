@@ -242,17 +242,16 @@ TEST_F(FileQueueDevBackendTest, TwentyMegabytesWithProgressAndFlatMemory)
             }
         });
 
-    const qint64 baselineKb = memoryKb("VmRSS:");
-    ASSERT_TRUE(resetPeakMemory());
+    HeapHighWater heap;
     awaitTask(service->enqueueUpload(request(bucket::interventionPdfs, local, remote)));
     settle(*service);
     const QString copy = docs + "/intervention_reports/copy.pdf";
     awaitTask(files->downloadToFile(bucket::interventionPdfs, remote, copy));
-    const qint64 peakKb = memoryKb("VmHWM:");
+    const qint64 growthKb = heap.growthKb();
 
     EXPECT_TRUE(queueRows().isEmpty());
     EXPECT_EQ(fileHash(copy), patternHash(kBigFileSize));
-    EXPECT_LT(peakKb - baselineKb, kMaxGrowthKb) << "peak " << peakKb << " kB, baseline " << baselineKb;
+    EXPECT_LT(growthKb, kMaxGrowthKb) << "heap grew by " << growthKb << " kB";
     ASSERT_GE(fractions.size(), 10);
     EXPECT_EQ(fractions.first(), 0.0);
     EXPECT_EQ(fractions.last(), 1.0);
