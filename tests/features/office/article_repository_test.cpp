@@ -2,6 +2,9 @@
 // the photo (its names, its file and its upload, and nothing of either when
 // the article is refused), updates, category moves and deletion.
 #include "features/office/data/repositories/article_repository_impl.h"
+#include "features/office/domain/entities/default_article_category_names.h"
+#include "l10n/app_localizations_delegate.h"
+#include "l10n/generated/app_localizations.h"
 #include "office_repository_fixture.h"
 #include "support/fake_clock.h"
 
@@ -194,4 +197,13 @@ TEST_F(ArticleRepositoryTest, CategoryMoveAndDeletion)
     EXPECT_EQ(rows<WarehouseMovementsTable>().size(), 1) << "movements stay as history";
     EXPECT_TRUE(deletionQueued(QStringLiteral("article_catalog_items"), e1.id));
     EXPECT_TRUE(deletionQueued(QStringLiteral("warehouse_stock_items"), stockId));
+}
+
+TEST(DefaultArticleCategoryNamesTest, SixNamesOfTheGivenCatalogueInSeedingOrder)
+{
+    EXPECT_EQ(defaultArticleCategoryNames(*localizationsFor(QStringLiteral("it"))),
+              (QStringList{"Insetticidi", "Lampade UV", "Larvicidi", "Piastre Trappole a Cattura Multipla",
+                           "Schiumogeni", "Altro"}));
+    EXPECT_EQ(defaultArticleCategoryNames(*localizationsFor(QStringLiteral("en"))).first(),
+              QStringLiteral("Insecticides"));
 }

@@ -132,6 +132,11 @@ TEST_F(ClientRepositoryTest, DeletingAClientDeletesItsStationsHereAndInTheCloud)
         stations->generateRange(kCompany, other, QStringLiteral("ESCA"), QStringLiteral("T"), 1, 1, label));
     const QList<ClientContractStation> before = rows<ClientContractStationsTable>();
     ASSERT_EQ(before.size(), 3);
+    InterventionsCompanion::InsertOptions visit;
+    visit.companyCode = kCompany;
+    visit.clientId = std::optional<qint64>(rossi);
+    const qint64 interventionId =
+        awaitTask(database->insert(InterventionsCompanion::insert(QStringLiteral("Rossi Srl"), visit)));
 
     awaitTask(clients->remove(rossi));
 
@@ -140,6 +145,9 @@ TEST_F(ClientRepositoryTest, DeletingAClientDeletesItsStationsHereAndInTheCloud)
     ASSERT_EQ(after.size(), 1);
     EXPECT_EQ(after.first().clientId, other);
     EXPECT_TRUE(deletionQueued(QStringLiteral("clients"), rossi));
+    const Intervention visited = row<InterventionsTable>(interventionId).value();
+    EXPECT_EQ(visited.clientName, QStringLiteral("Rossi Srl"))
+        << "interventions keep their copy of the client";
     for (const ClientContractStation &station : before) {
         if (station.clientId == rossi) {
             EXPECT_TRUE(deletionQueued(QStringLiteral("client_contract_stations"), station.id))
