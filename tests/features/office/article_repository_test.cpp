@@ -131,6 +131,23 @@ TEST_F(ArticleRepositoryTest, ARefusedArticleLeavesNoPhotoAndNoUpload)
     EXPECT_EQ(rows<WarehouseStockItemsTable>().first().articleName, QStringLiteral("Esca E1"));
 }
 
+TEST_F(ArticleRepositoryTest, APhotoThatCannotBeWrittenFailsTheCallAfterTheArticleIsSaved)
+{
+    // A file where the documents folder should be: no photo can be written.
+    QFile blocker(documents);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ArticleRepository::CreateRequest withPhoto = request(QStringLiteral("E1"));
+    withPhoto.photoBytes = pngPhoto(32, 32);
+
+    EXPECT_THROW(awaitTask(articles->create(withPhoto)), std::runtime_error);
+
+    EXPECT_EQ(article(QStringLiteral("E1")).photoPlaceholder, QStringLiteral("assets/mock/no_photo.png"));
+    EXPECT_EQ(rows<WarehouseStockItemsTable>().size(), 1);
+    EXPECT_TRUE(rows<PendingUploadsTable>().isEmpty());
+    EXPECT_TRUE(queuedPush(QStringLiteral("article_catalog_items"), article(QStringLiteral("E1")).id));
+}
+
 TEST_F(ArticleRepositoryTest, UpdateWritesTheValuesRenamesTheStockAndReplacesThePhoto)
 {
     ArticleRepository::CreateRequest withPhoto = request(QStringLiteral("E1"));
