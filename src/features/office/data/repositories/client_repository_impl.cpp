@@ -1,0 +1,123 @@
+#include "features/office/data/repositories/client_repository_impl.h"
+
+#include "core/cloud/cloud_sync_service.h"
+#include "core/database/app_database.h"
+#include "features/office/data/repositories/cloud_write_steps.h"
+#include "features/office/data/repositories/login_password.h"
+
+namespace {
+
+// The master data that create and update both write as given (none writes
+// NULL).
+template <typename Request> ClientsCompanion masterDataOf(const Request &request)
+{
+    ClientsCompanion values;
+    values.address = request.address;
+    values.city = request.city;
+    values.province = request.province;
+    values.latitude = request.latitude;
+    values.longitude = request.longitude;
+    values.phone = request.phone;
+    values.contactName = request.contactName;
+    values.contactPhone = request.contactPhone;
+    values.qrCodeRequired = request.qrCodeRequired;
+    values.noticeHours = request.noticeHours;
+    return values;
+}
+
+} // namespace
+
+ClientRepositoryImpl::ClientRepositoryImpl(std::shared_ptr<AppDatabase> database,
+                                           std::shared_ptr<CloudSyncService> cloudSync)
+    : _database(std::move(database)), _cloudSync(std::move(cloudSync))
+{
+}
+
+QCoro::Task<qint64> ClientRepositoryImpl::create(QString companyCode, QString name,
+                                                 std::optional<QString> notes, CreateRequest request)
+{
+    const auto self = shared_from_this();
+    const std::optional<QString> passwordHash = co_await hashedLoginPassword(request.loginPassword);
+    ClientsCompanion values = masterDataOf(request);
+    values.companyCode = companyCode;
+    values.name = name;
+    values.notes = notes;
+    values.loginEmail = request.loginEmail;
+    values.loginPassword = passwordHash;
+    const qint64 id = co_await _database->insert(values);
+    _pushToCloud(id);
+    co_return id;
+}
+
+QCoro::Task<void> ClientRepositoryImpl::update(UpdateRequest request)
+{
+    const auto self = shared_from_this();
+    const std::optional<QString> passwordHash = co_await hashedLoginPassword(request.loginPassword);
+    ClientsCompanion values = masterDataOf(request);
+    values.name = request.name;
+    values.notes = request.notes;
+    if (request.loginEmail) {
+        values.loginEmail = request.loginEmail;
+    }
+    if (passwordHash) {
+        values.loginPassword = passwordHash;
+    }
+    const ClientsTable t;
+    co_await _database->update(values, t.id.equals(request.id));
+    _pushToCloud(request.id, passwordHash.has_value());
+}
+
+QCoro::Task<void> ClientRepositoryImpl::setLanguage(qint64 id, std::optional<QString> languageCode)
+{
+    const auto self = shared_from_this();
+    ClientsCompanion values;
+    values.language = languageCode;
+    const ClientsTable t;
+    co_await _database->update(values, t.id.equals(id));
+    _pushToCloud(id, false);
+}
+
+QCoro::Task<void> ClientRepositoryImpl::remove(qint64 id)
+{
+    const auto self = shared_from_this();
+    const ClientsTable clients;
+    const ClientContractStationsTable stations;
+    const std::optional<Client> client =
+        co_await _database->select(clients).where(clients.id.equals(id)).getSingleOrNull();
+    if (!client) {
+        co_return;
+    }
+    // The stations belong to the client (the declared cascade, which the
+    // database does not enforce): they go with it, in the same transaction.
+    const auto deleteLocally = [id, clients,
+                                stations](DatabaseOps &tx) -> QCoro::Task<QList<ClientContractStation>> {
+        const QList<ClientContractStation> owned =
+            co_await tx.select(stations).where(stations.clientId.equals(id)).get();
+        co_await tx.deleteWhere(stations, stations.clientId.equals(id));
+        co_await tx.deleteWhere(clients, clients.id.equals(id));
+        co_return owned;
+    };
+    QCoro::Task<QList<ClientContractStation>> deletion = _database->transaction(deleteLocally);
+    const QList<ClientContractStation> deletedStations = co_await std::move(deletion);
+    for (const ClientContractStation &station : deletedStations) {
+        office_sync::startCloudDelete(_cloudSync, _database, station.companyCode, station.id,
+                                      QStringLiteral("client_contract_stations"));
+    }
+    office_sync::startCloudDelete(_cloudSync, _database, client->companyCode, id, QStringLiteral("clients"));
+}
+
+Stream<QList<Client>> ClientRepositoryImpl::watchAll(QString companyCode)
+{
+    const ClientsTable t;
+    auto query = _database->select(t);
+    query.where(t.companyCode.equals(companyCode)).orderBy({t.name.asc()});
+    return query.watch();
+}
+
+void ClientRepositoryImpl::_pushToCloud(qint64 id, bool includePassword)
+{
+    const std::shared_ptr<CloudSyncService> cloud = _cloudSync;
+    office_sync::startPush<ClientsTable>(_database, id, [cloud, includePassword](Client row) {
+        return cloud->pushClient(std::move(row), includePassword);
+    });
+}

@@ -1,0 +1,31 @@
+// ClientRepository over the local database and the cloud sync. Create through
+// std::make_shared: a running operation keeps the repository alive.
+#pragma once
+
+#include "features/office/domain/repositories/client_repository.h"
+
+#include <memory>
+
+class AppDatabase;
+class CloudSyncService;
+
+class ClientRepositoryImpl : public ClientRepository,
+                             public std::enable_shared_from_this<ClientRepositoryImpl> {
+public:
+    ClientRepositoryImpl(std::shared_ptr<AppDatabase> database, std::shared_ptr<CloudSyncService> cloudSync);
+
+    QCoro::Task<qint64> create(QString companyCode, QString name, std::optional<QString> notes,
+                               CreateRequest request) override;
+    QCoro::Task<void> update(UpdateRequest request) override;
+    QCoro::Task<void> setLanguage(qint64 id, std::optional<QString> languageCode) override;
+    QCoro::Task<void> remove(qint64 id) override;
+    Stream<QList<Client>> watchAll(QString companyCode) override;
+
+private:
+    // Starts the push of the stored row without waiting; the password hash
+    // travels only when the write set a new password.
+    void _pushToCloud(qint64 id, bool includePassword = true);
+
+    std::shared_ptr<AppDatabase> _database;
+    std::shared_ptr<CloudSyncService> _cloudSync;
+};

@@ -1,0 +1,71 @@
+#include "features/office/data/repositories/warehouse_stock_writes.h"
+
+#include "features/office/data/repositories/cloud_write_steps.h"
+
+namespace warehouse_stock {
+
+namespace {
+
+QCoro::Task<bool> pushStockOfArticle(std::shared_ptr<AppDatabase> database,
+                                     std::shared_ptr<CloudSyncService> cloud, QString companyCode,
+                                     QString articleCode)
+{
+    const std::optional<WarehouseStockItem> row = co_await stockRowOf(*database, companyCode, articleCode);
+    if (!row) {
+        co_return false;
+    }
+    co_return co_await cloud->pushWarehouseStockItem(*row);
+}
+
+} // namespace
+
+QCoro::Task<std::optional<WarehouseStockItem>> stockRowOf(DatabaseOps &database, QString companyCode,
+                                                          QString articleCode)
+{
+    const WarehouseStockItemsTable t;
+    co_return co_await database.select(t)
+        .where(t.companyCode.equals(companyCode) && t.articleCode.equals(articleCode))
+        .getSingleOrNull();
+}
+
+QCoro::Task<std::optional<qint64>> changeQuantity(DatabaseOps &database, QString companyCode,
+                                                  QString articleCode, double delta)
+{
+    const std::optional<WarehouseStockItem> stock = co_await stockRowOf(database, companyCode, articleCode);
+    if (!stock) {
+        co_return std::nullopt;
+    }
+    // Named lists: GCC 12 rejects braced lists inside a co_await expression.
+    const QList<SqlValue> args{SqlValue(delta), SqlValue(stock->id)};
+    const QStringList writes{WarehouseStockItemsTable::entityName()};
+    co_await database.customStatement(
+        QStringLiteral(
+            "UPDATE warehouse_stock_items SET quantity_on_hand = quantity_on_hand + ? WHERE id = ?"),
+        args, writes);
+    co_return stock->id;
+}
+
+void startStockPush(const std::shared_ptr<AppDatabase> &database,
+                    const std::shared_ptr<CloudSyncService> &cloud, qint64 stockId)
+{
+    office_sync::startPush<WarehouseStockItemsTable>(database, stockId, [cloud](WarehouseStockItem row) {
+        return cloud->pushWarehouseStockItem(std::move(row));
+    });
+}
+
+void startStockPush(const std::shared_ptr<AppDatabase> &database,
+                    const std::shared_ptr<CloudSyncService> &cloud, const QString &companyCode,
+                    const QString &articleCode)
+{
+    CloudSyncService::pushWithoutWaiting(pushStockOfArticle(database, cloud, companyCode, articleCode));
+}
+
+void startMovementPush(const std::shared_ptr<AppDatabase> &database,
+                       const std::shared_ptr<CloudSyncService> &cloud, qint64 movementId)
+{
+    office_sync::startPush<WarehouseMovementsTable>(database, movementId, [cloud](WarehouseMovement row) {
+        return cloud->pushWarehouseMovement(std::move(row));
+    });
+}
+
+} // namespace warehouse_stock

@@ -1,0 +1,199 @@
+// The office providers in one container: repositories built once, lists that
+// follow the signed-in company and the rows they watch, one family member per
+// key, the shell's section index.
+#include "core/cloud/backend_client_setup.h"
+#include "core/database/database_test_support.h"
+#include "features/office/presentation/providers/office_providers.h"
+#include "support/fake_credential_store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace {
+
+class OfficeProvidersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Test mode sends the documents directory to a scratch location; the
+        // process id keeps test processes that run in parallel apart, the
+        // counter each test from a database an earlier test's pushes still
+        // hold open.
+        static int testNumber = 0;
+        m_previousName = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(QStringLiteral("vantoro_office_providers_test_%1_%2")
+                                                 .arg(QCoreApplication::applicationPid())
+                                                 .arg(++testNumber));
+        QStandardPaths::setTestModeEnabled(true);
+        QFile::remove(AppDatabase::defaultPath());
+        // Nothing answers there: pushes wait in the local queue.
+        awaitTask(initializeBackendClient(*container, QUrl(QStringLiteral("http://127.0.0.1:1")),
+                                          QStringLiteral("key"), s_store));
+        signIn(QStringLiteral("ACME"));
+    }
+    void TearDown() override
+    {
+        container.reset();
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+        QStandardPaths::setTestModeEnabled(false);
+        QCoreApplication::setApplicationName(m_previousName);
+    }
+
+    void signIn(const QString &companyCode)
+    {
+        AppSession session;
+        session.role = AppRole::office;
+        session.companyCode = companyCode;
+        container->notifier(sessionProvider).setState(session);
+    }
+    qint64 addTechnician(const QString &companyCode, const QString &name)
+    {
+        return awaitTask(
+            container->read(technicianRepositoryProvider)
+                ->create({.companyCode = companyCode, .fullName = name, .technicianCode = name.left(2)}));
+    }
+    // Waits until the provider holds data that satisfies the check.
+    template <typename P, typename Check> bool waitFor(const P &provider, Check check)
+    {
+        return QTest::qWaitFor([&] {
+            const auto value = container->read(provider);
+            return value.hasData() && check(value.value());
+        });
+    }
+
+    static inline FakeCredentialStore s_store;
+    std::unique_ptr<ProviderContainer> container = std::make_unique<ProviderContainer>();
+
+private:
+    QString m_previousName;
+};
+
+} // namespace
+
+TEST_F(OfficeProvidersTest, ActiveTechnicianNamesFollowDeactivationRenamingAndAdditions)
+{
+    QList<QStringList> seen;
+    auto subscription =
+        container->listen(activeTechnicianNamesProvider, [&](const AsyncValue<QStringList> &next) {
+            if (next.hasData()) {
+                seen.append(next.value());
+            }
+        });
+    const qint64 marco = addTechnician(QStringLiteral("ACME"), QStringLiteral("Marco"));
+    addTechnician(QStringLiteral("ACME"), QStringLiteral("Anna"));
+    addTechnician(QStringLiteral("OTHER"), QStringLiteral("Carla"));
+    ASSERT_TRUE(waitFor(activeTechnicianNamesProvider, [](const QStringList &names) {
+        return names == QStringList{"Anna", "Marco"};
+    }));
+
+    const auto technicians = container->read(technicianRepositoryProvider);
+    awaitTask(technicians->setActive(marco, false));
+    ASSERT_TRUE(waitFor(activeTechnicianNamesProvider,
+                        [](const QStringList &names) { return names == QStringList{"Anna"}; }));
+
+    awaitTask(technicians->setActive(marco, true));
+    awaitTask(technicians->update(
+        {.id = marco, .fullName = QStringLiteral("Bruno"), .technicianCode = QStringLiteral("B")}));
+    ASSERT_TRUE(waitFor(activeTechnicianNamesProvider, [](const QStringList &names) {
+        return names == QStringList{"Anna", "Bruno"};
+    }));
+    EXPECT_EQ(seen.last(), (QStringList{"Anna", "Bruno"}));
+}
+
+TEST_F(OfficeProvidersTest, ANewCompanyCodeRebuildsTheListsButNotTheRepositories)
+{
+    const auto repository = container->read(clientRepositoryProvider);
+    awaitTask(repository->create(QStringLiteral("ACME"), QStringLiteral("Rossi"), std::nullopt, {}));
+    awaitTask(repository->create(QStringLiteral("OTHER"), QStringLiteral("Verdi"), std::nullopt, {}));
+    addTechnician(QStringLiteral("OTHER"), QStringLiteral("Carla"));
+    auto clients = container->listen(clientsProvider, [](const AsyncValue<QList<Client>> &) {});
+    auto technicians = container->listen(techniciansProvider, [](const AsyncValue<QList<Technician>> &) {});
+    const auto namesAre = [](const QStringList &expected) {
+        return [expected](const auto &rows) {
+            QStringList names;
+            for (const auto &row : rows) {
+                if constexpr (requires { row.fullName; }) {
+                    names.append(row.fullName);
+                } else {
+                    names.append(row.name);
+                }
+            }
+            return names == expected;
+        };
+    };
+    ASSERT_TRUE(waitFor(clientsProvider, namesAre({"Rossi"})));
+    ASSERT_TRUE(waitFor(techniciansProvider, namesAre({})));
+
+    signIn(QStringLiteral("OTHER"));
+    ASSERT_TRUE(waitFor(clientsProvider, namesAre({"Verdi"})));
+    ASSERT_TRUE(waitFor(techniciansProvider, namesAre({"Carla"})));
+    EXPECT_EQ(container->read(clientRepositoryProvider), repository);
+
+    container->notifier(sessionProvider).logout();
+    ASSERT_TRUE(waitFor(clientsProvider, [](const QList<Client> &rows) {
+        return !rows.isEmpty() && std::all_of(rows.begin(), rows.end(), [](const Client &client) {
+            return client.companyCode == QStringLiteral("DEMO");
+        });
+    })) << "nobody signed in: the sample company";
+}
+
+TEST_F(OfficeProvidersTest, FamiliesKeepOneMemberPerKeyThatFollowsItsRows)
+{
+    EXPECT_EQ(&clientContractStationsProvider(5), &clientContractStationsProvider(5));
+    EXPECT_NE(&clientContractStationsProvider(5), &clientContractStationsProvider(6));
+    EXPECT_EQ(&technicianByIdProvider(5), &technicianByIdProvider(5));
+
+    const qint64 id = addTechnician(QStringLiteral("OTHER"), QStringLiteral("Carla"));
+    auto member =
+        container->listen(technicianByIdProvider(id), [](const AsyncValue<std::optional<Technician>> &) {});
+    ASSERT_TRUE(waitFor(technicianByIdProvider(id), [](const std::optional<Technician> &row) {
+        return row && row->fullName == QStringLiteral("Carla");
+    })) << "ids are unique across companies: no company condition";
+
+    awaitTask(container->read(technicianRepositoryProvider)->setActive(id, false));
+    ASSERT_TRUE(waitFor(technicianByIdProvider(id),
+                        [](const std::optional<Technician> &row) { return row && !row->isActive; }));
+    awaitTask(container->read(technicianRepositoryProvider)->remove(id));
+    ASSERT_TRUE(
+        waitFor(technicianByIdProvider(id), [](const std::optional<Technician> &row) { return !row; }));
+}
+
+TEST_F(OfficeProvidersTest, ListsOfStationsVehiclesArticlesAndCustomTypes)
+{
+    const auto database = container->read(appDatabaseProvider);
+    ArticleCatalogItemsCompanion::InsertOptions bait;
+    bait.companyCode = QStringLiteral("ACME");
+    bait.targetActivityType = TechnicianActivityType::monitoraggio;
+    awaitTask(database->insert(
+        ArticleCatalogItemsCompanion::insert(QStringLiteral("TRAP"), QStringLiteral("Trappola"), bait)));
+    awaitTask(container->read(clientContractStationRepositoryProvider)
+                  ->generateRange(QStringLiteral("ACME"), 77, QStringLiteral("TRAP"), QStringLiteral("M"), 1,
+                                  2, [](const QString &code) { return code; }));
+    awaitTask(container->read(vehicleRepositoryProvider)
+                  ->create(QStringLiteral("ACME"), {.plate = QStringLiteral("AB123CD")}));
+    awaitTask(container->read(customActivityRepositoryProvider)
+                  ->create(QStringLiteral("ACME"), std::nullopt, QStringLiteral("Gel")));
+
+    auto stations = container->listen(clientContractStationsProvider(77), [](const auto &) {});
+    auto vehicles = container->listen(vehiclesProvider, [](const auto &) {});
+    auto articles = container->listen(articlesProvider, [](const auto &) {});
+    auto types = container->listen(customActivityTypesProvider, [](const auto &) {});
+    EXPECT_TRUE(waitFor(clientContractStationsProvider(77),
+                        [](const QList<ClientContractStation> &rows) { return rows.size() == 2; }));
+    EXPECT_TRUE(
+        waitFor(vehiclesProvider, [](const QList<CompanyVehicle> &rows) { return rows.size() == 1; }));
+    EXPECT_TRUE(
+        waitFor(articlesProvider, [](const QList<ArticleCatalogItem> &rows) { return rows.size() == 1; }));
+    EXPECT_TRUE(waitFor(customActivityTypesProvider,
+                        [](const QList<CustomActivityType> &rows) { return rows.size() == 1; }));
+    EXPECT_TRUE(container->read(articleRepositoryProvider));
+    EXPECT_TRUE(container->read(warehouseMovementRepositoryProvider));
+}
+
+TEST_F(OfficeProvidersTest, TheShellStartsOnTheFirstSection)
+{
+    EXPECT_EQ(container->read(officeShellTabIndexProvider), 0);
+    container->notifier(officeShellTabIndexProvider).setState(3);
+    EXPECT_EQ(container->read(officeShellTabIndexProvider), 3);
+}
