@@ -37,22 +37,6 @@ QByteArray gunzip(const QByteArray &compressed)
     return out;
 }
 
-// The cloud answers date-times without milliseconds: compare instants.
-bool sameWireValue(const QJsonValue &sent, const QJsonValue &stored)
-{
-    if (sent.isString() && stored.isString()) {
-        const QDateTime a = QDateTime::fromString(sent.toString(), Qt::ISODateWithMs);
-        const QDateTime b = QDateTime::fromString(stored.toString(), Qt::ISODateWithMs);
-        if (a.isValid() && b.isValid() && sent.toString().size() == 23) {
-            return a == b;
-        }
-    }
-    if (sent.isDouble() && stored.isDouble()) {
-        return sent.toDouble() == stored.toDouble();
-    }
-    return sent == stored;
-}
-
 struct GoldenCase {
     const char *name;
     QString table;
@@ -568,11 +552,7 @@ TEST_F(CloudRowMapsTest, EveryPushSendsItsGoldenMapAndTheCloudTakesIt)
         const QJsonObject stored = cloudRow(c.table, c.id);
         ASSERT_FALSE(stored.isEmpty());
         const QJsonObject sent = queued.value(c.table + '/' + QString::number(c.id));
-        for (auto it = sent.begin(); it != sent.end(); ++it) {
-            EXPECT_TRUE(sameWireValue(it.value(), stored.value(it.key())))
-                << it.key().toStdString() << ": sent " << QJsonDocument(QJsonArray{it.value()}).toJson().toStdString()
-                << " stored " << QJsonDocument(QJsonArray{stored.value(it.key())}).toJson().toStdString();
-        }
+        EXPECT_EQ(differingKeys(sent, stored), QStringList()) << QJsonDocument(stored).toJson().toStdString();
     }
 }
 
