@@ -1,18 +1,20 @@
 // Backend sign-in of CloudSyncService: the credentials held from the
 // program's sign-in to its sign-out and the check of the backend session.
 //
-// What is here is the part the push path relies on. The check does not yet
-// provision the backend account or ask the backend whether the session is
-// still valid: it answers active when credentials are held and the backend
-// client has a session, unavailable otherwise.
+// SEAM: ensureCloudSession is the check the quick retry (and later the
+// periodic sync) asks before a queue pass. In this form it answers active
+// when credentials are held and the backend client has a session, and
+// unavailable otherwise; it neither provisions the backend account nor asks
+// the backend whether the session is still valid. The full check (shared
+// in-flight check, provisioning, rejected attempts, revoked accounts)
+// replaces these three bodies and keeps their signatures.
 #include "core/cloud/cloud_sync_service.h"
 
+#include "core/cloud/cloud_sync_log.h"
 #include "platform/clock.h"
 
-#include "core/cloud/cloud_sync_log.h"
-
-QCoro::Task<CloudSessionState> CloudSyncService::startCloudSession(std::optional<QString> companyCode, QString email,
-                                                                   QString password)
+QCoro::Task<CloudSessionState> CloudSyncService::startCloudSession(std::optional<QString> companyCode,
+                                                                   QString email, QString password)
 {
     const auto self = shared_from_this();
     _credentials = Credentials{std::move(companyCode), std::move(email), std::move(password)};
@@ -42,7 +44,8 @@ QCoro::Task<void> CloudSyncService::signOutCloud()
     try {
         co_await _client->signOut();
     } catch (const std::exception &error) {
-        CloudSyncLog::print(QStringLiteral("[CloudSync] signOut remoto non riuscito (sessione locale già chiusa): %1")
-                                .arg(QString::fromUtf8(error.what())));
+        CloudSyncLog::print(
+            QStringLiteral("[CloudSync] signOut remoto non riuscito (sessione locale già chiusa): %1")
+                .arg(QString::fromUtf8(error.what())));
     }
 }

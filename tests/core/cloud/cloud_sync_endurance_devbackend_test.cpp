@@ -52,13 +52,15 @@ TEST_F(CloudSyncEnduranceTest, AKilledWriterLosesNoSavedWrite)
                                       {"count", 100000}});
 
         QProcess child;
-        child.setStandardErrorFile(qEnvironmentVariable("VANTORO_KILL_TEST_CHILD_LOG", QProcess::nullDevice()));
-        child.start(PUSH_KILL_CHILD,
-                    {file, QString::fromStdString(api().env().url), QString::fromStdString(api().env().publishableKey),
-                     kCompany, QString::fromStdString(devbackend_testing::technicianEmail("ACME")),
-                     "technician-pass-ACME", QString::number(random.generate())});
+        child.setStandardErrorFile(
+            qEnvironmentVariable("VANTORO_KILL_TEST_CHILD_LOG", QProcess::nullDevice()));
+        child.start(PUSH_KILL_CHILD, {file, QString::fromStdString(api().env().url),
+                                      QString::fromStdString(api().env().publishableKey), kCompany,
+                                      QString::fromStdString(devbackend_testing::technicianEmail("ACME")),
+                                      "technician-pass-ACME", QString::number(random.generate())});
         ASSERT_TRUE(child.waitForStarted());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return child.canReadLine() || child.state() != QProcess::Running; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return child.canReadLine() || child.state() != QProcess::Running; },
+                                    20000));
         ASSERT_EQ(child.readLine().trimmed(), "ready");
         QTest::qWait(300 + int(random.bounded(1500)));
         child.kill(); // SIGKILL
@@ -67,7 +69,8 @@ TEST_F(CloudSyncEnduranceTest, AKilledWriterLosesNoSavedWrite)
         for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
             const QList<QByteArray> parts = line.split(' ');
             if (parts.size() == 3 && parts[0] == "saved") {
-                lastSaved[parts[1].toLongLong()] = std::max(lastSaved[parts[1].toLongLong()], parts[2].toLongLong());
+                lastSaved[parts[1].toLongLong()] =
+                    std::max(lastSaved[parts[1].toLongLong()], parts[2].toLongLong());
             }
         }
         ASSERT_FALSE(lastSaved.empty()) << "the child saved nothing before the kill";
@@ -79,8 +82,9 @@ TEST_F(CloudSyncEnduranceTest, AKilledWriterLosesNoSavedWrite)
 
         // The restart: the same database file, a new client and service.
         const auto restarted = std::make_shared<AppDatabase>(file);
-        const auto restartedClient = std::make_shared<BackendClient>(
-            QUrl(QString::fromStdString(api().env().url)), QString::fromStdString(api().env().publishableKey), store);
+        const auto restartedClient =
+            std::make_shared<BackendClient>(QUrl(QString::fromStdString(api().env().url)),
+                                            QString::fromStdString(api().env().publishableKey), store);
         const auto restartedService = CloudSyncService::create(restartedClient, restarted);
         ASSERT_EQ(awaitTask(signInService(restartedService, kCompany,
                                           QString::fromStdString(devbackend_testing::technicianEmail("ACME")),
@@ -96,7 +100,8 @@ TEST_F(CloudSyncEnduranceTest, AKilledWriterLosesNoSavedWrite)
             local.where(clients.id.equals(id));
             const Client row = awaitTask(local.getSingle());
             const QJsonObject cloud = cloudRow("clients", id);
-            ASSERT_FALSE(cloud.isEmpty()) << "client " << id << " saved as version " << saved << " is not in the cloud";
+            ASSERT_FALSE(cloud.isEmpty())
+                << "client " << id << " saved as version " << saved << " is not in the cloud";
             const qint64 version = cloud.value("notice_hours").toInteger();
             EXPECT_GE(version, saved) << "client " << id << ": an older version than the saved one";
             EXPECT_LE(version, row.noticeHours) << "client " << id;

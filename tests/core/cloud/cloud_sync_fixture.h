@@ -88,16 +88,18 @@ protected:
     }
     void signInOperator()
     {
-        ASSERT_EQ(awaitTask(signInService(service, std::nullopt, QString::fromStdString(api().env().operatorEmail),
-                                          QString::fromStdString(api().env().operatorPassword))),
-                  CloudSessionState::active);
+        ASSERT_EQ(
+            awaitTask(signInService(service, std::nullopt, QString::fromStdString(api().env().operatorEmail),
+                                    QString::fromStdString(api().env().operatorPassword))),
+            CloudSessionState::active);
     }
 
     // Every request to the tables and procedures loses its connection until
     // goOnline(); sign-in and functions still answer.
     void goOffline(const std::string &path = "/rest/v1/*")
     {
-        api().injectFault(QJsonObject{{"path", QString::fromStdString(path)}, {"drop", true}, {"count", 1000000}});
+        api().injectFault(
+            QJsonObject{{"path", QString::fromStdString(path)}, {"drop", true}, {"count", 1000000}});
     }
     void goOnline() { api().del("/__control/faults"); }
 
@@ -123,7 +125,8 @@ protected:
     // The cloud row as the operator reads it, or an empty object.
     QJsonObject cloudRow(const QString &table, qint64 id)
     {
-        const auto result = operatorApi().get("/rest/v1/" + table.toStdString() + "?id=eq." + std::to_string(id));
+        const auto result =
+            operatorApi().get("/rest/v1/" + table.toStdString() + "?id=eq." + std::to_string(id));
         EXPECT_EQ(result.status, 200) << result.body;
         return result.array().isEmpty() ? QJsonObject() : result.array().first().toObject();
     }
@@ -181,7 +184,10 @@ protected:
         return condition();
     }
     // Waits until the retry's run has armed the next one.
-    bool waitForRearm() { return waitUntil([&] { return clock.activeTimerCount() > 0; }); }
+    bool waitForRearm()
+    {
+        return waitUntil([&] { return clock.activeTimerCount() > 0; });
+    }
 
     FakeClock clock{QDateTime::currentDateTime()};
     FakeCredentialStore store;

@@ -25,7 +25,11 @@ Client clientRow(qint64 id, const QString &name)
 
 Ticket ticketRow(qint64 id, const QString &title)
 {
-    return Ticket{.id = id, .companyCode = kCompany, .clientId = 1002, .title = title, .description = "-",
+    return Ticket{.id = id,
+                  .companyCode = kCompany,
+                  .clientId = 1002,
+                  .title = title,
+                  .description = "-",
                   .createdAt = created()};
 }
 
@@ -140,7 +144,8 @@ TEST_F(CloudSyncQueueTest, ARefusalKeepsItsRowAndThePassGoesOnANetworkFailureEnd
     const QStringList lines = capture.lines();
     EXPECT_TRUE(anyLineContains(lines, "[CloudSync] \u2717 UPSERT \"clients\" RESPINTO DAL SERVER"));
     EXPECT_TRUE(anyLineContains(lines, "    code=PGRST204"));
-    EXPECT_TRUE(anyLineContains(lines, "[CloudSync] \u2717 UPSERT \"tickets\" FALLITO PRIMA DI RAGGIUNGERE IL SERVER"));
+    EXPECT_TRUE(anyLineContains(
+        lines, "[CloudSync] \u2717 UPSERT \"tickets\" FALLITO PRIMA DI RAGGIUNGERE IL SERVER"));
     EXPECT_TRUE(anyLineContains(lines, "[CloudSync] stack trace UPSERT \"clients\""));
 }
 
@@ -153,10 +158,12 @@ TEST_F(CloudSyncQueueTest, AWriteMadeWhileAPassSendsTheOlderPayloadReachesTheClo
     const int before = loggedRequests("POST", "/rest/v1/clients");
 
     // The stand-in holds the pass's upsert for a while.
-    api().injectFault(QJsonObject{{"path", "/rest/v1/clients"}, {"method", "POST"}, {"delayMs", 800}, {"count", 1}});
+    api().injectFault(
+        QJsonObject{{"path", "/rest/v1/clients"}, {"method", "POST"}, {"delayMs", 800}, {"count", 1}});
     MessageCapture capture;
     QCoro::Task<> pass = service->processPushQueue(database);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return anyLineContains(capture.lines(), "\u2192 UPSERT \"clients\" id=3030"); }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return anyLineContains(capture.lines(), "\u2192 UPSERT \"clients\" id=3030"); }));
 
     // A second pass while one runs returns at once and sends nothing.
     awaitTask(service->processPushQueue(database));
@@ -169,7 +176,8 @@ TEST_F(CloudSyncQueueTest, AWriteMadeWhileAPassSendsTheOlderPayloadReachesTheClo
 
     EXPECT_TRUE(queuedPushes().isEmpty());
     EXPECT_EQ(cloudRow("clients", 3030).value("name").toString().toStdString(), "nuovo");
-    EXPECT_EQ(loggedRequests("POST", "/rest/v1/clients") - before, 2) << "the older payload, then the newer one";
+    EXPECT_EQ(loggedRequests("POST", "/rest/v1/clients") - before, 2)
+        << "the older payload, then the newer one";
 }
 
 TEST_F(CloudSyncQueueTest, ADeletionMadeOfflineLandsLaterAndNoQueuedPushBringsTheRowBack)
@@ -200,7 +208,9 @@ TEST_F(CloudSyncQueueTest, ADeletionMadeOfflineLandsLaterAndNoQueuedPushBringsTh
 
 TEST_F(CloudSyncQueueTest, OnlyRefusalsUseUpTheTenAttemptsOfAQueuedDeletion)
 {
-    const QJsonObject refusal{{"code", "P0001"}, {"message", "cancellazione rifiutata"}, {"details", QJsonValue()},
+    const QJsonObject refusal{{"code", "P0001"},
+                              {"message", "cancellazione rifiutata"},
+                              {"details", QJsonValue()},
                               {"hint", QJsonValue()}};
     const auto deleteFault = [&](QJsonObject rule) {
         rule.insert("path", "/rest/v1/clients");
@@ -218,12 +228,24 @@ TEST_F(CloudSyncQueueTest, OnlyRefusalsUseUpTheTenAttemptsOfAQueuedDeletion)
     };
     const QList<Phase> phases = {
         {"no network", {{"drop", true}}, 3, 0, PendingDeletionStatus::pending, -1},
-        {"server failure", {{"status", 503}, {"body", QString(QJsonDocument(refusal).toJson())}}, 2, 0,
-         PendingDeletionStatus::pending, 2},
-        {"refused nine times", {{"status", 400}, {"body", QString(QJsonDocument(refusal).toJson())}}, 9, 9,
-         PendingDeletionStatus::pending, 9},
-        {"refused the tenth time", {{"status", 400}, {"body", QString(QJsonDocument(refusal).toJson())}}, 1, 10,
-         PendingDeletionStatus::failed, 1},
+        {"server failure",
+         {{"status", 503}, {"body", QString(QJsonDocument(refusal).toJson())}},
+         2,
+         0,
+         PendingDeletionStatus::pending,
+         2},
+        {"refused nine times",
+         {{"status", 400}, {"body", QString(QJsonDocument(refusal).toJson())}},
+         9,
+         9,
+         PendingDeletionStatus::pending,
+         9},
+        {"refused the tenth time",
+         {{"status", 400}, {"body", QString(QJsonDocument(refusal).toJson())}},
+         1,
+         10,
+         PendingDeletionStatus::failed,
+         1},
         {"never attempted again", {}, 1, 10, PendingDeletionStatus::failed, 0},
     };
 

@@ -22,7 +22,8 @@ inline QCoro::Task<CloudSessionState> signInService(std::shared_ptr<CloudSyncSer
     if (companyCode) {
         body.insert(QStringLiteral("companyCode"), *companyCode);
     }
-    const FunctionResponse provisioned = co_await service->backendClient().invokeFunction("provision-user", body);
+    const FunctionResponse provisioned =
+        co_await service->backendClient().invokeFunction("provision-user", body);
     co_await service->backendClient().signInWithPassword(
         provisioned.data.toObject().value(QStringLiteral("authEmail")).toString(), password);
     co_return co_await service->startCloudSession(companyCode, email, password);
