@@ -38,8 +38,9 @@ QString sanitisedCode(const QString &code)
 QString signatureRemotePath(const QString &companyCode, qint64 interventionId, bool technician)
 {
     return tenantScopedRemotePath(companyCode, QStringLiteral("signatures"),
-                                  QString::number(interventionId) +
-                                      (technician ? QStringLiteral("_technician.png") : QStringLiteral("_client.png")));
+                                  QString::number(interventionId) + (technician
+                                                                         ? QStringLiteral("_technician.png")
+                                                                         : QStringLiteral("_client.png")));
 }
 
 QString interventionPdfRemotePath(const QString &companyCode, qint64 interventionId)
@@ -54,14 +55,16 @@ QString campaignKmlRemotePath(const QString &companyCode, qint64 campaignId)
                                   QString::number(campaignId) + QStringLiteral(".kmz"));
 }
 
-QString stationAnomalyPhotoRemotePath(const QString &companyCode, qint64 interventionId, const QString &stationCode)
+QString stationAnomalyPhotoRemotePath(const QString &companyCode, qint64 interventionId,
+                                      const QString &stationCode)
 {
     return tenantScopedRemotePath(companyCode, QStringLiteral("station-anomalies"),
-                                  QString::number(interventionId) + QLatin1Char('_') + sanitisedCode(stationCode) +
-                                      QStringLiteral(".jpg"));
+                                  QString::number(interventionId) + QLatin1Char('_') +
+                                      sanitisedCode(stationCode) + QStringLiteral(".jpg"));
 }
 
-QString articlePhotoRemotePath(const QString &companyCode, const QString &articleCode, const QString &extension)
+QString articlePhotoRemotePath(const QString &companyCode, const QString &articleCode,
+                               const QString &extension)
 {
     return tenantScopedRemotePath(companyCode, QStringLiteral("article-photos"),
                                   sanitisedCode(articleCode) + QLatin1Char('.') + extension);
@@ -69,7 +72,8 @@ QString articlePhotoRemotePath(const QString &companyCode, const QString &articl
 
 QString companyLogoRemotePath(const QString &companyCode, const QString &extension)
 {
-    return tenantScopedRemotePath(companyCode, QStringLiteral("company-logos"), QStringLiteral("logo.") + extension);
+    return tenantScopedRemotePath(companyCode, QStringLiteral("company-logos"),
+                                  QStringLiteral("logo.") + extension);
 }
 
 QString companyCertificationRemotePath(const QString &companyCode, const QString &name)
@@ -111,7 +115,8 @@ QJsonValue wireValue(const ColumnInfo &column, const SqlValue &stored)
 }
 
 // Copies the named columns of the row into map in their wire form.
-template <typename Row> void copyColumns(QJsonObject &map, const Row &row, std::initializer_list<const char *> keys)
+template <typename Row>
+void copyColumns(QJsonObject &map, const Row &row, std::initializer_list<const char *> keys)
 {
     const TableInfo &info = Row::Table::tableInfo();
     const SqlColumns stored = row.toColumns(false);
@@ -119,7 +124,8 @@ template <typename Row> void copyColumns(QJsonObject &map, const Row &row, std::
         const QString name = QString::fromLatin1(key);
         const ColumnInfo *column = info.column(name);
         if (!column) {
-            throw std::logic_error("row map names an unknown column: " + info.entityName.toStdString() + "." + key);
+            throw std::logic_error("row map names an unknown column: " + info.entityName.toStdString() + "." +
+                                   key);
         }
         map.insert(name, wireValue(*column, stored.value(name)));
     }
@@ -162,7 +168,8 @@ QList<PathPosition> decodePathPositions(const QString &text)
             !(speed.isUndefined() || speed.isNull() || speed.isDouble())) {
             throw std::invalid_argument("path JSON holds a malformed point");
         }
-        positions.append({point.value(QStringLiteral("lat")).toDouble(), point.value(QStringLiteral("lng")).toDouble()});
+        positions.append(
+            {point.value(QStringLiteral("lat")).toDouble(), point.value(QStringLiteral("lng")).toDouble()});
     }
     return positions;
 }
@@ -202,7 +209,8 @@ QString base64Gzip(const QByteArray &bytes)
     if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         throw std::runtime_error("gzip: cannot start compression");
     }
-    QByteArray compressed(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(bytes.size()))) + 32, '\0');
+    QByteArray compressed(
+        static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(bytes.size()))) + 32, '\0');
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
     stream.avail_in = static_cast<uInt>(bytes.size());
     stream.next_out = reinterpret_cast<Bytef *>(compressed.data());
@@ -289,12 +297,13 @@ QJsonObject larvicideCampaign(const LarvicideCampaign &row)
 
 QJsonObject adulticideCampaign(const AdulticideCampaign &row)
 {
-    QJsonObject map = columns(row, {"id", "company_code", "client_id", "client_name", "name", "assigned_technician",
-                                    "length_meters", "tracking_status", "approval_status", "rejection_note",
-                                    "created_at", "started_at", "completed_at", "approved_at"});
-    map.insert(QStringLiteral("kml_remote_path"), isNonEmpty(row.kmlTrackBase)
-                                                      ? QJsonValue(campaignKmlRemotePath(row.companyCode, row.id))
-                                                      : QJsonValue(QJsonValue::Null));
+    QJsonObject map =
+        columns(row, {"id", "company_code", "client_id", "client_name", "name", "assigned_technician",
+                      "length_meters", "tracking_status", "approval_status", "rejection_note", "created_at",
+                      "started_at", "completed_at", "approved_at"});
+    map.insert(QStringLiteral("kml_remote_path"),
+               isNonEmpty(row.kmlTrackBase) ? QJsonValue(campaignKmlRemotePath(row.companyCode, row.id))
+                                            : QJsonValue(QJsonValue::Null));
     if (!row.technicianPathJson) {
         map.insert(QStringLiteral("technician_path_encoded"), QJsonValue::Null);
         map.insert(QStringLiteral("technician_path_points_gz"), QJsonValue::Null);
@@ -309,8 +318,9 @@ QJsonObject adulticideCampaign(const AdulticideCampaign &row)
     } catch (const std::invalid_argument &error) {
         // Both keys are left out, so the cloud keeps the path it has and the
         // rest of the row still syncs.
-        qDebug().noquote() << QStringLiteral("[CloudSync] technician_path_json non leggibile per campagna %1, "
-                                             "percorso non inviato: %2")
+        qDebug().noquote() << QStringLiteral(
+                                  "[CloudSync] technician_path_json non leggibile per campagna %1, "
+                                  "percorso non inviato: %2")
                                   .arg(row.id)
                                   .arg(QString::fromUtf8(error.what()));
         return map;
@@ -336,18 +346,36 @@ QJsonObject ticketMessage(const TicketMessage &row, const QString &companyCode)
 
 QJsonObject clientDocument(const ClientDocument &row)
 {
-    return columns(row, {"id", "company_code", "client_id", "title", "file_name", "remote_storage_path", "file_type",
-                         "visible_to_technician", "is_read_by_client", "uploaded_at"});
+    return columns(row, {"id", "company_code", "client_id", "title", "file_name", "remote_storage_path",
+                         "file_type", "visible_to_technician", "is_read_by_client", "uploaded_at"});
 }
 
 QJsonObject intervention(const Intervention &row)
 {
-    QJsonObject map = columns(
-        row, {"id", "company_code", "client_id", "client_name", "client_address", "client_contact_name",
-              "client_contact_phone", "qr_code_required", "assigned_technician", "scheduled_at", "office_notes",
-              "start_latitude", "start_longitude", "started_at", "end_latitude", "end_longitude", "ended_at",
-              "technician_notes", "status", "approval_status", "approved_at", "rejection_note", "created_at",
-              "completed_at"});
+    QJsonObject map = columns(row, {"id",
+                                    "company_code",
+                                    "client_id",
+                                    "client_name",
+                                    "client_address",
+                                    "client_contact_name",
+                                    "client_contact_phone",
+                                    "qr_code_required",
+                                    "assigned_technician",
+                                    "scheduled_at",
+                                    "office_notes",
+                                    "start_latitude",
+                                    "start_longitude",
+                                    "started_at",
+                                    "end_latitude",
+                                    "end_longitude",
+                                    "ended_at",
+                                    "technician_notes",
+                                    "status",
+                                    "approval_status",
+                                    "approved_at",
+                                    "rejection_note",
+                                    "created_at",
+                                    "completed_at"});
     const auto signature = [&row](const std::optional<QString> &localPath, bool technician) {
         return isNonEmpty(localPath) ? QJsonValue(signatureRemotePath(row.companyCode, row.id, technician))
                                      : QJsonValue(QJsonValue::Null);
@@ -355,16 +383,17 @@ QJsonObject intervention(const Intervention &row)
     map.insert(QStringLiteral("technician_signature_path"), signature(row.technicianSignaturePath, true));
     map.insert(QStringLiteral("client_signature_path"), signature(row.clientSignaturePath, false));
     // The report PDF is uploaded when the office approves the intervention.
-    map.insert(QStringLiteral("pdf_remote_path"), row.approvalStatus == ReportApprovalStatus::approved
-                                                      ? QJsonValue(interventionPdfRemotePath(row.companyCode, row.id))
-                                                      : QJsonValue(QJsonValue::Null));
+    map.insert(QStringLiteral("pdf_remote_path"),
+               row.approvalStatus == ReportApprovalStatus::approved
+                   ? QJsonValue(interventionPdfRemotePath(row.companyCode, row.id))
+                   : QJsonValue(QJsonValue::Null));
     return map;
 }
 
 QJsonObject interventionActivity(const InterventionActivity &row)
 {
-    return columns(row,
-                   {"id", "intervention_id", "activity_type", "completed", "completed_at", "note", "selected_article_code"});
+    return columns(row, {"id", "intervention_id", "activity_type", "completed", "completed_at", "note",
+                         "selected_article_code"});
 }
 
 QJsonObject companyVehicle(const CompanyVehicle &row)
@@ -376,22 +405,23 @@ QJsonObject companyVehicle(const CompanyVehicle &row)
 
 QJsonObject appRelease(const AppRelease &row)
 {
-    QJsonObject map =
-        columns(row, {"id", "platform", "version_label", "note", "file_name", "remote_storage_path", "uploaded_at"});
+    QJsonObject map = columns(
+        row, {"id", "platform", "version_label", "note", "file_name", "remote_storage_path", "uploaded_at"});
     map.insert(QStringLiteral("company_code"), QStringLiteral("PLATFORM"));
     return map;
 }
 
 QJsonObject technicianAttendance(const TechnicianAttendance &row)
 {
-    return columns(row, {"id", "company_code", "technician_id", "technician_name", "clock_in_at", "clock_in_rounded",
-                         "clock_out_at", "clock_out_rounded", "break_minutes", "created_at"});
+    return columns(row,
+                   {"id", "company_code", "technician_id", "technician_name", "clock_in_at",
+                    "clock_in_rounded", "clock_out_at", "clock_out_rounded", "break_minutes", "created_at"});
 }
 
 QJsonObject warehouseMovement(const WarehouseMovement &row)
 {
-    return columns(row,
-                   {"id", "company_code", "intervention_id", "article_code", "quantity", "reason", "occurred_at"});
+    return columns(
+        row, {"id", "company_code", "intervention_id", "article_code", "quantity", "reason", "occurred_at"});
 }
 
 QJsonObject warehouseStockItem(const WarehouseStockItem &row)
@@ -406,7 +436,8 @@ QJsonObject article(const ArticleCatalogItem &row)
                                     "critical_stock_threshold"});
     std::optional<QString> remotePath;
     // The placeholder picture among the program's assets is no photo.
-    if (!row.photoPlaceholder.isEmpty() && row.photoPlaceholder != QStringLiteral("assets/mock/no_photo.png")) {
+    if (!row.photoPlaceholder.isEmpty() &&
+        row.photoPlaceholder != QStringLiteral("assets/mock/no_photo.png")) {
         if (const auto extension = extensionFromLocalPhoto(row.photoPlaceholder)) {
             remotePath = articlePhotoRemotePath(row.companyCode, row.code, *extension);
         }
@@ -417,14 +448,14 @@ QJsonObject article(const ArticleCatalogItem &row)
 
 QJsonObject clientContractStation(const ClientContractStation &row)
 {
-    return columns(row, {"id", "company_code", "client_id", "activity_type", "station_code", "label", "article_code",
-                         "qr_code_value", "created_at"});
+    return columns(row, {"id", "company_code", "client_id", "activity_type", "station_code", "label",
+                         "article_code", "qr_code_value", "created_at"});
 }
 
 QJsonObject companyBrandingSetting(const CompanyBrandingSetting &row)
 {
-    QJsonObject map = columns(row, {"id", "company_code", "display_name", "address", "vat_number", "phone", "email",
-                                    "website", "footer_note", "updated_at"});
+    QJsonObject map = columns(row, {"id", "company_code", "display_name", "address", "vat_number", "phone",
+                                    "email", "website", "footer_note", "updated_at"});
     std::optional<QString> remotePath;
     if (isNonEmpty(row.logoPlaceholder)) {
         if (const auto extension = extensionFromLocalPhoto(*row.logoPlaceholder)) {
@@ -437,8 +468,9 @@ QJsonObject companyBrandingSetting(const CompanyBrandingSetting &row)
 
 QJsonObject companyAttendanceSetting(const CompanyAttendanceSetting &row)
 {
-    return columns(row, {"id", "company_code", "gps_check_enabled", "latitude", "longitude", "radius_meters",
-                         "holiday_country_code", "holiday_subdivision_code", "holidays_checked_at", "updated_at"});
+    return columns(row,
+                   {"id", "company_code", "gps_check_enabled", "latitude", "longitude", "radius_meters",
+                    "holiday_country_code", "holiday_subdivision_code", "holidays_checked_at", "updated_at"});
 }
 
 QJsonObject companyPayrollSetting(const CompanyPayrollSetting &row)
@@ -450,8 +482,8 @@ QJsonObject companyPayrollSetting(const CompanyPayrollSetting &row)
 
 QJsonObject interventionCustomActivity(const InterventionCustomActivity &row)
 {
-    return columns(row, {"id", "intervention_id", "custom_activity_id", "name", "completed", "completed_at", "note",
-                         "selected_article_code"});
+    return columns(row, {"id", "intervention_id", "custom_activity_id", "name", "completed", "completed_at",
+                         "note", "selected_article_code"});
 }
 
 QJsonObject technicianExpense(const TechnicianExpense &row)
@@ -469,8 +501,8 @@ QJsonObject larvicidePoint(const LarvicidePoint &row, const QString &companyCode
 
 QJsonObject materialSafetySheet(const CompanyMaterialSafetySheet &row)
 {
-    return columns(row,
-                   {"id", "company_code", "title", "file_name", "remote_storage_path", "file_type", "uploaded_at"});
+    return columns(
+        row, {"id", "company_code", "title", "file_name", "remote_storage_path", "file_type", "uploaded_at"});
 }
 
 QJsonObject articleCategory(const ArticleCategoryRow &row)
@@ -497,13 +529,13 @@ QJsonObject customActivityType(const CustomActivityType &row)
 
 QJsonObject interventionStation(const InterventionStation &row, const QString &companyCode)
 {
-    QJsonObject map = columns(row, {"id", "intervention_id", "activity_type", "station_code", "label",
-                                    "unlocked_by_qr", "verified", "bait_consumption", "anomaly", "confirmed_at",
-                                    "selected_article_code"});
+    QJsonObject map =
+        columns(row, {"id", "intervention_id", "activity_type", "station_code", "label", "unlocked_by_qr",
+                      "verified", "bait_consumption", "anomaly", "confirmed_at", "selected_article_code"});
     map.insert(QStringLiteral("anomaly_photo_path"),
-               isNonEmpty(row.anomalyPhotoPath)
-                   ? QJsonValue(stationAnomalyPhotoRemotePath(companyCode, row.interventionId, row.stationCode))
-                   : QJsonValue(QJsonValue::Null));
+               isNonEmpty(row.anomalyPhotoPath) ? QJsonValue(stationAnomalyPhotoRemotePath(
+                                                      companyCode, row.interventionId, row.stationCode))
+                                                : QJsonValue(QJsonValue::Null));
     return map;
 }
 

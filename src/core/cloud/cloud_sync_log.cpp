@@ -49,7 +49,8 @@ void printRefusal(const QString &firstLine, const ServerRefusalError &error, con
 {
     printEntry({firstLine, kIndent + QStringLiteral("code=") + error.code(),
                 kIndent + QStringLiteral("message=") + error.message(),
-                kIndent + QStringLiteral("details=") + error.details(), kIndent + QStringLiteral("hint=") + error.hint()},
+                kIndent + QStringLiteral("details=") + error.details(),
+                kIndent + QStringLiteral("hint=") + error.hint()},
                hints, stackLabel);
 }
 

@@ -24,7 +24,6 @@ CloudSyncService::~CloudSyncService() = default;
 
 void CloudSyncService::pushWithoutWaiting(QCoro::Task<bool> push)
 {
-    UncaughtErrors::runDetached([](QCoro::Task<bool> task) -> QCoro::Task<> {
-        co_await std::move(task);
-    }(std::move(push)));
+    UncaughtErrors::runDetached(
+        [](QCoro::Task<bool> task) -> QCoro::Task<> { co_await std::move(task); }(std::move(push)));
 }

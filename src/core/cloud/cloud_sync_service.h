@@ -78,9 +78,9 @@ public:
     // database: the local database the push path writes its queue rows to
     // (the one the file queue holds). fileQueue may be null where no file
     // queue is needed.
-    static std::shared_ptr<CloudSyncService> create(std::shared_ptr<BackendClient> client,
-                                                    std::shared_ptr<AppDatabase> database,
-                                                    std::shared_ptr<SupabaseStorageService> fileQueue = nullptr);
+    static std::shared_ptr<CloudSyncService>
+    create(std::shared_ptr<BackendClient> client, std::shared_ptr<AppDatabase> database,
+           std::shared_ptr<SupabaseStorageService> fileQueue = nullptr);
     CloudSyncService(CreateKey, std::shared_ptr<BackendClient> client, std::shared_ptr<AppDatabase> database,
                      std::shared_ptr<SupabaseStorageService> fileQueue);
     ~CloudSyncService();
@@ -204,17 +204,33 @@ private:
     // could not be asked.
     QCoro::Task<std::optional<bool>> _isCurrentSessionValid();
 
+    // Sets a busy flag for its lifetime; the flag is cleared also when the
+    // pass that holds it fails.
+    class BusyFlag {
+    public:
+        explicit BusyFlag(bool &flag) : m_flag(flag) { m_flag = true; }
+        ~BusyFlag() { m_flag = false; }
+        BusyFlag(const BusyFlag &) = delete;
+        BusyFlag &operator=(const BusyFlag &) = delete;
+
+    private:
+        bool &m_flag;
+    };
+
     // ---- push path
 
     // Queues the row map (merged into the queued payload of the same row),
     // then sends the row's queued payload. True when it reached the cloud.
-    QCoro::Task<bool> _upsert(QString table, QJsonObject rowMap, std::optional<QString> onConflict = std::nullopt);
+    QCoro::Task<bool> _upsert(QString table, QJsonObject rowMap,
+                              std::optional<QString> onConflict = std::nullopt);
     // One upsert attempt with its log lines; no queue work.
-    QCoro::Task<UpsertOutcome> _trySendUpsert(QString table, QJsonObject rowMap, std::optional<QString> onConflict);
+    QCoro::Task<UpsertOutcome> _trySendUpsert(QString table, QJsonObject rowMap,
+                                              std::optional<QString> onConflict);
     // Writes the map into the row's pending_pushes entry, merged over what
     // was queued before (new values win, older keys stay).
-    static QCoro::Task<void> _enqueuePush(std::shared_ptr<AppDatabase> database, QString table, qint64 recordId,
-                                          QJsonObject rowMap, std::optional<QString> onConflict);
+    static QCoro::Task<void> _enqueuePush(std::shared_ptr<AppDatabase> database, QString table,
+                                          qint64 recordId, QJsonObject rowMap,
+                                          std::optional<QString> onConflict);
     // Sends what is queued for one row, one send per row at a time, until
     // the sent payload is the queued one (which is then removed). sent also
     // when nothing is queued any more for the row.

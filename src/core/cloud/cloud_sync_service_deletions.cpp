@@ -15,10 +15,12 @@
 namespace {
 
 const QStringList kDeleteRefusalHints = {
-    QStringLiteral("Se code=42501 o il messaggio parla di row-level security: la politica row-level del backend "
-                   "blocca l'eliminazione."),
-    QStringLiteral("Se code=PGRST204 o PGRST205, o il messaggio parla di relazione o tabella mancante: eseguire di "
-                   "nuovo per intero lo script dello schema del backend."),
+    QStringLiteral(
+        "Se code=42501 o il messaggio parla di row-level security: la politica row-level del backend "
+        "blocca l'eliminazione."),
+    QStringLiteral(
+        "Se code=PGRST204 o PGRST205, o il messaggio parla di relazione o tabella mancante: eseguire di "
+        "nuovo per intero lo script dello schema del backend."),
 };
 
 } // namespace
@@ -45,10 +47,11 @@ QCoro::Task<void> CloudSyncService::deleteAndSync(std::shared_ptr<AppDatabase> d
         co_await database->deleteWhere(deletions, deletions.id.equals(queueRowId));
         co_return;
     }
-    CloudSyncLog::print(QStringLiteral("[CloudSync] + Accodata eliminazione: tabella=%1 id=%2 company_code=%3")
-                            .arg(table)
-                            .arg(id)
-                            .arg(companyCode));
+    CloudSyncLog::print(
+        QStringLiteral("[CloudSync] + Accodata eliminazione: tabella=%1 id=%2 company_code=%3")
+            .arg(table)
+            .arg(id)
+            .arg(companyCode));
     _scheduleQuickRetry();
 }
 
@@ -58,7 +61,7 @@ QCoro::Task<bool> CloudSyncService::pushDeletion(QString companyCode, qint64 id,
 }
 
 QCoro::Task<CloudSyncService::UpsertOutcome> CloudSyncService::_tryDelete(QString companyCode, qint64 id,
-                                                                         QString table)
+                                                                          QString table)
 {
     const auto self = shared_from_this();
     CloudSyncLog::print(QStringLiteral("[CloudSync] \u2192 DELETE \"%1\" id=%2 company_code=%3\u2026")
@@ -67,27 +70,30 @@ QCoro::Task<CloudSyncService::UpsertOutcome> CloudSyncService::_tryDelete(QStrin
                             .arg(companyCode));
     const QString stackLabel = QStringLiteral("[CloudSync] stack trace DELETE \"%1\"").arg(table);
     try {
-        const TableQuery query = _client->from(table).eq(QStringLiteral("id"), id).eq(QStringLiteral("company_code"),
-                                                                                      companyCode);
+        const TableQuery query =
+            _client->from(table).eq(QStringLiteral("id"), id).eq(QStringLiteral("company_code"), companyCode);
         co_await query.remove();
-        CloudSyncLog::print(QStringLiteral("[CloudSync] \u2713 DELETE \"%1\" id=%2 riuscita.").arg(table).arg(id));
+        CloudSyncLog::print(
+            QStringLiteral("[CloudSync] \u2713 DELETE \"%1\" id=%2 riuscita.").arg(table).arg(id));
         co_return UpsertOutcome::sent;
     } catch (const ServerRefusalError &error) {
-        CloudSyncLog::printRefusal(QStringLiteral("[CloudSync] \u2717 DELETE \"%1\" id=%2 RESPINTA DAL SERVER (non è "
-                                                  "un problema di rete/Firewall).")
-                                       .arg(table)
-                                       .arg(id),
-                                   error, kDeleteRefusalHints, stackLabel);
+        CloudSyncLog::printRefusal(
+            QStringLiteral("[CloudSync] \u2717 DELETE \"%1\" id=%2 RESPINTA DAL SERVER (non è "
+                           "un problema di rete/Firewall).")
+                .arg(table)
+                .arg(id),
+            error, kDeleteRefusalHints, stackLabel);
         // A server that failed (5xx) has not judged the delete: like no
         // answer, it does not use up one of the queued deletion's attempts.
         co_return error.isServerFault() ? UpsertOutcome::networkError : UpsertOutcome::rejected;
     } catch (const std::exception &error) {
-        CloudSyncLog::printUnreached(QStringLiteral("[CloudSync] \u2717 DELETE \"%1\" id=%2 FALLITA PRIMA DI "
-                                                    "RAGGIUNGERE IL SERVER (probabile Firewall di Windows o assenza "
-                                                    "di rete/DNS).")
-                                         .arg(table)
-                                         .arg(id),
-                                     error, {}, stackLabel);
+        CloudSyncLog::printUnreached(
+            QStringLiteral("[CloudSync] \u2717 DELETE \"%1\" id=%2 FALLITA PRIMA DI "
+                           "RAGGIUNGERE IL SERVER (probabile Firewall di Windows o assenza "
+                           "di rete/DNS).")
+                .arg(table)
+                .arg(id),
+            error, {}, stackLabel);
         co_return UpsertOutcome::networkError;
     }
 }
@@ -98,31 +104,23 @@ QCoro::Task<void> CloudSyncService::processDeletionQueue(std::shared_ptr<AppData
     if (_deletionQueueBusy) {
         co_return;
     }
-    _deletionQueueBusy = true;
-    std::exception_ptr error;
-    try {
-        const PendingDeletionsTable t;
-        const QList<PendingDeletion> rows =
-            co_await database->select(t).where(t.retryCount.isSmallerThan(kMaxDeletionAttempts)).get();
-        for (const PendingDeletion &row : rows) {
-            // Unlike the push queue, the pass goes on after any failure.
-            const UpsertOutcome outcome = co_await _tryDelete(row.companyCode, row.remoteRecordId, row.targetTableName);
-            if (outcome == UpsertOutcome::sent) {
-                co_await database->deleteWhere(t, t.id.equals(row.id));
-            } else if (outcome == UpsertOutcome::rejected) {
-                const int attempts = row.retryCount + 1;
-                PendingDeletionsCompanion counted;
-                counted.retryCount = attempts;
-                counted.status =
-                    attempts < kMaxDeletionAttempts ? PendingDeletionStatus::pending : PendingDeletionStatus::failed;
-                co_await database->update(counted, t.id.equals(row.id));
-            }
+    const BusyFlag busy(_deletionQueueBusy);
+    const PendingDeletionsTable t;
+    const QList<PendingDeletion> rows =
+        co_await database->select(t).where(t.retryCount.isSmallerThan(kMaxDeletionAttempts)).get();
+    for (const PendingDeletion &row : rows) {
+        // Unlike the push queue, the pass goes on after any failure.
+        const UpsertOutcome outcome =
+            co_await _tryDelete(row.companyCode, row.remoteRecordId, row.targetTableName);
+        if (outcome == UpsertOutcome::sent) {
+            co_await database->deleteWhere(t, t.id.equals(row.id));
+        } else if (outcome == UpsertOutcome::rejected) {
+            const int attempts = row.retryCount + 1;
+            PendingDeletionsCompanion counted;
+            counted.retryCount = attempts;
+            counted.status = attempts < kMaxDeletionAttempts ? PendingDeletionStatus::pending
+                                                             : PendingDeletionStatus::failed;
+            co_await database->update(counted, t.id.equals(row.id));
         }
-    } catch (...) {
-        error = std::current_exception();
-    }
-    _deletionQueueBusy = false;
-    if (error) {
-        std::rethrow_exception(error);
     }
 }

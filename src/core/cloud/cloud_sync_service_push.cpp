@@ -31,7 +31,8 @@ QJsonObject payloadObject(const QString &payloadJson)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(payloadJson.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        throw std::runtime_error("pending push payload is not a JSON object: " + error.errorString().toStdString());
+        throw std::runtime_error("pending push payload is not a JSON object: " +
+                                 error.errorString().toStdString());
     }
     return document.object();
 }
@@ -42,28 +43,34 @@ SqlExpr queuedPushOf(const PendingPushesTable &t, const QString &table, qint64 r
 }
 
 const QStringList kRefusalHints = {
-    QStringLiteral("Se code=42501 o il messaggio parla di row-level security: la politica di isolamento per ditta "
-                   "del backend richiede una sessione Supabase Auth autenticata e una riga corrispondente nella "
-                   "tabella dei ruoli utente-ditta; la sola chiave pubblicabile non basta. Cercare nel log, dopo "
-                   "l'accesso, la riga \"[CloudSync] Sessione Supabase Auth stabilita.\""),
-    QStringLiteral("Se code=PGRST204 o PGRST205, o il messaggio parla di relazione, colonna o schema cache "
-                   "mancante: lo schema cloud è più vecchio del programma. Eseguire di nuovo per intero lo script "
-                   "dello schema del backend (si può ripetere); se l'errore resta, ricaricare la cache dello schema "
-                   "del livello REST."),
-    QStringLiteral("Se il messaggio parla del token o della API key senza riguardare la sessione autenticata: la "
-                   "chiave pubblicabile di questa build non appartiene a questo progetto backend."),
+    QStringLiteral(
+        "Se code=42501 o il messaggio parla di row-level security: la politica di isolamento per ditta "
+        "del backend richiede una sessione Supabase Auth autenticata e una riga corrispondente nella "
+        "tabella dei ruoli utente-ditta; la sola chiave pubblicabile non basta. Cercare nel log, dopo "
+        "l'accesso, la riga \"[CloudSync] Sessione Supabase Auth stabilita.\""),
+    QStringLiteral(
+        "Se code=PGRST204 o PGRST205, o il messaggio parla di relazione, colonna o schema cache "
+        "mancante: lo schema cloud è più vecchio del programma. Eseguire di nuovo per intero lo script "
+        "dello schema del backend (si può ripetere); se l'errore resta, ricaricare la cache dello schema "
+        "del livello REST."),
+    QStringLiteral(
+        "Se il messaggio parla del token o della API key senza riguardare la sessione autenticata: la "
+        "chiave pubblicabile di questa build non appartiene a questo progetto backend."),
 };
 
 const QStringList kUnreachedHints = {
-    QStringLiteral("Il Firewall di Windows potrebbe bloccare l'eseguibile del programma: consentirlo in "
-                   "Impostazioni > Privacy e sicurezza > Sicurezza di Windows > Firewall e protezione della rete "
-                   "> Consenti app attraverso il firewall."),
-    QStringLiteral("Verificare la connessione a Internet e che l'indirizzo del progetto backend sia raggiungibile."),
+    QStringLiteral(
+        "Il Firewall di Windows potrebbe bloccare l'eseguibile del programma: consentirlo in "
+        "Impostazioni > Privacy e sicurezza > Sicurezza di Windows > Firewall e protezione della rete "
+        "> Consenti app attraverso il firewall."),
+    QStringLiteral(
+        "Verificare la connessione a Internet e che l'indirizzo del progetto backend sia raggiungibile."),
 };
 
 } // namespace
 
-QCoro::Task<bool> CloudSyncService::_upsert(QString table, QJsonObject rowMap, std::optional<QString> onConflict)
+QCoro::Task<bool> CloudSyncService::_upsert(QString table, QJsonObject rowMap,
+                                            std::optional<QString> onConflict)
 {
     const auto self = shared_from_this();
     const qint64 recordId = rowMap.value(QStringLiteral("id")).toInteger();
@@ -73,8 +80,9 @@ QCoro::Task<bool> CloudSyncService::_upsert(QString table, QJsonObject rowMap, s
     if (outcome == UpsertOutcome::sent) {
         co_return true;
     }
-    CloudSyncLog::print(
-        QStringLiteral("[CloudSync] + Accodato UPSERT non riuscito: tabella=%1 id=%2").arg(table).arg(recordId));
+    CloudSyncLog::print(QStringLiteral("[CloudSync] + Accodato UPSERT non riuscito: tabella=%1 id=%2")
+                            .arg(table)
+                            .arg(recordId));
     _scheduleQuickRetry();
     co_return false;
 }
@@ -90,7 +98,8 @@ QCoro::Task<void> CloudSyncService::_enqueuePush(std::shared_ptr<AppDatabase> da
         const std::optional<PendingPush> queued =
             co_await tx.select(t).where(queuedPushOf(t, table, recordId)).getSingleOrNull();
         if (!queued) {
-            co_await tx.insert(PendingPushesCompanion::insert(table, recordId, jsonText(rowMap), {.onConflict = onConflict}));
+            co_await tx.insert(PendingPushesCompanion::insert(table, recordId, jsonText(rowMap),
+                                                              {.onConflict = onConflict}));
             co_return;
         }
         QJsonObject merged;
@@ -125,8 +134,8 @@ QCoro::Task<void> CloudSyncService::_waitForRowSend(QString rowKey)
     }
 }
 
-QCoro::Task<CloudSyncService::UpsertOutcome> CloudSyncService::_sendQueuedRow(std::shared_ptr<AppDatabase> database,
-                                                                             QString table, qint64 recordId)
+QCoro::Task<CloudSyncService::UpsertOutcome>
+CloudSyncService::_sendQueuedRow(std::shared_ptr<AppDatabase> database, QString table, qint64 recordId)
 {
     const QString key = _rowKey(table, recordId);
     co_await _waitForRowSend(key);
@@ -163,8 +172,8 @@ CloudSyncService::_sendQueuedRowNow(std::shared_ptr<AppDatabase> database, QStri
         if (outcome != UpsertOutcome::sent) {
             co_return outcome;
         }
-        const int removed =
-            co_await database->deleteWhere(t, t.id.equals(queued->id) && t.payloadJson.equals(queued->payloadJson));
+        const int removed = co_await database->deleteWhere(t, t.id.equals(queued->id) &&
+                                                                  t.payloadJson.equals(queued->payloadJson));
         if (removed > 0) {
             co_return UpsertOutcome::sent;
         }
@@ -172,8 +181,8 @@ CloudSyncService::_sendQueuedRowNow(std::shared_ptr<AppDatabase> database, QStri
     }
 }
 
-QCoro::Task<CloudSyncService::UpsertOutcome> CloudSyncService::_trySendUpsert(QString table, QJsonObject rowMap,
-                                                                             std::optional<QString> onConflict)
+QCoro::Task<CloudSyncService::UpsertOutcome>
+CloudSyncService::_trySendUpsert(QString table, QJsonObject rowMap, std::optional<QString> onConflict)
 {
     const auto self = shared_from_this();
     const QJsonValue companyCode = rowMap.value(QStringLiteral("company_code"));
@@ -189,15 +198,17 @@ QCoro::Task<CloudSyncService::UpsertOutcome> CloudSyncService::_trySendUpsert(QS
         co_return UpsertOutcome::sent;
     } catch (const ServerRefusalError &error) {
         CloudSyncLog::printRefusal(
-            QStringLiteral("[CloudSync] \u2717 UPSERT \"%1\" RESPINTO DAL SERVER (non è un problema di rete/Firewall).")
+            QStringLiteral(
+                "[CloudSync] \u2717 UPSERT \"%1\" RESPINTO DAL SERVER (non è un problema di rete/Firewall).")
                 .arg(table),
             error, kRefusalHints, stackLabel);
         co_return UpsertOutcome::rejected;
     } catch (const std::exception &error) {
-        CloudSyncLog::printUnreached(QStringLiteral("[CloudSync] \u2717 UPSERT \"%1\" FALLITO PRIMA DI RAGGIUNGERE IL "
-                                                    "SERVER (probabile Firewall di Windows o assenza di rete/DNS).")
-                                         .arg(table),
-                                     error, kUnreachedHints, stackLabel);
+        CloudSyncLog::printUnreached(
+            QStringLiteral("[CloudSync] \u2717 UPSERT \"%1\" FALLITO PRIMA DI RAGGIUNGERE IL "
+                           "SERVER (probabile Firewall di Windows o assenza di rete/DNS).")
+                .arg(table),
+            error, kUnreachedHints, stackLabel);
         co_return UpsertOutcome::networkError;
     }
 }
@@ -208,33 +219,24 @@ QCoro::Task<void> CloudSyncService::processPushQueue(std::shared_ptr<AppDatabase
     if (_pushQueueBusy) {
         co_return;
     }
-    _pushQueueBusy = true;
-    std::exception_ptr error;
-    try {
-        const PendingPushesTable t;
-        // Built before the co_await: GCC 12 rejects braced lists inside one.
-        auto inIdOrder = database->select(t);
-        inIdOrder.orderBy(QList<OrderingTerm>() << t.id.asc());
-        const QList<PendingPush> rows = co_await inIdOrder.get();
-        for (const PendingPush &row : rows) {
-            const UpsertOutcome outcome = co_await _sendQueuedRow(database, row.targetTableName, row.recordId);
-            if (outcome == UpsertOutcome::sent) {
-                continue;
-            }
-            PendingPushesCompanion counted;
-            counted.retryCount = row.retryCount + 1;
-            co_await database->update(counted, t.id.equals(row.id));
-            if (outcome == UpsertOutcome::networkError) {
-                // The following rows would fail the same way.
-                break;
-            }
+    const BusyFlag busy(_pushQueueBusy);
+    const PendingPushesTable t;
+    // Built before the co_await: GCC 12 rejects braced lists inside one.
+    auto inIdOrder = database->select(t);
+    inIdOrder.orderBy(QList<OrderingTerm>() << t.id.asc());
+    const QList<PendingPush> rows = co_await inIdOrder.get();
+    for (const PendingPush &row : rows) {
+        const UpsertOutcome outcome = co_await _sendQueuedRow(database, row.targetTableName, row.recordId);
+        if (outcome == UpsertOutcome::sent) {
+            continue;
         }
-    } catch (...) {
-        error = std::current_exception();
-    }
-    _pushQueueBusy = false;
-    if (error) {
-        std::rethrow_exception(error);
+        PendingPushesCompanion counted;
+        counted.retryCount = row.retryCount + 1;
+        co_await database->update(counted, t.id.equals(row.id));
+        if (outcome == UpsertOutcome::networkError) {
+            // The following rows would fail the same way.
+            break;
+        }
     }
 }
 
@@ -255,7 +257,8 @@ void CloudSyncService::_scheduleQuickRetry()
             }
         });
     }
-    const int delaySecs = kQuickRetryDelaysSecs[std::min<size_t>(_quickRetryAttempt, kQuickRetryDelaysSecs.size() - 1)];
+    const int delaySecs =
+        kQuickRetryDelaysSecs[std::min<size_t>(_quickRetryAttempt, kQuickRetryDelaysSecs.size() - 1)];
     _quickRetryTimer->start(qint64(delaySecs) * 1000, false);
 }
 
@@ -268,7 +271,8 @@ QCoro::Task<void> CloudSyncService::_runQuickRetry()
     std::exception_ptr error;
     try {
         if (co_await ensureCloudSession() == CloudSessionState::active) {
-            CloudSyncLog::print(QStringLiteral("[CloudSync] Nuovo tentativo rapido della coda di invio\u2026"));
+            CloudSyncLog::print(
+                QStringLiteral("[CloudSync] Nuovo tentativo rapido della coda di invio\u2026"));
             co_await processPushQueue(_database);
             co_await processDeletionQueue(_database);
         }
@@ -299,6 +303,9 @@ QCoro::Task<bool> CloudSyncService::_hasQueuedWork(std::shared_ptr<AppDatabase> 
         co_return true;
     }
     const QList<PendingDeletion> deletion =
-        co_await database->select(deletions).where(deletions.retryCount.isSmallerThan(kMaxDeletionAttempts)).limit(1).get();
+        co_await database->select(deletions)
+            .where(deletions.retryCount.isSmallerThan(kMaxDeletionAttempts))
+            .limit(1)
+            .get();
     co_return !deletion.isEmpty();
 }

@@ -16,17 +16,20 @@ QCoro::Task<bool> CloudSyncService::pushClient(Client client, bool includePasswo
 
 QCoro::Task<bool> CloudSyncService::pushTechnician(Technician technician, bool includePassword)
 {
-    co_return co_await _upsert(QStringLiteral("technicians"), CloudRowMaps::technician(technician, includePassword));
+    co_return co_await _upsert(QStringLiteral("technicians"),
+                               CloudRowMaps::technician(technician, includePassword));
 }
 
 QCoro::Task<bool> CloudSyncService::pushLicense(CompanyLicense company, bool includePassword)
 {
-    co_return co_await _upsert(QStringLiteral("company_licenses"), CloudRowMaps::license(company, includePassword));
+    co_return co_await _upsert(QStringLiteral("company_licenses"),
+                               CloudRowMaps::license(company, includePassword));
 }
 
 QCoro::Task<bool> CloudSyncService::pushSuperAdminSetting(SuperAdminSetting setting)
 {
-    co_return co_await _upsert(QStringLiteral("super_admin_settings"), CloudRowMaps::superAdminSetting(setting));
+    co_return co_await _upsert(QStringLiteral("super_admin_settings"),
+                               CloudRowMaps::superAdminSetting(setting));
 }
 
 QCoro::Task<bool> CloudSyncService::pushCompanyHoliday(CompanyHoliday holiday)
@@ -36,12 +39,14 @@ QCoro::Task<bool> CloudSyncService::pushCompanyHoliday(CompanyHoliday holiday)
 
 QCoro::Task<bool> CloudSyncService::pushLarvicideCampaign(LarvicideCampaign campaign)
 {
-    co_return co_await _upsert(QStringLiteral("larvicide_campaigns"), CloudRowMaps::larvicideCampaign(campaign));
+    co_return co_await _upsert(QStringLiteral("larvicide_campaigns"),
+                               CloudRowMaps::larvicideCampaign(campaign));
 }
 
 QCoro::Task<bool> CloudSyncService::pushAdulticideCampaign(AdulticideCampaign campaign)
 {
-    co_return co_await _upsert(QStringLiteral("adulticide_campaigns"), CloudRowMaps::adulticideCampaign(campaign));
+    co_return co_await _upsert(QStringLiteral("adulticide_campaigns"),
+                               CloudRowMaps::adulticideCampaign(campaign));
 }
 
 QCoro::Task<bool> CloudSyncService::pushTicket(Ticket ticket)
@@ -51,7 +56,8 @@ QCoro::Task<bool> CloudSyncService::pushTicket(Ticket ticket)
 
 QCoro::Task<bool> CloudSyncService::pushTicketMessage(TicketMessage message, QString companyCode)
 {
-    co_return co_await _upsert(QStringLiteral("ticket_messages"), CloudRowMaps::ticketMessage(message, companyCode));
+    co_return co_await _upsert(QStringLiteral("ticket_messages"),
+                               CloudRowMaps::ticketMessage(message, companyCode));
 }
 
 QCoro::Task<bool> CloudSyncService::pushClientDocument(ClientDocument document)
@@ -66,7 +72,8 @@ QCoro::Task<bool> CloudSyncService::pushIntervention(Intervention intervention)
 
 QCoro::Task<bool> CloudSyncService::pushInterventionActivity(InterventionActivity activity)
 {
-    co_return co_await _upsert(QStringLiteral("intervention_activities"), CloudRowMaps::interventionActivity(activity));
+    co_return co_await _upsert(QStringLiteral("intervention_activities"),
+                               CloudRowMaps::interventionActivity(activity));
 }
 
 QCoro::Task<bool> CloudSyncService::pushCompanyVehicle(CompanyVehicle vehicle)
@@ -81,17 +88,20 @@ QCoro::Task<bool> CloudSyncService::pushAppRelease(AppRelease release)
 
 QCoro::Task<bool> CloudSyncService::pushTechnicianAttendance(TechnicianAttendance shift)
 {
-    co_return co_await _upsert(QStringLiteral("technician_attendances"), CloudRowMaps::technicianAttendance(shift));
+    co_return co_await _upsert(QStringLiteral("technician_attendances"),
+                               CloudRowMaps::technicianAttendance(shift));
 }
 
 QCoro::Task<bool> CloudSyncService::pushWarehouseMovement(WarehouseMovement movement)
 {
-    co_return co_await _upsert(QStringLiteral("warehouse_movements"), CloudRowMaps::warehouseMovement(movement));
+    co_return co_await _upsert(QStringLiteral("warehouse_movements"),
+                               CloudRowMaps::warehouseMovement(movement));
 }
 
 QCoro::Task<bool> CloudSyncService::pushWarehouseStockItem(WarehouseStockItem item)
 {
-    co_return co_await _upsert(QStringLiteral("warehouse_stock_items"), CloudRowMaps::warehouseStockItem(item));
+    co_return co_await _upsert(QStringLiteral("warehouse_stock_items"),
+                               CloudRowMaps::warehouseStockItem(item));
 }
 
 QCoro::Task<bool> CloudSyncService::pushArticle(ArticleCatalogItem article)
@@ -101,42 +111,53 @@ QCoro::Task<bool> CloudSyncService::pushArticle(ArticleCatalogItem article)
 
 QCoro::Task<bool> CloudSyncService::pushClientContractStation(ClientContractStation station)
 {
-    co_return co_await _upsert(QStringLiteral("client_contract_stations"), CloudRowMaps::clientContractStation(station));
+    co_return co_await _upsert(QStringLiteral("client_contract_stations"),
+                               CloudRowMaps::clientContractStation(station));
 }
 
 QCoro::Task<bool> CloudSyncService::pushCompanyBrandingSetting(CompanyBrandingSetting branding)
 {
-    co_return co_await _upsert(QStringLiteral("company_branding_settings"), CloudRowMaps::companyBrandingSetting(branding), CloudRowMaps::kCompanyCodeConflict);
+    co_return co_await _upsert(QStringLiteral("company_branding_settings"),
+                               CloudRowMaps::companyBrandingSetting(branding),
+                               CloudRowMaps::kCompanyCodeConflict);
 }
 
 QCoro::Task<bool> CloudSyncService::pushCompanyAttendanceSetting(CompanyAttendanceSetting setting)
 {
-    co_return co_await _upsert(QStringLiteral("company_attendance_settings"), CloudRowMaps::companyAttendanceSetting(setting), CloudRowMaps::kCompanyCodeConflict);
+    co_return co_await _upsert(QStringLiteral("company_attendance_settings"),
+                               CloudRowMaps::companyAttendanceSetting(setting),
+                               CloudRowMaps::kCompanyCodeConflict);
 }
 
 QCoro::Task<bool> CloudSyncService::pushCompanyPayrollSetting(CompanyPayrollSetting setting)
 {
-    co_return co_await _upsert(QStringLiteral("company_payroll_settings"), CloudRowMaps::companyPayrollSetting(setting), CloudRowMaps::kCompanyCodeConflict);
+    co_return co_await _upsert(QStringLiteral("company_payroll_settings"),
+                               CloudRowMaps::companyPayrollSetting(setting),
+                               CloudRowMaps::kCompanyCodeConflict);
 }
 
 QCoro::Task<bool> CloudSyncService::pushInterventionCustomActivity(InterventionCustomActivity activity)
 {
-    co_return co_await _upsert(QStringLiteral("intervention_custom_activities"), CloudRowMaps::interventionCustomActivity(activity));
+    co_return co_await _upsert(QStringLiteral("intervention_custom_activities"),
+                               CloudRowMaps::interventionCustomActivity(activity));
 }
 
 QCoro::Task<bool> CloudSyncService::pushTechnicianExpense(TechnicianExpense expense)
 {
-    co_return co_await _upsert(QStringLiteral("technician_expenses"), CloudRowMaps::technicianExpense(expense));
+    co_return co_await _upsert(QStringLiteral("technician_expenses"),
+                               CloudRowMaps::technicianExpense(expense));
 }
 
 QCoro::Task<bool> CloudSyncService::pushLarvicidePoint(LarvicidePoint point, QString companyCode)
 {
-    co_return co_await _upsert(QStringLiteral("larvicide_points"), CloudRowMaps::larvicidePoint(point, companyCode));
+    co_return co_await _upsert(QStringLiteral("larvicide_points"),
+                               CloudRowMaps::larvicidePoint(point, companyCode));
 }
 
 QCoro::Task<bool> CloudSyncService::pushMaterialSafetySheet(CompanyMaterialSafetySheet sheet)
 {
-    co_return co_await _upsert(QStringLiteral("company_material_safety_sheets"), CloudRowMaps::materialSafetySheet(sheet));
+    co_return co_await _upsert(QStringLiteral("company_material_safety_sheets"),
+                               CloudRowMaps::materialSafetySheet(sheet));
 }
 
 QCoro::Task<bool> CloudSyncService::pushArticleCategory(ArticleCategoryRow category)
@@ -146,15 +167,18 @@ QCoro::Task<bool> CloudSyncService::pushArticleCategory(ArticleCategoryRow categ
 
 QCoro::Task<bool> CloudSyncService::pushCompanyCertification(CompanyCertification certification)
 {
-    co_return co_await _upsert(QStringLiteral("company_certifications"), CloudRowMaps::companyCertification(certification));
+    co_return co_await _upsert(QStringLiteral("company_certifications"),
+                               CloudRowMaps::companyCertification(certification));
 }
 
 QCoro::Task<bool> CloudSyncService::pushCustomActivityType(CustomActivityType type)
 {
-    co_return co_await _upsert(QStringLiteral("custom_activity_types"), CloudRowMaps::customActivityType(type));
+    co_return co_await _upsert(QStringLiteral("custom_activity_types"),
+                               CloudRowMaps::customActivityType(type));
 }
 
 QCoro::Task<bool> CloudSyncService::pushInterventionStation(InterventionStation station, QString companyCode)
 {
-    co_return co_await _upsert(QStringLiteral("intervention_stations"), CloudRowMaps::interventionStation(station, companyCode));
+    co_return co_await _upsert(QStringLiteral("intervention_stations"),
+                               CloudRowMaps::interventionStation(station, companyCode));
 }

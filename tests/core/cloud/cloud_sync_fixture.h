@@ -9,6 +9,8 @@
 #include "core/cloud/cloud_sync_service.h"
 #include "core/database/app_database.h"
 
+#include "cloud_sync_sign_in.h"
+
 #include "devbackend/devbackend_fixture.h"
 #include "support/await_task.h"
 #include "support/fake_clock.h"
@@ -25,22 +27,33 @@ namespace cloud_sync_testing {
 
 inline const QString kCompany = QStringLiteral("ACME");
 
-// provision-user, then the password sign-in with the e-mail it answers, as
-// the program's sign-in does; then the service holds the credentials.
-inline QCoro::Task<CloudSessionState> signInService(std::shared_ptr<CloudSyncService> service,
-                                                    std::optional<QString> companyCode, QString email,
-                                                    QString password)
+// Whether the cloud holds the value that was sent: the cloud answers
+// date-times without milliseconds, so those compare as instants.
+inline bool sameWireValue(const QJsonValue &sent, const QJsonValue &stored)
 {
-    QJsonObject body;
-    body.insert(QStringLiteral("email"), email);
-    body.insert(QStringLiteral("password"), password);
-    if (companyCode) {
-        body.insert(QStringLiteral("companyCode"), *companyCode);
+    if (sent.isString() && stored.isString()) {
+        const QDateTime a = QDateTime::fromString(sent.toString(), Qt::ISODateWithMs);
+        const QDateTime b = QDateTime::fromString(stored.toString(), Qt::ISODateWithMs);
+        if (a.isValid() && b.isValid()) {
+            return a == b;
+        }
     }
-    const FunctionResponse provisioned = co_await service->backendClient().invokeFunction("provision-user", body);
-    co_await service->backendClient().signInWithPassword(
-        provisioned.data.toObject().value(QStringLiteral("authEmail")).toString(), password);
-    co_return co_await service->startCloudSession(companyCode, email, password);
+    if (sent.isDouble() && stored.isDouble()) {
+        return sent.toDouble() == stored.toDouble();
+    }
+    return sent == stored;
+}
+
+// The keys of sent whose value the cloud row does not hold.
+inline QStringList differingKeys(const QJsonObject &sent, const QJsonObject &stored)
+{
+    QStringList keys;
+    for (auto it = sent.begin(); it != sent.end(); ++it) {
+        if (!sameWireValue(it.value(), stored.value(it.key()))) {
+            keys << it.key();
+        }
+    }
+    return keys;
 }
 
 class CloudSyncFixture : public devbackend_testing::DevBackendTest {
@@ -75,16 +88,18 @@ protected:
     }
     void signInOperator()
     {
-        ASSERT_EQ(awaitTask(signInService(service, std::nullopt, QString::fromStdString(api().env().operatorEmail),
-                                          QString::fromStdString(api().env().operatorPassword))),
-                  CloudSessionState::active);
+        ASSERT_EQ(
+            awaitTask(signInService(service, std::nullopt, QString::fromStdString(api().env().operatorEmail),
+                                    QString::fromStdString(api().env().operatorPassword))),
+            CloudSessionState::active);
     }
 
     // Every request to the tables and procedures loses its connection until
     // goOnline(); sign-in and functions still answer.
     void goOffline(const std::string &path = "/rest/v1/*")
     {
-        api().injectFault(QJsonObject{{"path", QString::fromStdString(path)}, {"drop", true}, {"count", 1000000}});
+        api().injectFault(
+            QJsonObject{{"path", QString::fromStdString(path)}, {"drop", true}, {"count", 1000000}});
     }
     void goOnline() { api().del("/__control/faults"); }
 
@@ -110,19 +125,23 @@ protected:
     // The cloud row as the operator reads it, or an empty object.
     QJsonObject cloudRow(const QString &table, qint64 id)
     {
-        const auto result = operatorApi().get("/rest/v1/" + table.toStdString() + "?id=eq." + std::to_string(id));
+        const auto result =
+            operatorApi().get("/rest/v1/" + table.toStdString() + "?id=eq." + std::to_string(id));
         EXPECT_EQ(result.status, 200) << result.body;
         return result.array().isEmpty() ? QJsonObject() : result.array().first().toObject();
     }
 
-    // Upserts the stand-in answered since the last call, by path.
-    int loggedRequests(const std::string &method, const std::string &path)
+    // Requests of a method and path in the stand-in's log; with accepted,
+    // only those it answered with success.
+    int loggedRequests(const std::string &method, const std::string &path, bool accepted = false)
     {
         int count = 0;
         for (const QJsonValue &entry : api().requestLog()) {
             const QJsonObject request = entry.toObject();
+            const int status = request.value("status").toInt();
             count += request.value("method").toString().toStdString() == method &&
-                     request.value("path").toString().toStdString() == path;
+                     request.value("path").toString().toStdString() == path &&
+                     (!accepted || (status >= 200 && status < 300));
         }
         return count;
     }
@@ -139,8 +158,36 @@ protected:
         }
         return 0;
     }
-    // Waits (on real time, briefly) until the retry's run has armed the next one.
-    bool waitForRearm() { return QTest::qWaitFor([&] { return clock.activeTimerCount() > 0; }, 10000); }
+    // Runs the event loop until the condition holds (checked every
+    // millisecond, without the sleeps of QTest::qWaitFor) or the time-out
+    // passes; returns the condition.
+    static bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000)
+    {
+        if (condition()) {
+            return true;
+        }
+        QEventLoop loop;
+        QTimer check;
+        check.setSingleShot(true);
+        // Re-armed only after the check: a condition that runs an event loop
+        // of its own (a database read) must not be entered again from it.
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (condition()) {
+                loop.quit();
+            } else {
+                check.start(1);
+            }
+        });
+        check.start(1);
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        return condition();
+    }
+    // Waits until the retry's run has armed the next one.
+    bool waitForRearm()
+    {
+        return waitUntil([&] { return clock.activeTimerCount() > 0; });
+    }
 
     FakeClock clock{QDateTime::currentDateTime()};
     FakeCredentialStore store;
