@@ -5,6 +5,7 @@
 #include "core/diagnostics/debug_log_hooks.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/providers/provider_container.h"
+#include "core/theme/app_theme.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -45,6 +46,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setOrganizationName(QStringLiteral("Vantoro"));
     QGuiApplication::setApplicationVersion(QStringLiteral("1.1.4"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    AppTheme::install();
 
     DebugLog &log = DebugLog::instance();
     log.init();
