@@ -7,7 +7,7 @@
 #include "core/theme/app_theme.h"
 #include "l10n/localizer.h"
 
-#include "render_support.h"
+#include "support/render_support.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>

@@ -65,8 +65,10 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
-        // Room for the language menu above the card.
-        readonly property real topSpace: languageMenu.y + languageMenu.height + 12
+        // Room for the language menu above the card where the card would
+        // reach under it (narrow windows).
+        readonly property real topSpace: (scroller.width + Math.min(460, scroller.width - 32)) / 2 > languageMenu.x - 8
+                                         ? languageMenu.y + languageMenu.height + 12 : 24
 
         GlassCard {
             id: card

@@ -47,6 +47,7 @@ TextField {
         text: root.label
         elide: Text.ElideRight
         font.pixelSize: root.raised ? 12 : 16
+        font.capitalization: Font.MixedCase // whatever the input's own text shows
         color: root.activeFocus ? AppTheme.accentOrange : AppTheme.mutedOnDark
         Behavior on y { NumberAnimation { duration: 120 } }
         Behavior on font.pixelSize { NumberAnimation { duration: 120 } }

@@ -1,4 +1,4 @@
-// Helpers of the render tests: a window's picture saved under
+// Helpers of the render tests (which define VANTORO_RENDER_DIR): a window's picture saved under
 // <build>/renders/, finding items by object name, clicking them.
 #pragma once
 
