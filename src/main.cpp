@@ -5,6 +5,7 @@
 #include "core/diagnostics/debug_log_hooks.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/providers/provider_container.h"
+#include "core/theme/app_theme.h"
 
 #include "build_settings.h"
 
@@ -47,6 +48,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setOrganizationName(QStringLiteral("Vantoro"));
     QGuiApplication::setApplicationVersion(BuildSettings::version());
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    AppTheme::install();
 
     DebugLog &log = DebugLog::instance();
     log.init();
