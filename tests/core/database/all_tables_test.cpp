@@ -34,8 +34,7 @@ namespace {
 
 QStringList goldenSchema()
 {
-    QFile file(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() +
-               QStringLiteral("/data/schema_v38.sql"));
+    QFile file(QStringLiteral(VANTORO_DATABASE_TEST_DATA "/schema_v38.sql"));
     if (!file.open(QIODevice::ReadOnly)) {
         ADD_FAILURE() << "cannot read " << file.fileName().toStdString();
         return {};
