@@ -1,5 +1,6 @@
 // Names and paths of shared document files.
 #include "core/utils/document_files.h"
+#include "core/utils/safe_file_names.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -33,15 +34,6 @@ QString safeFileType(const QString &fileType)
     static const QRegularExpression allowed(QStringLiteral("^[a-z0-9]{1,10}$"));
     const QString type = fileType.trimmed().toLower();
     return allowed.match(type).hasMatch() ? type : QStringLiteral("bin");
-}
-
-// Names that Windows resolves to a device instead of a file in the folder,
-// whatever extension follows.
-bool isWindowsDeviceName(const QString &stem)
-{
-    static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|COM[0-9]|LPT[0-9])$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    return device.match(stem.section(QLatin1Char('.'), 0, 0)).hasMatch();
 }
 
 QString safeStem(const QString &remotePath)
