@@ -72,7 +72,21 @@ QString describe(std::exception_ptr error)
     try {
         std::rethrow_exception(error);
     } catch (const std::exception &e) {
-        return demangle(typeid(e).name()) + QStringLiteral(": ") + QString::fromUtf8(e.what());
+        return typeName(error) + QStringLiteral(": ") + QString::fromUtf8(e.what());
+    } catch (...) {
+        return typeName(error);
+    }
+}
+
+QString typeName(std::exception_ptr error)
+{
+    if (!error) {
+        return QStringLiteral("errore sconosciuto");
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return demangle(typeid(e).name());
     } catch (...) {
         const std::type_info *type = abi::__cxa_current_exception_type();
         return type ? demangle(type->name()) : QStringLiteral("errore sconosciuto");

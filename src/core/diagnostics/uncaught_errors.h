@@ -29,6 +29,8 @@ void runDetached(QCoro::Task<> task);
 
 // "<type>: <message>" for an error, as far as it can be told.
 QString describe(std::exception_ptr error);
+// The readable name of the error's type ("errore sconosciuto" for none).
+QString typeName(std::exception_ptr error);
 // The calling thread's stack as text, one frame a line; empty where the
 // platform cannot tell.
 QString currentStackTrace();

@@ -1,0 +1,640 @@
+// The file queue: enqueue, passes, single transfers, landing of downloads,
+// progress and remote deletes.
+#include "core/cloud/supabase_storage_service.h"
+
+#include "core/cloud/error_description.h"
+#include "core/cloud/remote_paths.h"
+#include "core/diagnostics/uncaught_errors.h"
+#include "core/utils/gzip_bytes.h"
+#include "core/utils/kml_gzip_codec.h"
+#include "core/utils/safe_file_names.h"
+#include "platform/clock.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QThreadPool>
+#include <QTimer>
+#include <QtConcurrent>
+
+#include <qcoro/qcorofuture.h>
+
+namespace {
+
+using Status = PendingUploadStatus;
+using Direction = PendingUploadDirection;
+using Kind = DownloadLanding::Kind;
+
+void print(const QString &line)
+{
+    qDebug().noquote() << line;
+}
+
+// Runs its action when the scope ends, however it ends.
+template <typename F> class ScopeExit {
+public:
+    explicit ScopeExit(F action) : m_action(std::move(action)) {}
+    ~ScopeExit() { m_action(); }
+    ScopeExit(const ScopeExit &) = delete;
+    ScopeExit &operator=(const ScopeExit &) = delete;
+
+private:
+    F m_action;
+};
+
+// Gunzipping and reading downloaded bodies is file work: one worker thread.
+QThreadPool &fileWorkPool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool();
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
+}
+
+bool isOffline(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const CloudFilesException &e) {
+        return e.isOffline();
+    } catch (...) {
+        return false;
+    }
+}
+
+QString operatorHints()
+{
+    return QStringLiteral(
+        "\n    → forbidden: il server nega il file a questo ruolo o a questa ditta; verificare le policy di "
+        "storage del backend."
+        "\n    → quota / server: spazio di archiviazione esaurito, oppure mancano le credenziali dello "
+        "storage "
+        "della funzione o la funzione non è distribuita."
+        "\n    → transfer: lo storage ha rifiutato il trasferimento (URL firmato scaduto o regola "
+        "cross-origin "
+        "sul web)."
+        "\n    → offline o altro: quasi sempre rete assente o firewall, come per gli upsert delle righe.");
+}
+
+// The compressed KML of a campaign, read and inflated off the UI thread.
+QString readKmlBody(const QString &path)
+{
+    QFile body(path);
+    if (!body.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error(QStringLiteral("cannot read %1").arg(path).toStdString());
+    }
+    if (body.size() > kMaxKmlBytes) {
+        throw GzipError("KML: the compressed route is larger than the limit");
+    }
+    return decompressKmlBytes(body.readAll());
+}
+
+QString scratchPathIn(const QString &folder)
+{
+    if (!QDir().mkpath(folder)) {
+        throw LocalFileError(QStringLiteral("cannot create folder %1").arg(folder).toStdString());
+    }
+    QTemporaryFile scratch(folder + QStringLiteral("/.download-XXXXXX"));
+    scratch.setAutoRemove(false);
+    if (!scratch.open()) {
+        throw LocalFileError(QStringLiteral("cannot create a file in %1").arg(folder).toStdString());
+    }
+    return scratch.fileName();
+}
+
+// The rows whose code, sanitised as object names are, is the code a path
+// names: a code with other characters still finds its row.
+template <typename Row, typename CodeOf>
+QList<qint64> idsWithSanitisedCode(const QList<Row> &rows, const QString &code, CodeOf codeOf)
+{
+    QList<qint64> ids;
+    for (const Row &row : rows) {
+        if (sanitisedCode(codeOf(row)) == code) {
+            ids.append(row.id);
+        }
+    }
+    return ids;
+}
+
+// Writes or refreshes the queue row of a transfer; true when it inserted one.
+QCoro::Task<bool> recordTransfer(DatabaseOps &tx, PendingUploadsTable t, FileTransferRequest request,
+                                 Direction direction)
+{
+    const QList<PendingUpload> existing =
+        co_await tx.select(t)
+            .where(t.bucketId.equals(request.bucket) && t.remotePath.equals(request.remotePath) &&
+                   t.direction.equals(direction))
+            .get();
+    if (existing.isEmpty()) {
+        PendingUploadsCompanion row = PendingUploadsCompanion::insert(
+            request.companyCode, request.bucket, request.remotePath, request.localPath, request.contentType);
+        row.direction = direction;
+        co_await tx.insert(row);
+        co_return true;
+    }
+    if (direction == Direction::upload) {
+        for (const PendingUpload &row : existing) {
+            // The file was replaced: the new one must reach the cloud, also
+            // when the old one is being sent or ran out of attempts.
+            PendingUploadsCompanion change;
+            change.localFilePath = request.localPath;
+            change.contentType = request.contentType;
+            if (row.status != Status::pending) {
+                change.status = Status::pending;
+                change.retryCount = 0;
+                change.lastError = std::optional<QString>();
+            }
+            co_await tx.update(change, t.id.equals(row.id));
+        }
+    }
+    co_return false;
+}
+
+} // namespace
+
+SupabaseStorageService::SupabaseStorageService(std::shared_ptr<AppDatabase> database,
+                                               std::shared_ptr<CloudFiles> files, QString documentsDir)
+    : m_database(std::move(database)), m_files(std::move(files)), m_documentsDir(std::move(documentsDir))
+{
+}
+
+QCoro::Task<void> SupabaseStorageService::enqueueUpload(FileTransferRequest request)
+{
+    return enqueue(std::move(request), Direction::upload);
+}
+
+QCoro::Task<void> SupabaseStorageService::enqueueDownload(FileTransferRequest request)
+{
+    return enqueue(std::move(request), Direction::download);
+}
+
+QCoro::Task<void> SupabaseStorageService::enqueue(FileTransferRequest request,
+                                                  PendingUploadDirection direction)
+{
+    const auto self = shared_from_this();
+    const PendingUploadsTable table = m_database->pendingUploads();
+    const auto record = [&](DatabaseOps &tx) { return recordTransfer(tx, table, request, direction); };
+    const bool inserted = co_await m_database->transaction(record);
+    const QString kind =
+        direction == Direction::upload ? QStringLiteral("upload") : QStringLiteral("download");
+    if (inserted) {
+        print(QStringLiteral("[StorageQueue] + Accodato %1: bucket=%2 remotePath=%3")
+                  .arg(kind, request.bucket, request.remotePath));
+    } else if (direction == Direction::upload) {
+        print(QStringLiteral(
+                  "[StorageQueue] + Accodato di nuovo upload (file sostituito): bucket=%1 remotePath=%2")
+                  .arg(request.bucket, request.remotePath));
+    }
+    startPassDetached();
+}
+
+void SupabaseStorageService::startPassDetached()
+{
+    UncaughtErrors::runDetached(processQueue());
+}
+
+QCoro::Task<void> SupabaseStorageService::processQueue()
+{
+    const auto self = shared_from_this();
+    if (m_queueBusy) {
+        co_return;
+    }
+    m_queueBusy = true;
+    const ScopeExit notBusy([this] { m_queueBusy = false; });
+    std::function<QCoro::Task<void>()> pass = [self] { return self->runPass(); };
+    co_await TenantWriteGuard::runSync(pass);
+}
+
+QCoro::Task<void> SupabaseStorageService::runPass()
+{
+    const auto self = shared_from_this();
+    const PendingUploadsTable t = m_database->pendingUploads();
+    if (!m_interruptedTransfersReset) {
+        m_interruptedTransfersReset = true;
+        PendingUploadsCompanion reset;
+        reset.status = Status::pending;
+        const int count = co_await m_database->update(reset, t.status.equals(Status::uploading));
+        if (count > 0) {
+            print(QStringLiteral("[StorageQueue] ↺ %1 trasferimenti interrotti rimessi in coda.").arg(count));
+        }
+    }
+    const QList<Status> waiting = {Status::pending, Status::failed};
+    const SqlExpr due = t.status.isIn(waiting) && t.retryCount.isSmallerThan(kMaxAttempts);
+    const QList<OrderingTerm> oldestFirst = {t.createdAt.asc(), t.id.asc()};
+    const QList<PendingUpload> rows = co_await m_database->select(t).where(due).orderBy(oldestFirst).get();
+    if (rows.isEmpty()) {
+        co_return;
+    }
+    print(QStringLiteral("[StorageQueue] ← Elaborazione coda: %1 file in attesa.").arg(rows.size()));
+    for (const PendingUpload &row : rows) {
+        if (row.direction == Direction::upload) {
+            co_await _processSingleUpload(row);
+        } else {
+            co_await _processSingleDownload(row);
+        }
+    }
+}
+
+QCoro::Task<void> SupabaseStorageService::_markUploading(qint64 id)
+{
+    const auto self = shared_from_this();
+    PendingUploadsCompanion change;
+    change.status = Status::uploading;
+    change.lastAttemptAt = std::optional(Clock::instance().now());
+    const PendingUploadsTable t = m_database->pendingUploads();
+    co_await m_database->update(change, t.id.equals(id));
+}
+
+QCoro::Task<void> SupabaseStorageService::_processSingleUpload(PendingUpload row)
+{
+    const auto self = shared_from_this();
+    co_await _markUploading(row.id);
+    _setUploadProgress(row.remotePath, 0.0);
+    const ScopeExit clearProgress(
+        [this, remotePath = row.remotePath] { _setUploadProgress(remotePath, std::nullopt); });
+
+    std::exception_ptr failure;
+    try {
+        const QString path = row.localFilePath;
+        if (!QFileInfo(path).isFile()) {
+            throw LocalFileError(QStringLiteral("local file missing: %1").arg(path).toStdString());
+        }
+        CloudFiles::Upload upload;
+        upload.bucket = row.bucketId;
+        upload.path = row.remotePath;
+        upload.contentType = row.contentType;
+        upload.size = QFileInfo(path).size();
+        upload.openRead = [path] {
+            auto file = std::make_unique<QFile>(path);
+            if (!file->open(QIODevice::ReadOnly)) {
+                throw LocalFileError(
+                    QStringLiteral("cannot read %1: %2").arg(path, file->errorString()).toStdString());
+            }
+            return std::unique_ptr<QIODevice>(std::move(file));
+        };
+        std::weak_ptr<SupabaseStorageService> weak = self;
+        upload.onProgress = [weak, remotePath = row.remotePath](qint64 sent, qint64 total) {
+            if (auto service = weak.lock()) {
+                service->_setUploadProgress(remotePath, total > 0 ? double(sent) / double(total) : 1.0);
+            }
+        };
+        co_await m_files->upload(std::move(upload));
+        co_await finishUpload(row);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await _markFailed(row, failure, QStringLiteral("upload"));
+    }
+}
+
+QCoro::Task<void> SupabaseStorageService::finishUpload(PendingUpload row)
+{
+    const auto self = shared_from_this();
+    const PendingUploadsTable t = m_database->pendingUploads();
+    const std::optional<PendingUpload> current =
+        co_await m_database->select(t).where(t.id.equals(row.id)).getSingleOrNull();
+    if (!current) {
+        print(
+            QStringLiteral("[StorageQueue] File eliminato durante l'invio: lo tolgo dal Cloud. remotePath=%1")
+                .arg(row.remotePath));
+        std::exception_ptr failure;
+        try {
+            co_await m_files->deleteObject(row.bucketId, row.remotePath);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            print(QStringLiteral(
+                      "[StorageQueue] Impossibile eliminare bucket=%1 remotePath=%2 (probabilmente già "
+                      "assente o offline): %3")
+                      .arg(row.bucketId, row.remotePath, errorText(failure)));
+        }
+        _deleteUploadCopy(row);
+        co_return;
+    }
+    if (current->status != Status::uploading) {
+        // Queued again while it was sent: the newer file goes on the next pass.
+        print(QStringLiteral(
+                  "[StorageQueue] ✓ Upload riuscito: bucket=%1 remotePath=%2 (file sostituito durante "
+                  "l'invio: resta in coda)")
+                  .arg(row.bucketId, row.remotePath));
+        co_return;
+    }
+    co_await m_database->deleteWhere(t, t.id.equals(row.id));
+    print(QStringLiteral("[StorageQueue] ✓ Upload riuscito: bucket=%1 remotePath=%2")
+              .arg(row.bucketId, row.remotePath));
+    if (row.bucketId == bucket::appReleases) {
+        const AppReleasesTable releases = m_database->appReleases();
+        AppReleasesCompanion ready;
+        ready.fileReadyAt = std::optional(Clock::instance().now());
+        co_await m_database->update(ready, releases.remoteStoragePath.equals(row.remotePath));
+    }
+    _deleteUploadCopy(row);
+}
+
+QCoro::Task<void> SupabaseStorageService::_processSingleDownload(PendingUpload row)
+{
+    const auto self = shared_from_this();
+    co_await _markUploading(row.id);
+    std::exception_ptr failure;
+    try {
+        const DownloadLanding landing = downloadLandingOf(row.bucketId, row.remotePath);
+        if (landing.kind == Kind::Unusable) {
+            print(QStringLiteral("[StorageQueue]   Percorso non riconosciuto, download scartato: bucket=%1 "
+                                 "remotePath=%2")
+                      .arg(row.bucketId, row.remotePath));
+        } else if (landing.kind == Kind::CampaignKml) {
+            QTemporaryFile scratch;
+            if (!scratch.open()) {
+                throw LocalFileError("cannot create a temporary file for a download");
+            }
+            scratch.close();
+            co_await m_files->downloadToFile(row.bucketId, row.remotePath, scratch.fileName());
+            co_await _applyDownloadedBytes(row, landing, scratch.fileName());
+        } else {
+            if (!isPathInsideFolder(row.localFilePath, m_documentsDir)) {
+                throw LocalFileError(QStringLiteral("download target outside the documents folder: %1")
+                                         .arg(row.localFilePath)
+                                         .toStdString());
+            }
+            if (landing.gunzip) {
+                const QString scratch = scratchPathIn(QFileInfo(row.localFilePath).absolutePath());
+                const ScopeExit removeScratch([scratch] { QFile::remove(scratch); });
+                co_await m_files->downloadToFile(row.bucketId, row.remotePath, scratch);
+                co_await _applyDownloadedBytes(row, landing, scratch);
+            } else {
+                co_await m_files->downloadToFile(row.bucketId, row.remotePath, row.localFilePath);
+                co_await _applyDownloadedBytes(row, landing, row.localFilePath);
+            }
+        }
+        const PendingUploadsTable t = m_database->pendingUploads();
+        co_await m_database->deleteWhere(t, t.id.equals(row.id));
+        print(QStringLiteral("[StorageQueue] ✓ Download riuscito: bucket=%1 remotePath=%2")
+                  .arg(row.bucketId, row.remotePath));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await _markFailed(row, failure, QStringLiteral("download"));
+    }
+}
+
+QCoro::Task<void> SupabaseStorageService::_applyDownloadedBytes(PendingUpload row, DownloadLanding landing,
+                                                                QString bodyPath)
+{
+    const auto self = shared_from_this();
+    AppDatabase &db = *m_database;
+    const QString localPath = row.localFilePath;
+    switch (landing.kind) {
+    case Kind::CampaignKml: {
+        QFuture<QString> inflate =
+            QtConcurrent::run(&fileWorkPool(), [bodyPath] { return readKmlBody(bodyPath); });
+        const QString kml = co_await inflate;
+        const AdulticideCampaignsTable t = db.adulticideCampaigns();
+        AdulticideCampaignsCompanion change;
+        change.kmlTrackBase = std::optional(kml);
+        co_await db.update(change, t.id.equals(landing.id));
+        print(QStringLiteral(
+                  "[StorageQueue]   Traccia KML della Campagna #%1 decompressa e applicata in locale.")
+                  .arg(landing.id));
+        break;
+    }
+    case Kind::Signature: {
+        const InterventionsTable t = db.interventions();
+        InterventionsCompanion change;
+        if (landing.technician) {
+            change.technicianSignaturePath = std::optional(localPath);
+        } else {
+            change.clientSignaturePath = std::optional(localPath);
+        }
+        co_await db.update(change, t.id.equals(landing.id));
+        print(QStringLiteral("[StorageQueue]   Firma dell'Intervento #%1 scaricata e applicata in locale.")
+                  .arg(landing.id));
+        break;
+    }
+    case Kind::StationAnomaly: {
+        const InterventionStationsTable t = db.interventionStations();
+        const QList<InterventionStation> stations =
+            co_await db.select(t).where(t.interventionId.equals(landing.id)).get();
+        const QList<qint64> ids = idsWithSanitisedCode(
+            stations, landing.code, [](const InterventionStation &s) { return s.stationCode; });
+        InterventionStationsCompanion change;
+        change.anomalyPhotoPath = std::optional(localPath);
+        co_await db.update(change, t.id.isIn(ids));
+        print(
+            QStringLiteral("[StorageQueue]   Foto anomalia della postazione %1 (Intervento #%2) scaricata e "
+                           "applicata in locale.")
+                .arg(landing.code)
+                .arg(landing.id));
+        break;
+    }
+    case Kind::ArticlePhoto: {
+        const ArticleCatalogItemsTable t = db.articleCatalogItems();
+        const QList<ArticleCatalogItem> articles =
+            co_await db.select(t).where(t.companyCode.equals(landing.companyCode)).get();
+        const QList<qint64> ids =
+            idsWithSanitisedCode(articles, landing.code, [](const ArticleCatalogItem &a) { return a.code; });
+        ArticleCatalogItemsCompanion change;
+        change.photoPlaceholder = localPath;
+        co_await db.update(change, t.id.isIn(ids));
+        print(QStringLiteral("[StorageQueue]   Foto dell'articolo %1 scaricata e applicata in locale.")
+                  .arg(landing.code));
+        break;
+    }
+    case Kind::CompanyLogo: {
+        const CompanyBrandingSettingsTable t = db.companyBrandingSettings();
+        CompanyBrandingSettingsCompanion change;
+        change.logoPlaceholder = std::optional(localPath);
+        co_await db.update(change, t.companyCode.equals(landing.companyCode));
+        print(QStringLiteral(
+                  "[StorageQueue]   Logo White-Label della ditta %1 scaricato e applicato in locale.")
+                  .arg(landing.companyCode));
+        break;
+    }
+    case Kind::Certification: {
+        const CompanyCertificationsTable t = db.companyCertifications();
+        CompanyCertificationsCompanion change;
+        change.imagePlaceholder = localPath;
+        co_await db.update(change, t.id.equals(landing.id));
+        print(QStringLiteral("[StorageQueue]   Certificazione #%1 scaricata e applicata in locale.")
+                  .arg(landing.id));
+        break;
+    }
+    case Kind::Document: {
+        if (landing.gunzip) {
+            QFuture<void> inflate = QtConcurrent::run(&fileWorkPool(), [bodyPath, localPath] {
+                decompressGzipFile(bodyPath, localPath, kMaxDocumentBytes);
+            });
+            co_await inflate;
+        }
+        print(QStringLiteral("[StorageQueue]   Documento scaricato e messo in cache locale: %1")
+                  .arg(localPath));
+        break;
+    }
+    case Kind::PlainFile:
+    case Kind::Unusable:
+        break;
+    }
+}
+
+QCoro::Task<void> SupabaseStorageService::_markFailed(PendingUpload row, std::exception_ptr error,
+                                                      QString kind)
+{
+    const auto self = shared_from_this();
+    const bool offline = isOffline(error);
+    const qint64 attempts = offline ? row.retryCount : row.retryCount + 1;
+    const QString title =
+        kind == QLatin1String("upload") ? QStringLiteral("Upload") : QStringLiteral("Download");
+    const QString attempt = offline ? QStringLiteral("senza rete, tentativo non conteggiato: %1/%2")
+                                    : QStringLiteral("tentativo %1/%2");
+    print(QStringLiteral("[StorageQueue] ✗ %1 fallito (%2): bucket=%3 remotePath=%4")
+              .arg(title, attempt.arg(attempts).arg(kMaxAttempts), row.bucketId, row.remotePath) +
+          QStringLiteral("\n    tipo eccezione: ") + errorTypeName(error) +
+          QStringLiteral("\n    dettaglio: ") + errorText(error) + operatorHints());
+    print(QStringLiteral("[StorageQueue] stack trace %1 id=%2\n").arg(kind).arg(row.id) +
+          UncaughtErrors::currentStackTrace());
+
+    // A row queued again meanwhile (a replaced file) keeps its fresh state.
+    const PendingUploadsTable t = m_database->pendingUploads();
+    PendingUploadsCompanion change;
+    change.retryCount = attempts;
+    change.status = Status::failed;
+    change.lastError = std::optional(errorText(error));
+    co_await m_database->update(change, t.id.equals(row.id) && t.status.equals(Status::uploading));
+}
+
+void SupabaseStorageService::_deleteUploadCopy(const PendingUpload &row)
+{
+    if (row.bucketId == bucket::appReleases) {
+        QFile::remove(row.localFilePath);
+    }
+}
+
+void SupabaseStorageService::_setUploadProgress(const QString &remotePath, std::optional<double> fraction)
+{
+    ProgressMap &map = m_progress->map;
+    if (!fraction) {
+        if (map.remove(remotePath) == 0) {
+            return;
+        }
+    } else {
+        const auto percent = [](double value) { return static_cast<int>(std::floor(value * 100)); };
+        const auto it = map.constFind(remotePath);
+        if (it != map.constEnd() && percent(*it) == percent(*fraction)) {
+            return;
+        }
+        map.insert(remotePath, *fraction);
+    }
+    m_progress->controller.add(map);
+}
+
+QCoro::Task<void> SupabaseStorageService::deleteRemoteFile(QString bucketId, QString remotePath)
+{
+    const auto self = shared_from_this();
+    const PendingUploadsTable t = m_database->pendingUploads();
+    const SqlExpr sameObject = t.bucketId.equals(bucketId) && t.remotePath.equals(remotePath) &&
+                               t.direction.equals(Direction::upload);
+    std::exception_ptr failure;
+    try {
+        const QList<PendingUpload> rows = co_await m_database->select(t).where(sameObject).get();
+        co_await m_database->deleteWhere(t, sameObject);
+        for (const PendingUpload &row : rows) {
+            _deleteUploadCopy(row);
+        }
+        co_await m_files->deleteObject(bucketId, remotePath);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        print(
+            QStringLiteral("[StorageQueue] Impossibile eliminare bucket=%1 remotePath=%2 (probabilmente già "
+                           "assente o offline): %3")
+                .arg(bucketId, remotePath, errorText(failure)));
+    } else {
+        print(QStringLiteral("[StorageQueue] ✓ File remoto eliminato: bucket=%1 remotePath=%2")
+                  .arg(bucketId, remotePath));
+    }
+}
+
+Stream<QList<PendingUpload>> SupabaseStorageService::watchQueue()
+{
+    const PendingUploadsTable t = m_database->pendingUploads();
+    return m_database->select(t).orderBy({t.createdAt.asc(), t.id.asc()}).watch();
+}
+
+namespace {
+
+// A stream that starts with the progress map as it is when it is listened
+// to, then follows every published one. Like a watched query, it holds its
+// state only while listened to.
+class ProgressRelay : public std::enable_shared_from_this<ProgressRelay> {
+public:
+    using Map = SupabaseStorageService::ProgressMap;
+
+    static Stream<Map> create(std::function<Map()> current, Stream<Map> updates)
+    {
+        auto relay =
+            std::shared_ptr<ProgressRelay>(new ProgressRelay(std::move(current), std::move(updates)));
+        auto state = std::make_shared<stream_detail::State<Map>>();
+        relay->m_state = state;
+        state->onFirstListener = [relay] { relay->start(); };
+        state->onLastListenerGone = [relay] { relay->stop(); };
+        return Stream<Map>(state);
+    }
+
+private:
+    ProgressRelay(std::function<Map()> current, Stream<Map> updates)
+        : m_current(std::move(current)), m_updates(std::move(updates))
+    {
+    }
+
+    void start()
+    {
+        m_held = m_state.lock();
+        // Delivered from the event loop, like every other stream: the first
+        // value is the map at that moment, and later maps follow it.
+        std::weak_ptr<ProgressRelay> weak = shared_from_this();
+        QTimer::singleShot(0, [weak] {
+            auto self = weak.lock();
+            if (!self || !self->m_held || self->m_subscription.active()) {
+                return;
+            }
+            self->m_held->add(self->m_current());
+            self->m_subscription = self->m_updates.listen([weak](const Map &map) {
+                if (auto relay = weak.lock(); relay && relay->m_held) {
+                    relay->m_held->add(map);
+                }
+            });
+        });
+    }
+
+    void stop()
+    {
+        m_subscription.cancel();
+        m_held.reset();
+    }
+
+    std::function<Map()> m_current;
+    Stream<Map> m_updates;
+    std::weak_ptr<stream_detail::State<Map>> m_state;
+    std::shared_ptr<stream_detail::State<Map>> m_held;
+    Subscription m_subscription;
+};
+
+} // namespace
+
+Stream<SupabaseStorageService::ProgressMap> SupabaseStorageService::watchUploadProgress()
+{
+    std::weak_ptr<ProgressHub> hub = m_progress;
+    return ProgressRelay::create(
+        [hub] {
+            const auto held = hub.lock();
+            return held ? held->map : ProgressMap();
+        },
+        m_progress->controller.stream());
+}
