@@ -17,6 +17,7 @@ PACKAGES=(
   fonts-noto-core
   postgresql libpq-dev libcpp-httplib-dev
   xvfb xauth poppler-utils libxml2-utils
+  clang libclang-rt-14-dev
 )
 
 missing=()

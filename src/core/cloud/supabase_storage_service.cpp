@@ -55,6 +55,30 @@ QThreadPool &fileWorkPool()
     return *pool;
 }
 
+// Runs file work on the worker. Its error reaches the caller unchanged:
+// QtConcurrent would wrap it, or lose it for a future without a value.
+template <typename R> QCoro::Task<R> onFileWorker(std::function<R()> work)
+{
+    struct Outcome {
+        std::optional<R> value;
+        std::exception_ptr error;
+    };
+    QFuture<Outcome> future = QtConcurrent::run(&fileWorkPool(), [work] {
+        Outcome outcome;
+        try {
+            outcome.value.emplace(work());
+        } catch (...) {
+            outcome.error = std::current_exception();
+        }
+        return outcome;
+    });
+    Outcome outcome = co_await future;
+    if (outcome.error) {
+        std::rethrow_exception(outcome.error);
+    }
+    co_return std::move(*outcome.value);
+}
+
 bool isOffline(const std::exception_ptr &error)
 {
     try {
@@ -392,9 +416,8 @@ QCoro::Task<void> SupabaseStorageService::_applyDownloadedBytes(PendingUpload ro
     const QString localPath = row.localFilePath;
     switch (landing.kind) {
     case Kind::CampaignKml: {
-        QFuture<QString> inflate =
-            QtConcurrent::run(&fileWorkPool(), [bodyPath] { return readKmlBody(bodyPath); });
-        const QString kml = co_await inflate;
+        std::function<QString()> inflate = [bodyPath] { return readKmlBody(bodyPath); };
+        const QString kml = co_await onFileWorker(inflate);
         const AdulticideCampaignsTable t = db.adulticideCampaigns();
         AdulticideCampaignsCompanion change;
         change.kmlTrackBase = std::optional(kml);
@@ -467,10 +490,11 @@ QCoro::Task<void> SupabaseStorageService::_applyDownloadedBytes(PendingUpload ro
     }
     case Kind::Document: {
         if (landing.gunzip) {
-            QFuture<void> inflate = QtConcurrent::run(&fileWorkPool(), [bodyPath, localPath] {
+            std::function<bool()> inflate = [bodyPath, localPath] {
                 decompressGzipFile(bodyPath, localPath, kMaxDocumentBytes);
-            });
-            co_await inflate;
+                return true;
+            };
+            co_await onFileWorker(inflate);
         }
         print(QStringLiteral("[StorageQueue]   Documento scaricato e messo in cache locale: %1")
                   .arg(localPath));

@@ -76,6 +76,8 @@ public:
     Stream<ProgressMap> watchUploadProgress();
     ProgressMap uploadProgress() const { return m_progress->map; }
 
+    // A pass is running.
+    bool isProcessing() const { return m_queueBusy; }
     CloudFiles &files() { return *m_files; }
     const QString &documentsDir() const { return m_documentsDir; }
 
