@@ -28,8 +28,3 @@ void CloudSyncService::pushWithoutWaiting(QCoro::Task<bool> push)
         co_await std::move(task);
     }(std::move(push)));
 }
-
-QString CloudSyncService::_rowKey(const QString &table, qint64 recordId)
-{
-    return table + QLatin1Char('/') + QString::number(recordId);
-}

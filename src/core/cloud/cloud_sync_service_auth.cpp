@@ -9,7 +9,7 @@
 
 #include "platform/clock.h"
 
-#include <QDebug>
+#include "core/cloud/cloud_sync_log.h"
 
 QCoro::Task<CloudSessionState> CloudSyncService::startCloudSession(std::optional<QString> companyCode, QString email,
                                                                    QString password)
@@ -35,12 +35,14 @@ QCoro::Task<void> CloudSyncService::signOutCloud()
     const auto self = shared_from_this();
     _sessionKey.reset();
     _credentials.reset();
-    _quickRetryTimer.reset();
+    if (_quickRetryTimer) {
+        _quickRetryTimer->stop();
+    }
     _quickRetryAttempt = 0;
     try {
         co_await _client->signOut();
     } catch (const std::exception &error) {
-        qDebug().noquote() << QStringLiteral("[CloudSync] signOut remoto non riuscito (sessione locale già chiusa): %1")
-                                  .arg(QString::fromUtf8(error.what()));
+        CloudSyncLog::print(QStringLiteral("[CloudSync] signOut remoto non riuscito (sessione locale già chiusa): %1")
+                                .arg(QString::fromUtf8(error.what())));
     }
 }
