@@ -12,14 +12,38 @@
 #include "core/cloud/backend_client.h"
 #include "core/cloud/cloud_sync_service.h"
 #include "core/database/app_database.h"
-#include "platform/memory_credential_store.h"
+#include "platform/credential_store.h"
 
+#include <QHash>
 #include <QString>
 #include <QUrl>
 
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
+
+// Keeps the backend session of one runner in memory for its lifetime.
+class MemoryCredentialStore final : public CredentialStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        const auto it = m_values.constFind(key);
+        co_return it == m_values.cend() ? std::nullopt : std::optional<QString>(*it);
+    }
+    QCoro::Task<void> write(QString key, QString value) override
+    {
+        m_values.insert(key, value);
+        co_return;
+    }
+    QCoro::Task<void> remove(QString key) override
+    {
+        m_values.remove(key);
+        co_return;
+    }
+
+private:
+    QHash<QString, QString> m_values;
+};
 
 class SyncDevice {
 public:

@@ -129,15 +129,16 @@ protected:
         seedCompany("ACME", 1000);
         seedCompany("BORO", 2000);
         store.values.clear();
-        awaitTask(initializeBackendClient(QUrl(QString::fromStdString(api().env().url)),
-                                          QString::fromStdString(api().env().publishableKey), store));
-        initializedBackendClient()->setRequestTimeout(std::chrono::seconds(5));
         steps = RecordingSteps();
         container.emplace();
+        awaitTask(initializeBackendClient(*container, QUrl(QString::fromStdString(api().env().url)),
+                                          QString::fromStdString(api().env().publishableKey), store));
+        backendClient()->setRequestTimeout(std::chrono::seconds(5));
         clearRequestLog();
     }
 
     std::shared_ptr<CloudSyncService> cloud() { return container->read(cloudSyncServiceProvider); }
+    std::shared_ptr<BackendClient> backendClient() { return container->read(supabaseClientProvider).value(); }
 
     // What the login screen does: set the session, then sign in to the backend.
     void signInTechnician(const QString &company, qint64 id)
@@ -245,7 +246,7 @@ TEST_F(PeriodicSyncTest, OnlyARevokedAccountEndsTheSession)
         EXPECT_EQ(container->read(forcedLogoutReasonProvider),
                   c.sessionEnds ? std::optional(ForcedLogoutReason::sessionRevoked) : std::nullopt);
         EXPECT_EQ(sync->isArmed(), !c.sessionEnds);
-        EXPECT_EQ(initializedBackendClient()->currentSession().has_value(), !c.sessionEnds);
+        EXPECT_EQ(backendClient()->currentSession().has_value(), !c.sessionEnds);
     }
 }
 
