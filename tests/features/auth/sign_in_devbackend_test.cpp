@@ -75,7 +75,8 @@ QStringList calls(DevBackendClient &api)
         if (reads > 0) {
             // How often the client retries a cut connection is its own
             // business: a run with cut reads is "pull dropped".
-            shortLines << (readsDropped ? QStringLiteral("pull dropped") : QStringLiteral("pull %1").arg(reads));
+            shortLines << (readsDropped ? QStringLiteral("pull dropped")
+                                        : QStringLiteral("pull %1").arg(reads));
             reads = 0;
             readsDropped = false;
         }
