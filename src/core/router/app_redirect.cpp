@@ -22,7 +22,8 @@ template <typename Table>
 QCoro::Task<std::optional<QString>> companyCodeOf(std::shared_ptr<AppDatabase> database, Table table,
                                                   qint64 id)
 {
-    const auto row = co_await database->select(table).where(table.id.equals(id)).getSingleOrNull();
+    const SqlExpr where = table.id.equals(id);
+    const auto row = co_await database->select(table).where(where).getSingleOrNull();
     co_return row ? std::optional(row->companyCode) : std::nullopt;
 }
 
@@ -41,13 +42,17 @@ QCoro::Task<std::optional<QString>> technicianRedirect(AppSession session,
     if (!page.id) {
         co_return kTechnicianHome;
     }
+    const qint64 id = *page.id;
     std::optional<QString> companyCode;
     if (adulticide) {
-        companyCode = co_await companyCodeOf(database, database->adulticideCampaigns(), *page.id);
+        const auto campaigns = database->adulticideCampaigns();
+        companyCode = co_await companyCodeOf(database, campaigns, id);
     } else if (larvicide) {
-        companyCode = co_await companyCodeOf(database, database->larvicideCampaigns(), *page.id);
+        const auto campaigns = database->larvicideCampaigns();
+        companyCode = co_await companyCodeOf(database, campaigns, id);
     } else {
-        companyCode = co_await companyCodeOf(database, database->interventions(), *page.id);
+        const auto interventions = database->interventions();
+        companyCode = co_await companyCodeOf(database, interventions, id);
     }
     co_return stayOr(companyCode == session.companyCode, kTechnicianHome);
 }

@@ -72,7 +72,8 @@ protected:
     QString title() const { return inPage("frameTitle")->property("text").toString(); }
     bool waitForPage(const QString &name)
     {
-        return QTest::qWaitFor([&] { return currentPageName() == name && !stack->property("busy").toBool(); });
+        return QTest::qWaitFor(
+            [&] { return currentPageName() == name && !stack->property("busy").toBool(); });
     }
 
     ScopedEnv env;

@@ -116,7 +116,8 @@ QCoro::Task<bool> _verifyAndMigrate(QString password, std::optional<QString> sto
     if (*stored != password) {
         co_return false;
     }
-    co_await migrate(co_await PasswordHash::hashAsync(password));
+    const QString hash = co_await PasswordHash::hashAsync(password);
+    co_await migrate(hash);
     co_return true;
 }
 
@@ -141,19 +142,23 @@ public:
         if (companyCode.isEmpty()) {
             throw InvalidCredentialsException();
         }
-        if (auto session = co_await _authenticateLocally(companyCode)) {
-            co_return *session;
+        const std::optional<AppSession> local = co_await _authenticateLocally(companyCode);
+        if (local) {
+            co_return *local;
         }
+        const std::optional<QString> code = companyCode;
         const ProvisionOutcome outcome =
-            co_await _cloud->provisionSupabaseAuthAccount(companyCode, _email, _password);
+            co_await _cloud->provisionSupabaseAuthAccount(code, _email, _password);
         const bool exists = co_await _accountExistsLocally(companyCode);
         _throwUnlessVerified(outcome, exists);
         co_await _cloud->fullInitialSync(_database, companyCode);
-        if (auto session = co_await _authenticateLocally(companyCode)) {
-            co_return *session;
+        const std::optional<AppSession> pulled = co_await _authenticateLocally(companyCode);
+        if (pulled) {
+            co_return *pulled;
         }
-        if (auto session = co_await _sessionForServerVerifiedAccount(companyCode)) {
-            co_return *session;
+        const std::optional<AppSession> verified = co_await _sessionForServerVerifiedAccount(companyCode);
+        if (verified) {
+            co_return *verified;
         }
         throw InvalidCredentialsException();
     }
@@ -164,27 +169,34 @@ private:
     QCoro::Task<void> _authenticateMaster()
     {
         std::optional<SuperAdminSetting> row = co_await _superAdminRow();
-        if (co_await _verifiesHashed(row ? std::optional(row->passwordHash) : std::nullopt)) {
+        const bool matchesLocally = co_await _verifiesHashed(row);
+        if (matchesLocally) {
             co_return;
         }
+        const std::optional<QString> noCompany;
         const ProvisionOutcome outcome =
-            co_await _cloud->provisionSupabaseAuthAccount(std::nullopt, _email, _password);
+            co_await _cloud->provisionSupabaseAuthAccount(noCompany, _email, _password);
         _throwUnlessVerified(outcome, row && PasswordHash::looksHashed(row->passwordHash));
         co_await _cloud->pullSuperAdminSettings(_database);
         row = co_await _superAdminRow();
-        if (co_await _verifiesHashed(row ? std::optional(row->passwordHash) : std::nullopt)) {
+        const bool matchesPulled = co_await _verifiesHashed(row);
+        if (matchesPulled) {
             co_return;
         }
         // The backend verified the password: it becomes the stored one.
         SuperAdminSettingsCompanion change;
-        change.passwordHash = co_await PasswordHash::hashAsync(_password);
+        const QString hash = co_await PasswordHash::hashAsync(_password);
+        change.passwordHash = hash;
         const auto settings = _database->superAdminSettings();
         if (!row) {
-            co_await _database->insert(SuperAdminSettingsCompanion::insert(change.passwordHash.value()));
+            const SuperAdminSettingsCompanion inserted = SuperAdminSettingsCompanion::insert(hash);
+            co_await _database->insert(inserted);
         } else {
-            co_await _database->update(change, settings.id.equals(row->id));
+            const SqlExpr where = settings.id.equals(row->id);
+            co_await _database->update(change, where);
         }
-        if (const auto stored = co_await _superAdminRow()) {
+        const std::optional<SuperAdminSetting> stored = co_await _superAdminRow();
+        if (stored) {
             co_await _cloud->pushSuperAdminSetting(*stored);
         }
     }
@@ -199,27 +211,28 @@ private:
 
     // Only a stored hash can match the operator's password ("unset" and
     // other placeholders never do).
-    QCoro::Task<bool> _verifiesHashed(std::optional<QString> stored)
+    QCoro::Task<bool> _verifiesHashed(std::optional<SuperAdminSetting> row)
     {
-        if (!stored || !PasswordHash::looksHashed(*stored)) {
+        if (!row || !PasswordHash::looksHashed(row->passwordHash)) {
             co_return false;
         }
-        co_return co_await PasswordHash::verifyAsync(_password, *stored);
+        co_return co_await PasswordHash::verifyAsync(_password, row->passwordHash);
     }
 
     // ---- company accounts on the device
 
     QCoro::Task<std::optional<AppSession>> _authenticateLocally(QString companyCode)
     {
-        if (const auto company = co_await _companyRow(companyCode);
-            company && isAdministrator(*company, _email)) {
+        const std::optional<CompanyLicense> company = co_await _administeredCompany(companyCode);
+        if (company) {
             const auto licenses = _database->companyLicenses();
             const auto push = [cloud = _cloud](CompanyLicense row) {
                 return cloud->pushLicense(std::move(row), true);
             };
-            if (co_await _verifyAccount(licenses, licenses.adminPassword,
-                                        &CompanyLicensesCompanion::adminPassword, company->id,
-                                        company->adminPassword, push)) {
+            const bool verified = co_await _verifyAccount(licenses, licenses.adminPassword,
+                                                          &CompanyLicensesCompanion::adminPassword,
+                                                          company->id, company->adminPassword, push);
+            if (verified) {
                 co_return _officeSession(companyCode, *company, _email);
             }
             // The same e-mail may also be a technician's or a client's login.
@@ -230,9 +243,10 @@ private:
         };
         const QList<Technician> technicianRows = co_await _techniciansWithLogin(companyCode, true);
         for (const Technician &technician : technicianRows) {
-            if (co_await _verifyAccount(technicians, technicians.loginPassword,
-                                        &TechniciansCompanion::loginPassword, technician.id,
-                                        technician.loginPassword, pushTechnician)) {
+            const bool verified = co_await _verifyAccount(technicians, technicians.loginPassword,
+                                                          &TechniciansCompanion::loginPassword, technician.id,
+                                                          technician.loginPassword, pushTechnician);
+            if (verified) {
                 co_return _technicianSession(companyCode, technician);
             }
         }
@@ -242,8 +256,10 @@ private:
         };
         const QList<Client> clientRows = co_await _clientsWithLogin(companyCode);
         for (const Client &client : clientRows) {
-            if (co_await _verifyAccount(clients, clients.loginPassword, &ClientsCompanion::loginPassword,
-                                        client.id, client.loginPassword, pushClient)) {
+            const bool verified =
+                co_await _verifyAccount(clients, clients.loginPassword, &ClientsCompanion::loginPassword,
+                                        client.id, client.loginPassword, pushClient);
+            if (verified) {
                 co_return _clientSession(companyCode, client);
             }
         }
@@ -272,26 +288,29 @@ private:
     QCoro::Task<void> _storeMigratedPassword(Table table, typename Table::Companion change,
                                              Column<QString> column, qint64 id, QString plainText, Push push)
     {
-        const int changed =
-            co_await _database->update(change, table.id.equals(id) && column.equals(plainText));
+        const SqlExpr stillPlainText = table.id.equals(id) && column.equals(plainText);
+        const int changed = co_await _database->update(change, stillPlainText);
         if (changed == 0) {
             co_return;
         }
-        if (const auto row = co_await _database->select(table).where(table.id.equals(id)).getSingleOrNull()) {
+        const std::optional<typename Table::Row> row = co_await _rowById(table, id);
+        if (row) {
             co_await push(*row);
         }
     }
 
     QCoro::Task<bool> _accountExistsLocally(QString companyCode)
     {
-        if (const auto company = co_await _companyRow(companyCode);
-            company && isAdministrator(*company, _email)) {
+        const std::optional<CompanyLicense> company = co_await _administeredCompany(companyCode);
+        if (company) {
             co_return true;
         }
-        if (!(co_await _techniciansWithLogin(companyCode, false, 1)).isEmpty()) {
+        const QList<Technician> technicians = co_await _techniciansWithLogin(companyCode, false, 1);
+        if (!technicians.isEmpty()) {
             co_return true;
         }
-        co_return !(co_await _clientsWithLogin(companyCode, 1)).isEmpty();
+        const QList<Client> clients = co_await _clientsWithLogin(companyCode, 1);
+        co_return !clients.isEmpty();
     }
 
     // After the backend verified the typed password: the first account of
@@ -299,30 +318,57 @@ private:
     // already holds the password it verified).
     QCoro::Task<std::optional<AppSession>> _sessionForServerVerifiedAccount(QString companyCode)
     {
-        if (const auto company = co_await _companyRow(companyCode);
-            company && isAdministrator(*company, _email)) {
+        const std::optional<CompanyLicense> company = co_await _administeredCompany(companyCode);
+        if (company) {
             CompanyLicensesCompanion change;
-            change.adminPassword = std::optional(co_await PasswordHash::hashAsync(_password));
-            co_await _database->update(change, _database->companyLicenses().id.equals(company->id));
+            const QString hash = co_await PasswordHash::hashAsync(_password);
+            change.adminPassword = std::optional(hash);
+            co_await _updateById(_database->companyLicenses(), change, company->id);
             co_return _officeSession(companyCode, *company, _email);
         }
-        if (const auto technicians = co_await _techniciansWithLogin(companyCode, true, 1);
-            !technicians.isEmpty()) {
+        const QList<Technician> technicians = co_await _techniciansWithLogin(companyCode, true, 1);
+        if (!technicians.isEmpty()) {
             TechniciansCompanion change;
-            change.loginPassword = std::optional(co_await PasswordHash::hashAsync(_password));
-            co_await _database->update(change, _database->technicians().id.equals(technicians.first().id));
+            const QString hash = co_await PasswordHash::hashAsync(_password);
+            change.loginPassword = std::optional(hash);
+            co_await _updateById(_database->technicians(), change, technicians.first().id);
             co_return _technicianSession(companyCode, technicians.first());
         }
-        if (const auto clients = co_await _clientsWithLogin(companyCode, 1); !clients.isEmpty()) {
+        const QList<Client> clients = co_await _clientsWithLogin(companyCode, 1);
+        if (!clients.isEmpty()) {
             ClientsCompanion change;
-            change.loginPassword = std::optional(co_await PasswordHash::hashAsync(_password));
-            co_await _database->update(change, _database->clients().id.equals(clients.first().id));
+            const QString hash = co_await PasswordHash::hashAsync(_password);
+            change.loginPassword = std::optional(hash);
+            co_await _updateById(_database->clients(), change, clients.first().id);
             co_return _clientSession(companyCode, clients.first());
         }
         co_return std::nullopt;
     }
 
-    // ---- reads
+    // ---- reads and writes
+
+    // The company row of the code, when the e-mail is its administrator's.
+    QCoro::Task<std::optional<CompanyLicense>> _administeredCompany(QString companyCode)
+    {
+        const std::optional<CompanyLicense> company = co_await _companyRow(companyCode);
+        if (company && isAdministrator(*company, _email)) {
+            co_return company;
+        }
+        co_return std::nullopt;
+    }
+
+    template <typename Table> QCoro::Task<std::optional<typename Table::Row>> _rowById(Table table, qint64 id)
+    {
+        const SqlExpr where = table.id.equals(id);
+        co_return co_await _database->select(table).where(where).getSingleOrNull();
+    }
+
+    template <typename Table>
+    QCoro::Task<void> _updateById(Table table, typename Table::Companion change, qint64 id)
+    {
+        const SqlExpr where = table.id.equals(id);
+        co_await _database->update(change, where);
+    }
 
     QCoro::Task<std::optional<CompanyLicense>> _companyRow(QString companyCode)
     {

@@ -57,11 +57,14 @@ QCoro::Task<Result> runSubmission(std::shared_ptr<LoginSubmission::State> state,
     const auto cloud = container.read(cloudSyncServiceProvider);
     const auto storage = container.read(supabaseStorageServiceProvider);
 
+    // The operator signs in without a company code.
+    std::optional<QString> companyCode;
+    if (!isOperator) {
+        companyCode = request.companyCode;
+    }
     AppSession session;
     try {
-        session = co_await authenticate(database, cloud,
-                                        isOperator ? std::nullopt : std::optional(request.companyCode),
-                                        request.email, request.password);
+        session = co_await authenticate(database, cloud, companyCode, request.email, request.password);
     } catch (const InvalidCredentialsException &) {
         co_return Result::invalidCredentials;
     } catch (const TooManyLoginAttemptsException &) {
