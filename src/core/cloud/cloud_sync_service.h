@@ -76,9 +76,9 @@ public:
     // A queued deletion is attempted at most this many times.
     static constexpr int kMaxDeletionAttempts = 10;
 
-    // database: the local database the push path writes its queue rows to
-    // (the one the file queue holds). fileQueue may be null where no file
-    // queue is needed.
+    // database: the local database the push path writes its queue rows to;
+    // it must be the one the file queue holds. fileQueue may be null where no
+    // file queue is needed.
     static std::shared_ptr<CloudSyncService>
     create(std::shared_ptr<BackendClient> client, std::shared_ptr<AppDatabase> database,
            std::shared_ptr<SupabaseStorageService> fileQueue = nullptr);
@@ -90,6 +90,9 @@ public:
 
     BackendClient &backendClient() const { return *_client; }
     const std::shared_ptr<AppDatabase> &database() const { return _database; }
+    // The file queue of the downloads that the pulls queue; null where the
+    // service was created without one.
+    const std::shared_ptr<SupabaseStorageService> &fileQueue() const { return _fileQueue; }
 
     // Runs a push without waiting for it, as repositories do after a local
     // write: its failure (only a database failure can reach here) is logged
