@@ -4,16 +4,21 @@
 
 #include <stdexcept>
 
-SyncDevice::SyncDevice(const QString &databasePath, const QUrl &backendUrl, const QString &publishableKey)
+SyncDevice::SyncDevice(const QString &databasePath, const QUrl &backendUrl, const QString &publishableKey,
+                       const std::optional<QString> &documentsDir)
     : m_database(std::make_shared<AppDatabase>(databasePath)),
       m_backend(std::make_shared<BackendClient>(backendUrl, publishableKey, m_store)),
-      m_sync(CloudSyncService::create(m_backend, m_database))
+      m_files(documentsDir ? std::make_shared<SupabaseStorageService>(m_database, CloudFiles::forBackend(m_backend),
+                                                                      *documentsDir)
+                           : nullptr),
+      m_sync(CloudSyncService::create(m_backend, m_database, m_files))
 {
 }
 
 SyncDevice::~SyncDevice()
 {
     m_sync.reset();
+    m_files.reset();
     m_database->close();
 }
 

@@ -5,12 +5,14 @@
 // way the program's sign-in does (provision the backend account, then the
 // password sign-in with the e-mail the backend answers).
 //
-// Not for the program itself: it keeps the backend session in memory only
-// and has no file queue (pulled rows queue no downloads).
+// Not for the program itself: it keeps the backend session in memory only,
+// and it has a file queue only when given a documents folder (without one,
+// pulled rows queue no downloads).
 #pragma once
 
 #include "core/cloud/backend_client.h"
 #include "core/cloud/cloud_sync_service.h"
+#include "core/cloud/supabase_storage_service.h"
 #include "core/database/app_database.h"
 #include "platform/memory_credential_store.h"
 
@@ -30,7 +32,8 @@ public:
         QString password;
     };
 
-    SyncDevice(const QString &databasePath, const QUrl &backendUrl, const QString &publishableKey);
+    SyncDevice(const QString &databasePath, const QUrl &backendUrl, const QString &publishableKey,
+               const std::optional<QString> &documentsDir = std::nullopt);
     ~SyncDevice();
     SyncDevice(const SyncDevice &) = delete;
     SyncDevice &operator=(const SyncDevice &) = delete;
@@ -38,6 +41,8 @@ public:
     const std::shared_ptr<AppDatabase> &database() const { return m_database; }
     BackendClient &backend() { return *m_backend; }
     CloudSyncService &sync() { return *m_sync; }
+    // Null without a documents folder.
+    const std::shared_ptr<SupabaseStorageService> &fileQueue() const { return m_files; }
 
     // Opens the file (creating or upgrading it as the program does) and
     // answers its schema version.
@@ -53,6 +58,7 @@ private:
     MemoryCredentialStore m_store;
     std::shared_ptr<AppDatabase> m_database;
     std::shared_ptr<BackendClient> m_backend;
+    std::shared_ptr<SupabaseStorageService> m_files;
     std::shared_ptr<CloudSyncService> m_sync;
     std::optional<Account> m_account;
 };

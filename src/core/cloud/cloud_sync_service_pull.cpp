@@ -21,9 +21,8 @@
 #include "core/cloud/cloud_sync_service.h"
 
 #include "core/cloud/cloud_row_readers.h"
-#include "core/cloud/local_file_paths.h"
-#include "core/cloud/remote_paths.h"
-#include "core/cloud/supabase_storage_service.h"
+#include "core/cloud/cloud_sync_log.h"
+#include "core/cloud/pulled_file_downloads.h"
 #include "core/database/app_database.h"
 #include "core/database/seed/seed_data.h"
 #include "core/database/tenant_write_guard.h"
@@ -31,7 +30,6 @@
 #include "core/utils/geo_path_codec.h"
 
 #include <QDebug>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QSet>
 
@@ -39,9 +37,13 @@
 
 namespace {
 
-void print(const QString &text)
+using CloudSyncLog::print;
+
+QString unreachedLine(const QString &label)
 {
-    qDebug().noquote() << text;
+    return QStringLiteral("[CloudSync] ✗ PULL \"%1\" FALLITO PRIMA DI RAGGIUNGERE IL SERVER (probabile Firewall di "
+                          "Windows o assenza di rete/DNS).")
+        .arg(label);
 }
 
 QString idText(const QJsonValue &row)
@@ -227,14 +229,26 @@ private:
     static QCoro::Task<void> _storeLicense(DatabaseOps &tx, CompanyLicensesTable licenses,
                                            CompanyLicensesCompanion companion, bool removeOthers, bool write);
 
-    // Queues the download of a file this device lacks (the file queue
-    // leaves a download it already holds as it is); nothing where the
-    // service has no file queue.
-    QCoro::Task<void> _queueDownload(QString bucket, QString contentType, QString localPath, QString remotePath);
-    // A shared document (client document, safety sheet): queued when its
-    // cache file is missing.
-    QCoro::Task<void> _queueDocumentIfMissing(QString bucket, QString cacheFolder, const CloudRow &row);
-    QString _documentsDir() const { return _service->_fileQueue ? _service->_fileQueue->documentsDir() : QString(); }
+    // What the download steps of the pulls work with; none where the service
+    // has no file queue (then pulls queue no downloads).
+    std::optional<PullDownloadContext> _downloads() const;
+    // Runs the table's download step for each pulled row, after the writes,
+    // except rows whose local row already showed its files before the pull
+    // (servedLocally), which the step would pass over anyway.
+    // (Defined here: GCC 12 matches no out-of-class definition of it.)
+    template <typename Row, typename Step, typename Served>
+    QCoro::Task<void> _downloadMissingFiles(const QList<Pulled<Row>> &pulled, Step step, Served servedLocally)
+    {
+        const std::optional<PullDownloadContext> context = _downloads();
+        if (!context) {
+            co_return;
+        }
+        for (const Pulled<Row> &row : pulled) {
+            if (!row.before || !servedLocally(*row.before)) {
+                co_await step(*context, row.wire.json());
+            }
+        }
+    }
 
     // Ids of the local interventions of the company.
     QCoro::Task<QList<qint64>> _localInterventionIds();
@@ -372,39 +386,29 @@ QCoro::Task<void> CloudSyncService::TablePulls::_guardedPull(QString label, std:
         print(QStringLiteral("[CloudSync] ✓ PULL \"%1\" completato.").arg(label));
         co_return;
     }
-    QString text;
+    const QString stackLabel = QStringLiteral("[CloudSync] stack trace PULL \"%1\"").arg(label);
     try {
         std::rethrow_exception(failure);
     } catch (const ServerRefusalError &refusal) {
-        text = QStringLiteral("[CloudSync] ✗ PULL \"%1\" RESPINTO DAL SERVER (non è un problema di rete/Firewall).\n"
-                              "    code=%2\n    message=%3\n    details=%4\n    hint=%5\n")
-                   .arg(label, refusal.code(), refusal.message(), refusal.details(), refusal.hint()) +
-               QStringLiteral(
-                   "    → Se la tabella esiste ma non restituisce righe che sai essere presenti: una policy RLS "
-                   "`tenant_isolation` sta nascondendo i dati — verifica che questo dispositivo abbia una sessione "
-                   "Supabase Auth stabilita (vedi \"Sessione Supabase Auth stabilita per ...\" più sopra nei log) e "
-                   "che `user_company_roles` contenga davvero la riga per questo utente.\n"
-                   "    → Se code è PGRST204/PGRST205 o il messaggio cita \"relation ... does not exist\"/\"column ... "
-                   "does not exist\"/\"Could not find the ... in the schema cache\": esegui/ri-esegui INTEGRALMENTE "
-                   "supabase/schema.sql nel SQL Editor di Supabase.");
+        CloudSyncLog::printRefusal(
+            QStringLiteral("[CloudSync] ✗ PULL \"%1\" RESPINTO DAL SERVER (non è un problema di rete/Firewall).")
+                .arg(label),
+            refusal,
+            {QStringLiteral("Se la tabella esiste ma non restituisce righe che sai essere presenti: una policy RLS "
+                            "`tenant_isolation` sta nascondendo i dati — verifica che questo dispositivo abbia una "
+                            "sessione Supabase Auth stabilita (vedi \"Sessione Supabase Auth stabilita per ...\" più "
+                            "sopra nei log) e che `user_company_roles` contenga davvero la riga per questo utente."),
+             QStringLiteral("Se code è PGRST204/PGRST205 o il messaggio cita \"relation ... does not exist\"/\"column "
+                            "... does not exist\"/\"Could not find the ... in the schema cache\": esegui/ri-esegui "
+                            "INTEGRALMENTE supabase/schema.sql nel SQL Editor di Supabase.")},
+            stackLabel);
+    } catch (const std::exception &error) {
+        CloudSyncLog::printUnreached(unreachedLine(label), error, {}, stackLabel);
     } catch (...) {
-        const QString described = UncaughtErrors::describe(failure);
-        const qsizetype colon = described.indexOf(QStringLiteral(": "));
-        QString type = colon < 0 ? described : described.left(colon);
-        QString detail = colon < 0 ? described : described.mid(colon + 2);
-        try {
-            std::rethrow_exception(failure);
-        } catch (const BackendError &error) {
-            type = error.typeName();
-            detail = error.text();
-        } catch (...) {
-        }
-        text = QStringLiteral("[CloudSync] ✗ PULL \"%1\" FALLITO PRIMA DI RAGGIUNGERE IL SERVER (probabile Firewall "
-                              "di Windows o assenza di rete/DNS).\n    tipo eccezione: %2\n    dettaglio: %3")
-                   .arg(label, type, detail);
+        CloudSyncLog::printUnreached(unreachedLine(label),
+                                     std::runtime_error(UncaughtErrors::describe(failure).toStdString()), {},
+                                     stackLabel);
     }
-    print(text);
-    print(QStringLiteral("[CloudSync] stack trace PULL \"%1\"\n%2").arg(label, UncaughtErrors::currentStackTrace()));
 }
 
 // ---- selects
@@ -463,12 +467,15 @@ QCoro::Task<QSet<qint64>> CloudSyncService::TablePulls::_locallyPendingIds(QStri
 {
     QSet<qint64> ids;
     const auto pushes = _database->pendingPushes();
-    for (const PendingPush &push : co_await _database->select(pushes).where(pushes.targetTableName.equals(table)).get()) {
+    const QList<PendingPush> queuedPushes =
+        co_await _database->select(pushes).where(pushes.targetTableName.equals(table)).get();
+    for (const PendingPush &push : queuedPushes) {
         ids.insert(push.recordId);
     }
     const auto deletions = _database->pendingDeletions();
-    for (const PendingDeletion &deletion :
-         co_await _database->select(deletions).where(deletions.targetTableName.equals(table)).get()) {
+    const QList<PendingDeletion> queuedDeletions =
+        co_await _database->select(deletions).where(deletions.targetTableName.equals(table)).get();
+    for (const PendingDeletion &deletion : queuedDeletions) {
         ids.insert(deletion.remoteRecordId);
     }
     co_return ids;
@@ -547,7 +554,8 @@ CloudSyncService::TablePulls::_writeRows(Table table, QJsonArray rows, QSet<qint
             continue;
         }
         QHash<qint64, Row> stored;
-        for (Row &row : co_await _database->select(table).where(table.id.isIn(ids)).get()) {
+        QList<Row> storedRows = co_await _database->select(table).where(table.id.isIn(ids)).get();
+        for (Row &row : storedRows) {
             stored.insert(row.id, std::move(row));
         }
 
@@ -689,8 +697,12 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullWithParents(Table table, co
         }
     }
     const QSet<qint64> parents = co_await _existingIds(std::move(parentTable), std::move(referenced));
-    co_await _writeRows(std::move(table), std::move(rows), std::move(skip),
-                        [parents, map](const CloudRow &row, const typename Table::Row *) { return map(row, parents); });
+    // A named closure, moved in: GCC 12 destroys the captures of a closure
+    // written out as a coroutine's argument twice.
+    auto mapWithParents = [parents, map](const CloudRow &row, const typename Table::Row *) {
+        return map(row, parents);
+    };
+    co_await _writeRows(std::move(table), std::move(rows), std::move(skip), std::move(mapWithParents));
 }
 
 QCoro::Task<void> CloudSyncService::TablePulls::_alignSingletonLocalId(QString table, qint64 id)
@@ -821,30 +833,13 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullAppReleases()
 
 // ---- downloads of the files pulled rows refer to
 
-QCoro::Task<void> CloudSyncService::TablePulls::_queueDownload(QString bucket, QString contentType, QString localPath,
-                                                               QString remotePath)
+std::optional<PullDownloadContext> CloudSyncService::TablePulls::_downloads() const
 {
-    if (!_service->_fileQueue) {
-        co_return;
+    const std::shared_ptr<SupabaseStorageService> &storage = _service->_fileQueue;
+    if (!storage) {
+        return std::nullopt;
     }
-    co_await _service->_fileQueue->enqueueDownload(
-        FileTransferRequest{std::move(bucket), _companyCode, std::move(contentType), std::move(localPath),
-                            std::move(remotePath)});
-}
-
-QCoro::Task<void> CloudSyncService::TablePulls::_queueDocumentIfMissing(QString bucket, QString cacheFolder,
-                                                                        const CloudRow &row)
-{
-    if (!_service->_fileQueue) {
-        co_return;
-    }
-    const QString remotePath = row.text("remote_storage_path");
-    const QString localPath = documentLocalCachePath(_documentsDir(), cacheFolder, row.text("file_type"), remotePath);
-    if (QFileInfo::exists(localPath)) {
-        co_return;
-    }
-    co_await _queueDownload(std::move(bucket), mimeTypeForExtension(remotePathExtension(remotePath)), localPath,
-                            remotePath);
+    return PullDownloadContext{_database, storage, _companyCode, storage->documentsDir()};
 }
 
 namespace {
@@ -907,19 +902,9 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullInterventions()
 {
     const auto pulled =
         co_await _pullCompanyTable(_database->interventions(), plain<InterventionsCompanion, Intervention>(&interventionFromCloud));
-    // Signatures this device lacks, the technician's first.
-    for (const auto &[wire, before] : pulled) {
-        for (const bool technician : {true, false}) {
-            const std::optional<QString> remotePath =
-                wire.nonEmptyText(technician ? "technician_signature_path" : "client_signature_path");
-            const std::optional<QString> localPath =
-                !before ? std::nullopt : technician ? before->technicianSignaturePath : before->clientSignaturePath;
-            if (remotePath && isEmpty(localPath)) {
-                co_await _queueDownload(bucket::signatures, QStringLiteral("image/png"),
-                                        signatureLocalPath(_documentsDir(), wire.id(), technician), *remotePath);
-            }
-        }
-    }
+    co_await _downloadMissingFiles(pulled, &enqueueInterventionSignatureDownloads, [](const Intervention &local) {
+        return !isEmpty(local.technicianSignaturePath) && !isEmpty(local.clientSignaturePath);
+    });
 }
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullInterventionActivities()
@@ -945,15 +930,8 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullInterventionStations()
 {
     const auto pulled = co_await _pullInterventionChildren(
         _database->interventionStations(), plain<InterventionStationsCompanion, InterventionStation>(&interventionStationFromCloud));
-    for (const auto &[wire, before] : pulled) {
-        const std::optional<QString> remotePath = wire.nonEmptyText("anomaly_photo_path");
-        if (remotePath && (!before || isEmpty(before->anomalyPhotoPath))) {
-            co_await _queueDownload(
-                bucket::stationAnomalies, QStringLiteral("image/jpeg"),
-                stationAnomalyLocalPath(_documentsDir(), wire.whole("intervention_id"), wire.text("station_code")),
-                *remotePath);
-        }
-    }
+    co_await _downloadMissingFiles(pulled, &enqueueStationAnomalyDownload,
+                                   [](const InterventionStation &local) { return !isEmpty(local.anomalyPhotoPath); });
 }
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullWarehouseStockItems()
@@ -989,22 +967,18 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullTicketMessages()
 QCoro::Task<void> CloudSyncService::TablePulls::_pullAdulticideCampaigns()
 {
     const auto pulled = co_await _pullCompanyTable(_database->adulticideCampaigns(), [](const CloudRow &row, const AdulticideCampaign *local) {
+        // The path's points carry the completion time, else the creation time,
+        // when only the polyline form is usable.
+        const QDateTime pointsTime = row.optionalTimestamp("completed_at").value_or(row.timestamp("created_at"));
         AdulticideCampaignsCompanion campaign =
-            adulticideCampaignFromCloud(row, technicianPathFromCloud(row, [](const QString &line) { print(line); }));
+            adulticideCampaignFromCloud(row, technicianPathFromWire(row.id(), row.json(), pointsTime));
         if (local) {
             keepLocalRecording(campaign, *local);
         }
         return std::optional(std::move(campaign));
     });
-    // The planned route: its KML text lands in the campaign row, not in a
-    // file, so the queue entry names the row instead of a local path.
-    for (const auto &[wire, before] : pulled) {
-        const std::optional<QString> remotePath = wire.nonEmptyText("kml_remote_path");
-        if (remotePath && (!before || isEmpty(before->kmlTrackBase))) {
-            co_await _queueDownload(bucket::campaignKml, QStringLiteral("application/gzip"),
-                                    campaignKmlMarker(wire.id()), *remotePath);
-        }
-    }
+    co_await _downloadMissingFiles(pulled, &enqueueCampaignKmlDownload,
+                                   [](const AdulticideCampaign &local) { return !isEmpty(local.kmlTrackBase); });
 }
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullLarvicideCampaigns()
@@ -1028,29 +1002,18 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullArticles()
 {
     const auto pulled = co_await _pullCompanyTable(_database->articleCatalogItems(),
                                                    plain<ArticleCatalogItemsCompanion, ArticleCatalogItem>(&articleFromCloud));
-    // A photo is fetched only while the article shows none of its own (or
-    // the placeholder picture); a local photo is never replaced.
-    for (const auto &[wire, before] : pulled) {
-        const std::optional<QString> remotePath = wire.nonEmptyText("photo_placeholder");
-        const bool lacksPhoto = !before || before->photoPlaceholder.isEmpty() ||
-                                before->photoPlaceholder == QLatin1String(seed::kNoPhotoAsset);
-        if (remotePath && lacksPhoto) {
-            const QString extension = remotePathExtension(*remotePath);
-            co_await _queueDownload(
-                bucket::articlePhotos, mimeTypeForExtension(extension),
-                articlePhotoLocalPath(_documentsDir(), _companyCode, wire.text("code"), extension), *remotePath);
-        }
-    }
+    // A local photo is never replaced by the cloud's.
+    co_await _downloadMissingFiles(pulled, &enqueueArticlePhotoDownload, [](const ArticleCatalogItem &local) {
+        return !local.photoPlaceholder.isEmpty() && local.photoPlaceholder != QLatin1String(seed::kNoPhotoAsset);
+    });
 }
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullClientDocuments()
 {
     const auto pulled =
         co_await _pullCompanyTable(_database->clientDocuments(), plain<ClientDocumentsCompanion, ClientDocument>(&clientDocumentFromCloud));
-    for (const auto &pulledRow : pulled) {
-        co_await _queueDocumentIfMissing(bucket::clientDocuments, QLatin1String(kClientDocumentsCacheFolder),
-                                         pulledRow.wire);
-    }
+    // Every row: the cache file may have gone since the last sync.
+    co_await _downloadMissingFiles(pulled, &enqueueClientDocumentDownload, [](const ClientDocument &) { return false; });
 }
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullMaterialSafetySheets()
@@ -1058,10 +1021,8 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullMaterialSafetySheets()
     const auto pulled = co_await _pullCompanyTable(
         _database->companyMaterialSafetySheets(),
         plain<CompanyMaterialSafetySheetsCompanion, CompanyMaterialSafetySheet>(&materialSafetySheetFromCloud));
-    for (const auto &pulledRow : pulled) {
-        co_await _queueDocumentIfMissing(bucket::materialSafetySheets,
-                                         QLatin1String(kMaterialSafetySheetsCacheFolder), pulledRow.wire);
-    }
+    co_await _downloadMissingFiles(pulled, &enqueueMaterialSafetySheetDownload,
+                                   [](const CompanyMaterialSafetySheet &) { return false; });
 }
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullCompanyBranding()
@@ -1069,14 +1030,8 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullCompanyBranding()
     const auto pulled = co_await _pullSingleton(
         _database->companyBrandingSettings(),
         plain<CompanyBrandingSettingsCompanion, CompanyBrandingSetting>(&companyBrandingFromCloud));
-    for (const auto &[wire, before] : pulled) {
-        const std::optional<QString> remotePath = wire.nonEmptyText("logo_remote_path");
-        if (remotePath && (!before || isEmpty(before->logoPlaceholder))) {
-            const QString extension = remotePathExtension(*remotePath);
-            co_await _queueDownload(bucket::companyLogos, mimeTypeForExtension(extension),
-                                    companyLogoLocalPath(_documentsDir(), _companyCode, extension), *remotePath);
-        }
-    }
+    co_await _downloadMissingFiles(pulled, &enqueueCompanyLogoDownload,
+                                   [](const CompanyBrandingSetting &local) { return !isEmpty(local.logoPlaceholder); });
 }
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullCompanyAttendanceSettings()
@@ -1090,15 +1045,14 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullCompanyCertifications()
     const auto pulled = co_await _pullCompanyTable(_database->companyCertifications(), [](const CloudRow &row, const CompanyCertification *local) {
         return std::optional(companyCertificationFromCloud(row, local ? std::optional(local->imagePlaceholder) : std::nullopt));
     });
-    // An image the device already shows is kept.
-    for (const auto &[wire, before] : pulled) {
-        const std::optional<QString> remotePath = wire.nonEmptyText("remote_storage_path");
-        if (remotePath && (!before || before->imagePlaceholder.isEmpty())) {
-            const QString extension = remotePathExtension(*remotePath);
-            co_await _queueDownload(bucket::companyCertifications, mimeTypeForExtension(extension),
-                                    certificationLocalPath(_documentsDir(), wire.id(), extension), *remotePath);
-        }
-    }
+    // An image the device already showed before the write is kept; the
+    // rows that get here showed none.
+    co_await _downloadMissingFiles(
+        pulled,
+        [](PullDownloadContext context, QJsonObject wire) {
+            return enqueueCertificationImageDownload(std::move(context), std::move(wire), true);
+        },
+        [](const CompanyCertification &local) { return !local.imagePlaceholder.isEmpty(); });
 }
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullCompanyVehicles()
