@@ -103,13 +103,16 @@ bool CloudRow::flag(const char *key, bool fallback) const
 
 namespace {
 
+// The instant in whole seconds, the stored precision. Held in UTC: every
+// later conversion of a local date-time asks the C library for the zone
+// again, and a pulled row's date-times are converted several times.
 std::optional<QDateTime> parseTimestamp(const QString &text)
 {
-    QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!parsed.isValid()) {
         return std::nullopt;
     }
-    return parsed;
+    return QDateTime::fromSecsSinceEpoch(parsed.toSecsSinceEpoch(), Qt::UTC);
 }
 
 } // namespace
