@@ -499,14 +499,10 @@ int run(int rowsWanted, const QString &company)
     wait(device.runSync());
     const double firstMs = msSince(timer);
 
-    QStringList pulled;
-    for (const PulledTable &table : kPullOrder) {
-        pulled.append(QLatin1String(table.table));
-    }
-    int wakes = -1; // the first emission is the listen itself
-    const Subscription watching =
-        device.database()->watchCustomSelect("SELECT 1", {}, pulled).listen([&wakes](const QList<SqlRow> &) { ++wakes; });
-    while (wakes < 0) {
+    int emissions = 0;
+    const auto watching = device.watchSyncedTables([&emissions] { ++emissions; });
+    // Each stream emits once when it starts.
+    while (emissions < int(watching.size())) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     timer.restart();
@@ -518,6 +514,7 @@ int run(int rowsWanted, const QString &company)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     qInstallMessageHandler(nullptr);
+    const int wakes = emissions - int(watching.size());
 
     // The floor, on a fresh file made like the device's.
     const QString floorFile = work.filePath("floor.sqlite");

@@ -63,3 +63,43 @@ QCoro::Task<void> SyncDevice::runPushQueue()
 {
     co_await m_sync->processPushQueue(m_database);
 }
+
+std::vector<Subscription> SyncDevice::watchSyncedTables(const std::function<void()> &onEmit)
+{
+    std::vector<Subscription> subscriptions;
+    const auto watch = [&](const auto &table) {
+        subscriptions.push_back(m_database->select(table).limit(1).watch().listen([onEmit](const auto &) { onEmit(); }));
+    };
+    const AppDatabase &db = *m_database;
+    watch(db.companyLicenses());
+    watch(db.clients());
+    watch(db.clientContractStations());
+    watch(db.technicians());
+    watch(db.technicianAttendances());
+    watch(db.technicianExpenses());
+    watch(db.interventions());
+    watch(db.interventionActivities());
+    watch(db.customActivityTypes());
+    watch(db.interventionCustomActivities());
+    watch(db.interventionStations());
+    watch(db.warehouseStockItems());
+    watch(db.warehouseMovements());
+    watch(db.tickets());
+    watch(db.ticketMessages());
+    watch(db.adulticideCampaigns());
+    watch(db.larvicideCampaigns());
+    watch(db.larvicidePoints());
+    watch(db.articleCategories());
+    watch(db.articleCatalogItems());
+    watch(db.clientDocuments());
+    watch(db.companyMaterialSafetySheets());
+    watch(db.companyBrandingSettings());
+    watch(db.companyAttendanceSettings());
+    watch(db.companyCertifications());
+    watch(db.companyVehicles());
+    watch(db.companyPayrollSettings());
+    watch(db.companyHolidays());
+    watch(db.appReleases());
+    watch(db.superAdminSettings());
+    return subscriptions;
+}

@@ -19,7 +19,9 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
+#include <vector>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -53,6 +55,10 @@ public:
     // full sync, or the operator's companies sync.
     QCoro::Task<void> runSync();
     QCoro::Task<void> runPushQueue();
+
+    // One watch stream on every table a sync writes; onEmit runs at each
+    // emission (also the first one of each stream, when it starts).
+    std::vector<Subscription> watchSyncedTables(const std::function<void()> &onEmit);
 
 private:
     MemoryCredentialStore m_store;

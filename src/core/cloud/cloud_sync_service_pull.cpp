@@ -222,7 +222,7 @@ private:
     QCoro::Task<QSet<qint64>> _locallyPendingIds(QString table);
     // Gives the company's local settings row the cloud's id, so that the
     // write that follows updates it instead of adding a second row.
-    QCoro::Task<void> _alignSingletonLocalId(QString table, qint64 id);
+    template <typename Table> QCoro::Task<void> _alignSingletonLocalId(Table table, qint64 id);
     // Stores one company row: removes local rows of its company code under
     // another id, then writes it.
     QCoro::Task<void> _upsertLicenseRow(CloudRow row);
@@ -486,9 +486,8 @@ QCoro::Task<QList<qint64>> CloudSyncService::TablePulls::_localInterventionIds()
     QList<qint64> ids;
     // Arguments built apart: GCC 12 rejects braced lists in a co_await.
     const QList<SqlValue> args{SqlValue(_companyCode)};
-    const QStringList reads{QStringLiteral("interventions")};
-    const QList<SqlRow> rows = co_await _database->customSelect(
-        QStringLiteral("SELECT id FROM interventions WHERE company_code = ?"), args, reads);
+    const QList<SqlRow> rows =
+        co_await _database->customSelect(QStringLiteral("SELECT id FROM interventions WHERE company_code = ?"), args);
     for (const SqlRow &row : rows) {
         ids.append(std::get<qint64>(row.value(QStringLiteral("id"))));
     }
@@ -508,9 +507,8 @@ QCoro::Task<QSet<qint64>> CloudSyncService::TablePulls::_existingIds(QString tab
             args.append(SqlValue(id));
         }
         // table is one of this file's table names, never text from a row.
-        const QStringList reads{table};
         const QList<SqlRow> rows = co_await _database->customSelect(
-            QStringLiteral("SELECT id FROM %1 WHERE id IN (%2)").arg(table, marks.join(QLatin1Char(','))), args, reads);
+            QStringLiteral("SELECT id FROM %1 WHERE id IN (%2)").arg(table, marks.join(QLatin1Char(','))), args);
         for (const SqlRow &row : rows) {
             existing.insert(std::get<qint64>(row.value(QStringLiteral("id"))));
         }
@@ -677,7 +675,7 @@ CloudSyncService::TablePulls::_pullSingleton(Table table, Map map)
     if (skip.contains(id)) {
         co_return {};
     }
-    co_await _alignSingletonLocalId(name, id);
+    co_await _alignSingletonLocalId(table, id);
     co_return co_await _writeRows(std::move(table), rows, std::move(skip), std::move(map));
 }
 
@@ -705,20 +703,19 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullWithParents(Table table, co
     co_await _writeRows(std::move(table), std::move(rows), std::move(skip), std::move(mapWithParents));
 }
 
-QCoro::Task<void> CloudSyncService::TablePulls::_alignSingletonLocalId(QString table, qint64 id)
+template <typename Table> QCoro::Task<void> CloudSyncService::TablePulls::_alignSingletonLocalId(Table table, qint64 id)
 {
-    // Asked first, so that a company whose row already has the cloud's id
-    // changes nothing and wakes no watch stream.
-    const QStringList tables{table};
-    const QList<SqlValue> otherArgs{SqlValue(_companyCode), SqlValue(id)};
-    const QList<SqlRow> others = co_await _database->customSelect(
-        QStringLiteral("SELECT id FROM %1 WHERE company_code = ? AND id <> ?").arg(table), otherArgs, tables);
-    if (others.isEmpty()) {
+    // UPDATE <table> SET id = ? WHERE company_code = ? AND id <> ?, asked
+    // first, so that a company whose row already has the cloud's id changes
+    // nothing and wakes no watch stream.
+    const SqlExpr others = table.companyCode.equals(_companyCode) && table.id.notEquals(id);
+    const auto stored = co_await _database->select(table).where(others).get();
+    if (stored.isEmpty()) {
         co_return;
     }
-    const QList<SqlValue> updateArgs{SqlValue(id), SqlValue(_companyCode), SqlValue(id)};
-    co_await _database->customStatement(
-        QStringLiteral("UPDATE %1 SET id = ? WHERE company_code = ? AND id <> ?").arg(table), updateArgs, tables);
+    typename Table::Companion aligned;
+    aligned.id = id;
+    co_await _database->update(aligned, others);
 }
 
 // ---- the company row, the operator's settings, the release list

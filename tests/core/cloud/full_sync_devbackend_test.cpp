@@ -658,25 +658,18 @@ TEST_F(FullSyncTest, ASecondSyncOfAnUnchangedCompanyWakesNoWatchStream)
     cloudWrite("company_payroll_settings", QJsonArray{QJsonObject{{"id", 6501}, {"company_code", kCompany}}});
     syncB();
 
-    const QStringList tables = {
-        "company_licenses", "clients", "client_contract_stations", "technicians", "technician_attendances",
-        "technician_expenses", "interventions", "intervention_activities", "custom_activity_types",
-        "intervention_custom_activities", "intervention_stations", "warehouse_stock_items", "warehouse_movements",
-        "tickets", "ticket_messages", "adulticide_campaigns", "larvicide_campaigns", "larvicide_points",
-        "article_categories", "article_catalog_items", "client_documents", "company_material_safety_sheets",
-        "company_branding_settings", "company_attendance_settings", "company_certifications", "company_vehicles",
-        "company_payroll_settings", "company_holidays", "app_releases"};
-    StreamRecorder<QList<SqlRow>> everything(
-        deviceB->database()->watchCustomSelect(QStringLiteral("SELECT 1"), {}, tables));
-    ASSERT_TRUE(everything.waitForCount(1));
+    int emissions = 0;
+    const auto watching = deviceB->watchSyncedTables([&emissions] { ++emissions; });
+    // Each stream emits once when it starts.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return emissions == int(watching.size()); }));
 
     syncB();
     QTest::qWait(200);
-    EXPECT_EQ(everything.values.size(), 1) << "an unchanged sync woke the watch stream";
+    EXPECT_EQ(emissions, int(watching.size())) << "an unchanged sync woke a watch stream";
 
     cloudWrite("clients", QJsonArray{QJsonObject{{"id", 6500}, {"company_code", kCompany}, {"name", "second"}}});
     syncB();
-    EXPECT_TRUE(everything.waitForCount(2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return emissions > int(watching.size()); }));
     EXPECT_EQ(rowOn(*deviceB, &DatabaseTables::clients, 6500)->name, "second");
 }
 
