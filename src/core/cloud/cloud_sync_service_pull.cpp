@@ -75,6 +75,12 @@ template <typename Companion, typename Row> bool holdsSameValues(const Companion
     return true;
 }
 
+// The map of a table whose rows are written as they come.
+template <typename Companion, typename Row> auto plain(Companion (*read)(const CloudRow &))
+{
+    return [read](const CloudRow &row, const Row *) { return std::optional<Companion>(read(row)); };
+}
+
 int pathPointCount(const std::optional<QString> &path)
 {
     if (!path || path->isEmpty()) {
@@ -211,12 +217,33 @@ private:
         std::optional<Row> before;
     };
 
+    // A table's pulled rows between their arrival and their writes: each
+    // mapped to its companion and compared with the local row of its id.
+    template <typename Table> struct Incoming {
+        struct Entry {
+            qint64 id;
+            CloudRow wire;
+            std::optional<typename Table::Row> before;
+            // None when the local row already holds these values.
+            std::optional<typename Table::Companion> change;
+        };
+        QList<Entry> entries;
+        // Rows received, before any was passed over.
+        qsizetype received = 0;
+    };
+    // What a select does with each page as it arrives.
+    using PageHandler = std::function<QCoro::Task<void>(QJsonArray)>;
+
     // Every row of the table with the sync's company code, in pages.
-    QCoro::Task<QJsonArray> _selectAllForCompany(QString table);
+    QCoro::Task<void> _selectAllForCompany(QString table, PageHandler onPage);
     // Every row of the table whose intervention_id is one of the ids, in
     // chunks of ids, each chunk paged.
-    QCoro::Task<QJsonArray> _selectAllForInterventions(QString table, QList<qint64> interventionIds);
-    QCoro::Task<QJsonArray> _selectPages(QString table, QString filterColumn, QJsonValue filter, bool in);
+    QCoro::Task<void> _selectAllForInterventions(QString table, QList<qint64> interventionIds, PageHandler onPage);
+    // Pages of 1000 rows ordered by id descending, for each filter in turn
+    // (one per chunk). The next page is asked for before onPage handles the
+    // one that arrived, so the network and the handling overlap.
+    QCoro::Task<void> _selectPages(QString table, QString filterColumn, QList<QJsonValue> filters, bool in,
+                                   PageHandler onPage);
     // Ids of the table with a queued push or a queued deletion (whatever its
     // status or attempts).
     QCoro::Task<QSet<qint64>> _locallyPendingIds(QString table);
@@ -265,7 +292,8 @@ private:
     // The company-wide pull of one table: select, count line, skip set,
     // writes. map gives the companion of a row, or none to pass over it.
     template <typename Table, typename Map>
-    QCoro::Task<QList<Pulled<typename Table::Row>>> _pullCompanyTable(Table table, Map map);
+    QCoro::Task<QList<Pulled<typename Table::Row>>> _pullCompanyTable(Table table, Map map,
+                                                                       QString arrow = QStringLiteral("→"));
     template <typename Table, typename Map>
     QCoro::Task<QList<Pulled<typename Table::Row>>> _pullInterventionChildren(Table table, Map map);
     // A company table whose rows refer to rows of a parent table:
@@ -276,15 +304,21 @@ private:
     template <typename Table, typename Map>
     QCoro::Task<QList<Pulled<typename Table::Row>>> _pullSingleton(Table table, Map map);
 
-    // Writes the rows in order, a page at a time in one transaction; rows
-    // whose id is in skip are left alone, rows that do not fit are passed
-    // over and logged, rows already stored as they are are not written.
+    // Maps one page of pulled rows and compares each with its local row;
+    // writes nothing. A row that does not fit is passed over and logged.
     template <typename Table, typename Map>
-    QCoro::Task<QList<Pulled<typename Table::Row>>> _writeRows(Table table, QJsonArray rows, QSet<qint64> skip,
-                                                                Map map);
-    // One page's changed rows, in one transaction; when a rule of the local
-    // table refuses one of them, the page is written row by row and the
-    // refused rows are passed over.
+    QCoro::Task<void> _prepare(Table table, QJsonArray page, Map map, Incoming<Table> &incoming);
+    template <typename Table, typename Map>
+    QCoro::Task<void> _prepareWithParents(Table table, QJsonArray page, const char *parentColumn, QString parentTable,
+                                          Map map, Incoming<Table> &incoming);
+    // Writes the changed rows in order, up to 1000 in one transaction; rows
+    // whose id is in skip are left alone. Gives the rows that were not
+    // skipped, with the local row each had before.
+    template <typename Table>
+    QCoro::Task<QList<Pulled<typename Table::Row>>> _write(const Incoming<Table> &incoming, QSet<qint64> skip);
+    // Changed rows in one transaction; when a rule of the local table refuses
+    // one of them, they are written row by row and the refused rows are
+    // passed over.
     template <typename Companion> QCoro::Task<void> _writePage(QString table, QList<Companion> changes);
     template <typename Companion>
     static QCoro::Task<void> _writeOneByOne(DatabaseOps &tx, QString table, QList<Companion> changes);
@@ -413,52 +447,83 @@ QCoro::Task<void> CloudSyncService::TablePulls::_guardedPull(QString label, std:
 
 // ---- selects
 
-QCoro::Task<QJsonArray> CloudSyncService::TablePulls::_selectPages(QString table, QString filterColumn,
-                                                                   QJsonValue filter, bool in)
+QCoro::Task<void> CloudSyncService::TablePulls::_selectPages(QString table, QString filterColumn,
+                                                             QList<QJsonValue> filters, bool in, PageHandler onPage)
 {
-    QJsonArray rows;
-    for (qint64 offset = 0;; offset += kPullPageSize) {
+    if (filters.isEmpty()) {
+        co_return;
+    }
+    const auto request = [&](qsizetype filter, qint64 offset) {
         TableQuery query = _client.from(table);
         if (in) {
-            query.in(filterColumn, filter.toArray());
+            query.in(filterColumn, filters.at(filter).toArray());
         } else {
-            query.eq(filterColumn, filter);
+            query.eq(filterColumn, filters.at(filter));
         }
-        const QJsonArray page =
-            co_await query.order(QStringLiteral("id"), SortOrder::Descending, NullsOrder::Last)
-                .offset(offset)
-                .limit(kPullPageSize)
-                .get();
-        for (const QJsonValue &row : page) {
-            rows.append(row);
+        return query.order(QStringLiteral("id"), SortOrder::Descending, NullsOrder::Last)
+            .offset(offset)
+            .limit(kPullPageSize)
+            .get();
+    };
+    qsizetype filter = 0;
+    qint64 offset = 0;
+    QCoro::Task<QJsonArray> next = request(filter, offset);
+    for (;;) {
+        const QJsonArray page = co_await std::move(next);
+        // A page of fewer rows (also an empty one) ends its filter's pages;
+        // a full one costs one more request.
+        if (page.size() >= kPullPageSize) {
+            offset += kPullPageSize;
+        } else {
+            ++filter;
+            offset = 0;
         }
-        // A page of fewer rows is the last; a full one costs one more request.
-        if (page.size() < kPullPageSize) {
-            co_return rows;
+        const bool more = filter < filters.size();
+        if (more) {
+            next = request(filter, offset);
+        }
+        std::exception_ptr failure;
+        try {
+            co_await onPage(page);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            // No request outlives the pull that asked for it.
+            if (more) {
+                try {
+                    co_await std::move(next);
+                } catch (...) {
+                }
+            }
+            std::rethrow_exception(failure);
+        }
+        if (!more) {
+            co_return;
         }
     }
 }
 
-QCoro::Task<QJsonArray> CloudSyncService::TablePulls::_selectAllForCompany(QString table)
+QCoro::Task<void> CloudSyncService::TablePulls::_selectAllForCompany(QString table, PageHandler onPage)
 {
-    co_return co_await _selectPages(std::move(table), QStringLiteral("company_code"), _companyCode, false);
+    QList<QJsonValue> filters{QJsonValue(_companyCode)};
+    co_await _selectPages(std::move(table), QStringLiteral("company_code"), std::move(filters), false,
+                          std::move(onPage));
 }
 
-QCoro::Task<QJsonArray> CloudSyncService::TablePulls::_selectAllForInterventions(QString table,
-                                                                                 QList<qint64> interventionIds)
+QCoro::Task<void> CloudSyncService::TablePulls::_selectAllForInterventions(QString table, QList<qint64> interventionIds,
+                                                                           PageHandler onPage)
 {
-    QJsonArray rows;
+    QList<QJsonValue> chunks;
     for (qsizetype start = 0; start < interventionIds.size(); start += kPullChunkSize) {
         QJsonArray chunk;
         for (qint64 id : interventionIds.mid(start, kPullChunkSize)) {
             chunk.append(id);
         }
-        const QJsonArray chunkRows = co_await _selectPages(table, QStringLiteral("intervention_id"), chunk, true);
-        for (const QJsonValue &row : chunkRows) {
-            rows.append(row);
-        }
+        chunks.append(chunk);
     }
-    co_return rows;
+    co_await _selectPages(std::move(table), QStringLiteral("intervention_id"), std::move(chunks), true,
+                          std::move(onPage));
 }
 
 // ---- local reads
@@ -519,68 +584,101 @@ QCoro::Task<QSet<qint64>> CloudSyncService::TablePulls::_existingIds(QString tab
 // ---- writes
 
 template <typename Table, typename Map>
-QCoro::Task<QList<CloudSyncService::TablePulls::Pulled<typename Table::Row>>>
-CloudSyncService::TablePulls::_writeRows(Table table, QJsonArray rows, QSet<qint64> skip, Map map)
+QCoro::Task<void> CloudSyncService::TablePulls::_prepare(Table table, QJsonArray page, Map map,
+                                                         Incoming<Table> &incoming)
 {
     using Row = typename Table::Row;
     using Companion = typename Table::Companion;
     const QString name = Table::entityName();
-    QList<Pulled<Row>> pulled;
-    for (qsizetype start = 0; start < rows.size(); start += kPullPageSize) {
-        // The page's rows that may be written: an id that reads, not skipped.
-        QList<CloudRow> page;
-        QList<qint64> ids;
-        for (qsizetype i = start; i < std::min(rows.size(), start + kPullPageSize); ++i) {
-            const QJsonValue value = rows.at(i);
-            if (!value.isObject()) {
-                printPassedOver(name, QStringLiteral("?"), QStringLiteral("la riga non è un oggetto JSON"));
-                continue;
-            }
-            CloudRow row(value.toObject());
-            try {
-                const qint64 id = row.id();
-                if (skip.contains(id)) {
-                    continue;
-                }
-                ids.append(id);
-                page.append(std::move(row));
-            } catch (const CloudRowError &error) {
-                printPassedOver(name, idText(value), QString::fromUtf8(error.what()));
-            }
-        }
-        if (page.isEmpty()) {
+    incoming.received += page.size();
+    // The rows whose id reads.
+    QList<CloudRow> rows;
+    QList<qint64> ids;
+    for (const QJsonValue &value : page) {
+        if (!value.isObject()) {
+            printPassedOver(name, QStringLiteral("?"), QStringLiteral("la riga non è un oggetto JSON"));
             continue;
         }
-        QHash<qint64, Row> stored;
-        QList<Row> storedRows = co_await _database->select(table).where(table.id.isIn(ids)).get();
-        for (Row &row : storedRows) {
-            stored.insert(row.id, std::move(row));
+        CloudRow row(value.toObject());
+        try {
+            ids.append(row.id());
+            rows.append(std::move(row));
+        } catch (const CloudRowError &error) {
+            printPassedOver(name, idText(value), QString::fromUtf8(error.what()));
         }
-
-        QList<Companion> changes;
-        for (const CloudRow &row : page) {
-            const auto found = stored.constFind(row.id());
-            const Row *before = found == stored.cend() ? nullptr : &found.value();
-            std::optional<Companion> companion;
-            try {
-                companion = map(row, before);
-                if (companion) {
-                    Table::validateIntegrity(*companion, true);
-                }
-            } catch (const std::exception &error) {
-                printPassedOver(name, QString::number(row.id()), QString::fromUtf8(error.what()));
-                continue;
-            }
-            if (!companion) {
-                continue;
-            }
-            pulled.append({row, before ? std::optional<Row>(*before) : std::nullopt});
-            if (!before || !holdsSameValues(*companion, *before)) {
-                changes.append(std::move(*companion));
-            }
-        }
-        co_await _writePage(name, std::move(changes));
     }
+    if (rows.isEmpty()) {
+        co_return;
+    }
+    QList<Row> storedRows = co_await _database->select(table).where(table.id.isIn(ids)).get();
+    QHash<qint64, Row> stored;
+    for (Row &row : storedRows) {
+        stored.insert(row.id, std::move(row));
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const CloudRow &row = rows.at(i);
+        const auto found = stored.constFind(ids.at(i));
+        const Row *before = found == stored.cend() ? nullptr : &found.value();
+        std::optional<Companion> companion;
+        try {
+            companion = map(row, before);
+            if (companion) {
+                Table::validateIntegrity(*companion, true);
+            }
+        } catch (const std::exception &error) {
+            printPassedOver(name, QString::number(ids.at(i)), QString::fromUtf8(error.what()));
+            continue;
+        }
+        if (!companion) {
+            continue;
+        }
+        const bool unchanged = before && holdsSameValues(*companion, *before);
+        incoming.entries.append({ids.at(i), row, before ? std::optional<Row>(*before) : std::nullopt,
+                                 unchanged ? std::nullopt : std::move(companion)});
+    }
+}
+
+template <typename Table, typename Map>
+QCoro::Task<void> CloudSyncService::TablePulls::_prepareWithParents(Table table, QJsonArray page,
+                                                                    const char *parentColumn, QString parentTable,
+                                                                    Map map, Incoming<Table> &incoming)
+{
+    QSet<qint64> referenced;
+    for (const QJsonValue &value : page) {
+        const QJsonValue id = value.toObject().value(QLatin1String(parentColumn));
+        if (id.isDouble()) {
+            referenced.insert(id.toInteger());
+        }
+    }
+    const QSet<qint64> parents = co_await _existingIds(std::move(parentTable), std::move(referenced));
+    // A named closure, moved in: GCC 12 destroys the captures of a closure
+    // written out as a coroutine's argument twice.
+    auto mapWithParents = [parents, map](const CloudRow &row, const typename Table::Row *) {
+        return map(row, parents);
+    };
+    co_await _prepare(std::move(table), std::move(page), std::move(mapWithParents), incoming);
+}
+
+template <typename Table>
+QCoro::Task<QList<CloudSyncService::TablePulls::Pulled<typename Table::Row>>>
+CloudSyncService::TablePulls::_write(const Incoming<Table> &incoming, QSet<qint64> skip)
+{
+    const QString name = Table::entityName();
+    QList<Pulled<typename Table::Row>> pulled;
+    QList<typename Table::Companion> changes;
+    for (const auto &entry : incoming.entries) {
+        if (skip.contains(entry.id)) {
+            continue;
+        }
+        pulled.append({entry.wire, entry.before});
+        if (entry.change) {
+            changes.append(*entry.change);
+            if (changes.size() == kPullPageSize) {
+                co_await _writePage(name, std::exchange(changes, {}));
+            }
+        }
+    }
+    co_await _writePage(name, std::move(changes));
     co_return pulled;
 }
 
@@ -630,13 +728,14 @@ QCoro::Task<void> CloudSyncService::TablePulls::_writeOneByOne(DatabaseOps &tx, 
 
 template <typename Table, typename Map>
 QCoro::Task<QList<CloudSyncService::TablePulls::Pulled<typename Table::Row>>>
-CloudSyncService::TablePulls::_pullCompanyTable(Table table, Map map)
+CloudSyncService::TablePulls::_pullCompanyTable(Table table, Map map, QString arrow)
 {
     const QString name = Table::entityName();
-    QJsonArray rows = co_await _selectAllForCompany(name);
-    _printCount(name, rows.size());
+    Incoming<Table> incoming;
+    co_await _selectAllForCompany(name, [&](QJsonArray page) { return _prepare(table, std::move(page), map, incoming); });
+    _printCount(name, incoming.received, arrow);
     QSet<qint64> skip = co_await _locallyPendingIds(name);
-    co_return co_await _writeRows(std::move(table), std::move(rows), std::move(skip), std::move(map));
+    co_return co_await _write(incoming, std::move(skip));
 }
 
 template <typename Table, typename Map>
@@ -644,14 +743,17 @@ QCoro::Task<QList<CloudSyncService::TablePulls::Pulled<typename Table::Row>>>
 CloudSyncService::TablePulls::_pullInterventionChildren(Table table, Map map)
 {
     const QString name = Table::entityName();
-    const QList<qint64> interventionIds = co_await _localInterventionIds();
+    QList<qint64> interventionIds = co_await _localInterventionIds();
     if (interventionIds.isEmpty()) {
         co_return {};
     }
-    QJsonArray rows = co_await _selectAllForInterventions(name, interventionIds);
-    _printCount(name, rows.size());
+    Incoming<Table> incoming;
+    co_await _selectAllForInterventions(name, std::move(interventionIds), [&](QJsonArray page) {
+        return _prepare(table, std::move(page), map, incoming);
+    });
+    _printCount(name, incoming.received);
     QSet<qint64> skip = co_await _locallyPendingIds(name);
-    co_return co_await _writeRows(std::move(table), std::move(rows), std::move(skip), std::move(map));
+    co_return co_await _write(incoming, std::move(skip));
 }
 
 template <typename Table, typename Map>
@@ -659,7 +761,7 @@ QCoro::Task<QList<CloudSyncService::TablePulls::Pulled<typename Table::Row>>>
 CloudSyncService::TablePulls::_pullSingleton(Table table, Map map)
 {
     const QString name = Table::entityName();
-    const QJsonArray rows = co_await _client.from(name).eq(QStringLiteral("company_code"), _companyCode).limit(1).get();
+    QJsonArray rows = co_await _client.from(name).eq(QStringLiteral("company_code"), _companyCode).limit(1).get();
     _printCount(name, rows.size());
     if (rows.isEmpty()) {
         co_return {};
@@ -676,7 +778,9 @@ CloudSyncService::TablePulls::_pullSingleton(Table table, Map map)
         co_return {};
     }
     co_await _alignSingletonLocalId(table, id);
-    co_return co_await _writeRows(std::move(table), rows, std::move(skip), std::move(map));
+    Incoming<Table> incoming;
+    co_await _prepare(table, std::move(rows), std::move(map), incoming);
+    co_return co_await _write(incoming, std::move(skip));
 }
 
 template <typename Table, typename Map>
@@ -684,23 +788,13 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullWithParents(Table table, co
                                                                  QString parentTable, Map map)
 {
     const QString name = Table::entityName();
-    QJsonArray rows = co_await _selectAllForCompany(name);
-    _printCount(name, rows.size());
+    Incoming<Table> incoming;
+    co_await _selectAllForCompany(name, [&](QJsonArray page) {
+        return _prepareWithParents(table, std::move(page), parentColumn, parentTable, map, incoming);
+    });
+    _printCount(name, incoming.received);
     QSet<qint64> skip = co_await _locallyPendingIds(name);
-    QSet<qint64> referenced;
-    for (const QJsonValue &value : rows) {
-        const QJsonValue id = value.toObject().value(QLatin1String(parentColumn));
-        if (id.isDouble()) {
-            referenced.insert(id.toInteger());
-        }
-    }
-    const QSet<qint64> parents = co_await _existingIds(std::move(parentTable), std::move(referenced));
-    // A named closure, moved in: GCC 12 destroys the captures of a closure
-    // written out as a coroutine's argument twice.
-    auto mapWithParents = [parents, map](const CloudRow &row, const typename Table::Row *) {
-        return map(row, parents);
-    };
-    co_await _writeRows(std::move(table), std::move(rows), std::move(skip), std::move(mapWithParents));
+    co_await _write(incoming, std::move(skip));
 }
 
 template <typename Table> QCoro::Task<void> CloudSyncService::TablePulls::_alignSingletonLocalId(Table table, qint64 id)
@@ -824,8 +918,11 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullAppReleases()
 {
     QJsonArray rows = co_await _client.from(QStringLiteral("app_releases")).get();
     print(QStringLiteral("[CloudSync]   \"app_releases\" (globale, nessun filtro) → %1 riga/e.").arg(rows.size()));
-    co_await _writeRows(_database->appReleases(), std::move(rows), {},
-                        [](const CloudRow &row, const AppRelease *) { return std::optional(appReleaseFromCloud(row)); });
+    // Every row, whatever the queues hold.
+    Incoming<AppReleasesTable> incoming;
+    co_await _prepare(_database->appReleases(), std::move(rows), plain<AppReleasesCompanion, AppRelease>(&appReleaseFromCloud),
+                      incoming);
+    co_await _write(incoming, {});
 }
 
 // ---- downloads of the files pulled rows refer to
@@ -850,16 +947,6 @@ bool isEmpty(const std::optional<QString> &text)
 
 // ---- the company tables
 
-namespace {
-
-// The map of a table whose rows are written as they come.
-template <typename Companion, typename Row>
-auto plain(Companion (*read)(const CloudRow &))
-{
-    return [read](const CloudRow &row, const Row *) { return std::optional<Companion>(read(row)); };
-}
-
-} // namespace
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullClients()
 {
@@ -1065,10 +1152,8 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullCompanyPayrollSettings()
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullCompanyHolidays()
 {
-    const QString name = QStringLiteral("company_holidays");
-    QJsonArray rows = co_await _selectAllForCompany(name);
-    _printCount(name, rows.size(), QStringLiteral("->"));
-    QSet<qint64> skip = co_await _locallyPendingIds(name);
-    co_await _writeRows(_database->companyHolidays(), std::move(rows), std::move(skip),
-                        plain<CompanyHolidaysCompanion, CompanyHoliday>(&companyHolidayFromCloud));
+    // The one count line with "->".
+    co_await _pullCompanyTable(_database->companyHolidays(),
+                               plain<CompanyHolidaysCompanion, CompanyHoliday>(&companyHolidayFromCloud),
+                               QStringLiteral("->"));
 }
