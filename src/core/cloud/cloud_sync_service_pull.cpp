@@ -6,8 +6,11 @@
 // ordered by id descending; the intervention children by 150 intervention
 // ids at a time), print the count line, read the table's skip set (ids with
 // a queued push or deletion: the local row wins until the queue entry is
-// gone), then write each remaining row by insert-or-update on its id. The
-// rows of a page go to the database in one transaction, and a row that
+// gone), then write each remaining row by insert-or-update on its id, in
+// the order received. Each page is mapped and compared with the local rows
+// while the next page is on its way; nothing is written before every page
+// has arrived, so a network failure leaves the table as it was. The changed
+// rows go to the database up to 1000 in one transaction, and a row that
 // already holds the cloud's values is not written at all, so a sync of an
 // unchanged company wakes no watch stream.
 //
@@ -29,7 +32,6 @@
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/utils/geo_path_codec.h"
 
-#include <QDebug>
 #include <QJsonArray>
 #include <QSet>
 
