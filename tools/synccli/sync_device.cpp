@@ -4,16 +4,21 @@
 
 #include <stdexcept>
 
-SyncDevice::SyncDevice(const QString &databasePath, const QUrl &backendUrl, const QString &publishableKey)
+SyncDevice::SyncDevice(const QString &databasePath, const QUrl &backendUrl, const QString &publishableKey,
+                       const std::optional<QString> &documentsDir)
     : m_database(std::make_shared<AppDatabase>(databasePath)),
       m_backend(std::make_shared<BackendClient>(backendUrl, publishableKey, m_store)),
-      m_sync(CloudSyncService::create(m_backend, m_database))
+      m_files(documentsDir ? std::make_shared<SupabaseStorageService>(m_database, CloudFiles::forBackend(m_backend),
+                                                                      *documentsDir)
+                           : nullptr),
+      m_sync(CloudSyncService::create(m_backend, m_database, m_files))
 {
 }
 
 SyncDevice::~SyncDevice()
 {
     m_sync.reset();
+    m_files.reset();
     m_database->close();
 }
 
@@ -57,4 +62,44 @@ QCoro::Task<void> SyncDevice::runSync()
 QCoro::Task<void> SyncDevice::runPushQueue()
 {
     co_await m_sync->processPushQueue(m_database);
+}
+
+std::vector<Subscription> SyncDevice::watchSyncedTables(const std::function<void()> &onEmit)
+{
+    std::vector<Subscription> subscriptions;
+    const auto watch = [&](const auto &table) {
+        subscriptions.push_back(m_database->select(table).limit(1).watch().listen([onEmit](const auto &) { onEmit(); }));
+    };
+    const AppDatabase &db = *m_database;
+    watch(db.companyLicenses());
+    watch(db.clients());
+    watch(db.clientContractStations());
+    watch(db.technicians());
+    watch(db.technicianAttendances());
+    watch(db.technicianExpenses());
+    watch(db.interventions());
+    watch(db.interventionActivities());
+    watch(db.customActivityTypes());
+    watch(db.interventionCustomActivities());
+    watch(db.interventionStations());
+    watch(db.warehouseStockItems());
+    watch(db.warehouseMovements());
+    watch(db.tickets());
+    watch(db.ticketMessages());
+    watch(db.adulticideCampaigns());
+    watch(db.larvicideCampaigns());
+    watch(db.larvicidePoints());
+    watch(db.articleCategories());
+    watch(db.articleCatalogItems());
+    watch(db.clientDocuments());
+    watch(db.companyMaterialSafetySheets());
+    watch(db.companyBrandingSettings());
+    watch(db.companyAttendanceSettings());
+    watch(db.companyCertifications());
+    watch(db.companyVehicles());
+    watch(db.companyPayrollSettings());
+    watch(db.companyHolidays());
+    watch(db.appReleases());
+    watch(db.superAdminSettings());
+    return subscriptions;
 }

@@ -5,12 +5,14 @@
 // way the program's sign-in does (provision the backend account, then the
 // password sign-in with the e-mail the backend answers).
 //
-// Not for the program itself: it keeps the backend session in memory only
-// and has no file queue (pulled rows queue no downloads).
+// Not for the program itself: it keeps the backend session in memory only,
+// and it has a file queue only when given a documents folder (without one,
+// pulled rows queue no downloads).
 #pragma once
 
 #include "core/cloud/backend_client.h"
 #include "core/cloud/cloud_sync_service.h"
+#include "core/cloud/supabase_storage_service.h"
 #include "core/database/app_database.h"
 #include "platform/credential_store.h"
 
@@ -18,7 +20,9 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
+#include <vector>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -54,7 +58,8 @@ public:
         QString password;
     };
 
-    SyncDevice(const QString &databasePath, const QUrl &backendUrl, const QString &publishableKey);
+    SyncDevice(const QString &databasePath, const QUrl &backendUrl, const QString &publishableKey,
+               const std::optional<QString> &documentsDir = std::nullopt);
     ~SyncDevice();
     SyncDevice(const SyncDevice &) = delete;
     SyncDevice &operator=(const SyncDevice &) = delete;
@@ -62,6 +67,8 @@ public:
     const std::shared_ptr<AppDatabase> &database() const { return m_database; }
     BackendClient &backend() { return *m_backend; }
     CloudSyncService &sync() { return *m_sync; }
+    // Null without a documents folder.
+    const std::shared_ptr<SupabaseStorageService> &fileQueue() const { return m_files; }
 
     // Opens the file (creating or upgrading it as the program does) and
     // answers its schema version.
@@ -73,10 +80,15 @@ public:
     QCoro::Task<void> runSync();
     QCoro::Task<void> runPushQueue();
 
+    // One watch stream on every table a sync writes; onEmit runs at each
+    // emission (also the first one of each stream, when it starts).
+    std::vector<Subscription> watchSyncedTables(const std::function<void()> &onEmit);
+
 private:
     MemoryCredentialStore m_store;
     std::shared_ptr<AppDatabase> m_database;
     std::shared_ptr<BackendClient> m_backend;
+    std::shared_ptr<SupabaseStorageService> m_files;
     std::shared_ptr<CloudSyncService> m_sync;
     std::optional<Account> m_account;
 };

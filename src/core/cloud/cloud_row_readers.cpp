@@ -1,8 +1,5 @@
 #include "core/cloud/cloud_row_readers.h"
 
-#include "core/utils/geo_path_codec.h"
-#include "core/utils/geo_path_gzip_codec.h"
-#include "core/utils/polyline_codec.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -106,13 +103,16 @@ bool CloudRow::flag(const char *key, bool fallback) const
 
 namespace {
 
+// The instant in whole seconds, the stored precision. Held in UTC: every
+// later conversion of a local date-time asks the C library for the zone
+// again, and a pulled row's date-times are converted several times.
 std::optional<QDateTime> parseTimestamp(const QString &text)
 {
-    QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!parsed.isValid()) {
         return std::nullopt;
     }
-    return parsed;
+    return QDateTime::fromSecsSinceEpoch(parsed.toSecsSinceEpoch(), Qt::UTC);
 }
 
 } // namespace
@@ -631,27 +631,4 @@ AppReleasesCompanion appReleaseFromCloud(const CloudRow &row)
     c.uploadedAt = row.timestamp("uploaded_at");
     c.fileReadyAt = row.optionalTimestamp("file_ready_at");
     return c;
-}
-
-std::optional<QString> technicianPathFromCloud(const CloudRow &row, const std::function<void(QString)> &warn)
-{
-    if (const std::optional<QString> compressed = row.nonEmptyText("technician_path_points_gz")) {
-        try {
-            return encodeGeoPath(decompressBase64GzipGeoPath(*compressed));
-        } catch (const std::exception &error) {
-            warn(QStringLiteral("[CloudSync] technician_path_points_gz corrotto per campagna %1, uso fallback "
-                                "Polyline: %2")
-                     .arg(row.id())
-                     .arg(QString::fromUtf8(error.what())));
-        }
-    }
-    if (const std::optional<QString> polyline = row.nonEmptyText("technician_path_encoded")) {
-        const QDateTime time = row.optionalTimestamp("completed_at").value_or(row.timestamp("created_at"));
-        try {
-            return decodePolylineAsGeoPathJson(*polyline, time);
-        } catch (const PolylineFormatError &error) {
-            throw CloudRowError(QStringLiteral("technician_path_encoded"), QString::fromUtf8(error.what()));
-        }
-    }
-    return std::nullopt;
 }

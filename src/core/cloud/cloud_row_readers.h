@@ -20,7 +20,6 @@
 #include <QJsonObject>
 #include <QString>
 
-#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -169,7 +168,7 @@ WarehouseStockItemsCompanion warehouseStockItemFromCloud(const CloudRow &row);
 WarehouseMovementsCompanion warehouseMovementFromCloud(const CloudRow &row);
 TicketsCompanion ticketFromCloud(const CloudRow &row);
 TicketMessagesCompanion ticketMessageFromCloud(const CloudRow &row);
-// technicianPath: the path derived by technicianPathFromCloud; none leaves
+// technicianPath: the path derived from the cloud forms; none leaves
 // the local path alone. The route text is written only when the row carries
 // a non-empty one.
 AdulticideCampaignsCompanion adulticideCampaignFromCloud(const CloudRow &row,
@@ -196,12 +195,3 @@ CompanyHolidaysCompanion companyHolidayFromCloud(const CloudRow &row);
 // scheduled deletion are written only when the row has their keys.
 CompanyLicensesCompanion companyLicenseFromCloud(const CloudRow &row);
 AppReleasesCompanion appReleaseFromCloud(const CloudRow &row);
-
-// The technician path of an adulticide campaign as the local path JSON,
-// from the compressed form (technician_path_points_gz) or, when that is
-// missing or damaged, from the polyline (technician_path_encoded) with every
-// point at the completion time (the creation time while not completed).
-// None when the row carries neither. A damaged compressed form is reported
-// through warn and the polyline is used; a damaged polyline or date-time
-// fails the row.
-std::optional<QString> technicianPathFromCloud(const CloudRow &row, const std::function<void(QString)> &warn);

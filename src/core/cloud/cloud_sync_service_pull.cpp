@@ -6,8 +6,11 @@
 // ordered by id descending; the intervention children by 150 intervention
 // ids at a time), print the count line, read the table's skip set (ids with
 // a queued push or deletion: the local row wins until the queue entry is
-// gone), then write each remaining row by insert-or-update on its id. The
-// rows of a page go to the database in one transaction, and a row that
+// gone), then write each remaining row by insert-or-update on its id, in
+// the order received. Each page is mapped and compared with the local rows
+// while the next page is on its way; nothing is written before every page
+// has arrived, so a network failure leaves the table as it was. The changed
+// rows go to the database up to 1000 in one transaction, and a row that
 // already holds the cloud's values is not written at all, so a sync of an
 // unchanged company wakes no watch stream.
 //
@@ -21,17 +24,14 @@
 #include "core/cloud/cloud_sync_service.h"
 
 #include "core/cloud/cloud_row_readers.h"
-#include "core/cloud/local_file_paths.h"
-#include "core/cloud/remote_paths.h"
-#include "core/cloud/supabase_storage_service.h"
+#include "core/cloud/cloud_sync_log.h"
+#include "core/cloud/pulled_file_downloads.h"
 #include "core/database/app_database.h"
 #include "core/database/seed/seed_data.h"
 #include "core/database/tenant_write_guard.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/utils/geo_path_codec.h"
 
-#include <QDebug>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QSet>
 
@@ -39,9 +39,13 @@
 
 namespace {
 
-void print(const QString &text)
+using CloudSyncLog::print;
+
+QString unreachedLine(const QString &label)
 {
-    qDebug().noquote() << text;
+    return QStringLiteral("[CloudSync] ✗ PULL \"%1\" FALLITO PRIMA DI RAGGIUNGERE IL SERVER (probabile Firewall di "
+                          "Windows o assenza di rete/DNS).")
+        .arg(label);
 }
 
 QString idText(const QJsonValue &row)
@@ -71,6 +75,12 @@ template <typename Companion, typename Row> bool holdsSameValues(const Companion
         }
     }
     return true;
+}
+
+// The map of a table whose rows are written as they come.
+template <typename Companion, typename Row> auto plain(Companion (*read)(const CloudRow &))
+{
+    return [read](const CloudRow &row, const Row *) { return std::optional<Companion>(read(row)); };
 }
 
 int pathPointCount(const std::optional<QString> &path)
@@ -209,32 +219,65 @@ private:
         std::optional<Row> before;
     };
 
+    // A table's pulled rows between their arrival and their writes: each
+    // mapped to its companion and compared with the local row of its id.
+    template <typename Table> struct Incoming {
+        struct Entry {
+            qint64 id;
+            CloudRow wire;
+            std::optional<typename Table::Row> before;
+            // None when the local row already holds these values.
+            std::optional<typename Table::Companion> change;
+        };
+        QList<Entry> entries;
+        // Rows received, before any was passed over.
+        qsizetype received = 0;
+    };
+    // What a select does with each page as it arrives.
+    using PageHandler = std::function<QCoro::Task<void>(QJsonArray)>;
+
     // Every row of the table with the sync's company code, in pages.
-    QCoro::Task<QJsonArray> _selectAllForCompany(QString table);
+    QCoro::Task<void> _selectAllForCompany(QString table, PageHandler onPage);
     // Every row of the table whose intervention_id is one of the ids, in
     // chunks of ids, each chunk paged.
-    QCoro::Task<QJsonArray> _selectAllForInterventions(QString table, QList<qint64> interventionIds);
-    QCoro::Task<QJsonArray> _selectPages(QString table, QString filterColumn, QJsonValue filter, bool in);
+    QCoro::Task<void> _selectAllForInterventions(QString table, QList<qint64> interventionIds, PageHandler onPage);
+    // Pages of 1000 rows ordered by id descending, for each filter in turn
+    // (one per chunk). The next page is asked for before onPage handles the
+    // one that arrived, so the network and the handling overlap.
+    QCoro::Task<void> _selectPages(QString table, QString filterColumn, QList<QJsonValue> filters, bool in,
+                                   PageHandler onPage);
     // Ids of the table with a queued push or a queued deletion (whatever its
     // status or attempts).
     QCoro::Task<QSet<qint64>> _locallyPendingIds(QString table);
     // Gives the company's local settings row the cloud's id, so that the
     // write that follows updates it instead of adding a second row.
-    QCoro::Task<void> _alignSingletonLocalId(QString table, qint64 id);
+    template <typename Table> QCoro::Task<void> _alignSingletonLocalId(Table table, qint64 id);
     // Stores one company row: removes local rows of its company code under
     // another id, then writes it.
     QCoro::Task<void> _upsertLicenseRow(CloudRow row);
     static QCoro::Task<void> _storeLicense(DatabaseOps &tx, CompanyLicensesTable licenses,
                                            CompanyLicensesCompanion companion, bool removeOthers, bool write);
 
-    // Queues the download of a file this device lacks (the file queue
-    // leaves a download it already holds as it is); nothing where the
-    // service has no file queue.
-    QCoro::Task<void> _queueDownload(QString bucket, QString contentType, QString localPath, QString remotePath);
-    // A shared document (client document, safety sheet): queued when its
-    // cache file is missing.
-    QCoro::Task<void> _queueDocumentIfMissing(QString bucket, QString cacheFolder, const CloudRow &row);
-    QString _documentsDir() const { return _service->_fileQueue ? _service->_fileQueue->documentsDir() : QString(); }
+    // What the download steps of the pulls work with; none where the service
+    // has no file queue (then pulls queue no downloads).
+    std::optional<PullDownloadContext> _downloads() const;
+    // Runs the table's download step for each pulled row, after the writes,
+    // except rows whose local row already showed its files before the pull
+    // (servedLocally), which the step would pass over anyway.
+    // (Defined here: GCC 12 matches no out-of-class definition of it.)
+    template <typename Row, typename Step, typename Served>
+    QCoro::Task<void> _downloadMissingFiles(const QList<Pulled<Row>> &pulled, Step step, Served servedLocally)
+    {
+        const std::optional<PullDownloadContext> context = _downloads();
+        if (!context) {
+            co_return;
+        }
+        for (const Pulled<Row> &row : pulled) {
+            if (!row.before || !servedLocally(*row.before)) {
+                co_await step(*context, row.wire.json());
+            }
+        }
+    }
 
     // Ids of the local interventions of the company.
     QCoro::Task<QList<qint64>> _localInterventionIds();
@@ -251,7 +294,8 @@ private:
     // The company-wide pull of one table: select, count line, skip set,
     // writes. map gives the companion of a row, or none to pass over it.
     template <typename Table, typename Map>
-    QCoro::Task<QList<Pulled<typename Table::Row>>> _pullCompanyTable(Table table, Map map);
+    QCoro::Task<QList<Pulled<typename Table::Row>>> _pullCompanyTable(Table table, Map map,
+                                                                       QString arrow = QStringLiteral("→"));
     template <typename Table, typename Map>
     QCoro::Task<QList<Pulled<typename Table::Row>>> _pullInterventionChildren(Table table, Map map);
     // A company table whose rows refer to rows of a parent table:
@@ -262,15 +306,21 @@ private:
     template <typename Table, typename Map>
     QCoro::Task<QList<Pulled<typename Table::Row>>> _pullSingleton(Table table, Map map);
 
-    // Writes the rows in order, a page at a time in one transaction; rows
-    // whose id is in skip are left alone, rows that do not fit are passed
-    // over and logged, rows already stored as they are are not written.
+    // Maps one page of pulled rows and compares each with its local row;
+    // writes nothing. A row that does not fit is passed over and logged.
     template <typename Table, typename Map>
-    QCoro::Task<QList<Pulled<typename Table::Row>>> _writeRows(Table table, QJsonArray rows, QSet<qint64> skip,
-                                                                Map map);
-    // One page's changed rows, in one transaction; when a rule of the local
-    // table refuses one of them, the page is written row by row and the
-    // refused rows are passed over.
+    QCoro::Task<void> _prepare(Table table, QJsonArray page, Map map, Incoming<Table> &incoming);
+    template <typename Table, typename Map>
+    QCoro::Task<void> _prepareWithParents(Table table, QJsonArray page, const char *parentColumn, QString parentTable,
+                                          Map map, Incoming<Table> &incoming);
+    // Writes the changed rows in order, up to 1000 in one transaction; rows
+    // whose id is in skip are left alone. Gives the rows that were not
+    // skipped, with the local row each had before.
+    template <typename Table>
+    QCoro::Task<QList<Pulled<typename Table::Row>>> _write(const Incoming<Table> &incoming, QSet<qint64> skip);
+    // Changed rows in one transaction; when a rule of the local table refuses
+    // one of them, they are written row by row and the refused rows are
+    // passed over.
     template <typename Companion> QCoro::Task<void> _writePage(QString table, QList<Companion> changes);
     template <typename Companion>
     static QCoro::Task<void> _writeOneByOne(DatabaseOps &tx, QString table, QList<Companion> changes);
@@ -372,89 +422,110 @@ QCoro::Task<void> CloudSyncService::TablePulls::_guardedPull(QString label, std:
         print(QStringLiteral("[CloudSync] ✓ PULL \"%1\" completato.").arg(label));
         co_return;
     }
-    QString text;
+    const QString stackLabel = QStringLiteral("[CloudSync] stack trace PULL \"%1\"").arg(label);
     try {
         std::rethrow_exception(failure);
     } catch (const ServerRefusalError &refusal) {
-        text = QStringLiteral("[CloudSync] ✗ PULL \"%1\" RESPINTO DAL SERVER (non è un problema di rete/Firewall).\n"
-                              "    code=%2\n    message=%3\n    details=%4\n    hint=%5\n")
-                   .arg(label, refusal.code(), refusal.message(), refusal.details(), refusal.hint()) +
-               QStringLiteral(
-                   "    → Se la tabella esiste ma non restituisce righe che sai essere presenti: una policy RLS "
-                   "`tenant_isolation` sta nascondendo i dati — verifica che questo dispositivo abbia una sessione "
-                   "Supabase Auth stabilita (vedi \"Sessione Supabase Auth stabilita per ...\" più sopra nei log) e "
-                   "che `user_company_roles` contenga davvero la riga per questo utente.\n"
-                   "    → Se code è PGRST204/PGRST205 o il messaggio cita \"relation ... does not exist\"/\"column ... "
-                   "does not exist\"/\"Could not find the ... in the schema cache\": esegui/ri-esegui INTEGRALMENTE "
-                   "supabase/schema.sql nel SQL Editor di Supabase.");
+        CloudSyncLog::printRefusal(
+            QStringLiteral("[CloudSync] ✗ PULL \"%1\" RESPINTO DAL SERVER (non è un problema di rete/Firewall).")
+                .arg(label),
+            refusal,
+            {QStringLiteral("Se la tabella esiste ma non restituisce righe che sai essere presenti: una policy RLS "
+                            "`tenant_isolation` sta nascondendo i dati — verifica che questo dispositivo abbia una "
+                            "sessione Supabase Auth stabilita (vedi \"Sessione Supabase Auth stabilita per ...\" più "
+                            "sopra nei log) e che `user_company_roles` contenga davvero la riga per questo utente."),
+             QStringLiteral("Se code è PGRST204/PGRST205 o il messaggio cita \"relation ... does not exist\"/\"column "
+                            "... does not exist\"/\"Could not find the ... in the schema cache\": esegui/ri-esegui "
+                            "INTEGRALMENTE supabase/schema.sql nel SQL Editor di Supabase.")},
+            stackLabel);
+    } catch (const std::exception &error) {
+        CloudSyncLog::printUnreached(unreachedLine(label), error, {}, stackLabel);
     } catch (...) {
-        const QString described = UncaughtErrors::describe(failure);
-        const qsizetype colon = described.indexOf(QStringLiteral(": "));
-        QString type = colon < 0 ? described : described.left(colon);
-        QString detail = colon < 0 ? described : described.mid(colon + 2);
-        try {
-            std::rethrow_exception(failure);
-        } catch (const BackendError &error) {
-            type = error.typeName();
-            detail = error.text();
-        } catch (...) {
-        }
-        text = QStringLiteral("[CloudSync] ✗ PULL \"%1\" FALLITO PRIMA DI RAGGIUNGERE IL SERVER (probabile Firewall "
-                              "di Windows o assenza di rete/DNS).\n    tipo eccezione: %2\n    dettaglio: %3")
-                   .arg(label, type, detail);
+        CloudSyncLog::printUnreached(unreachedLine(label),
+                                     std::runtime_error(UncaughtErrors::describe(failure).toStdString()), {},
+                                     stackLabel);
     }
-    print(text);
-    print(QStringLiteral("[CloudSync] stack trace PULL \"%1\"\n%2").arg(label, UncaughtErrors::currentStackTrace()));
 }
 
 // ---- selects
 
-QCoro::Task<QJsonArray> CloudSyncService::TablePulls::_selectPages(QString table, QString filterColumn,
-                                                                   QJsonValue filter, bool in)
+QCoro::Task<void> CloudSyncService::TablePulls::_selectPages(QString table, QString filterColumn,
+                                                             QList<QJsonValue> filters, bool in, PageHandler onPage)
 {
-    QJsonArray rows;
-    for (qint64 offset = 0;; offset += kPullPageSize) {
+    if (filters.isEmpty()) {
+        co_return;
+    }
+    const auto request = [&](qsizetype filter, qint64 offset) {
         TableQuery query = _client.from(table);
         if (in) {
-            query.in(filterColumn, filter.toArray());
+            query.in(filterColumn, filters.at(filter).toArray());
         } else {
-            query.eq(filterColumn, filter);
+            query.eq(filterColumn, filters.at(filter));
         }
-        const QJsonArray page =
-            co_await query.order(QStringLiteral("id"), SortOrder::Descending, NullsOrder::Last)
-                .offset(offset)
-                .limit(kPullPageSize)
-                .get();
-        for (const QJsonValue &row : page) {
-            rows.append(row);
+        return query.order(QStringLiteral("id"), SortOrder::Descending, NullsOrder::Last)
+            .offset(offset)
+            .limit(kPullPageSize)
+            .get();
+    };
+    qsizetype filter = 0;
+    qint64 offset = 0;
+    QCoro::Task<QJsonArray> next = request(filter, offset);
+    for (;;) {
+        const QJsonArray page = co_await std::move(next);
+        // A page of fewer rows (also an empty one) ends its filter's pages;
+        // a full one costs one more request.
+        if (page.size() >= kPullPageSize) {
+            offset += kPullPageSize;
+        } else {
+            ++filter;
+            offset = 0;
         }
-        // A page of fewer rows is the last; a full one costs one more request.
-        if (page.size() < kPullPageSize) {
-            co_return rows;
+        const bool more = filter < filters.size();
+        if (more) {
+            next = request(filter, offset);
+        }
+        std::exception_ptr failure;
+        try {
+            co_await onPage(page);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            // No request outlives the pull that asked for it.
+            if (more) {
+                try {
+                    co_await std::move(next);
+                } catch (...) {
+                }
+            }
+            std::rethrow_exception(failure);
+        }
+        if (!more) {
+            co_return;
         }
     }
 }
 
-QCoro::Task<QJsonArray> CloudSyncService::TablePulls::_selectAllForCompany(QString table)
+QCoro::Task<void> CloudSyncService::TablePulls::_selectAllForCompany(QString table, PageHandler onPage)
 {
-    co_return co_await _selectPages(std::move(table), QStringLiteral("company_code"), _companyCode, false);
+    QList<QJsonValue> filters{QJsonValue(_companyCode)};
+    co_await _selectPages(std::move(table), QStringLiteral("company_code"), std::move(filters), false,
+                          std::move(onPage));
 }
 
-QCoro::Task<QJsonArray> CloudSyncService::TablePulls::_selectAllForInterventions(QString table,
-                                                                                 QList<qint64> interventionIds)
+QCoro::Task<void> CloudSyncService::TablePulls::_selectAllForInterventions(QString table, QList<qint64> interventionIds,
+                                                                           PageHandler onPage)
 {
-    QJsonArray rows;
+    QList<QJsonValue> chunks;
     for (qsizetype start = 0; start < interventionIds.size(); start += kPullChunkSize) {
         QJsonArray chunk;
         for (qint64 id : interventionIds.mid(start, kPullChunkSize)) {
             chunk.append(id);
         }
-        const QJsonArray chunkRows = co_await _selectPages(table, QStringLiteral("intervention_id"), chunk, true);
-        for (const QJsonValue &row : chunkRows) {
-            rows.append(row);
-        }
+        chunks.append(chunk);
     }
-    co_return rows;
+    co_await _selectPages(std::move(table), QStringLiteral("intervention_id"), std::move(chunks), true,
+                          std::move(onPage));
 }
 
 // ---- local reads
@@ -463,12 +534,15 @@ QCoro::Task<QSet<qint64>> CloudSyncService::TablePulls::_locallyPendingIds(QStri
 {
     QSet<qint64> ids;
     const auto pushes = _database->pendingPushes();
-    for (const PendingPush &push : co_await _database->select(pushes).where(pushes.targetTableName.equals(table)).get()) {
+    const QList<PendingPush> queuedPushes =
+        co_await _database->select(pushes).where(pushes.targetTableName.equals(table)).get();
+    for (const PendingPush &push : queuedPushes) {
         ids.insert(push.recordId);
     }
     const auto deletions = _database->pendingDeletions();
-    for (const PendingDeletion &deletion :
-         co_await _database->select(deletions).where(deletions.targetTableName.equals(table)).get()) {
+    const QList<PendingDeletion> queuedDeletions =
+        co_await _database->select(deletions).where(deletions.targetTableName.equals(table)).get();
+    for (const PendingDeletion &deletion : queuedDeletions) {
         ids.insert(deletion.remoteRecordId);
     }
     co_return ids;
@@ -479,9 +553,8 @@ QCoro::Task<QList<qint64>> CloudSyncService::TablePulls::_localInterventionIds()
     QList<qint64> ids;
     // Arguments built apart: GCC 12 rejects braced lists in a co_await.
     const QList<SqlValue> args{SqlValue(_companyCode)};
-    const QStringList reads{QStringLiteral("interventions")};
-    const QList<SqlRow> rows = co_await _database->customSelect(
-        QStringLiteral("SELECT id FROM interventions WHERE company_code = ?"), args, reads);
+    const QList<SqlRow> rows =
+        co_await _database->customSelect(QStringLiteral("SELECT id FROM interventions WHERE company_code = ?"), args);
     for (const SqlRow &row : rows) {
         ids.append(std::get<qint64>(row.value(QStringLiteral("id"))));
     }
@@ -501,9 +574,8 @@ QCoro::Task<QSet<qint64>> CloudSyncService::TablePulls::_existingIds(QString tab
             args.append(SqlValue(id));
         }
         // table is one of this file's table names, never text from a row.
-        const QStringList reads{table};
         const QList<SqlRow> rows = co_await _database->customSelect(
-            QStringLiteral("SELECT id FROM %1 WHERE id IN (%2)").arg(table, marks.join(QLatin1Char(','))), args, reads);
+            QStringLiteral("SELECT id FROM %1 WHERE id IN (%2)").arg(table, marks.join(QLatin1Char(','))), args);
         for (const SqlRow &row : rows) {
             existing.insert(std::get<qint64>(row.value(QStringLiteral("id"))));
         }
@@ -514,67 +586,101 @@ QCoro::Task<QSet<qint64>> CloudSyncService::TablePulls::_existingIds(QString tab
 // ---- writes
 
 template <typename Table, typename Map>
-QCoro::Task<QList<CloudSyncService::TablePulls::Pulled<typename Table::Row>>>
-CloudSyncService::TablePulls::_writeRows(Table table, QJsonArray rows, QSet<qint64> skip, Map map)
+QCoro::Task<void> CloudSyncService::TablePulls::_prepare(Table table, QJsonArray page, Map map,
+                                                         Incoming<Table> &incoming)
 {
     using Row = typename Table::Row;
     using Companion = typename Table::Companion;
     const QString name = Table::entityName();
-    QList<Pulled<Row>> pulled;
-    for (qsizetype start = 0; start < rows.size(); start += kPullPageSize) {
-        // The page's rows that may be written: an id that reads, not skipped.
-        QList<CloudRow> page;
-        QList<qint64> ids;
-        for (qsizetype i = start; i < std::min(rows.size(), start + kPullPageSize); ++i) {
-            const QJsonValue value = rows.at(i);
-            if (!value.isObject()) {
-                printPassedOver(name, QStringLiteral("?"), QStringLiteral("la riga non è un oggetto JSON"));
-                continue;
-            }
-            CloudRow row(value.toObject());
-            try {
-                const qint64 id = row.id();
-                if (skip.contains(id)) {
-                    continue;
-                }
-                ids.append(id);
-                page.append(std::move(row));
-            } catch (const CloudRowError &error) {
-                printPassedOver(name, idText(value), QString::fromUtf8(error.what()));
-            }
-        }
-        if (page.isEmpty()) {
+    incoming.received += page.size();
+    // The rows whose id reads.
+    QList<CloudRow> rows;
+    QList<qint64> ids;
+    for (const QJsonValue &value : page) {
+        if (!value.isObject()) {
+            printPassedOver(name, QStringLiteral("?"), QStringLiteral("la riga non è un oggetto JSON"));
             continue;
         }
-        QHash<qint64, Row> stored;
-        for (Row &row : co_await _database->select(table).where(table.id.isIn(ids)).get()) {
-            stored.insert(row.id, std::move(row));
+        CloudRow row(value.toObject());
+        try {
+            ids.append(row.id());
+            rows.append(std::move(row));
+        } catch (const CloudRowError &error) {
+            printPassedOver(name, idText(value), QString::fromUtf8(error.what()));
         }
-
-        QList<Companion> changes;
-        for (const CloudRow &row : page) {
-            const auto found = stored.constFind(row.id());
-            const Row *before = found == stored.cend() ? nullptr : &found.value();
-            std::optional<Companion> companion;
-            try {
-                companion = map(row, before);
-                if (companion) {
-                    Table::validateIntegrity(*companion, true);
-                }
-            } catch (const std::exception &error) {
-                printPassedOver(name, QString::number(row.id()), QString::fromUtf8(error.what()));
-                continue;
-            }
-            if (!companion) {
-                continue;
-            }
-            pulled.append({row, before ? std::optional<Row>(*before) : std::nullopt});
-            if (!before || !holdsSameValues(*companion, *before)) {
-                changes.append(std::move(*companion));
-            }
-        }
-        co_await _writePage(name, std::move(changes));
     }
+    if (rows.isEmpty()) {
+        co_return;
+    }
+    QList<Row> storedRows = co_await _database->select(table).where(table.id.isIn(ids)).get();
+    QHash<qint64, Row> stored;
+    for (Row &row : storedRows) {
+        stored.insert(row.id, std::move(row));
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const CloudRow &row = rows.at(i);
+        const auto found = stored.constFind(ids.at(i));
+        const Row *before = found == stored.cend() ? nullptr : &found.value();
+        std::optional<Companion> companion;
+        try {
+            companion = map(row, before);
+            if (companion) {
+                Table::validateIntegrity(*companion, true);
+            }
+        } catch (const std::exception &error) {
+            printPassedOver(name, QString::number(ids.at(i)), QString::fromUtf8(error.what()));
+            continue;
+        }
+        if (!companion) {
+            continue;
+        }
+        const bool unchanged = before && holdsSameValues(*companion, *before);
+        incoming.entries.append({ids.at(i), row, before ? std::optional<Row>(*before) : std::nullopt,
+                                 unchanged ? std::nullopt : std::move(companion)});
+    }
+}
+
+template <typename Table, typename Map>
+QCoro::Task<void> CloudSyncService::TablePulls::_prepareWithParents(Table table, QJsonArray page,
+                                                                    const char *parentColumn, QString parentTable,
+                                                                    Map map, Incoming<Table> &incoming)
+{
+    QSet<qint64> referenced;
+    for (const QJsonValue &value : page) {
+        const QJsonValue id = value.toObject().value(QLatin1String(parentColumn));
+        if (id.isDouble()) {
+            referenced.insert(id.toInteger());
+        }
+    }
+    const QSet<qint64> parents = co_await _existingIds(std::move(parentTable), std::move(referenced));
+    // A named closure, moved in: GCC 12 destroys the captures of a closure
+    // written out as a coroutine's argument twice.
+    auto mapWithParents = [parents, map](const CloudRow &row, const typename Table::Row *) {
+        return map(row, parents);
+    };
+    co_await _prepare(std::move(table), std::move(page), std::move(mapWithParents), incoming);
+}
+
+template <typename Table>
+QCoro::Task<QList<CloudSyncService::TablePulls::Pulled<typename Table::Row>>>
+CloudSyncService::TablePulls::_write(const Incoming<Table> &incoming, QSet<qint64> skip)
+{
+    const QString name = Table::entityName();
+    QList<Pulled<typename Table::Row>> pulled;
+    QList<typename Table::Companion> changes;
+    for (const auto &entry : incoming.entries) {
+        if (skip.contains(entry.id)) {
+            continue;
+        }
+        pulled.append({entry.wire, entry.before});
+        if (entry.change) {
+            changes.append(*entry.change);
+            if (changes.size() == kPullPageSize) {
+                co_await _writePage(name, std::exchange(changes, {}));
+            }
+        }
+    }
+    co_await _writePage(name, std::move(changes));
     co_return pulled;
 }
 
@@ -624,13 +730,14 @@ QCoro::Task<void> CloudSyncService::TablePulls::_writeOneByOne(DatabaseOps &tx, 
 
 template <typename Table, typename Map>
 QCoro::Task<QList<CloudSyncService::TablePulls::Pulled<typename Table::Row>>>
-CloudSyncService::TablePulls::_pullCompanyTable(Table table, Map map)
+CloudSyncService::TablePulls::_pullCompanyTable(Table table, Map map, QString arrow)
 {
     const QString name = Table::entityName();
-    QJsonArray rows = co_await _selectAllForCompany(name);
-    _printCount(name, rows.size());
+    Incoming<Table> incoming;
+    co_await _selectAllForCompany(name, [&](QJsonArray page) { return _prepare(table, std::move(page), map, incoming); });
+    _printCount(name, incoming.received, arrow);
     QSet<qint64> skip = co_await _locallyPendingIds(name);
-    co_return co_await _writeRows(std::move(table), std::move(rows), std::move(skip), std::move(map));
+    co_return co_await _write(incoming, std::move(skip));
 }
 
 template <typename Table, typename Map>
@@ -638,14 +745,17 @@ QCoro::Task<QList<CloudSyncService::TablePulls::Pulled<typename Table::Row>>>
 CloudSyncService::TablePulls::_pullInterventionChildren(Table table, Map map)
 {
     const QString name = Table::entityName();
-    const QList<qint64> interventionIds = co_await _localInterventionIds();
+    QList<qint64> interventionIds = co_await _localInterventionIds();
     if (interventionIds.isEmpty()) {
         co_return {};
     }
-    QJsonArray rows = co_await _selectAllForInterventions(name, interventionIds);
-    _printCount(name, rows.size());
+    Incoming<Table> incoming;
+    co_await _selectAllForInterventions(name, std::move(interventionIds), [&](QJsonArray page) {
+        return _prepare(table, std::move(page), map, incoming);
+    });
+    _printCount(name, incoming.received);
     QSet<qint64> skip = co_await _locallyPendingIds(name);
-    co_return co_await _writeRows(std::move(table), std::move(rows), std::move(skip), std::move(map));
+    co_return co_await _write(incoming, std::move(skip));
 }
 
 template <typename Table, typename Map>
@@ -653,7 +763,7 @@ QCoro::Task<QList<CloudSyncService::TablePulls::Pulled<typename Table::Row>>>
 CloudSyncService::TablePulls::_pullSingleton(Table table, Map map)
 {
     const QString name = Table::entityName();
-    const QJsonArray rows = co_await _client.from(name).eq(QStringLiteral("company_code"), _companyCode).limit(1).get();
+    QJsonArray rows = co_await _client.from(name).eq(QStringLiteral("company_code"), _companyCode).limit(1).get();
     _printCount(name, rows.size());
     if (rows.isEmpty()) {
         co_return {};
@@ -669,8 +779,10 @@ CloudSyncService::TablePulls::_pullSingleton(Table table, Map map)
     if (skip.contains(id)) {
         co_return {};
     }
-    co_await _alignSingletonLocalId(name, id);
-    co_return co_await _writeRows(std::move(table), rows, std::move(skip), std::move(map));
+    co_await _alignSingletonLocalId(table, id);
+    Incoming<Table> incoming;
+    co_await _prepare(table, std::move(rows), std::move(map), incoming);
+    co_return co_await _write(incoming, std::move(skip));
 }
 
 template <typename Table, typename Map>
@@ -678,35 +790,28 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullWithParents(Table table, co
                                                                  QString parentTable, Map map)
 {
     const QString name = Table::entityName();
-    QJsonArray rows = co_await _selectAllForCompany(name);
-    _printCount(name, rows.size());
+    Incoming<Table> incoming;
+    co_await _selectAllForCompany(name, [&](QJsonArray page) {
+        return _prepareWithParents(table, std::move(page), parentColumn, parentTable, map, incoming);
+    });
+    _printCount(name, incoming.received);
     QSet<qint64> skip = co_await _locallyPendingIds(name);
-    QSet<qint64> referenced;
-    for (const QJsonValue &value : rows) {
-        const QJsonValue id = value.toObject().value(QLatin1String(parentColumn));
-        if (id.isDouble()) {
-            referenced.insert(id.toInteger());
-        }
-    }
-    const QSet<qint64> parents = co_await _existingIds(std::move(parentTable), std::move(referenced));
-    co_await _writeRows(std::move(table), std::move(rows), std::move(skip),
-                        [parents, map](const CloudRow &row, const typename Table::Row *) { return map(row, parents); });
+    co_await _write(incoming, std::move(skip));
 }
 
-QCoro::Task<void> CloudSyncService::TablePulls::_alignSingletonLocalId(QString table, qint64 id)
+template <typename Table> QCoro::Task<void> CloudSyncService::TablePulls::_alignSingletonLocalId(Table table, qint64 id)
 {
-    // Asked first, so that a company whose row already has the cloud's id
-    // changes nothing and wakes no watch stream.
-    const QStringList tables{table};
-    const QList<SqlValue> otherArgs{SqlValue(_companyCode), SqlValue(id)};
-    const QList<SqlRow> others = co_await _database->customSelect(
-        QStringLiteral("SELECT id FROM %1 WHERE company_code = ? AND id <> ?").arg(table), otherArgs, tables);
-    if (others.isEmpty()) {
+    // UPDATE <table> SET id = ? WHERE company_code = ? AND id <> ?, asked
+    // first, so that a company whose row already has the cloud's id changes
+    // nothing and wakes no watch stream.
+    const SqlExpr others = table.companyCode.equals(_companyCode) && table.id.notEquals(id);
+    const auto stored = co_await _database->select(table).where(others).get();
+    if (stored.isEmpty()) {
         co_return;
     }
-    const QList<SqlValue> updateArgs{SqlValue(id), SqlValue(_companyCode), SqlValue(id)};
-    co_await _database->customStatement(
-        QStringLiteral("UPDATE %1 SET id = ? WHERE company_code = ? AND id <> ?").arg(table), updateArgs, tables);
+    typename Table::Companion aligned;
+    aligned.id = id;
+    co_await _database->update(aligned, others);
 }
 
 // ---- the company row, the operator's settings, the release list
@@ -815,36 +920,22 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullAppReleases()
 {
     QJsonArray rows = co_await _client.from(QStringLiteral("app_releases")).get();
     print(QStringLiteral("[CloudSync]   \"app_releases\" (globale, nessun filtro) → %1 riga/e.").arg(rows.size()));
-    co_await _writeRows(_database->appReleases(), std::move(rows), {},
-                        [](const CloudRow &row, const AppRelease *) { return std::optional(appReleaseFromCloud(row)); });
+    // Every row, whatever the queues hold.
+    Incoming<AppReleasesTable> incoming;
+    co_await _prepare(_database->appReleases(), std::move(rows), plain<AppReleasesCompanion, AppRelease>(&appReleaseFromCloud),
+                      incoming);
+    co_await _write(incoming, {});
 }
 
 // ---- downloads of the files pulled rows refer to
 
-QCoro::Task<void> CloudSyncService::TablePulls::_queueDownload(QString bucket, QString contentType, QString localPath,
-                                                               QString remotePath)
+std::optional<PullDownloadContext> CloudSyncService::TablePulls::_downloads() const
 {
-    if (!_service->_fileQueue) {
-        co_return;
+    const std::shared_ptr<SupabaseStorageService> &storage = _service->_fileQueue;
+    if (!storage) {
+        return std::nullopt;
     }
-    co_await _service->_fileQueue->enqueueDownload(
-        FileTransferRequest{std::move(bucket), _companyCode, std::move(contentType), std::move(localPath),
-                            std::move(remotePath)});
-}
-
-QCoro::Task<void> CloudSyncService::TablePulls::_queueDocumentIfMissing(QString bucket, QString cacheFolder,
-                                                                        const CloudRow &row)
-{
-    if (!_service->_fileQueue) {
-        co_return;
-    }
-    const QString remotePath = row.text("remote_storage_path");
-    const QString localPath = documentLocalCachePath(_documentsDir(), cacheFolder, row.text("file_type"), remotePath);
-    if (QFileInfo::exists(localPath)) {
-        co_return;
-    }
-    co_await _queueDownload(std::move(bucket), mimeTypeForExtension(remotePathExtension(remotePath)), localPath,
-                            remotePath);
+    return PullDownloadContext{_database, storage, _companyCode, storage->documentsDir()};
 }
 
 namespace {
@@ -858,16 +949,6 @@ bool isEmpty(const std::optional<QString> &text)
 
 // ---- the company tables
 
-namespace {
-
-// The map of a table whose rows are written as they come.
-template <typename Companion, typename Row>
-auto plain(Companion (*read)(const CloudRow &))
-{
-    return [read](const CloudRow &row, const Row *) { return std::optional<Companion>(read(row)); };
-}
-
-} // namespace
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullClients()
 {
@@ -907,19 +988,9 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullInterventions()
 {
     const auto pulled =
         co_await _pullCompanyTable(_database->interventions(), plain<InterventionsCompanion, Intervention>(&interventionFromCloud));
-    // Signatures this device lacks, the technician's first.
-    for (const auto &[wire, before] : pulled) {
-        for (const bool technician : {true, false}) {
-            const std::optional<QString> remotePath =
-                wire.nonEmptyText(technician ? "technician_signature_path" : "client_signature_path");
-            const std::optional<QString> localPath =
-                !before ? std::nullopt : technician ? before->technicianSignaturePath : before->clientSignaturePath;
-            if (remotePath && isEmpty(localPath)) {
-                co_await _queueDownload(bucket::signatures, QStringLiteral("image/png"),
-                                        signatureLocalPath(_documentsDir(), wire.id(), technician), *remotePath);
-            }
-        }
-    }
+    co_await _downloadMissingFiles(pulled, &enqueueInterventionSignatureDownloads, [](const Intervention &local) {
+        return !isEmpty(local.technicianSignaturePath) && !isEmpty(local.clientSignaturePath);
+    });
 }
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullInterventionActivities()
@@ -945,15 +1016,8 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullInterventionStations()
 {
     const auto pulled = co_await _pullInterventionChildren(
         _database->interventionStations(), plain<InterventionStationsCompanion, InterventionStation>(&interventionStationFromCloud));
-    for (const auto &[wire, before] : pulled) {
-        const std::optional<QString> remotePath = wire.nonEmptyText("anomaly_photo_path");
-        if (remotePath && (!before || isEmpty(before->anomalyPhotoPath))) {
-            co_await _queueDownload(
-                bucket::stationAnomalies, QStringLiteral("image/jpeg"),
-                stationAnomalyLocalPath(_documentsDir(), wire.whole("intervention_id"), wire.text("station_code")),
-                *remotePath);
-        }
-    }
+    co_await _downloadMissingFiles(pulled, &enqueueStationAnomalyDownload,
+                                   [](const InterventionStation &local) { return !isEmpty(local.anomalyPhotoPath); });
 }
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullWarehouseStockItems()
@@ -989,22 +1053,18 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullTicketMessages()
 QCoro::Task<void> CloudSyncService::TablePulls::_pullAdulticideCampaigns()
 {
     const auto pulled = co_await _pullCompanyTable(_database->adulticideCampaigns(), [](const CloudRow &row, const AdulticideCampaign *local) {
+        // The path's points carry the completion time, else the creation time,
+        // when only the polyline form is usable.
+        const QDateTime pointsTime = row.optionalTimestamp("completed_at").value_or(row.timestamp("created_at"));
         AdulticideCampaignsCompanion campaign =
-            adulticideCampaignFromCloud(row, technicianPathFromCloud(row, [](const QString &line) { print(line); }));
+            adulticideCampaignFromCloud(row, technicianPathFromWire(row.id(), row.json(), pointsTime));
         if (local) {
             keepLocalRecording(campaign, *local);
         }
         return std::optional(std::move(campaign));
     });
-    // The planned route: its KML text lands in the campaign row, not in a
-    // file, so the queue entry names the row instead of a local path.
-    for (const auto &[wire, before] : pulled) {
-        const std::optional<QString> remotePath = wire.nonEmptyText("kml_remote_path");
-        if (remotePath && (!before || isEmpty(before->kmlTrackBase))) {
-            co_await _queueDownload(bucket::campaignKml, QStringLiteral("application/gzip"),
-                                    campaignKmlMarker(wire.id()), *remotePath);
-        }
-    }
+    co_await _downloadMissingFiles(pulled, &enqueueCampaignKmlDownload,
+                                   [](const AdulticideCampaign &local) { return !isEmpty(local.kmlTrackBase); });
 }
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullLarvicideCampaigns()
@@ -1028,29 +1088,18 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullArticles()
 {
     const auto pulled = co_await _pullCompanyTable(_database->articleCatalogItems(),
                                                    plain<ArticleCatalogItemsCompanion, ArticleCatalogItem>(&articleFromCloud));
-    // A photo is fetched only while the article shows none of its own (or
-    // the placeholder picture); a local photo is never replaced.
-    for (const auto &[wire, before] : pulled) {
-        const std::optional<QString> remotePath = wire.nonEmptyText("photo_placeholder");
-        const bool lacksPhoto = !before || before->photoPlaceholder.isEmpty() ||
-                                before->photoPlaceholder == QLatin1String(seed::kNoPhotoAsset);
-        if (remotePath && lacksPhoto) {
-            const QString extension = remotePathExtension(*remotePath);
-            co_await _queueDownload(
-                bucket::articlePhotos, mimeTypeForExtension(extension),
-                articlePhotoLocalPath(_documentsDir(), _companyCode, wire.text("code"), extension), *remotePath);
-        }
-    }
+    // A local photo is never replaced by the cloud's.
+    co_await _downloadMissingFiles(pulled, &enqueueArticlePhotoDownload, [](const ArticleCatalogItem &local) {
+        return !local.photoPlaceholder.isEmpty() && local.photoPlaceholder != QLatin1String(seed::kNoPhotoAsset);
+    });
 }
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullClientDocuments()
 {
     const auto pulled =
         co_await _pullCompanyTable(_database->clientDocuments(), plain<ClientDocumentsCompanion, ClientDocument>(&clientDocumentFromCloud));
-    for (const auto &pulledRow : pulled) {
-        co_await _queueDocumentIfMissing(bucket::clientDocuments, QLatin1String(kClientDocumentsCacheFolder),
-                                         pulledRow.wire);
-    }
+    // Every row: the cache file may have gone since the last sync.
+    co_await _downloadMissingFiles(pulled, &enqueueClientDocumentDownload, [](const ClientDocument &) { return false; });
 }
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullMaterialSafetySheets()
@@ -1058,10 +1107,8 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullMaterialSafetySheets()
     const auto pulled = co_await _pullCompanyTable(
         _database->companyMaterialSafetySheets(),
         plain<CompanyMaterialSafetySheetsCompanion, CompanyMaterialSafetySheet>(&materialSafetySheetFromCloud));
-    for (const auto &pulledRow : pulled) {
-        co_await _queueDocumentIfMissing(bucket::materialSafetySheets,
-                                         QLatin1String(kMaterialSafetySheetsCacheFolder), pulledRow.wire);
-    }
+    co_await _downloadMissingFiles(pulled, &enqueueMaterialSafetySheetDownload,
+                                   [](const CompanyMaterialSafetySheet &) { return false; });
 }
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullCompanyBranding()
@@ -1069,14 +1116,8 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullCompanyBranding()
     const auto pulled = co_await _pullSingleton(
         _database->companyBrandingSettings(),
         plain<CompanyBrandingSettingsCompanion, CompanyBrandingSetting>(&companyBrandingFromCloud));
-    for (const auto &[wire, before] : pulled) {
-        const std::optional<QString> remotePath = wire.nonEmptyText("logo_remote_path");
-        if (remotePath && (!before || isEmpty(before->logoPlaceholder))) {
-            const QString extension = remotePathExtension(*remotePath);
-            co_await _queueDownload(bucket::companyLogos, mimeTypeForExtension(extension),
-                                    companyLogoLocalPath(_documentsDir(), _companyCode, extension), *remotePath);
-        }
-    }
+    co_await _downloadMissingFiles(pulled, &enqueueCompanyLogoDownload,
+                                   [](const CompanyBrandingSetting &local) { return !isEmpty(local.logoPlaceholder); });
 }
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullCompanyAttendanceSettings()
@@ -1090,15 +1131,14 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullCompanyCertifications()
     const auto pulled = co_await _pullCompanyTable(_database->companyCertifications(), [](const CloudRow &row, const CompanyCertification *local) {
         return std::optional(companyCertificationFromCloud(row, local ? std::optional(local->imagePlaceholder) : std::nullopt));
     });
-    // An image the device already shows is kept.
-    for (const auto &[wire, before] : pulled) {
-        const std::optional<QString> remotePath = wire.nonEmptyText("remote_storage_path");
-        if (remotePath && (!before || before->imagePlaceholder.isEmpty())) {
-            const QString extension = remotePathExtension(*remotePath);
-            co_await _queueDownload(bucket::companyCertifications, mimeTypeForExtension(extension),
-                                    certificationLocalPath(_documentsDir(), wire.id(), extension), *remotePath);
-        }
-    }
+    // An image the device already showed before the write is kept; the
+    // rows that get here showed none.
+    co_await _downloadMissingFiles(
+        pulled,
+        [](PullDownloadContext context, QJsonObject wire) {
+            return enqueueCertificationImageDownload(std::move(context), std::move(wire), true);
+        },
+        [](const CompanyCertification &local) { return !local.imagePlaceholder.isEmpty(); });
 }
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullCompanyVehicles()
@@ -1114,10 +1154,8 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullCompanyPayrollSettings()
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullCompanyHolidays()
 {
-    const QString name = QStringLiteral("company_holidays");
-    QJsonArray rows = co_await _selectAllForCompany(name);
-    _printCount(name, rows.size(), QStringLiteral("->"));
-    QSet<qint64> skip = co_await _locallyPendingIds(name);
-    co_await _writeRows(_database->companyHolidays(), std::move(rows), std::move(skip),
-                        plain<CompanyHolidaysCompanion, CompanyHoliday>(&companyHolidayFromCloud));
+    // The one count line with "->".
+    co_await _pullCompanyTable(_database->companyHolidays(),
+                               plain<CompanyHolidaysCompanion, CompanyHoliday>(&companyHolidayFromCloud),
+                               QStringLiteral("->"));
 }

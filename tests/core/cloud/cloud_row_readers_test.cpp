@@ -1,11 +1,8 @@
 // Pulled rows into companions: the conversion kinds (what each accepts, what
-// a missing or null key gives, what fails the row), the columns each table
-// leaves alone, and the technician path derived from the two cloud forms.
+// a missing or null key gives, what fails the row) and the columns each
+// table leaves alone.
 #include "core/cloud/cloud_row_readers.h"
 
-#include "core/utils/geo_path_codec.h"
-#include "core/utils/geo_path_gzip_codec.h"
-#include "core/utils/polyline_codec.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -214,60 +211,6 @@ TEST_F(CloudRowReadersTest, CompanyRowWritesPresentOnlyColumnsOnlyWhenTheKeyIsTh
     EXPECT_EQ(companyLicenseFromCloud(CloudRow(full)).demoRows.value(), std::nullopt);
     full.remove("company_name");
     EXPECT_THROW(companyLicenseFromCloud(CloudRow(full)), CloudRowError);
-}
-
-TEST_F(CloudRowReadersTest, TechnicianPathComesFromTheCompressedFormElseFromThePolyline)
-{
-    const QList<TimedGeoPoint> recorded = {
-        {{45.1, 9.1}, local(2025, 3, 14, 9, 0), 1.5},
-        {{45.2, 9.2}, local(2025, 3, 14, 9, 1), std::nullopt},
-    };
-    const QString polyline = encodeTimedGeoPathAsPolyline(recorded);
-    const QString compressed = compressGeoPathToBase64Gzip(recorded);
-    const QString atCompletion = decodePolylineAsGeoPathJson(polyline, local(2025, 3, 14, 18, 0));
-    const QString atCreation = decodePolylineAsGeoPathJson(polyline, local(2025, 3, 1));
-
-    struct Case {
-        const char *name;
-        QJsonObject row;
-        std::optional<QString> path; // empty optional: no path
-        bool warned;
-        bool fails = false;
-    };
-    const QString created = QStringLiteral("2025-03-01T00:00:00");
-    const QList<Case> cases = {
-        {"compressed form keeps times and speeds",
-         {{"technician_path_points_gz", compressed}, {"technician_path_encoded", polyline}},
-         encodeGeoPath(recorded), false},
-        {"corrupt compressed form falls back to the polyline at completion",
-         {{"technician_path_points_gz", "bm90IGd6aXA="},
-          {"technician_path_encoded", polyline},
-          {"completed_at", "2025-03-14T18:00:00"}},
-         atCompletion, true},
-        {"polyline of a campaign not completed takes the creation time",
-         {{"technician_path_encoded", polyline}}, atCreation, false},
-        {"a polyline cut inside a point fails the row",
-         {{"technician_path_points_gz", ""}, {"technician_path_encoded", "?"}}, std::nullopt, false, true},
-        {"neither form", {{"technician_path_points_gz", QJsonValue()}}, std::nullopt, false},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        QJsonObject row = c.row;
-        row.insert("id", 5);
-        row.insert("created_at", created);
-        QStringList warnings;
-        const auto warn = [&](const QString &line) { warnings << line; };
-        if (c.fails) {
-            EXPECT_THROW(technicianPathFromCloud(CloudRow(row), warn), CloudRowError);
-            continue;
-        }
-        EXPECT_EQ(technicianPathFromCloud(CloudRow(row), warn), c.path);
-        ASSERT_EQ(warnings.size(), c.warned ? 1 : 0);
-        if (c.warned) {
-            EXPECT_TRUE(warnings.first().startsWith(
-                "[CloudSync] technician_path_points_gz corrotto per campagna 5, uso fallback Polyline: "));
-        }
-    }
 }
 
 } // namespace
