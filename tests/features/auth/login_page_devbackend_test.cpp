@@ -43,9 +43,9 @@ TEST_F(LoginPageTest, ALocalOfficeAccountSignsInAndAWrongPasswordIsRefused)
     seedLocalOffice();
 
     // The account is on the device, the e-mail typed with capitals and blanks.
-    EXPECT_EQ(signInOnLoginPage(QStringLiteral(" Office@acme.example "), kOfficePass, QStringLiteral("acme"),
-                                true),
-              QString());
+    EXPECT_EQ(
+        signInOnLoginPage(QStringLiteral(" Office@acme.example "), kOfficePass, QStringLiteral("acme"), true),
+        QString());
     ASSERT_TRUE(session().has_value());
     EXPECT_EQ(session()->role, AppRole::office);
     EXPECT_EQ(session()->companyCode, QStringLiteral("ACME"));

@@ -38,8 +38,8 @@ QCoro::Task<std::optional<RememberedLogin>> ServiceLoginActions::loadRemembered(
 
 void ServiceLoginActions::remember(QString companyCode, QString email, QString password)
 {
-    UncaughtErrors::runDetached(CredentialStorage().save(std::move(companyCode), std::move(email),
-                                                         std::move(password)));
+    UncaughtErrors::runDetached(
+        CredentialStorage().save(std::move(companyCode), std::move(email), std::move(password)));
 }
 
 void ServiceLoginActions::forget()
