@@ -9,7 +9,6 @@
 #include "core/router/app_router_provider.h"
 #include "core/router/shell_navigation.h"
 #include "core/tour/tour_auto_start.h"
-#include "features/auth/presentation/login_submission.h"
 
 #include "features/auth/app_container_fixture.h"
 
@@ -25,11 +24,9 @@ protected:
     // done, every shell on another section and the tour already offered.
     void signInAndBrowse()
     {
-        LoginSubmission submission(*container);
-        ASSERT_EQ(awaitTask(submission.submit({QStringLiteral("tech@acme.example"),
-                                               QStringLiteral("technician-pass-ACME"), QStringLiteral("ACME"),
-                                               true})),
-                  LoginSubmission::Result::signedIn);
+        ASSERT_EQ(signInOnLoginPage(QStringLiteral("tech@acme.example"), QStringLiteral("technician-pass-ACME"),
+                                    QStringLiteral("ACME"), true),
+                  QString());
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return !remembered.values.isEmpty() && holdsCloudSignIn(); }, 10000));
         ASSERT_EQ(currentPath(), QStringLiteral("/technician"));

@@ -3,13 +3,15 @@
 // stand-in, its database and documents in a temporary folder, a fake
 // credential store as the process-wide one (remembered credentials), the
 // operator's e-mail set to the stand-in's, and a fake clock. The stand-in
-// holds the company ACME of seedCompany.
+// holds the company ACME of seedCompany. Signing in goes through the login
+// page's view model as the program builds it.
 #pragma once
 
 #include "core/cloud/backend_client_setup.h"
 #include "core/cloud/cloud_sync_service_provider.h"
 #include "core/database/app_database_provider.h"
 #include "core/session/session_providers.h"
+#include "features/auth/presentation/screens/login_view_model_factory.h"
 
 #include "core/cloud/request_log_lines.h"
 #include "devbackend/devbackend_fixture.h"
@@ -53,6 +55,23 @@ protected:
     // Whether the sync service holds the credentials of a backend sign-in
     // (asks the stand-in when it does).
     bool holdsCloudSignIn() { return awaitTask(cloud()->ensureCloudSession()) == CloudSessionState::active; }
+    // Signs in on a login page of the program's own making: types the inputs
+    // over whatever the prefill put there, submits and waits for the answer.
+    // Gives the page's message key ("" after a sign-in). The page goes
+    // afterwards; what it started (remembering, the first sync) goes on.
+    QString signInOnLoginPage(const QString &email, const QString &password, const QString &companyCode,
+                              bool remember)
+    {
+        Localizer localizer;
+        const std::unique_ptr<LoginViewModel> page = createLoginViewModel(*container, localizer);
+        page->setEmail(email);
+        page->setPassword(password);
+        page->setCompanyCode(companyCode);
+        page->setRemember(remember);
+        page->submit();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page->busy(); }, 15000));
+        return page->errorKey();
+    }
     int localTechnicians()
     {
         return static_cast<int>(awaitTask(database()->select(database()->technicians()).get()).size());

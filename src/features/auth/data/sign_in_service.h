@@ -11,8 +11,8 @@
 // worker thread, never on the UI thread.
 //
 // Not here: the login form and what happens after a sign-in (session,
-// remembered credentials, first sync: login_submission.h,
-// cloud_sync_after_sign_in.h).
+// remembered credentials, first sync: the login page's view model,
+// service_login_actions.h, cloud_sync_after_sign_in.h).
 #pragma once
 
 #include "core/session/app_session.h"

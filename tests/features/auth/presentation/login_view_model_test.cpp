@@ -96,6 +96,10 @@ TEST_F(LoginViewModelTest, OperatorEmailHidesTheCompanyCodeAndIsNeverRemembered)
     viewModel->setEmail(QStringLiteral("operator@vantoro.test.it"));
     EXPECT_TRUE(viewModel->companyCodeVisible());
     EXPECT_FALSE(viewModel->passwordEnterSubmits());
+    // A build without an operator e-mail has no operator, not even for an
+    // empty input.
+    const LoginViewModel withoutOperator(container, localizer, actions, QString());
+    EXPECT_TRUE(withoutOperator.companyCodeVisible());
 
     viewModel->setEmail(QStringLiteral(" Operator@Vantoro.test"));
     viewModel->setPassword(QStringLiteral("master"));
@@ -218,6 +222,40 @@ TEST_F(LoginViewModelTest, UnexpectedFailureClearsBusyAndGoesToTheUncaughtErrorH
     EXPECT_TRUE(reported[0].contains(QStringLiteral("disk I/O error"))) << reported[0].toStdString();
 }
 
+TEST_F(LoginViewModelTest, OneSignInAtATimeWhicheverKeyOrButtonSentIt)
+{
+    actions->holdSignIn = true;
+    const auto viewModel = makeViewModel();
+    viewModel->setEmail(QStringLiteral("anna@acme.it"));
+    viewModel->setPassword(QStringLiteral("secret"));
+    viewModel->setCompanyCode(QStringLiteral("ACME"));
+    QSignalSpy busy(viewModel.get(), &LoginViewModel::busyChanged);
+    viewModel->submit(); // the button
+    settle();
+    EXPECT_TRUE(viewModel->busy());
+    // The enter key meanwhile, even with inputs that would not validate:
+    // ignored, no second sign-in and no message.
+    viewModel->submit();
+    viewModel->setPassword(QString());
+    viewModel->submit();
+    settle();
+    EXPECT_EQ(actions->signIns.size(), 1);
+    EXPECT_EQ(viewModel->errorKey(), QString());
+    actions->release();
+    settle();
+    EXPECT_FALSE(viewModel->busy());
+    EXPECT_EQ(busy.size(), 2); // on, then off
+    EXPECT_EQ(actions->syncsStarted.size(), 1);
+    EXPECT_EQ(actions->forgets, 1);
+
+    // Once it ended, the next submission runs.
+    actions->holdSignIn = false;
+    viewModel->setPassword(QStringLiteral("secret"));
+    viewModel->submit();
+    settle();
+    EXPECT_EQ(actions->signIns.size(), 2);
+}
+
 TEST_F(LoginViewModelTest, BusyWhileSigningInAndNothingAfterThePageIsGone)
 {
     actions->holdSignIn = true;
@@ -225,6 +263,7 @@ TEST_F(LoginViewModelTest, BusyWhileSigningInAndNothingAfterThePageIsGone)
     viewModel->setEmail(QStringLiteral("anna@acme.it"));
     viewModel->setPassword(QStringLiteral("secret"));
     viewModel->setCompanyCode(QStringLiteral("ACME"));
+    viewModel->setRemember(true);
     viewModel->submit();
     settle();
     EXPECT_TRUE(viewModel->busy());
@@ -233,6 +272,7 @@ TEST_F(LoginViewModelTest, BusyWhileSigningInAndNothingAfterThePageIsGone)
     settle();
     EXPECT_FALSE(session());
     EXPECT_TRUE(actions->syncsStarted.isEmpty());
+    EXPECT_TRUE(actions->remembers.isEmpty());
     EXPECT_EQ(actions->forgets, 0);
 }
 

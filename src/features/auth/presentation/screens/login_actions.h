@@ -1,11 +1,13 @@
 // What the login screen asks of the rest of the program: sign in with the
 // typed inputs, load, save and clear the remembered credentials, read the
 // installer's defaults, and start the first synchronisation. The program
-// passes the sign-in service behind it; tests pass a fake.
+// passes ServiceLoginActions (the sign-in service behind it); tests pass a
+// fake.
 #pragma once
 
 #include "core/i18n/installer_setup.h"
 #include "core/session/app_session.h"
+#include "features/auth/domain/saved_credentials.h"
 
 #include <QString>
 
@@ -24,11 +26,7 @@ enum class SignInFailure {
 using SignInResult = std::variant<AppSession, SignInFailure>;
 
 // The credentials remembered from an earlier sign-in.
-struct RememberedLogin {
-    QString email;
-    QString password;
-    std::optional<QString> companyCode;
-};
+using RememberedLogin = SavedCredentials;
 
 class LoginActions {
 public:

@@ -125,7 +125,9 @@ void LoginViewModel::togglePasswordHidden()
 
 bool LoginViewModel::isOperatorEmail() const
 {
-    return m_email.trimmed().toLower() == m_operatorEmail.toLower();
+    // A build without an operator e-mail has no operator: an empty input is
+    // not the operator's.
+    return !m_operatorEmail.isEmpty() && m_email.trimmed().toLower() == m_operatorEmail.toLower();
 }
 
 void LoginViewModel::setBusy(bool busy)
@@ -156,6 +158,11 @@ QString LoginViewModel::errorText() const
 
 void LoginViewModel::submit()
 {
+    // One sign-in at a time: the enter keys reach here busy or not, and a
+    // second authenticate would sign in twice and start two first syncs.
+    if (m_busy) {
+        return;
+    }
     const QString email = m_email.trimmed();
     const QString password = m_password;
     const bool isOperator = isOperatorEmail();

@@ -80,7 +80,7 @@ public:
     Q_INVOKABLE void togglePasswordHidden();
     Q_INVOKABLE void toggleRemember() { setRemember(!m_remember); }
     // Validates the inputs and signs in; started by the sign-in button and
-    // by the enter key of the last input.
+    // by the enter key of the last input. Ignored while a sign-in runs.
     Q_INVOKABLE void submit();
 
     static QString keyOf(LoginMessage message);
