@@ -2,6 +2,10 @@
 #include "support/text_layout_check.h"
 
 #include <QQuickWindow>
+#include <QTest>
+#include <QtQuickTest/quicktest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -97,6 +101,16 @@ void collect(QQuickItem *item, QList<Shown> &shown, QStringList &problems)
     shown.append({item, item->mapRectToScene(local), describe(item)});
 }
 
+// Whether an animation under `window` runs. A Behavior's animation reports
+// the runs the Behavior starts through its own `running`.
+bool animating(const QQuickWindow *window)
+{
+    const QList<QObject *> objects = window->findChildren<QObject *>();
+    return std::any_of(objects.begin(), objects.end(), [](const QObject *object) {
+        return object->inherits("QQuickAbstractAnimation") && object->property("running").toBool();
+    });
+}
+
 } // namespace
 
 QStringList textLayoutProblems(QQuickItem *root)
@@ -138,4 +152,10 @@ QStringList textLayoutProblems(QQuickItem *root)
         }
     }
     return problems;
+}
+
+bool waitUntilSettled(QQuickWindow *window, int timeoutMs)
+{
+    return QTest::qWaitFor([window] { return !animating(window) && !QQuickTest::qIsPolishScheduled(window); },
+                           timeoutMs);
 }

@@ -11,6 +11,7 @@
 #include "core/theme/app_theme.h"
 
 #include "support/fake_preferences.h"
+#include "support/keep_gl_driver_loaded.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -34,7 +35,7 @@ class LoginHarness : public QObject {
     Q_PROPERTY(QString operatorEmail READ operatorEmail CONSTANT)
 
 public:
-    LoginHarness() { reset(); }
+    explicit LoginHarness(QObject *parent) : QObject(parent) { reset(); }
 
     QString operatorEmail() const { return kOperator; }
 
@@ -52,12 +53,18 @@ public:
         m_actions = std::make_shared<FakeLoginActions>();
     }
 
-    // The view model of a new login page.
+    // The view model of a new login page. The harness keeps it until the
+    // next reset: an object without a parent that a Q_INVOKABLE returns
+    // would otherwise belong to the JavaScript engine, whose garbage
+    // collector deletes it whenever it finds no script reference left, while
+    // the harness still holds it.
     Q_INVOKABLE LoginViewModel *newViewModel()
     {
         m_viewModels.push_back(
             std::make_unique<LoginViewModel>(*m_container, m_localizer, m_actions, kOperator));
-        return m_viewModels.back().get();
+        LoginViewModel *viewModel = m_viewModels.back().get();
+        QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::CppOwnership);
+        return viewModel;
     }
 
     Q_INVOKABLE void setRemembered(const QString &email, const QString &password, const QString &companyCode)
@@ -131,8 +138,9 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->rootContext()->setContextProperty(QStringLiteral("harness"), new LoginHarness);
+        engine->rootContext()->setContextProperty(QStringLiteral("harness"), new LoginHarness(engine));
     }
+    void cleanupTestCase() { keepGlDriverLoaded(); }
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(login_screen, Setup)

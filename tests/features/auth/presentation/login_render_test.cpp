@@ -110,8 +110,11 @@ protected:
     std::unique_ptr<QQmlApplicationEngine> engine;
 };
 
+// Checks the page once it is still: the labels float up or down with a short
+// animation, which a loaded machine can stretch well beyond its duration.
 void expectWellLaidOut(QQuickWindow *window, const QString &where)
 {
+    EXPECT_TRUE(waitUntilSettled(window)) << where.toStdString() << ": the page kept moving";
     const QStringList problems = textLayoutProblems(window->contentItem());
     EXPECT_TRUE(problems.isEmpty()) << where.toStdString() << ":\n" << problems.join('\n').toStdString();
 }
@@ -166,14 +169,12 @@ TEST_F(LoginRenderTest, NoTextIsCutOrOverlapsInAnyLanguage)
             viewModel->setPassword(QString());
             viewModel->setCompanyCode(QString());
             viewModel->submit();
-            QTest::qWait(250); // the labels settle
             const QString where =
                 language.code() + QStringLiteral(" %1x%2").arg(size.width()).arg(size.height());
             expectWellLaidOut(window, where + QStringLiteral(" empty"));
             // Filled in, labels raised, the longest message shown.
             fillIn();
             showLongestMessage();
-            QTest::qWait(250);
             expectWellLaidOut(window, where + QStringLiteral(" filled"));
         }
     }
@@ -186,7 +187,6 @@ TEST_F(LoginRenderTest, TheCheckCatchesABrokenLayout)
     viewModel->languageMenu()->choose(QStringLiteral("de"));
     fillIn();
     showLongestMessage();
-    QTest::qWait(250);
     expectWellLaidOut(window, QStringLiteral("de 390x844"));
     // The message moved onto the subtitle, and the sign-in label made too
     // long for its button.
@@ -196,7 +196,7 @@ TEST_F(LoginRenderTest, TheCheckCatchesABrokenLayout)
     message->setPosition(subtitle->mapToItem(message->parentItem(), QPointF(0, 0)));
     QQuickItem *signIn = item(window, QStringLiteral("signInLabel"));
     signIn->setProperty("text", QString(QStringLiteral("Anmelden ")).repeated(20));
-    QTest::qWait(100);
+    ASSERT_TRUE(waitUntilSettled(window));
     const QStringList problems = textLayoutProblems(window->contentItem());
     EXPECT_TRUE(problems.join('\n').contains(QStringLiteral("overlaps")))
         << problems.join('\n').toStdString();
