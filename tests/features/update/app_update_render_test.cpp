@@ -5,6 +5,7 @@
 #include "features/update/presentation/widgets/app_update_view_model.h"
 
 #include "panel_text_check.h"
+#include "support/text_layout_check.h"
 #include "update_view_support.h"
 
 #include <QDir>
@@ -166,7 +167,7 @@ TEST(AppUpdateRenderTest, PanelInEveryPhaseLanguageAndSize)
                 if (viewModel.notesShown() != phase.notesOpen) {
                     viewModel.toggleNotes();
                 }
-                QTest::qWait(pictured.contains(language) ? 300 : 30);
+                ASSERT_TRUE(waitUntilSettled(window));
 
                 QQuickItem *loader = findItem(window->contentItem(), QStringLiteral("appUpdatePanelLoader"));
                 ASSERT_TRUE(loader);
