@@ -3,6 +3,11 @@
 // event loop (thread pools, timers, worker threads) without a coroutine of
 // its own. A task that has not ended after 10 s fails the test rather than
 // hanging it.
+//
+// What the driving coroutine writes to (its result, its error, the loop it
+// ends) lives on the heap, shared with the coroutine: a task that ends after
+// the time-out, or never, writes to memory that is still there, never to the
+// stack frame of a call that has returned.
 #pragma once
 
 #include <QEventLoop>
@@ -13,23 +18,26 @@
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
 namespace await_task_detail {
 
-struct Outcome {
+template <typename T> struct Outcome {
     bool done = false;
     std::exception_ptr error;
+    std::optional<T> result;
     QEventLoop loop;
 };
+struct Nothing {};
 
 // A plain function, not a capturing lambda: a lambda coroutine would read its
 // captures from a closure object that is gone once it first suspends.
-template <typename T> QCoro::Task<> drive(QCoro::Task<T> task, Outcome *outcome, std::optional<T> *result)
+template <typename T> QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome)
 {
     try {
-        result->emplace(co_await std::move(task));
+        outcome->result.emplace(co_await std::move(task));
     } catch (...) {
         outcome->error = std::current_exception();
     }
@@ -37,7 +45,7 @@ template <typename T> QCoro::Task<> drive(QCoro::Task<T> task, Outcome *outcome,
     outcome->loop.quit();
 }
 
-inline QCoro::Task<> drive(QCoro::Task<> task, Outcome *outcome)
+inline QCoro::Task<> drive(QCoro::Task<> task, std::shared_ptr<Outcome<Nothing>> outcome)
 {
     try {
         co_await std::move(task);
@@ -48,10 +56,13 @@ inline QCoro::Task<> drive(QCoro::Task<> task, Outcome *outcome)
     outcome->loop.quit();
 }
 
-inline void wait(Outcome &outcome)
+template <typename T> void wait(Outcome<T> &outcome)
 {
     if (!outcome.done) {
-        QTimer::singleShot(10000, &outcome.loop, [&outcome] { outcome.loop.quit(); });
+        QTimer timeout;
+        timeout.setSingleShot(true);
+        QObject::connect(&timeout, &QTimer::timeout, &outcome.loop, &QEventLoop::quit);
+        timeout.start(10000);
         outcome.loop.exec();
     }
     if (outcome.error) {
@@ -68,16 +79,15 @@ inline void wait(Outcome &outcome)
 
 template <typename T> T awaitTask(QCoro::Task<T> task)
 {
-    await_task_detail::Outcome outcome;
-    std::optional<T> result;
-    auto driver = await_task_detail::drive(std::move(task), &outcome, &result);
-    await_task_detail::wait(outcome);
-    return std::move(*result);
+    auto outcome = std::make_shared<await_task_detail::Outcome<T>>();
+    auto driver = await_task_detail::drive(std::move(task), outcome);
+    await_task_detail::wait(*outcome);
+    return std::move(*outcome->result);
 }
 
 inline void awaitTask(QCoro::Task<> task)
 {
-    await_task_detail::Outcome outcome;
-    auto driver = await_task_detail::drive(std::move(task), &outcome);
-    await_task_detail::wait(outcome);
+    auto outcome = std::make_shared<await_task_detail::Outcome<await_task_detail::Nothing>>();
+    auto driver = await_task_detail::drive(std::move(task), outcome);
+    await_task_detail::wait(*outcome);
 }
