@@ -4,6 +4,9 @@
 //  - bool: written 1/0; read back false for 0 and true for any other value;
 //  - date-time: written as whole seconds since 1970-01-01T00:00:00Z (the
 //    fraction dropped toward zero), read back as the same instant in local time;
+//  - numbers read back are never wrapped: a REAL outside the range of a
+//    64-bit integer, or seconds outside the range of date-times, fail the
+//    read as malformed (DataReadException);
 //  - enumeration: written as the value's name; an unknown name fails the read;
 //  - std::optional<T>: NULL for no value.
 #pragma once
@@ -21,8 +24,14 @@
 
 // Whole Unix seconds of an instant.
 qint64 dateTimeToStorage(const QDateTime &value);
-// The local date-time of stored Unix seconds.
+// The local date-time of stored Unix seconds; DataReadException when they
+// are outside the range of date-times.
 QDateTime dateTimeFromStorage(qint64 seconds);
+// The same, or nothing when out of range.
+std::optional<QDateTime> dateTimeFromStorageChecked(qint64 seconds);
+// A double truncated toward zero, or nothing when it is not a finite number
+// within the range of qint64.
+std::optional<qint64> integerFromDouble(double value);
 // "year-month-day hours:minutes:seconds.milliseconds" in local time.
 QString formatDateTime(const QDateTime &value);
 // Shortest text that reads back as the same double; whole numbers keep ".0".
@@ -51,6 +60,7 @@ template <typename T> SqlValue toSqlValue(const std::optional<T> &v)
 qint64 intFromStorage(const SqlValue &v, const QString &column);
 double doubleFromStorage(const SqlValue &v, const QString &column);
 QString textFromStorage(const SqlValue &v, const QString &column);
+QDateTime dateTimeFromStorage(const SqlValue &v, const QString &column);
 
 template <typename T> T fromStorage(const SqlValue &v, const QString &column)
 {
@@ -63,7 +73,7 @@ template <typename T> T fromStorage(const SqlValue &v, const QString &column)
     } else if constexpr (std::is_same_v<T, QString>) {
         return textFromStorage(v, column);
     } else if constexpr (std::is_same_v<T, QDateTime>) {
-        return dateTimeFromStorage(intFromStorage(v, column));
+        return dateTimeFromStorage(v, column);
     } else {
         static_assert(GeneratedEnum<T>, "unsupported column type");
         return fromName<T>(textFromStorage(v, column));
