@@ -16,7 +16,10 @@ AppDatabase::AppDatabase(const QString &path, OpeningSteps steps)
 {
 }
 
-AppDatabase::~AppDatabase() = default;
+AppDatabase::~AppDatabase()
+{
+    releaseWorker();
+}
 
 QString AppDatabase::defaultPath()
 {

@@ -1,155 +1,115 @@
 // Non-template parts of the database operations: raw SQL, batches,
-// transactions and the announcement of table updates.
+// transactions and the guard's check on the worker.
 #include "core/database/database_ops.h"
 
 #include "core/database/sql/sql_exceptions.h"
 
-namespace {
-
-// Raw SQL names the tables it writes but not how: each counts as an unknown
-// write.
-QList<TableUpdate> unknownWrites(const QStringList &tables)
+void Batch::customStatement(const QString &sql, const QList<SqlValue> &args)
 {
-    QList<TableUpdate> updates;
-    for (const auto &table : tables) {
-        updates.append({table, UpdateKind::Unknown});
-    }
-    return updates;
+    m_statements.append({sql, args, true});
 }
 
-} // namespace
-
-void Batch::add(SqlStatement statement, const QString &table, UpdateKind kind)
+void DatabaseOps::releaseWorker()
 {
-    m_statements.append(std::move(statement));
-    m_updates.append({table, kind});
-}
-
-void Batch::customStatement(const QString &sql, const QList<SqlValue> &args, const QStringList &writesTables)
-{
-    m_statements.append({sql, args});
-    m_updates += unknownWrites(writesTables);
-}
-
-std::shared_ptr<DatabaseWorker> DatabaseOps::usableWorker() const
-{
-    if (!m_worker) {
-        throw SqlError(QStringLiteral("The database is closed"));
-    }
-    return m_worker;
-}
-
-void DatabaseOps::announce(const std::shared_ptr<DatabaseWorker> &worker, const QList<TableUpdate> &updates)
-{
-    if (m_deferredUpdates) {
-        *m_deferredUpdates += updates;
-    } else {
-        worker->notifyUpdates(updates);
+    if (m_worker) {
+        const auto worker = std::exchange(m_worker, {});
+        worker->release();
     }
 }
 
-QCoro::Task<qint64> DatabaseOps::runInsert(PreparedInsert prepared, TableUpdate update)
+SqliteConnection::AccessCheck DatabaseOps::guardCheck(TenantWriteGuard::State guard)
 {
-    return run<qint64>(
-        [prepared](SqliteConnection &db) {
-            const int changed = db.execute(prepared.statement);
-            if (prepared.id) {
-                return *prepared.id;
-            }
-            return changed > 0 ? db.lastInsertRowId() : qint64(0);
-        },
-        QList<TableUpdate>{update});
+    if (!guard.refusesWrites()) {
+        return {};
+    }
+    return [guard](const StatementAccess &access) { TenantWriteGuardInterceptor::_check(guard, access); };
 }
 
-QCoro::Task<int> DatabaseOps::runWrite(SqlStatement statement, QList<TableUpdate> updates)
+QCoro::Task<int> DatabaseOps::writeTask(CallContext context, SqlStatement statement)
 {
-    return run<int>([statement](SqliteConnection &db) { return db.execute(statement); }, std::move(updates));
+    std::function<int(SqliteConnection &)> job = [statement](SqliteConnection &db) { return db.execute(statement); };
+    QCoro::Task<int> task = runTask<int>(std::move(context), std::move(job));
+    co_return co_await std::move(task);
 }
 
-QCoro::Task<int> DatabaseOps::nothingToDo()
+QCoro::Task<int> DatabaseOps::customStatement(const QString &sql, const QList<SqlValue> &args)
 {
-    co_return 0;
-}
-
-QCoro::Task<int> DatabaseOps::customStatement(const QString &sql, const QList<SqlValue> &args,
-                                              const QStringList &writesTables)
-{
-    TenantWriteGuardInterceptor::_check(sql);
-    return runWrite({sql, args}, unknownWrites(writesTables));
+    return writeTask(context(), SqlStatement{sql, args, true});
 }
 
 QCoro::Task<void> DatabaseOps::batch(const std::function<void(Batch &)> &build)
 {
+    return batchTask(context(), build);
+}
+
+QCoro::Task<void> DatabaseOps::batchTask(CallContext context, std::function<void(Batch &)> build)
+{
     Batch batch;
     build(batch);
-    // The whole batch is checked before any of it runs.
-    QStringList texts;
-    for (const auto &statement : batch.statements()) {
-        texts.append(statement.sql);
-    }
-    TenantWriteGuardInterceptor::_checkBatch(texts);
-    if (batch.statements().isEmpty()) {
-        return run<void>([](SqliteConnection &) {}, {});
-    }
-    return run<void>(
-        [statements = batch.statements()](SqliteConnection &db) {
-            // Inside a transaction the batch is part of it; otherwise it is its own.
-            const bool ownTransaction = !db.inTransaction();
-            if (ownTransaction) {
-                db.execute(QStringLiteral("BEGIN"));
+    std::function<void(SqliteConnection &)> job = [statements = batch.statements()](SqliteConnection &db) {
+        // The guard sees every statement before any of them runs: one
+        // refused statement refuses the whole batch.
+        for (const auto &statement : statements) {
+            db.check(statement);
+        }
+        if (statements.isEmpty()) {
+            return;
+        }
+        // Inside a transaction the batch is part of it; otherwise it is its own.
+        const bool ownTransaction = !db.inTransaction();
+        if (ownTransaction) {
+            db.execute(QStringLiteral("BEGIN"));
+        }
+        try {
+            for (const auto &statement : statements) {
+                db.execute(statement);
             }
-            try {
-                for (const auto &statement : statements) {
-                    db.execute(statement);
-                }
-            } catch (...) {
-                if (ownTransaction && db.inTransaction()) {
-                    db.execute(QStringLiteral("ROLLBACK"));
-                }
-                throw;
+        } catch (...) {
+            if (ownTransaction && db.inTransaction()) {
+                db.execute(QStringLiteral("ROLLBACK"));
             }
-            if (ownTransaction) {
-                db.execute(QStringLiteral("COMMIT"));
-            }
-        },
-        batch.updates());
+            throw;
+        }
+        if (ownTransaction) {
+            db.execute(QStringLiteral("COMMIT"));
+        }
+    };
+    QCoro::Task<void> task = runTask<void>(std::move(context), std::move(job));
+    co_await std::move(task);
 }
 
-QCoro::Task<QList<SqlRow>> DatabaseOps::customSelect(const QString &sql, const QList<SqlValue> &args,
-                                                     const QStringList &readsTables)
+QCoro::Task<QList<SqlRow>> DatabaseOps::customSelect(const QString &sql, const QList<SqlValue> &args)
 {
-    Q_UNUSED(readsTables);
-    return run<QList<SqlRow>>([statement = SqlStatement{sql, args}](SqliteConnection &db) { return db.query(statement); },
-                              {});
+    return runTask<QList<SqlRow>>(
+        context(), [statement = SqlStatement{sql, args, true}](SqliteConnection &db) { return db.query(statement); });
 }
 
-Stream<QList<SqlRow>> DatabaseOps::watchCustomSelect(const QString &sql, const QList<SqlValue> &args,
-                                                     const QStringList &readsTables)
+Stream<QList<SqlRow>> DatabaseOps::watchCustomSelect(const QString &sql, const QList<SqlValue> &args)
 {
     return watch<QList<SqlRow>>(
-        [statement = SqlStatement{sql, args}](SqliteConnection &db) { return db.query(statement); }, readsTables);
+        [statement = SqlStatement{sql, args, true}](SqliteConnection &db) { return db.query(statement); });
 }
 
-QCoro::Task<void> DatabaseOps::beginTransaction(std::shared_ptr<DatabaseWorker> worker, const void *token)
+QCoro::Task<void> DatabaseOps::beginTransaction(CallContext context, const void *token)
 {
-    co_await GateEntry{&worker->gate(), nullptr, token};
+    co_await GateEntry{&context.worker->gate(), nullptr, token};
     std::exception_ptr error;
+    WorkerCall<void> call(context.worker, [](SqliteConnection &db) { db.execute(QStringLiteral("BEGIN")); });
     try {
-        co_await WorkerCall<void>(worker, [](SqliteConnection &db) { db.execute(QStringLiteral("BEGIN")); });
+        co_await call;
     } catch (...) {
         error = std::current_exception();
     }
     if (error) {
-        worker->gate().release();
+        context.worker->gate().release();
         std::rethrow_exception(error);
     }
 }
 
-QCoro::Task<void> DatabaseOps::endTransaction(std::shared_ptr<DatabaseWorker> worker, bool commit)
+QCoro::Task<void> DatabaseOps::endTransaction(CallContext context, bool commit)
 {
     std::exception_ptr error;
-    try {
-        co_await WorkerCall<void>(worker, [commit](SqliteConnection &db) {
+    WorkerCall<void> call(context.worker, [commit](SqliteConnection &db) {
             if (!db.inTransaction()) {
                 return; // SQLite already rolled it back
             }
@@ -165,11 +125,13 @@ QCoro::Task<void> DatabaseOps::endTransaction(std::shared_ptr<DatabaseWorker> wo
                 }
             }
             db.execute(QStringLiteral("ROLLBACK"));
-        });
+    });
+    try {
+        co_await call;
     } catch (...) {
         error = std::current_exception();
     }
-    worker->gate().release();
+    context.worker->gate().release();
     if (error) {
         std::rethrow_exception(error);
     }

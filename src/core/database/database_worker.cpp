@@ -1,13 +1,14 @@
-// Worker threads per database file, the opening of the file, the
-// transaction gate and table-update listeners.
+// Worker threads per database file, the opening of the file, the shutdown
+// that ends every call, the transaction gate and table-update listeners.
 #include "core/database/database_worker.h"
 
+#include "core/database/sql/sql_exceptions.h"
 #include "core/database/tables/registry.h"
+#include "core/database/ui_thread.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
-
 
 namespace {
 
@@ -22,31 +23,41 @@ QString registryKey(const QString &path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-// A QObject on the calling thread, to run completions there.
-QObject *contextForCurrentThread()
+void unregister(const QString &path, const DatabaseWorker *worker)
 {
-    static thread_local std::unique_ptr<QObject> context;
-    if (!context) {
-        context = std::make_unique<QObject>();
+    QMutexLocker lock(&g_registryMutex);
+    const auto it = g_registry.find(registryKey(path));
+    if (it != g_registry.end()) {
+        const auto registered = it->lock();
+        if (!registered || registered.get() == worker) {
+            g_registry.erase(it);
+        }
     }
-    return context.get();
 }
 
 } // namespace
 
+std::exception_ptr databaseClosedError()
+{
+    return std::make_exception_ptr(SqlError(QStringLiteral("The database is closed")));
+}
+
 std::shared_ptr<DatabaseWorker> DatabaseWorker::acquire(const QString &path, OpeningSteps steps)
 {
+    assertUiThread("The database worker");
     const QString key = registryKey(path);
     QMutexLocker lock(&g_registryMutex);
+    std::shared_ptr<DatabaseWorker> worker;
     if (!key.isEmpty()) {
-        if (auto running = g_registry.value(key).lock()) {
-            return running;
+        worker = g_registry.value(key).lock();
+    }
+    if (!worker || worker->m_closed) {
+        worker.reset(new DatabaseWorker(path, std::move(steps)));
+        if (!key.isEmpty()) {
+            g_registry.insert(key, worker);
         }
     }
-    std::shared_ptr<DatabaseWorker> worker(new DatabaseWorker(path, std::move(steps)));
-    if (!key.isEmpty()) {
-        g_registry.insert(key, worker);
-    }
+    ++worker->m_openers;
     return worker;
 }
 
@@ -61,42 +72,83 @@ DatabaseWorker::DatabaseWorker(QString path, OpeningSteps steps)
 
 DatabaseWorker::~DatabaseWorker()
 {
-    {
-        QMutexLocker lock(&g_registryMutex);
-        const QString key = registryKey(m_path);
-        const auto it = g_registry.constFind(key);
-        if (it != g_registry.constEnd() && it->expired()) {
-            g_registry.erase(it);
-        }
+    shutDown();
+}
+
+void DatabaseWorker::release()
+{
+    assertUiThread("The database worker");
+    // Calls resumed by the shutdown may drop the last other reference.
+    const auto keepAlive = shared_from_this();
+    if (m_openers > 0 && --m_openers == 0) {
+        shutDown();
     }
-    // The connection is closed on its own thread, after the jobs before it.
+}
+
+void DatabaseWorker::shutDown()
+{
+    if (m_closed) {
+        return;
+    }
+    assertUiThread("The database worker");
+    m_closed = true;
+    unregister(m_path, this);
+
+    // The jobs queued before this one run to their end (nothing a caller
+    // handed over is dropped); then the connection closes on its own thread.
     QMetaObject::invokeMethod(
         m_workerContext, [this] { m_connection.close(); }, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
     delete m_workerContext;
+    m_workerContext = nullptr;
+
+    // The completions of those jobs may still sit in the UI thread's event
+    // queue, whose loop may never run again: every call resumes here, with
+    // its job's outcome, or failing when its job never ran. Calls made while
+    // they resume fail at once.
+    const auto outstanding = std::exchange(m_outstanding, {});
+    for (const auto &[id, call] : outstanding) {
+        if (call->resumed) {
+            continue;
+        }
+        if (!call->finished && !call->error) {
+            call->error = databaseClosedError();
+        }
+        call->resumed = true;
+        call->handle.resume();
+    }
+    m_gate.abandon();
 }
 
-void DatabaseWorker::submit(Job job, std::function<void()> done)
+void DatabaseWorker::submit(std::shared_ptr<Call> call, Job job, SqliteConnection::AccessCheck check)
 {
-    QPointer<QObject> doneContext = contextForCurrentThread();
+    assertUiThread("The database worker");
+    call->sequence = m_nextCall++;
+    m_outstanding.emplace(call->sequence, call);
     QMetaObject::invokeMethod(
         m_workerContext,
-        [this, job = std::move(job), done = std::move(done), doneContext]() mutable {
-            runOnWorker(job);
-            if (doneContext) {
-                QMetaObject::invokeMethod(doneContext, std::move(done), Qt::QueuedConnection);
-            } else {
-                // The submitting thread has ended. `done` may hold the last
-                // reference to this worker, whose destructor must not run on
-                // its own thread: leave it alone.
-                new std::function<void()>(std::move(done));
-            }
+        [this, call, job = std::move(job), check = std::move(check)] {
+            runOnWorker(*call, job, check);
+            // Runs only while the worker lives: its UI context goes with it,
+            // and with it the completions not delivered yet.
+            QMetaObject::invokeMethod(&m_uiContext, [this, call] { complete(call); }, Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
 }
 
-void DatabaseWorker::runOnWorker(const Job &job)
+void DatabaseWorker::complete(const std::shared_ptr<Call> &call)
+{
+    if (call->resumed) {
+        return;
+    }
+    m_outstanding.erase(call->sequence);
+    call->resumed = true;
+    notifyUpdates(call->changes);
+    call->handle.resume();
+}
+
+void DatabaseWorker::runOnWorker(Call &call, const Job &job, const SqliteConnection::AccessCheck &check)
 {
     if (!m_openAttempted) {
         m_openAttempted = true;
@@ -106,7 +158,20 @@ void DatabaseWorker::runOnWorker(const Job &job)
             m_openError = std::current_exception();
         }
     }
-    job(m_openError ? nullptr : &m_connection, m_openError);
+    try {
+        if (m_openError) {
+            std::rethrow_exception(m_openError);
+        }
+        m_connection.setAccessCheck(check);
+        job(m_connection);
+    } catch (...) {
+        call.error = std::current_exception();
+    }
+    m_connection.setAccessCheck({});
+    // Committed is committed, whether or not the job failed afterwards.
+    call.changes = m_connection.takeChanges();
+    m_connection.takeReads();
+    call.finished = true;
 }
 
 void DatabaseWorker::openOnWorker()
@@ -128,23 +193,34 @@ void DatabaseWorker::openOnWorker()
     } else if (before != now && m_steps.upgrade) {
         now = m_steps.upgrade(m_connection, before, now);
     }
-    if (m_steps.opened) {
-        QMetaObject::invokeMethod(&m_uiContext, [opened = m_steps.opened, before, now] { opened(before, now); },
-                                  Qt::QueuedConnection);
-    }
     if (before != now) {
         // The version is a literal of the program, not outside input.
         m_connection.execute(QStringLiteral("PRAGMA user_version = %1").arg(now));
+    }
+    // What the opening wrote is the file as every later statement finds it.
+    m_connection.takeChanges();
+    m_connection.takeReads();
+    if (m_steps.opened) {
+        QMetaObject::invokeMethod(&m_uiContext, [opened = m_steps.opened, before, now] { opened(before, now); },
+                                  Qt::QueuedConnection);
     }
 }
 
 void DatabaseWorker::Gate::wait(std::coroutine_handle<> handle, const void *takesOwnershipAs)
 {
+    assertUiThread("The transaction gate");
     m_waiting.push_back({handle, takesOwnershipAs});
+}
+
+void DatabaseWorker::Gate::take(const void *token)
+{
+    assertUiThread("The transaction gate");
+    m_owner = token;
 }
 
 void DatabaseWorker::Gate::release()
 {
+    assertUiThread("The transaction gate");
     m_owner = nullptr;
     while (!m_owner && !m_waiting.empty()) {
         const Waiter next = m_waiting.front();
@@ -156,8 +232,20 @@ void DatabaseWorker::Gate::release()
     }
 }
 
+void DatabaseWorker::Gate::abandon()
+{
+    assertUiThread("The transaction gate");
+    m_owner = nullptr;
+    while (!m_waiting.empty()) {
+        const Waiter next = m_waiting.front();
+        m_waiting.pop_front();
+        next.handle.resume();
+    }
+}
+
 int DatabaseWorker::addUpdateListener(UpdateListener listener)
 {
+    assertUiThread("The table-update listeners");
     const int id = m_nextListenerId++;
     m_updateListeners.insert(id, std::move(listener));
     return id;
@@ -165,20 +253,26 @@ int DatabaseWorker::addUpdateListener(UpdateListener listener)
 
 void DatabaseWorker::removeUpdateListener(int id)
 {
+    assertUiThread("The table-update listeners");
     m_updateListeners.remove(id);
 }
 
-void DatabaseWorker::notifyUpdates(const QList<TableUpdate> &updates)
+void DatabaseWorker::notifyUpdates(const TableChanges &changes)
 {
-    if (updates.isEmpty()) {
+    assertUiThread("The table-update listeners");
+    if (changes.isEmpty()) {
         return;
     }
-    const QSet<QString> tables = affectedTables(updates, declaredReferences());
+    QList<TableUpdate> updates;
+    for (auto it = changes.tables().cbegin(); it != changes.tables().cend(); ++it) {
+        updates.append({it.key(), it.value()});
+    }
+    const UpdateNotice notice{affectedTables(updates, declaredReferences()), changes.everything()};
     // Copy: a listener may add or remove listeners.
     const auto listeners = m_updateListeners;
     for (auto it = listeners.cbegin(); it != listeners.cend(); ++it) {
         if (m_updateListeners.contains(it.key())) {
-            it.value()(tables);
+            it.value()(notice);
         }
     }
 }

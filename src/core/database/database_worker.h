@@ -2,15 +2,21 @@
 //
 // One worker exists per database file in the process: acquire() returns the
 // running worker of a path when there is one (a second AppDatabase on the
-// same file joins it) and starts a new thread otherwise; the worker stops
-// when the last holder lets go. Jobs run on the worker thread one at a time,
-// in the order they were submitted. Before the first job the worker opens
-// the file and runs the opening steps (create or upgrade, version write);
-// a failed opening fails that job and every later one with the same error.
+// same file joins it) and starts a new thread otherwise. Each acquire() is an
+// opener that ends with release(); when the last opener lets go the worker
+// shuts down: the jobs already queued run, the connection closes on its own
+// thread, the thread ends, and every call still waiting resumes, with its
+// job's outcome or with SqlError "The database is closed". Nothing is left
+// waiting for an event loop that may never run again.
+//
+// Jobs run on the worker thread one at a time, in the order they were
+// submitted. Before the first job the worker opens the file and runs the
+// opening steps (create or upgrade, version write, then the open hook); a
+// failed opening fails that job and every later one with the same error.
 //
 // The UI-side state that all openers of the file share lives here too, and
-// is touched on the UI thread only: the transaction gate and the listeners
-// of table updates.
+// is touched on the UI thread only (asserted): the transaction gate, the
+// calls in flight and the listeners of table updates.
 #pragma once
 
 #include "core/database/sql/sqlite_connection.h"
@@ -18,13 +24,14 @@
 
 #include <QHash>
 #include <QObject>
-#include <QPointer>
 #include <QThread>
 
+#include <atomic>
 #include <coroutine>
 #include <deque>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -38,17 +45,46 @@ struct OpeningSteps {
     // the file has afterwards (an earlier one when a step failed and is to be
     // retried at the next opening).
     std::function<int(SqliteConnection &, int from, int to)> upgrade;
-    // Called on the UI thread after opening, with the stored version before
-    // opening (0 for none) and the version the file has now.
+    // Called on the UI thread once the opening has ended (the version
+    // written), with the stored version before opening (0 for none) and the
+    // version the file has now.
     std::function<void(int before, int now)> opened;
 };
 
-class DatabaseWorker {
-public:
-    // A job gets the open connection, or null and the opening's error.
-    using Job = std::function<void(SqliteConnection *connection, std::exception_ptr openError)>;
+// Tables touched by committed writes, widened along the declared references;
+// everything: a change that no table names (a schema change).
+struct UpdateNotice {
+    QSet<QString> tables;
+    bool everything = false;
 
+    bool touches(const QSet<QString> &read) const { return everything || tables.intersects(read); }
+};
+
+class DatabaseWorker : public std::enable_shared_from_this<DatabaseWorker> {
+public:
+    // One job in flight: shared by the coroutine that awaits it (UI thread)
+    // and the job on the worker, which fills it before the UI side reads it.
+    struct Call {
+        virtual ~Call() = default;
+        std::coroutine_handle<> handle;
+        std::exception_ptr error;
+        // Set on the worker when the job has run.
+        bool finished = false;
+        // What the job committed, for the watched queries.
+        TableChanges changes;
+        // UI thread: the coroutine was resumed.
+        bool resumed = false;
+        // UI thread: the key of the call among the outstanding ones.
+        quint64 sequence = 0;
+    };
+    using Job = std::function<void(SqliteConnection &connection)>;
+
+    // Adds an opener of the file's worker, starting the worker if none runs.
     static std::shared_ptr<DatabaseWorker> acquire(const QString &path, OpeningSteps steps);
+    // The opener lets go; the last one shuts the worker down (see above).
+    void release();
+    bool isClosed() const { return m_closed; }
+
     ~DatabaseWorker();
     DatabaseWorker(const DatabaseWorker &) = delete;
     DatabaseWorker &operator=(const DatabaseWorker &) = delete;
@@ -56,8 +92,9 @@ public:
     const QString &path() const { return m_path; }
     QThread *thread() const { return m_thread.get(); }
 
-    // Queues a job; `done` runs afterwards on the thread that submitted.
-    void submit(Job job, std::function<void()> done);
+    // Queues job for the worker thread with check as the connection's access
+    // check; call->handle resumes on the UI thread afterwards.
+    void submit(std::shared_ptr<Call> call, Job job, SqliteConnection::AccessCheck check);
 
     // ---- UI side, shared by every opener of the file
 
@@ -69,10 +106,12 @@ public:
         const void *owner() const { return m_owner; }
         bool mayPass(const void *token) const { return m_owner ? token == m_owner : m_waiting.empty(); }
         void wait(std::coroutine_handle<> handle, const void *takesOwnershipAs);
-        void take(const void *token) { m_owner = token; }
+        void take(const void *token);
         // Ends the active transaction and lets the waiting statements go,
         // up to the next transaction, which takes the gate.
         void release();
+        // The worker shut down: every waiting statement goes on, to fail.
+        void abandon();
 
     private:
         struct Waiter {
@@ -84,16 +123,19 @@ public:
     };
     Gate &gate() { return m_gate; }
 
-    // Table updates after a write completed; listeners get the widened set.
-    using UpdateListener = std::function<void(const QSet<QString> &tables)>;
+    // Called after every committed write with what it touched.
+    using UpdateListener = std::function<void(const UpdateNotice &notice)>;
     int addUpdateListener(UpdateListener listener);
     void removeUpdateListener(int id);
-    void notifyUpdates(const QList<TableUpdate> &updates);
+    void notifyUpdates(const TableChanges &changes);
 
 private:
     DatabaseWorker(QString path, OpeningSteps steps);
-    void runOnWorker(const Job &job);
+    void runOnWorker(Call &call, const Job &job, const SqliteConnection::AccessCheck &check);
     void openOnWorker();
+    // UI thread: a job's outcome arrived.
+    void complete(const std::shared_ptr<Call> &call);
+    void shutDown();
 
     QString m_path;
     OpeningSteps m_steps;
@@ -107,63 +149,71 @@ private:
     std::exception_ptr m_openError;
 
     // UI thread only.
+    int m_openers = 0;
+    bool m_closed = false;
     Gate m_gate;
+    // Calls whose coroutine has not been resumed yet, in submission order.
+    std::map<quint64, std::shared_ptr<Call>> m_outstanding;
+    quint64 m_nextCall = 1;
     QHash<int, UpdateListener> m_updateListeners;
     int m_nextListenerId = 1;
 };
 
-// co_await DatabaseWorker::call(worker, fn): runs fn(connection) on the
-// worker and resumes on the awaiting thread with its result or exception.
+// The error of every call on a database that has been closed.
+std::exception_ptr databaseClosedError();
+
+// co_await WorkerCall<R>(worker, fn, check): runs fn(connection) on the
+// worker and resumes on the UI thread with its result or exception. A
+// worker that has shut down fails the call at once.
 template <typename R> class WorkerCall {
 public:
-    WorkerCall(std::shared_ptr<DatabaseWorker> worker, std::function<R(SqliteConnection &)> fn)
-        : m_worker(std::move(worker)), m_fn(std::move(fn)), m_state(std::make_shared<State>())
+    WorkerCall(std::shared_ptr<DatabaseWorker> worker, std::function<R(SqliteConnection &)> fn,
+               SqliteConnection::AccessCheck check = {})
+        : m_worker(std::move(worker)), m_fn(std::move(fn)), m_check(std::move(check)),
+          m_call(std::make_shared<ValueCall>())
     {
     }
 
-    bool await_ready() const noexcept { return false; }
+    bool await_ready()
+    {
+        if (m_worker->isClosed()) {
+            m_call->error = databaseClosedError();
+            return true;
+        }
+        return false;
+    }
     void await_suspend(std::coroutine_handle<> handle)
     {
-        auto state = m_state;
-        // The call holds the worker, so the thread outlives the job.
-        auto worker = m_worker;
+        m_call->handle = handle;
+        auto call = m_call;
         m_worker->submit(
-            [fn = std::move(m_fn), state](SqliteConnection *connection, std::exception_ptr openError) {
-                try {
-                    if (openError) {
-                        std::rethrow_exception(openError);
-                    }
-                    if constexpr (std::is_void_v<R>) {
-                        fn(*connection);
-                    } else {
-                        state->value.emplace(fn(*connection));
-                    }
-                } catch (...) {
-                    state->error = std::current_exception();
+            call,
+            [fn = std::move(m_fn), call](SqliteConnection &connection) {
+                if constexpr (std::is_void_v<R>) {
+                    fn(connection);
+                } else {
+                    call->value.emplace(fn(connection));
                 }
             },
-            [handle, worker]() mutable {
-                worker.reset();
-                handle.resume();
-            });
+            std::move(m_check));
     }
     R await_resume()
     {
-        if (m_state->error) {
-            std::rethrow_exception(m_state->error);
+        if (m_call->error) {
+            std::rethrow_exception(m_call->error);
         }
         if constexpr (!std::is_void_v<R>) {
-            return std::move(*m_state->value);
+            return std::move(*m_call->value);
         }
     }
 
 private:
     struct Empty {};
-    struct State {
+    struct ValueCall : DatabaseWorker::Call {
         std::optional<std::conditional_t<std::is_void_v<R>, Empty, R>> value;
-        std::exception_ptr error;
     };
     std::shared_ptr<DatabaseWorker> m_worker;
     std::function<R(SqliteConnection &)> m_fn;
-    std::shared_ptr<State> m_state;
+    SqliteConnection::AccessCheck m_check;
+    std::shared_ptr<ValueCall> m_call;
 };

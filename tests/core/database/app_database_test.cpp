@@ -178,7 +178,7 @@ TEST_F(AppDatabaseTest, EveryStatementRunsOnTheWorkerThread)
     awaitTask(db.batch([](Batch &b) { b.insert(PendingPushesCompanion::insert("tickets", 2, "{}")); }));
     awaitTask(db.transaction(
         [&](DatabaseOps &tx) -> QCoro::Task<void> { co_await tx.deleteWhere(t, t.id.equals(id)); }));
-    awaitTask(db.customStatement("DELETE FROM pending_pushes", {}, {"pending_pushes"}));
+    awaitTask(db.customStatement("DELETE FROM pending_pushes"));
 
     const auto statements = recorder.statements();
     EXPECT_GT(statements.size(), 10);
@@ -220,6 +220,82 @@ TEST_F(AppDatabaseTest, ClosedDatabaseRefusesStatements)
     EXPECT_TRUE(db.isClosed());
     EXPECT_THROW(awaitTask(db.select(db.pendingPushes()).get()), SqlError);
     EXPECT_THROW(awaitTask(db.insert(PendingPushesCompanion::insert("clients", 2, "{}"))), SqlError);
+}
+
+// Closing with statements in flight and without an event loop to deliver
+// their results: the queued job still runs (nothing handed over is lost),
+// the connection closes and the thread ends, and every call resumes at once,
+// with its job's result or failing when its job never ran.
+TEST_F(AppDatabaseTest, ClosingEndsTheWorkerAndEveryCallWithoutTheEventLoop)
+{
+    auto db = std::make_unique<AppDatabase>(path());
+    const PendingPushesTable t = db->pendingPushes();
+    awaitTask(db->insert(PendingPushesCompanion::insert("clients", 1, "{}"))); // opened
+    // (Gone with the worker once nothing holds it; deleting a running thread aborts.)
+    const QPointer<QThread> thread = db->workerThread();
+    const auto ended = [](const QPointer<QThread> &t) { return !t || t->isFinished(); };
+
+    // A transaction that holds the connection until the test lets it go.
+    bool letGo = false;
+    bool transactionWrote = false;
+    auto transaction = db->transaction([&](DatabaseOps &tx) -> QCoro::Task<void> {
+        co_await tx.insert(PendingPushesCompanion::insert("clients", 2, "{}"));
+        transactionWrote = true;
+        while (!letGo) {
+            co_await tx.select(t).get();
+        }
+        co_await tx.insert(PendingPushesCompanion::insert("clients", 3, "{}"));
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return transactionWrote; }));
+    // Waits at the gate behind the transaction: its job never runs.
+    auto waiting = db->insert(PendingPushesCompanion::insert("clients", 4, "{}"));
+    letGo = true;
+
+    // From here on no event loop runs until every task has ended.
+    db->close();
+    EXPECT_TRUE(ended(thread));
+    ASSERT_TRUE(waiting.isReady());
+    ASSERT_TRUE(transaction.isReady());
+    try {
+        awaitTask(std::move(waiting));
+        ADD_FAILURE() << "a statement ran after closing";
+    } catch (const SqlError &e) {
+        EXPECT_EQ(e.message(), "The database is closed");
+    }
+    EXPECT_THROW(awaitTask(std::move(transaction)), SqlError);
+
+    // A statement in flight without anyone waiting for it: the job runs.
+    auto reopened = std::make_unique<AppDatabase>(path());
+    const QPointer<QThread> second = reopened->workerThread();
+    auto inFlight = reopened->insert(PendingPushesCompanion::insert("clients", 5, "{}"));
+    reopened.reset();
+    EXPECT_TRUE(ended(second));
+    ASSERT_TRUE(inFlight.isReady());
+    EXPECT_GT(awaitTask(std::move(inFlight)), 0);
+
+    // The rolled-back transaction left nothing; the lone insert stayed.
+    AppDatabase check(path());
+    QList<qint64> recordIds;
+    for (const PendingPush &row : awaitTask(check.select(check.pendingPushes()).orderBy({t.recordId.asc()}).get())) {
+        recordIds.append(row.recordId);
+    }
+    EXPECT_EQ(recordIds, (QList<qint64>{1, 5}));
+}
+
+TEST_F(AppDatabaseTest, OpenHookRunsOnceTheVersionIsWritten)
+{
+    writeFile(37);
+    std::optional<qint64> versionSeenByTheHook;
+    OpeningSteps steps = AppDatabase::defaultOpeningSteps();
+    steps.opened = [&](int, int) {
+        SqliteConnection file;
+        file.open(path());
+        versionSeenByTheHook = std::get<qint64>(file.query("PRAGMA user_version").first()["user_version"]);
+    };
+    AppDatabase db(path(), steps);
+    awaitTask(db.customSelect("SELECT 1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return versionSeenByTheHook.has_value(); }));
+    EXPECT_EQ(*versionSeenByTheHook, 38);
 }
 
 TEST(AppDatabasePathTest, DefaultFileIsVantoroSqliteInTheDocumentsFolder)

@@ -40,14 +40,25 @@ TEST_F(WatchTest, ReEmitsAfterEveryKindOfWriteToItsTableOnly)
          [&] {
              awaitTask(db.customStatement(
                  "INSERT INTO pending_pushes (target_table_name, record_id, payload_json) VALUES (?, ?, ?)",
-                 {QString("tickets"), qint64(2), QString("{}")}, {"pending_pushes"}));
+                 {QString("tickets"), qint64(2), QString("{}")}));
          },
          true, {1, 2}},
+        // Whatever the text looks like, SQLite says which table it writes.
+        {"raw insert behind a comment and WITH",
+         [&] {
+             awaitTask(db.customStatement("-- note\nWITH n(x) AS (SELECT 3) INSERT INTO pending_pushes "
+                                          "(target_table_name, record_id, payload_json) SELECT 'tickets', x, '{}' "
+                                          "FROM n"));
+         },
+         true, {1, 2, 3}},
         {"raw write elsewhere",
-         [&] { awaitTask(db.customStatement("DELETE FROM pending_deletions", {}, {"pending_deletions"})); }, false,
-         {1, 2}},
-        {"batch", [&] { awaitTask(db.batch([&](Batch &b) { b.deleteWhere(t, t.recordId.equals(2)); })); }, true, {1}},
-        {"delete", [&] { awaitTask(db.deleteWhere(t, t.recordId.equals(1))); }, true, {}},
+         [&] { awaitTask(db.customStatement("DELETE FROM pending_deletions")); }, false,
+         {1, 2, 3}},
+        {"raw read", [&] { awaitTask(db.customSelect("SELECT * FROM pending_pushes")); }, false, {1, 2, 3}},
+        {"batch", [&] { awaitTask(db.batch([&](Batch &b) { b.deleteWhere(t, t.recordId.equals(2)); })); }, true,
+         {1, 3}},
+        {"delete", [&] { awaitTask(db.deleteWhere(t, t.recordId.equals(1))); }, true, {3}},
+        {"raw delete of every row", [&] { awaitTask(db.customStatement("DELETE FROM pending_pushes")); }, true, {}},
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.name);
@@ -115,7 +126,7 @@ TEST_F(WatchTest, ReadFailureReachesTheListenerAsAnError)
     StreamRecorder<QList<PendingUpload>> watched(db.select(u).watch());
     ASSERT_TRUE(watched.waitForCount(1));
     awaitTask(db.insert(PendingUploadsCompanion::insert("DEMO", "signatures", "r", "l", "image/png")));
-    awaitTask(db.customStatement("UPDATE pending_uploads SET status = 'done'", {}, {"pending_uploads"}));
+    awaitTask(db.customStatement("UPDATE pending_uploads SET status = 'done'"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !watched.errors.isEmpty(); }));
     EXPECT_THROW(std::rethrow_exception(watched.errors.first()), DataReadException);
 }
@@ -126,7 +137,7 @@ TEST_F(WatchTest, JoinedAndRawQueriesFollowEveryTableTheyRead)
     StreamRecorder<QList<TypedResult>> joined(
         db.select(t).join({innerJoin(d, d.remoteRecordId.equalsColumn(t.recordId))}).watch());
     StreamRecorder<QList<SqlRow>> raw(
-        db.watchCustomSelect("SELECT COUNT(*) AS n FROM pending_deletions", {}, {"pending_deletions"}));
+        db.watchCustomSelect("SELECT COUNT(*) AS n FROM pending_deletions"));
     ASSERT_TRUE(joined.waitForCount(1));
     ASSERT_TRUE(raw.waitForCount(1));
 

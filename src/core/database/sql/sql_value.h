@@ -22,10 +22,14 @@ inline bool isSqlNull(const SqlValue &value)
     return std::holds_alternative<std::monostate>(value);
 }
 
-// One statement text with its bound arguments, in placeholder order.
+// One statement text with its bound arguments, in placeholder order. A raw
+// statement is SQL that the program did not build from a table description:
+// the kind of its writes is not known, so each table it writes counts as
+// written in an unknown way.
 struct SqlStatement {
     QString sql{};
     QList<SqlValue> args{};
+    bool raw = false;
 };
 
 // A readable form for diagnostics and test failure messages.

@@ -9,6 +9,9 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+#include <utility>
+
 namespace {
 
 QMutex g_observerMutex;
@@ -19,6 +22,13 @@ struct StatementGuard {
     sqlite3_stmt *stmt = nullptr;
     ~StatementGuard() { sqlite3_finalize(stmt); }
 };
+
+// SQLite's own tables (sqlite_master, sqlite_sequence, ...): the schema and
+// its bookkeeping, not rows of the program's tables.
+bool isSchemaTable(const char *name)
+{
+    return sqlite3_strnicmp(name, "sqlite_", 7) == 0;
+}
 
 [[noreturn]] void throwError(sqlite3 *db, int code, const QString &context)
 {
@@ -71,6 +81,33 @@ SqlValue columnValue(sqlite3_stmt *stmt, int index)
 
 } // namespace
 
+void StatementAccess::addWrite(const QString &table, UpdateKind kind)
+{
+    const auto it = writes.find(table);
+    if (it == writes.end()) {
+        writes.insert(table, kind);
+    } else if (updateKindRank(kind) > updateKindRank(*it)) {
+        *it = kind;
+    }
+}
+
+// Points the authorizer at one statement's access while it is prepared and
+// while it runs (a statement whose schema changed is prepared again inside
+// sqlite3_step).
+class SqliteConnection::Recording {
+public:
+    Recording(SqliteConnection &connection, StatementAccess &access) : m_connection(connection)
+    {
+        m_connection.m_recording = &access;
+    }
+    ~Recording() { m_connection.m_recording = nullptr; }
+    Recording(const Recording &) = delete;
+    Recording &operator=(const Recording &) = delete;
+
+private:
+    SqliteConnection &m_connection;
+};
+
 SqliteConnection::~SqliteConnection()
 {
     close();
@@ -88,8 +125,13 @@ void SqliteConnection::open(const QString &path)
         throw SqliteException(rc, QStringLiteral("Cannot open %1: %2").arg(path, message));
     }
     sqlite3_extended_result_codes(db, 1);
+    sqlite3_set_authorizer(db, &SqliteConnection::authorize, this);
+    sqlite3_rollback_hook(db, &SqliteConnection::rolledBack, this);
     m_db = db;
     m_owner = QThread::currentThread();
+    m_pending.clear();
+    m_committed.clear();
+    m_reads.clear();
 }
 
 void SqliteConnection::close()
@@ -102,13 +144,28 @@ void SqliteConnection::close()
 
 int SqliteConnection::execute(const QString &sql, const QList<SqlValue> &args)
 {
-    run(sql, args, false);
-    return sqlite3_changes(m_db);
+    return execute(SqlStatement{sql, args});
 }
 
 QList<SqlRow> SqliteConnection::query(const QString &sql, const QList<SqlValue> &args)
 {
-    return run(sql, args, true);
+    return query(SqlStatement{sql, args});
+}
+
+int SqliteConnection::execute(const SqlStatement &statement)
+{
+    run(statement, false);
+    return sqlite3_changes(m_db);
+}
+
+QList<SqlRow> SqliteConnection::query(const SqlStatement &statement)
+{
+    return run(statement, true);
+}
+
+void SqliteConnection::check(const SqlStatement &statement)
+{
+    run(statement, false, true);
 }
 
 qint64 SqliteConnection::lastInsertRowId() const
@@ -121,6 +178,16 @@ bool SqliteConnection::inTransaction() const
     return m_db && sqlite3_get_autocommit(m_db) == 0;
 }
 
+TableChanges SqliteConnection::takeChanges()
+{
+    return std::exchange(m_committed, {});
+}
+
+QSet<QString> SqliteConnection::takeReads()
+{
+    return std::exchange(m_reads, {});
+}
+
 void SqliteConnection::checkThread(const QString &sql) const
 {
     if (QThread::currentThread() != m_owner) {
@@ -128,19 +195,83 @@ void SqliteConnection::checkThread(const QString &sql) const
     }
 }
 
-QList<SqlRow> SqliteConnection::run(const QString &sql, const QList<SqlValue> &args, bool collectRows)
+int SqliteConnection::authorize(void *self, int action, const char *first, const char *second,
+                                const char *database, const char *trigger)
 {
+    Q_UNUSED(second);
+    Q_UNUSED(trigger);
+    auto *connection = static_cast<SqliteConnection *>(self);
+    StatementAccess *access = connection->m_recording;
+    if (!access || !first) {
+        return SQLITE_OK;
+    }
+    switch (action) {
+    case SQLITE_READ:
+        access->reads.insert(QString::fromUtf8(first));
+        break;
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_TABLE:
+        // DROP TABLE then asks to delete the table's rows: that is the
+        // schema change itself, not a write of rows.
+        access->dropped.insert(QString::fromUtf8(first));
+        break;
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+        // Temporary tables belong to this connection alone, and SQLite's
+        // schema tables change with CREATE, DROP and ALTER, which count as
+        // changing the database as a whole.
+        if (!isSchemaTable(first) && !(database && std::strcmp(database, "temp") == 0) &&
+            !(action == SQLITE_DELETE && access->dropped.contains(QString::fromUtf8(first)))) {
+            access->addWrite(QString::fromUtf8(first), action == SQLITE_INSERT   ? UpdateKind::Insert
+                                                       : action == SQLITE_UPDATE ? UpdateKind::Update
+                                                                                 : UpdateKind::Delete);
+        }
+        break;
+    default:
+        break;
+    }
+    return SQLITE_OK;
+}
+
+void SqliteConnection::rolledBack(void *self)
+{
+    static_cast<SqliteConnection *>(self)->m_pending.clear();
+}
+
+void SqliteConnection::finishStatement(const SqlStatement &statement, const StatementAccess &access,
+                                       bool succeeded)
+{
+    if (succeeded) {
+        for (auto it = access.writes.cbegin(); it != access.writes.cend(); ++it) {
+            m_pending.add(it.key(), statement.raw ? UpdateKind::Unknown : it.value());
+        }
+        if (statement.raw && access.changesDatabase && access.writes.isEmpty()) {
+            m_pending.addEverything();
+        }
+    }
+    m_reads.unite(access.reads);
+    if (sqlite3_get_autocommit(m_db)) {
+        // The transaction ended: committed unless the rollback hook already
+        // dropped its changes (a failed statement outside a transaction rolls
+        // its own changes back).
+        if (succeeded) {
+            m_committed.merge(m_pending);
+        }
+        m_pending.clear();
+    }
+}
+
+QList<SqlRow> SqliteConnection::run(const SqlStatement &statement, bool collectRows, bool checkOnly)
+{
+    const QString &sql = statement.sql;
     if (!m_db) {
         throw SqliteException(SQLITE_MISUSE, QStringLiteral("The database connection is not open"));
     }
     checkThread(sql);
-    {
-        QMutexLocker lock(&g_observerMutex);
-        if (g_observer) {
-            g_observer(sql);
-        }
-    }
 
+    StatementAccess access;
+    const Recording recording(*this, access);
     const QByteArray utf8 = sql.toUtf8();
     StatementGuard guard;
     const char *tail = nullptr;
@@ -154,16 +285,29 @@ QList<SqlRow> SqliteConnection::run(const QString &sql, const QList<SqlValue> &a
     if (!guard.stmt) {
         return {}; // empty text or only a comment
     }
+    access.changesDatabase = sqlite3_stmt_readonly(guard.stmt) == 0;
+    if (m_check) {
+        m_check(access);
+    }
+    if (checkOnly) {
+        return {};
+    }
+    {
+        QMutexLocker lock(&g_observerMutex);
+        if (g_observer) {
+            g_observer(sql);
+        }
+    }
 
     const int parameterCount = sqlite3_bind_parameter_count(guard.stmt);
-    if (parameterCount != args.size()) {
+    if (parameterCount != statement.args.size()) {
         throw SqliteException(SQLITE_RANGE, QStringLiteral("The statement takes %1 arguments, %2 given: %3")
                                                  .arg(parameterCount)
-                                                 .arg(args.size())
+                                                 .arg(statement.args.size())
                                                  .arg(sql));
     }
-    for (int i = 0; i < args.size(); ++i) {
-        bindValue(m_db, guard.stmt, i + 1, args[i]);
+    for (int i = 0; i < statement.args.size(); ++i) {
+        bindValue(m_db, guard.stmt, i + 1, statement.args[i]);
     }
 
     QList<SqlRow> rows;
@@ -184,6 +328,7 @@ QList<SqlRow> SqliteConnection::run(const QString &sql, const QList<SqlValue> &a
             rows.append(std::move(row));
         }
     }
+    finishStatement(statement, access, rc == SQLITE_DONE);
     if (rc != SQLITE_DONE) {
         throwError(m_db, rc, sql);
     }
