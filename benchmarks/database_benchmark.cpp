@@ -10,14 +10,13 @@
 // Not a test: it asserts nothing and is not run by ctest.
 #include "core/database/app_database.h"
 #include "core/database/tables/registry.h"
+#include "support/task_driver.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -35,59 +34,16 @@ namespace {
 
 // ---- waiting for tasks on the event loop
 
-template <typename T> struct Outcome {
-    bool done = false;
-    std::exception_ptr error;
-    std::optional<T> value;
-    QEventLoop loop;
-};
-struct Nothing {};
-
-template <typename T> QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome)
-{
-    try {
-        outcome->value.emplace(co_await std::move(task));
-    } catch (...) {
-        outcome->error = std::current_exception();
-    }
-    outcome->done = true;
-    outcome->loop.quit();
-}
-
-QCoro::Task<> drive(QCoro::Task<> task, std::shared_ptr<Outcome<Nothing>> outcome)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        outcome->error = std::current_exception();
-    }
-    outcome->done = true;
-    outcome->loop.quit();
-}
-
-template <typename O> void finish(O &outcome)
-{
-    if (!outcome.done) {
-        outcome.loop.exec();
-    }
-    if (outcome.error) {
-        std::rethrow_exception(outcome.error);
-    }
-}
-
 template <typename T> T wait(QCoro::Task<T> task)
 {
-    auto outcome = std::make_shared<Outcome<T>>();
-    auto driver = drive(std::move(task), outcome);
-    finish(*outcome);
-    return std::move(*outcome->value);
-}
-
-void wait(QCoro::Task<> task)
-{
-    auto outcome = std::make_shared<Outcome<Nothing>>();
-    auto driver = drive(std::move(task), outcome);
-    finish(*outcome);
+    const auto outcome = task_driver::start(std::move(task));
+    task_driver::runUntilDone(*outcome);
+    if (outcome->error) {
+        std::rethrow_exception(outcome->error);
+    }
+    if constexpr (!std::is_void_v<T>) {
+        return std::move(*outcome->value);
+    }
 }
 
 void spinUntil(const std::function<bool()> &done)
