@@ -383,9 +383,7 @@ private:
     {
         return [statement = m_query.toStatement()](SqliteConnection &db) {
             QList<Row> rows;
-            for (const SqlRow &row : db.query(statement)) {
-                rows.append(Table::map(row));
-            }
+            db.forEachRow(statement, [&rows](const SqlCursor &row) { rows.append(Row::fromCursor(row)); });
             return rows;
         };
     }

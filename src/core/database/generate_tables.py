@@ -45,7 +45,7 @@ register reinterpret_cast requires return short signed sizeof static static_asse
 template this thread_local throw true try typedef typeid typename union unsigned using virtual void volatile
 wchar_t while xor xor_eq signals slots emit foreach forever""".split())
 # Member names of the generated classes that a field must not take.
-RESERVED_MEMBERS = {"Table", "Row", "Companion", "InsertOptions", "fromRow", "toColumns", "toJson", "toString", "hash",
+RESERVED_MEMBERS = {"Table", "Row", "Companion", "InsertOptions", "fromRow", "fromCursor", "toColumns", "toJson", "toString", "hash",
                     "copyWith", "insert", "tableInfo", "entityName", "aliasedName", "aliasedInfo", "createAlias",
                     "map", "validateIntegrity", "database", "m_aliasedName", "m_database"}
 
@@ -317,6 +317,9 @@ class %s;
     out.append("")
     out.append("    // Reads a result row; columns are looked up as \"<prefix>.<name>\" when a prefix is given.")
     out.append("    static %s fromRow(const SqlRow &row, const QString &prefix = {});" % row)
+    out.append("    // Reads the current row of a query whose columns, from index first on, are this")
+    out.append("    // table's in column order.")
+    out.append("    static %s fromCursor(const SqlCursor &row, int first = 0);" % row)
     out.append("    // Every column; with nullToAbsent a null field is left out instead of written as NULL.")
     out.append("    SqlColumns toColumns(bool nullToAbsent) const;")
     out.append("    QJsonObject toJson() const;")
@@ -425,6 +428,12 @@ def generate_table_source(t):
     for c in cols:
         out.append("    result.%s = sqlrow::readColumn<%s>(row, prefix, %s);"
                    % (c["field"], field_type(c), cpp_string(c["name"])))
+    out.append("    return result;\n}\n")
+    out.append("%s %s::fromCursor(const SqlCursor &row, int first)\n{" % (row, row))
+    out.append("    %s result;" % row)
+    for i, c in enumerate(cols):
+        out.append('    result.%s = sqlrow::readCell<%s>(row, first + %d, "%s");'
+                   % (c["field"], field_type(c), i, c["name"]))
     out.append("    return result;\n}\n")
     out.append("SqlColumns %s::toColumns(bool nullToAbsent) const\n{" % row)
     out.append("    SqlColumns columns;")

@@ -18,7 +18,13 @@ SqlStatement SelectQuery::toStatement() const
     SqlStatement statement;
     QString sql = QStringLiteral("SELECT ");
     if (joins.isEmpty()) {
-        sql += QStringLiteral("*");
+        // Named in the order of the description, which a file upgraded by
+        // ALTER TABLE need not share: rows are read by column index.
+        QStringList columns;
+        for (const auto &column : from.columns) {
+            columns.append(quoteIdentifier(from.aliasedName) + QLatin1Char('.') + quoteIdentifier(column.name));
+        }
+        sql += columns.join(QStringLiteral(", "));
     } else {
         QStringList columns;
         appendPrefixedColumns(from, columns);

@@ -33,8 +33,9 @@ struct SelectQuery {
     std::optional<qint64> limit;
     std::optional<qint64> offset;
 
-    // Without joins the result columns keep their names; with joins every
-    // column is named "<alias>.<column>".
+    // Without joins the result has the table's columns in the order of its
+    // description, under their names; with joins every column is named
+    // "<alias>.<column>".
     SqlStatement toStatement() const;
     QStringList readTables() const;
 };

@@ -106,7 +106,7 @@ TEST_F(WatchTest, RunsOnlyWhileListenedAndAgainWhenListenedAgain)
     awaitTask(db.insert(PendingPushesCompanion::insert("clients", 1, "{}")));
     settle();
     for (const auto &[thread, sql] : recorder.statements()) {
-        EXPECT_FALSE(sql.startsWith("SELECT *")) << "ran without listeners";
+        EXPECT_FALSE(sql.startsWith("SELECT \"pending_pushes\".")) << "ran without listeners";
     }
 
     {

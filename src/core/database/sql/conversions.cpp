@@ -144,6 +144,12 @@ QDateTime dateTimeFromStorage(const SqlValue &v, const QString &column)
     wrongType(v, column, "a date-time in range");
 }
 
+void nullInNonNullable(const char *column)
+{
+    throw DataReadException(QStringLiteral("Column \"%1\" is not nullable, but the database holds NULL")
+                                .arg(QLatin1String(column)));
+}
+
 const SqlValue &cell(const SqlRow &row, const QString &prefix, const QString &column)
 {
     const QString key = prefix.isEmpty() ? column : prefix + QLatin1Char('.') + column;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "core/database/sql/enum_traits.h"
+#include "core/database/sql/sql_cursor.h"
 #include "core/database/sql/sql_exceptions.h"
 #include "core/database/sql/sql_value.h"
 
@@ -98,6 +99,51 @@ template <typename T> T readColumn(const SqlRow &row, const QString &prefix, con
                                         .arg(prefix.isEmpty() ? column : prefix + QLatin1Char('.') + column));
         }
         return fromStorage<T>(v, column);
+    }
+}
+
+// The same reads from a cell of a running query, by column index; a cell of
+// the expected storage class is taken as it is, any other goes the SqlValue
+// way above. column names the column in error messages.
+[[noreturn]] void nullInNonNullable(const char *column);
+
+template <typename T> T cellFromStorage(const SqlCursor &row, int index, const char *column)
+{
+    const SqlCursor::Type type = row.type(index);
+    if constexpr (std::is_same_v<T, qint64>) {
+        return type == SqlCursor::Type::Integer ? row.integer(index)
+                                                : intFromStorage(row.value(index), QLatin1String(column));
+    } else if constexpr (std::is_same_v<T, double>) {
+        return type == SqlCursor::Type::Real      ? row.real(index)
+               : type == SqlCursor::Type::Integer ? double(row.integer(index))
+                                                  : doubleFromStorage(row.value(index), QLatin1String(column));
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return cellFromStorage<qint64>(row, index, column) != 0;
+    } else if constexpr (std::is_same_v<T, QString>) {
+        return type == SqlCursor::Type::Text ? row.text(index)
+                                             : textFromStorage(row.value(index), QLatin1String(column));
+    } else if constexpr (std::is_same_v<T, QDateTime>) {
+        return dateTimeFromStorage(type == SqlCursor::Type::Integer ? SqlValue(row.integer(index)) : row.value(index),
+                                   QLatin1String(column));
+    } else {
+        static_assert(GeneratedEnum<T>, "unsupported column type");
+        return type == SqlCursor::Type::Text ? fromNameUtf8<T>(row.utf8(index))
+                                             : fromName<T>(textFromStorage(row.value(index), QLatin1String(column)));
+    }
+}
+
+template <typename T> T readCell(const SqlCursor &row, int index, const char *column)
+{
+    if constexpr (IsOptional<T>::value) {
+        if (row.isNull(index)) {
+            return std::nullopt;
+        }
+        return cellFromStorage<typename T::value_type>(row, index, column);
+    } else {
+        if (row.isNull(index)) {
+            nullInNonNullable(column);
+        }
+        return cellFromStorage<T>(row, index, column);
     }
 }
 

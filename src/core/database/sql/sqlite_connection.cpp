@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QMutex>
 #include <QThread>
+#include <QVarLengthArray>
 
 #include <sqlite3.h>
 
@@ -17,11 +18,8 @@ namespace {
 QMutex g_observerMutex;
 SqliteConnection::StatementObserver g_observer;
 
-// Finalizes the prepared statement on every path out of run().
-struct StatementGuard {
-    sqlite3_stmt *stmt = nullptr;
-    ~StatementGuard() { sqlite3_finalize(stmt); }
-};
+// How many prepared statements a connection keeps.
+constexpr qsizetype kCachedStatements = 128;
 
 // SQLite's own tables (sqlite_master, sqlite_sequence, ...): the schema and
 // its bookkeeping, not rows of the program's tables.
@@ -37,7 +35,9 @@ bool isSchemaTable(const char *name)
     throw SqliteException(extended, context.isEmpty() ? message : message + QStringLiteral(" (") + context + QLatin1Char(')'));
 }
 
-void bindValue(sqlite3 *db, sqlite3_stmt *stmt, int index, const SqlValue &value)
+// Binds one argument. Text is bound as UTF-8 without a copy: `keep` holds
+// the bytes until the statement has run, and the bindings are cleared then.
+void bindValue(sqlite3 *db, sqlite3_stmt *stmt, int index, const SqlValue &value, QByteArray &keep)
 {
     int rc = SQLITE_OK;
     if (std::holds_alternative<std::monostate>(value)) {
@@ -47,12 +47,12 @@ void bindValue(sqlite3 *db, sqlite3_stmt *stmt, int index, const SqlValue &value
     } else if (const auto *d = std::get_if<double>(&value)) {
         rc = sqlite3_bind_double(stmt, index, *d);
     } else if (const auto *s = std::get_if<QString>(&value)) {
-        const QByteArray utf8 = s->toUtf8();
-        rc = sqlite3_bind_text64(stmt, index, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
-                                 SQLITE_TRANSIENT, SQLITE_UTF8);
+        keep = s->toUtf8();
+        rc = sqlite3_bind_text64(stmt, index, keep.constData(), static_cast<sqlite3_uint64>(keep.size()),
+                                 SQLITE_STATIC, SQLITE_UTF8);
     } else if (const auto *b = std::get_if<QByteArray>(&value)) {
         rc = sqlite3_bind_blob64(stmt, index, b->constData(), static_cast<sqlite3_uint64>(b->size()),
-                                 SQLITE_TRANSIENT);
+                                 SQLITE_STATIC);
     }
     if (rc != SQLITE_OK) {
         throwError(db, rc, QStringLiteral("binding argument %1").arg(index));
@@ -108,6 +108,33 @@ private:
     SqliteConnection &m_connection;
 };
 
+// A compiled statement with what SQLite's authorizer reported while
+// compiling it; kept in the cache by its text.
+struct SqliteConnection::Prepared {
+    sqlite3_stmt *stmt = nullptr;
+    StatementAccess access;
+    quint64 lastUse = 0;
+    ~Prepared() { sqlite3_finalize(stmt); }
+};
+
+// One use of a prepared statement: afterwards it is reset (which also ends
+// the read transaction of a query) and its bindings are cleared, on every
+// path out of run().
+class SqliteConnection::Use {
+public:
+    explicit Use(sqlite3_stmt *stmt) : m_stmt(stmt) {}
+    ~Use()
+    {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+    Use(const Use &) = delete;
+    Use &operator=(const Use &) = delete;
+
+private:
+    sqlite3_stmt *m_stmt;
+};
+
 SqliteConnection::~SqliteConnection()
 {
     close();
@@ -136,6 +163,7 @@ void SqliteConnection::open(const QString &path)
 
 void SqliteConnection::close()
 {
+    clearCache();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -154,18 +182,75 @@ QList<SqlRow> SqliteConnection::query(const QString &sql, const QList<SqlValue> 
 
 int SqliteConnection::execute(const SqlStatement &statement)
 {
-    run(statement, false);
+    run(statement, Mode::Execute);
     return sqlite3_changes(m_db);
 }
 
 QList<SqlRow> SqliteConnection::query(const SqlStatement &statement)
 {
-    return run(statement, true);
+    return run(statement, Mode::Collect);
+}
+
+void SqliteConnection::forEachRow(const SqlStatement &statement, const std::function<void(const SqlCursor &)> &onRow)
+{
+    run(statement, Mode::Visit, &onRow);
 }
 
 void SqliteConnection::check(const SqlStatement &statement)
 {
-    run(statement, false, true);
+    run(statement, Mode::Check);
+}
+
+void SqliteConnection::clearCache()
+{
+    m_cache.clear();
+}
+
+SqliteConnection::Prepared *SqliteConnection::prepare(const QString &sql, std::unique_ptr<Prepared> &uncached)
+{
+    const auto cached = m_cache.constFind(sql);
+    if (cached != m_cache.constEnd() && !sqlite3_stmt_busy((*cached)->stmt)) {
+        (*cached)->lastUse = ++m_uses;
+        return cached->get();
+    }
+    auto prepared = std::make_unique<Prepared>();
+    const Recording recording(*this, prepared->access);
+    const QByteArray utf8 = sql.toUtf8();
+    const char *tail = nullptr;
+    const int rc =
+        sqlite3_prepare_v3(m_db, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT,
+                           &prepared->stmt, &tail);
+    if (rc != SQLITE_OK) {
+        throwError(m_db, rc, sql);
+    }
+    if (tail && !QByteArray(tail).trimmed().isEmpty()) {
+        throw SqliteException(SQLITE_MISUSE, QStringLiteral("One statement at a time: %1").arg(sql));
+    }
+    if (!prepared->stmt) {
+        return nullptr; // empty text or only a comment
+    }
+    prepared->access.changesDatabase = sqlite3_stmt_readonly(prepared->stmt) == 0;
+    prepared->lastUse = ++m_uses;
+    if (cached != m_cache.constEnd()) {
+        // The kept one is in use further up the stack (a query inside a row
+        // callback of the same text): this use gets its own.
+        uncached = std::move(prepared);
+        return uncached.get();
+    }
+    if (m_cache.size() >= kCachedStatements) {
+        auto oldest = m_cache.begin();
+        for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
+            if ((*it)->lastUse < (*oldest)->lastUse && !sqlite3_stmt_busy((*it)->stmt)) {
+                oldest = it;
+            }
+        }
+        if (!sqlite3_stmt_busy((*oldest)->stmt)) {
+            m_cache.erase(oldest);
+        }
+    }
+    Prepared *result = prepared.get();
+    m_cache.insert(sql, std::shared_ptr<Prepared>(std::move(prepared)));
+    return result;
 }
 
 qint64 SqliteConnection::lastInsertRowId() const
@@ -262,7 +347,8 @@ void SqliteConnection::finishStatement(const SqlStatement &statement, const Stat
     }
 }
 
-QList<SqlRow> SqliteConnection::run(const SqlStatement &statement, bool collectRows, bool checkOnly)
+QList<SqlRow> SqliteConnection::run(const SqlStatement &statement, Mode mode,
+                                   const std::function<void(const SqlCursor &)> *onRow)
 {
     const QString &sql = statement.sql;
     if (!m_db) {
@@ -270,26 +356,15 @@ QList<SqlRow> SqliteConnection::run(const SqlStatement &statement, bool collectR
     }
     checkThread(sql);
 
-    StatementAccess access;
-    const Recording recording(*this, access);
-    const QByteArray utf8 = sql.toUtf8();
-    StatementGuard guard;
-    const char *tail = nullptr;
-    int rc = sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &guard.stmt, &tail);
-    if (rc != SQLITE_OK) {
-        throwError(m_db, rc, sql);
+    std::unique_ptr<Prepared> uncached;
+    Prepared *prepared = prepare(sql, uncached);
+    if (!prepared) {
+        return {};
     }
-    if (tail && !QByteArray(tail).trimmed().isEmpty()) {
-        throw SqliteException(SQLITE_MISUSE, QStringLiteral("One statement at a time: %1").arg(sql));
-    }
-    if (!guard.stmt) {
-        return {}; // empty text or only a comment
-    }
-    access.changesDatabase = sqlite3_stmt_readonly(guard.stmt) == 0;
     if (m_check) {
-        m_check(access);
+        m_check(prepared->access);
     }
-    if (checkOnly) {
+    if (mode == Mode::Check) {
         return {};
     }
     {
@@ -299,7 +374,14 @@ QList<SqlRow> SqliteConnection::run(const SqlStatement &statement, bool collectR
         }
     }
 
-    const int parameterCount = sqlite3_bind_parameter_count(guard.stmt);
+    sqlite3_stmt *stmt = prepared->stmt;
+    // Declared before the use, so the bytes outlive the bindings.
+    QVarLengthArray<QByteArray, 32> texts(statement.args.size());
+    const Use use(stmt);
+    // A statement whose schema changed is compiled again inside
+    // sqlite3_step; its access is recorded again then.
+    const Recording recording(*this, prepared->access);
+    const int parameterCount = sqlite3_bind_parameter_count(stmt);
     if (parameterCount != statement.args.size()) {
         throw SqliteException(SQLITE_RANGE, QStringLiteral("The statement takes %1 arguments, %2 given: %3")
                                                  .arg(parameterCount)
@@ -307,32 +389,89 @@ QList<SqlRow> SqliteConnection::run(const SqlStatement &statement, bool collectR
                                                  .arg(sql));
     }
     for (int i = 0; i < statement.args.size(); ++i) {
-        bindValue(m_db, guard.stmt, i + 1, statement.args[i]);
+        bindValue(m_db, stmt, i + 1, statement.args[i], texts[i]);
     }
 
     QList<SqlRow> rows;
     QStringList names;
-    if (collectRows) {
-        const int count = sqlite3_column_count(guard.stmt);
-        for (int i = 0; i < count; ++i) {
-            names.append(QString::fromUtf8(sqlite3_column_name(guard.stmt, i)));
-        }
-    }
-    while ((rc = sqlite3_step(guard.stmt)) == SQLITE_ROW) {
-        if (collectRows) {
+    const SqlCursor cursor(stmt);
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (mode == Mode::Collect) {
+            // Named once the first row is there: a kept statement whose
+            // schema changed is compiled again by its first step, and its
+            // columns with it ("SELECT *" of a rebuilt table).
+            if (names.isEmpty()) {
+                const int count = sqlite3_column_count(stmt);
+                for (int i = 0; i < count; ++i) {
+                    names.append(QString::fromUtf8(sqlite3_column_name(stmt, i)));
+                }
+            }
             SqlRow row;
             row.reserve(names.size());
             for (int i = 0; i < names.size(); ++i) {
-                row.insert(names[i], columnValue(guard.stmt, i));
+                row.insert(names[i], columnValue(stmt, i));
             }
             rows.append(std::move(row));
+        } else if (mode == Mode::Visit) {
+            (*onRow)(cursor);
         }
     }
-    finishStatement(statement, access, rc == SQLITE_DONE);
+    finishStatement(statement, prepared->access, rc == SQLITE_DONE);
     if (rc != SQLITE_DONE) {
         throwError(m_db, rc, sql);
     }
     return rows;
+}
+
+// ---- SqlCursor
+
+int SqlCursor::columnCount() const
+{
+    return sqlite3_column_count(m_statement);
+}
+
+SqlCursor::Type SqlCursor::type(int column) const
+{
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER:
+        return Type::Integer;
+    case SQLITE_FLOAT:
+        return Type::Real;
+    case SQLITE_TEXT:
+        return Type::Text;
+    case SQLITE_BLOB:
+        return Type::Blob;
+    default:
+        return Type::Null;
+    }
+}
+
+qint64 SqlCursor::integer(int column) const
+{
+    return sqlite3_column_int64(m_statement, column);
+}
+
+double SqlCursor::real(int column) const
+{
+    return sqlite3_column_double(m_statement, column);
+}
+
+QString SqlCursor::text(int column) const
+{
+    const QByteArrayView bytes = utf8(column);
+    return QString::fromUtf8(bytes.data(), bytes.size());
+}
+
+QByteArrayView SqlCursor::utf8(int column) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    return QByteArrayView(text, sqlite3_column_bytes(m_statement, column));
+}
+
+SqlValue SqlCursor::value(int column) const
+{
+    return columnValue(m_statement, column);
 }
 
 void SqliteConnection::setTempDirectoryOnce(const QString &directory)

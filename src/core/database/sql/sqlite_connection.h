@@ -1,6 +1,9 @@
 // A small synchronous wrapper over one sqlite3 connection. It opens a file
 // (or ":memory:") without any setup statement, runs one statement at a time
-// with bound SqlValues and returns result rows keyed by column name.
+// with bound SqlValues and returns result rows keyed by column name, or hands
+// each row to a callback as a cursor. Prepared statements are kept by their
+// text and used again (the 128 used last), so a statement run many times is
+// compiled once.
 //
 // SQLite's authorizer tells, while a statement is prepared, which tables it
 // reads and which it writes (StatementAccess). An access check set by the
@@ -14,6 +17,7 @@
 // thread. Not copyable; closed by the destructor.
 #pragma once
 
+#include "core/database/sql/sql_cursor.h"
 #include "core/database/sql/sql_value.h"
 #include "core/database/sql/table_changes.h"
 
@@ -23,6 +27,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -63,6 +68,8 @@ public:
     QList<SqlRow> query(const QString &sql, const QList<SqlValue> &args = {});
     int execute(const SqlStatement &statement);
     QList<SqlRow> query(const SqlStatement &statement);
+    // Runs one statement and calls onRow with each result row.
+    void forEachRow(const SqlStatement &statement, const std::function<void(const SqlCursor &row)> &onRow);
     // Prepares the statement and hands its access to the access check,
     // without running it.
     void check(const SqlStatement &statement);
@@ -94,8 +101,15 @@ public:
 
 private:
     class Recording;
+    struct Prepared;
+    class Use;
 
-    QList<SqlRow> run(const SqlStatement &statement, bool collectRows, bool checkOnly = false);
+    enum class Mode { Check, Execute, Collect, Visit };
+    QList<SqlRow> run(const SqlStatement &statement, Mode mode,
+                      const std::function<void(const SqlCursor &)> *onRow = nullptr);
+    // The prepared statement of the text, from the cache or compiled now.
+    Prepared *prepare(const QString &sql, std::unique_ptr<Prepared> &uncached);
+    void clearCache();
     void checkThread(const QString &sql) const;
     // Books a finished statement's writes and moves the changes of an ended
     // transaction to the committed ones (or drops them after a rollback).
@@ -106,6 +120,8 @@ private:
     static void rolledBack(void *self);
 
     sqlite3 *m_db = nullptr;
+    QHash<QString, std::shared_ptr<Prepared>> m_cache;
+    quint64 m_uses = 0;
     // The thread the connection was opened on; every statement runs there.
     QThread *m_owner = nullptr;
     AccessCheck m_check;
