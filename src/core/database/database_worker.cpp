@@ -2,6 +2,7 @@
 // that ends every call, the transaction gate and table-update listeners.
 #include "core/database/database_worker.h"
 
+#include "core/database/sql/conversions.h"
 #include "core/database/sql/sql_exceptions.h"
 #include "core/database/tables/registry.h"
 #include "core/database/ui_thread.h"
@@ -45,6 +46,7 @@ std::exception_ptr databaseClosedError()
 std::shared_ptr<DatabaseWorker> DatabaseWorker::acquire(const QString &path, OpeningSteps steps)
 {
     assertUiThread("The database worker");
+    pinLocalTimeZone();
     const QString key = registryKey(path);
     QMutexLocker lock(&g_registryMutex);
     std::shared_ptr<DatabaseWorker> worker;

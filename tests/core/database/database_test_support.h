@@ -7,6 +7,7 @@
 #include "core/database/sql/sqlite_connection.h"
 #include "core/utils/stream.h"
 #include "support/await_task.h"
+#include "support/scoped_env.h"
 
 #include <QMutex>
 #include <QTemporaryDir>
@@ -14,6 +15,28 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <ctime>
+#include <optional>
+
+// Points the C library and Qt's local time at another zone while it lives.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char *zone)
+    {
+        m_env.emplace().set("TZ", zone);
+        tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        // TZ is restored first, then read again.
+        m_env.reset();
+        tzset();
+    }
+
+private:
+    std::optional<ScopedEnv> m_env;
+};
 
 template <typename T> class StreamRecorder {
 public:
