@@ -6,7 +6,39 @@
 
 void Batch::customStatement(const QString &sql, const QList<SqlValue> &args)
 {
-    m_statements.append({sql, args, true});
+    m_entries.append(std::make_shared<StatementEntry>(SqlStatement{sql, args, true}));
+}
+
+void Batch::runEntries(SqliteConnection &db, const Entries &entries)
+{
+    // The guard sees every statement before any of them runs: one refused
+    // statement refuses the whole batch.
+    for (const auto &entry : entries) {
+        entry->check(db);
+    }
+    if (entries.isEmpty()) {
+        return;
+    }
+    // A savepoint: its own transaction outside one, a part that fails whole
+    // inside one.
+    const QString savepoint = QStringLiteral("vantoro_batch");
+    db.execute(QStringLiteral("SAVEPOINT ") + savepoint);
+    try {
+        for (const auto &entry : entries) {
+            entry->run(db);
+        }
+    } catch (...) {
+        if (db.inTransaction()) {
+            try {
+                db.execute(QStringLiteral("ROLLBACK TO ") + savepoint);
+                db.execute(QStringLiteral("RELEASE ") + savepoint);
+            } catch (...) {
+                // SQLite ended the transaction itself; the first error counts.
+            }
+        }
+        throw;
+    }
+    db.execute(QStringLiteral("RELEASE ") + savepoint);
 }
 
 void DatabaseOps::releaseWorker()
@@ -25,16 +57,11 @@ SqliteConnection::AccessCheck DatabaseOps::guardCheck(TenantWriteGuard::State gu
     return [guard](const StatementAccess &access) { TenantWriteGuardInterceptor::_check(guard, access); };
 }
 
-QCoro::Task<int> DatabaseOps::writeTask(CallContext context, SqlStatement statement)
-{
-    std::function<int(SqliteConnection &)> job = [statement](SqliteConnection &db) { return db.execute(statement); };
-    QCoro::Task<int> task = runTask<int>(std::move(context), std::move(job));
-    co_return co_await std::move(task);
-}
-
 QCoro::Task<int> DatabaseOps::customStatement(const QString &sql, const QList<SqlValue> &args)
 {
-    return writeTask(context(), SqlStatement{sql, args, true});
+    return runTask<int>(context(), [statement = SqlStatement{sql, args, true}](SqliteConnection &db) {
+        return db.execute(statement);
+    });
 }
 
 QCoro::Task<void> DatabaseOps::batch(const std::function<void(Batch &)> &build)
@@ -46,33 +73,8 @@ QCoro::Task<void> DatabaseOps::batchTask(CallContext context, std::function<void
 {
     Batch batch;
     build(batch);
-    std::function<void(SqliteConnection &)> job = [statements = batch.statements()](SqliteConnection &db) {
-        // The guard sees every statement before any of them runs: one
-        // refused statement refuses the whole batch.
-        for (const auto &statement : statements) {
-            db.check(statement);
-        }
-        if (statements.isEmpty()) {
-            return;
-        }
-        // Inside a transaction the batch is part of it; otherwise it is its own.
-        const bool ownTransaction = !db.inTransaction();
-        if (ownTransaction) {
-            db.execute(QStringLiteral("BEGIN"));
-        }
-        try {
-            for (const auto &statement : statements) {
-                db.execute(statement);
-            }
-        } catch (...) {
-            if (ownTransaction && db.inTransaction()) {
-                db.execute(QStringLiteral("ROLLBACK"));
-            }
-            throw;
-        }
-        if (ownTransaction) {
-            db.execute(QStringLiteral("COMMIT"));
-        }
+    std::function<void(SqliteConnection &)> job = [entries = batch.entries()](SqliteConnection &db) {
+        Batch::runEntries(db, entries);
     };
     QCoro::Task<void> task = runTask<void>(std::move(context), std::move(job));
     co_await std::move(task);

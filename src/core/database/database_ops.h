@@ -6,10 +6,11 @@
 // Every failure travels through the returned task, never out of the call:
 // validation (InvalidDataException), the tenant write guard
 // (ReadOnlyTenantException), SQLite's errors and a closed database
-// (SqlError). A write is validated and gets its client-default ids before it
-// is handed on; on the worker SQLite prepares it, the guard checks the
-// tables SQLite says it writes, and only then does it run. When a write has
-// committed, every watched query that reads a table it touched runs again.
+// (SqlError). A write is handed to the worker as it was given; there it is
+// validated, gets its client-default ids and its statement, SQLite prepares
+// it, the guard checks the tables SQLite says it writes, and only then does
+// it run. When a write has committed, every watched query that reads a table
+// it touched runs again.
 //
 // The coroutines here never touch the database object after they suspend:
 // what they need is copied into the coroutine first (CallContext), so a
@@ -33,38 +34,106 @@
 #include <type_traits>
 
 // A group of writes that runs as one unit on the worker: all of them, or
-// (on the first failure) none. Built on the UI thread; each write is
-// validated as it is added.
+// (on the first failure) none. Adding a write only records it (a copy of the
+// row or companion; a list given to insertAll is shared, not copied): each
+// write is validated and its statement built on the worker, so a batch of
+// any size costs the calling thread next to nothing.
 class Batch {
 public:
+    // One recorded write, run on the worker: check() has SQLite prepare its
+    // statements for the guard without running them; run() validates and
+    // runs them.
+    class Entry {
+    public:
+        virtual ~Entry() = default;
+        virtual void check(SqliteConnection &db) const = 0;
+        virtual void run(SqliteConnection &db) const = 0;
+    };
+
     template <TableData T>
     void insert(const T &data, InsertMode mode = InsertMode::Insert, const QStringList &conflictTarget = {})
     {
-        m_statements.append(prepareInsert(data, mode, conflictTarget).statement);
+        // Consecutive inserts of one kind share an entry.
+        auto *last = m_entries.isEmpty() ? nullptr : dynamic_cast<InsertEntry<T> *>(m_entries.last().get());
+        if (last && last->mode == mode && last->conflictTarget == conflictTarget) {
+            last->rows.append(data);
+        } else {
+            m_entries.append(std::make_shared<InsertEntry<T>>(QList<T>{data}, mode, conflictTarget));
+        }
     }
     template <TableData T> void insertAll(const QList<T> &rows, InsertMode mode = InsertMode::Insert)
     {
-        for (const auto &row : rows) {
-            insert(row, mode);
-        }
+        m_entries.append(std::make_shared<InsertEntry<T>>(rows, mode, QStringList()));
     }
     template <TableData T> void update(const T &companion, const SqlExpr &where)
     {
-        if (auto statement = prepareUpdate(companion, where)) {
-            m_statements.append(std::move(*statement));
-        }
+        m_entries.append(std::make_shared<UpdateEntry<T>>(companion, where));
     }
     template <typename Table> void deleteWhere(const Table &table, const SqlExpr &where)
     {
-        m_statements.append(buildDelete(table.aliasedInfo(), where));
+        m_entries.append(std::make_shared<StatementEntry>(buildDelete(table.aliasedInfo(), where)));
     }
     // A raw write; the tables it changes are those SQLite reports.
     void customStatement(const QString &sql, const QList<SqlValue> &args = {});
 
-    const QList<SqlStatement> &statements() const { return m_statements; }
+    using Entries = QList<std::shared_ptr<Entry>>;
+    const Entries &entries() const { return m_entries; }
+    // Runs the entries on the worker as one unit, every statement checked
+    // before any runs.
+    static void runEntries(SqliteConnection &db, const Entries &entries);
 
 private:
-    QList<SqlStatement> m_statements;
+    template <TableData T> struct InsertEntry : Entry {
+        InsertEntry(QList<T> rows, InsertMode mode, QStringList conflictTarget)
+            : rows(std::move(rows)), mode(mode), conflictTarget(std::move(conflictTarget))
+        {
+        }
+        void check(SqliteConnection &db) const override
+        {
+            QSet<QString> checked;
+            for (const T &row : rows) {
+                const QString sql = insertSqlOf(row, mode, conflictTarget);
+                if (!checked.contains(sql)) {
+                    db.check(SqlStatement{sql});
+                    checked.insert(sql);
+                }
+            }
+        }
+        void run(SqliteConnection &db) const override
+        {
+            for (const T &row : rows) {
+                db.execute(prepareInsert(row, mode, conflictTarget).statement);
+            }
+        }
+        QList<T> rows;
+        InsertMode mode;
+        QStringList conflictTarget;
+    };
+    template <TableData T> struct UpdateEntry : Entry {
+        UpdateEntry(T companion, SqlExpr where) : companion(std::move(companion)), where(std::move(where)) {}
+        void check(SqliteConnection &db) const override
+        {
+            if (const auto statement = prepareUpdate(companion, where)) {
+                db.check(*statement);
+            }
+        }
+        void run(SqliteConnection &db) const override
+        {
+            if (const auto statement = prepareUpdate(companion, where)) {
+                db.execute(*statement);
+            }
+        }
+        T companion;
+        SqlExpr where;
+    };
+    struct StatementEntry : Entry {
+        explicit StatementEntry(SqlStatement statement) : statement(std::move(statement)) {}
+        void check(SqliteConnection &db) const override { db.check(statement); }
+        void run(SqliteConnection &db) const override { db.execute(statement); }
+        SqlStatement statement;
+    };
+
+    Entries m_entries;
 };
 
 template <typename Table> class SelectStatement;
@@ -84,7 +153,15 @@ public:
     QCoro::Task<qint64> insert(const T &data, InsertMode mode = InsertMode::Insert,
                                const QStringList &conflictTarget = {})
     {
-        return insertTask<T>(context(), data, mode, conflictTarget);
+        // Validated and built on the worker.
+        return runTask<qint64>(context(), [data, mode, conflictTarget](SqliteConnection &db) {
+            const PreparedInsert prepared = prepareInsert(data, mode, conflictTarget);
+            const int changed = db.execute(prepared.statement);
+            if (prepared.id) {
+                return *prepared.id;
+            }
+            return changed > 0 ? db.lastInsertRowId() : qint64(0);
+        });
     }
     template <TableData T> QCoro::Task<qint64> insertOrIgnore(const T &data)
     {
@@ -99,13 +176,18 @@ public:
     // returns the number of changed rows.
     template <TableData T> QCoro::Task<int> update(const T &companion, const SqlExpr &where)
     {
-        return updateTask<T>(context(), companion, where);
+        return runTask<int>(context(), [companion, where](SqliteConnection &db) {
+            const std::optional<SqlStatement> statement = prepareUpdate(companion, where);
+            return statement ? db.execute(*statement) : 0;
+        });
     }
 
     // Deletes the rows matching where (every row for an empty condition).
     template <typename Table> QCoro::Task<int> deleteWhere(const Table &table, const SqlExpr &where)
     {
-        return writeTask(context(), buildDelete(table.aliasedInfo(), where));
+        return runTask<int>(context(), [statement = buildDelete(table.aliasedInfo(), where)](SqliteConnection &db) {
+            return db.execute(statement);
+        });
     }
 
     // A raw statement; the tables it changes are those SQLite reports, each
@@ -220,35 +302,6 @@ private:
             co_return co_await call;
         }
     }
-
-    template <TableData T>
-    static QCoro::Task<qint64> insertTask(CallContext context, T data, InsertMode mode, QStringList conflictTarget)
-    {
-        // (The job and the task are named locals: GCC 12 mishandles
-        // temporaries with destructors inside a co_await expression.)
-        std::function<qint64(SqliteConnection &)> job =
-            [prepared = prepareInsert(data, mode, conflictTarget)](SqliteConnection &db) {
-                const int changed = db.execute(prepared.statement);
-                if (prepared.id) {
-                    return *prepared.id;
-                }
-                return changed > 0 ? db.lastInsertRowId() : qint64(0);
-            };
-        QCoro::Task<qint64> task = runTask<qint64>(std::move(context), std::move(job));
-        co_return co_await std::move(task);
-    }
-
-    template <TableData T> static QCoro::Task<int> updateTask(CallContext context, T companion, SqlExpr where)
-    {
-        std::optional<SqlStatement> statement = prepareUpdate(companion, where);
-        if (!statement) {
-            co_return 0;
-        }
-        QCoro::Task<int> task = writeTask(std::move(context), std::move(*statement));
-        co_return co_await std::move(task);
-    }
-
-    static QCoro::Task<int> writeTask(CallContext context, SqlStatement statement);
 
     // A run outside any transaction, for watched queries; holds the worker.
     template <typename T>

@@ -142,6 +142,19 @@ TEST_F(DatabaseOpsTest, BatchRunsAllOrNothing)
                  })),
                  SqliteException);
     EXPECT_EQ(recordIds(), (QList<qint64>{1, 2}));
+
+    // Inside a transaction a failing batch takes back its own writes only.
+    awaitTask(db.transaction([&](DatabaseOps &tx) -> QCoro::Task<void> {
+        co_await tx.insert(PendingPushesCompanion::insert("clients", 20, "{}"));
+        try {
+            co_await tx.batch([](Batch &b) {
+                b.insert(PendingPushesCompanion::insert("clients", 30, "{}"));
+                b.insert(PendingPushesCompanion::insert("clients", 1, "{}"));
+            });
+        } catch (const SqliteException &) {
+        }
+    }));
+    EXPECT_EQ(recordIds(), (QList<qint64>{1, 2, 20}));
 }
 
 TEST_F(DatabaseOpsTest, TransactionCommitsOrRollsBack)
