@@ -188,16 +188,31 @@ void DatabaseWorker::openOnWorker()
     const auto versionRows = m_connection.query(QStringLiteral("PRAGMA user_version"));
     const int before = versionRows.isEmpty() ? 0 : int(std::get<qint64>(versionRows.first().begin().value()));
     int now = m_steps.schemaVersion;
+    // The version is a literal of the program, not outside input.
+    const auto writeVersion = [&] { m_connection.execute(QStringLiteral("PRAGMA user_version = %1").arg(now)); };
     if (before == 0) {
-        if (m_steps.create) {
-            m_steps.create(m_connection);
+        // A new file is made in one transaction: one commit rather than one
+        // per table and seed step, and a failure leaves nothing half made.
+        m_connection.execute(QStringLiteral("BEGIN"));
+        try {
+            if (m_steps.create) {
+                m_steps.create(m_connection);
+            }
+            writeVersion();
+            m_connection.execute(QStringLiteral("COMMIT"));
+        } catch (...) {
+            if (m_connection.inTransaction()) {
+                m_connection.execute(QStringLiteral("ROLLBACK"));
+            }
+            throw;
         }
-    } else if (before != now && m_steps.upgrade) {
-        now = m_steps.upgrade(m_connection, before, now);
-    }
-    if (before != now) {
-        // The version is a literal of the program, not outside input.
-        m_connection.execute(QStringLiteral("PRAGMA user_version = %1").arg(now));
+    } else if (before != now) {
+        if (m_steps.upgrade) {
+            now = m_steps.upgrade(m_connection, before, now);
+        }
+        if (before != now) {
+            writeVersion();
+        }
     }
     // What the opening wrote is the file as every later statement finds it.
     m_connection.takeChanges();

@@ -40,6 +40,7 @@ protected:
 TEST_F(AppDatabaseTest, NewFileGetsEveryDeclaredTableAndVersion38WithoutTheOpenLine)
 {
     MessageCapture messages;
+    StatementRecorder recorder;
     AppDatabase db(path());
     EXPECT_FALSE(QFile::exists(path())); // nothing opened before the first statement
 
@@ -54,6 +55,14 @@ TEST_F(AppDatabaseTest, NewFileGetsEveryDeclaredTableAndVersion38WithoutTheOpenL
     }
     EXPECT_EQ(tables, expected);
     EXPECT_EQ(userVersion(db), 38);
+    // Made in one transaction: one commit for tables, seeds and version.
+    QStringList transactionControl;
+    for (const auto &[thread, sql] : recorder.statements()) {
+        if (sql == "BEGIN" || sql == "COMMIT") {
+            transactionControl.append(sql);
+        }
+    }
+    EXPECT_EQ(transactionControl, (QStringList{"BEGIN", "COMMIT"}));
     for (const auto &line : messages.lines()) {
         EXPECT_FALSE(line.startsWith(kOpenLinePrefix)) << line.toStdString();
     }
@@ -138,6 +147,8 @@ TEST_F(AppDatabaseTest, FailedOpeningFailsEveryStatementAndLeavesNoVersion)
     SqliteConnection file;
     file.open(path());
     EXPECT_EQ(file.query("PRAGMA user_version").first()["user_version"], SqlValue(qint64(0)));
+    // Nothing half made stays behind.
+    EXPECT_EQ(file.query("SELECT COUNT(*) AS n FROM sqlite_master").first()["n"], SqlValue(qint64(0)));
 }
 
 TEST_F(AppDatabaseTest, OpeningRunsOnceBeforeStatementsThatArriveTogether)
