@@ -46,6 +46,11 @@ QThread *AppDatabase::workerThread() const
     return worker() ? worker()->thread() : nullptr;
 }
 
+QThread *AppDatabase::readerThread() const
+{
+    return worker() ? worker()->readerThread() : nullptr;
+}
+
 void AppDatabase::_createDatabase(SqliteConnection &db)
 {
     for (const TableInfo *table : registeredTables()) {

@@ -35,8 +35,11 @@ public:
     // Later statements fail; the worker stops when no other opener holds it.
     void close();
     bool isClosed() const { return !worker(); }
-    // The worker thread every statement of this database runs on.
+    // The worker thread every write of this database runs on, and the one
+    // its reads outside transactions run on (the same for a private
+    // in-memory database).
     QThread *workerThread() const;
+    QThread *readerThread() const;
 
     // ---- opening steps; they run on the worker thread with its connection
 

@@ -235,9 +235,19 @@ public:
     template <typename T> Stream<T> watch(std::function<T(SqliteConnection &)> job)
     {
         auto run = [worker = m_worker, job = watchJob<T>(std::move(job))]() {
-            return runDetached<WatchResult<T>>(worker, job);
+            return readTask<WatchResult<T>>(CallContext{worker, nullptr, TenantWriteGuard::state()}, job);
         };
         return WatchedQuery<T>::create(m_worker, std::move(run));
+    }
+
+    // A read: inside a transaction through it (it sees the transaction's
+    // writes), otherwise on the reader.
+    template <typename R> QCoro::Task<R> read(std::function<R(SqliteConnection &)> job)
+    {
+        if (m_transactionToken) {
+            return run<R>(std::move(job));
+        }
+        return readTask<R>(context(), std::move(job));
     }
 
 protected:
@@ -294,6 +304,7 @@ private:
         if (!context.worker) {
             std::rethrow_exception(databaseClosedError());
         }
+        const WriteTicket ticket(context.worker.get());
         co_await GateEntry{&context.worker->gate(), context.transaction, nullptr};
         WorkerCall<R> call(context.worker, std::move(job), guardCheck(context.guard));
         if constexpr (std::is_void_v<R>) {
@@ -303,15 +314,22 @@ private:
         }
     }
 
-    // A run outside any transaction, for watched queries; holds the worker.
-    template <typename T>
-    static QCoro::Task<T> runDetached(std::shared_ptr<DatabaseWorker> worker, std::function<T(SqliteConnection &)> job)
+    // A read outside any transaction: on the reader once the file is open
+    // and the writes called before it have ended, so it sees them but does
+    // not wait for a transaction in progress.
+    template <typename T> static QCoro::Task<T> readTask(CallContext context, std::function<T(SqliteConnection &)> job)
     {
-        if (!worker) {
+        if (!context.worker) {
             std::rethrow_exception(databaseClosedError());
         }
-        co_await GateEntry{&worker->gate(), nullptr, nullptr};
-        WorkerCall<T> call(worker, std::move(job));
+        if (!context.worker->hasReader() || !context.worker->isOpened()) {
+            // A private in-memory database, or the file's first statement:
+            // through the writer, in order.
+            QCoro::Task<T> task = runTask<T>(std::move(context), std::move(job));
+            co_return co_await std::move(task);
+        }
+        co_await WritesEnded{context.worker.get(), context.worker->lastWrite()};
+        WorkerCall<T> call(context.worker, std::move(job), {}, DatabaseWorker::Lane::Reader);
         co_return co_await call;
     }
 
@@ -417,13 +435,13 @@ public:
 
     JoinedSelect join(const QList<JoinClause> &joins) const;
 
-    QCoro::Task<QList<Row>> get() const { return m_ops->run<QList<Row>>(job()); }
+    QCoro::Task<QList<Row>> get() const { return m_ops->read<QList<Row>>(job()); }
     // Exactly one row, else SqlError.
-    QCoro::Task<Row> getSingle() const { return m_ops->run<Row>(singleJob()); }
+    QCoro::Task<Row> getSingle() const { return m_ops->read<Row>(singleJob()); }
     // None or one row; more than one is a SqlError.
     QCoro::Task<std::optional<Row>> getSingleOrNull() const
     {
-        return m_ops->run<std::optional<Row>>(singleOrNullJob());
+        return m_ops->read<std::optional<Row>>(singleOrNullJob());
     }
     Stream<QList<Row>> watch() const { return m_ops->watch<QList<Row>>(job()); }
     Stream<std::optional<Row>> watchSingleOrNull() const
@@ -470,7 +488,7 @@ class JoinedSelect : public SelectBuilder<JoinedSelect> {
 public:
     JoinedSelect(DatabaseOps *ops, SelectQuery query) : m_ops(ops) { m_query = std::move(query); }
 
-    QCoro::Task<QList<TypedResult>> get() const { return m_ops->run<QList<TypedResult>>(job()); }
+    QCoro::Task<QList<TypedResult>> get() const { return m_ops->read<QList<TypedResult>>(job()); }
     Stream<QList<TypedResult>> watch() const
     {
         return m_ops->watch<QList<TypedResult>>(job());

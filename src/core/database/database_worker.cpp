@@ -2,6 +2,8 @@
 // that ends every call, the transaction gate and table-update listeners.
 #include "core/database/database_worker.h"
 
+#include "core/database/job_lane.h"
+
 #include "core/database/sql/conversions.h"
 #include "core/database/sql/sql_exceptions.h"
 #include "core/database/tables/registry.h"
@@ -12,6 +14,12 @@
 #include <QMutex>
 
 namespace {
+
+// A commit waits this long for reads of the file to end, and a read for a
+// commit (a transaction that outgrew SQLite's cache holds the file locked
+// until it commits).
+constexpr int kWriterBusyTimeoutMs = 10000;
+constexpr int kReaderBusyTimeoutMs = 60000;
 
 QMutex g_registryMutex;
 QHash<QString, std::weak_ptr<DatabaseWorker>> g_registry;
@@ -64,12 +72,24 @@ std::shared_ptr<DatabaseWorker> DatabaseWorker::acquire(const QString &path, Ope
 }
 
 DatabaseWorker::DatabaseWorker(QString path, OpeningSteps steps)
-    : m_path(std::move(path)), m_steps(std::move(steps)), m_thread(std::make_unique<QThread>())
+    : m_path(std::move(path)), m_steps(std::move(steps)),
+      m_writer(std::make_unique<JobLane>(QStringLiteral("database worker")))
 {
-    m_thread->setObjectName(QStringLiteral("database worker"));
-    m_workerContext = new QObject;
-    m_workerContext->moveToThread(m_thread.get());
-    m_thread->start();
+    if (!registryKey(m_path).isEmpty()) {
+        m_reader = std::make_unique<JobLane>(QStringLiteral("database reader"));
+        m_reader->start();
+    }
+    m_writer->start();
+}
+
+QThread *DatabaseWorker::thread() const
+{
+    return m_writer.get();
+}
+
+QThread *DatabaseWorker::readerThread() const
+{
+    return m_reader ? m_reader.get() : m_writer.get();
 }
 
 DatabaseWorker::~DatabaseWorker()
@@ -97,13 +117,11 @@ void DatabaseWorker::shutDown()
     unregister(m_path, this);
 
     // The jobs queued before this one run to their end (nothing a caller
-    // handed over is dropped); then the connection closes on its own thread.
-    QMetaObject::invokeMethod(
-        m_workerContext, [this] { m_connection.close(); }, Qt::BlockingQueuedConnection);
-    m_thread->quit();
-    m_thread->wait();
-    delete m_workerContext;
-    m_workerContext = nullptr;
+    // handed over is dropped); then each connection closes on its own thread.
+    if (m_reader) {
+        m_reader->finish([this] { m_readConnection.close(); });
+    }
+    m_writer->finish([this] { m_connection.close(); });
 
     // The completions of those jobs may still sit in the UI thread's event
     // queue, whose loop may never run again: every call resumes here, with
@@ -121,22 +139,57 @@ void DatabaseWorker::shutDown()
         call->handle.resume();
     }
     m_gate.abandon();
+    const auto reads = std::exchange(m_readsWaiting, {});
+    for (const auto &[ticket, handle] : reads) {
+        handle.resume();
+    }
 }
 
-void DatabaseWorker::submit(std::shared_ptr<Call> call, Job job, SqliteConnection::AccessCheck check)
+void DatabaseWorker::submit(std::shared_ptr<Call> call, Job job, SqliteConnection::AccessCheck check, Lane lane)
 {
     assertUiThread("The database worker");
     call->sequence = m_nextCall++;
     m_outstanding.emplace(call->sequence, call);
-    QMetaObject::invokeMethod(
-        m_workerContext,
-        [this, call, job = std::move(job), check = std::move(check)] {
-            runOnWorker(*call, job, check);
-            // Runs only while the worker lives: its UI context goes with it,
-            // and with it the completions not delivered yet.
-            QMetaObject::invokeMethod(&m_uiContext, [this, call] { complete(call); }, Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+    // The completion runs only while the worker lives: its UI context goes
+    // with it, and with it the completions not delivered yet.
+    const auto deliver = [this, call] {
+        QMetaObject::invokeMethod(&m_uiContext, [this, call] { complete(call); }, Qt::QueuedConnection);
+    };
+    if (lane == Lane::Reader && m_reader) {
+        m_reader->post([this, call, job = std::move(job), deliver] {
+            runOnReader(*call, job);
+            deliver();
+        });
+    } else {
+        m_writer->post([this, call, job = std::move(job), check = std::move(check), deliver] {
+            runOnWriter(*call, job, check);
+            deliver();
+        });
+    }
+}
+
+quint64 DatabaseWorker::beginWrite()
+{
+    assertUiThread("The database worker");
+    m_writing.insert(++m_lastWrite);
+    return m_lastWrite;
+}
+
+void DatabaseWorker::endWrite(quint64 ticket)
+{
+    assertUiThread("The database worker");
+    m_writing.erase(ticket);
+    while (!m_readsWaiting.empty() && writesEnded(m_readsWaiting.begin()->first)) {
+        const auto handle = m_readsWaiting.begin()->second;
+        m_readsWaiting.erase(m_readsWaiting.begin());
+        handle.resume();
+    }
+}
+
+void DatabaseWorker::waitForWrites(quint64 ticket, std::coroutine_handle<> handle)
+{
+    assertUiThread("The database worker");
+    m_readsWaiting.emplace(ticket, handle);
 }
 
 void DatabaseWorker::complete(const std::shared_ptr<Call> &call)
@@ -145,12 +198,13 @@ void DatabaseWorker::complete(const std::shared_ptr<Call> &call)
         return;
     }
     m_outstanding.erase(call->sequence);
+    m_opened = m_opened || call->opened;
     call->resumed = true;
     notifyUpdates(call->changes);
     call->handle.resume();
 }
 
-void DatabaseWorker::runOnWorker(Call &call, const Job &job, const SqliteConnection::AccessCheck &check)
+void DatabaseWorker::runOnWriter(Call &call, const Job &job, const SqliteConnection::AccessCheck &check)
 {
     if (!m_openAttempted) {
         m_openAttempted = true;
@@ -164,6 +218,7 @@ void DatabaseWorker::runOnWorker(Call &call, const Job &job, const SqliteConnect
         if (m_openError) {
             std::rethrow_exception(m_openError);
         }
+        call.opened = true;
         m_connection.setAccessCheck(check);
         job(m_connection);
     } catch (...) {
@@ -176,6 +231,24 @@ void DatabaseWorker::runOnWorker(Call &call, const Job &job, const SqliteConnect
     call.finished = true;
 }
 
+void DatabaseWorker::runOnReader(Call &call, const Job &job)
+{
+    try {
+        if (!m_readConnection.isOpen()) {
+            // Opened after the writer's opening (the reads wait for it): the
+            // file exists and has its schema. A read that finds the file
+            // locked for a commit waits for it.
+            m_readConnection.open(m_path, SqliteConnection::Access::ReadOnly, kReaderBusyTimeoutMs);
+        }
+        job(m_readConnection);
+    } catch (...) {
+        call.error = std::current_exception();
+    }
+    m_readConnection.takeChanges();
+    m_readConnection.takeReads();
+    call.finished = true;
+}
+
 void DatabaseWorker::openOnWorker()
 {
     SqliteConnection::setTempDirectoryOnce(QDir::tempPath());
@@ -183,7 +256,7 @@ void DatabaseWorker::openOnWorker()
     if (m_path != QLatin1String(":memory:")) {
         QDir().mkpath(file.absolutePath());
     }
-    m_connection.open(m_path);
+    m_connection.open(m_path, SqliteConnection::Access::ReadWrite, kWriterBusyTimeoutMs);
 
     const auto versionRows = m_connection.query(QStringLiteral("PRAGMA user_version"));
     const int before = versionRows.isEmpty() ? 0 : int(std::get<qint64>(versionRows.first().begin().value()));

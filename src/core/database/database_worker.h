@@ -1,4 +1,10 @@
-// The background thread that owns one database file's SQLite connection.
+// The background threads that own one database file's SQLite connections:
+// the writer, through which every statement that may write goes, and a
+// reader with a read-only connection of its own, for watched queries and
+// typed selects made outside transactions, so a long transaction of the
+// writer does not hold them up (a private in-memory database has the writer
+// only). A read waits for the writes called before it to end, so it sees
+// them.
 //
 // One worker exists per database file in the process: acquire() returns the
 // running worker of a path when there is one (a second AppDatabase on the
@@ -9,18 +15,21 @@
 // job's outcome or with SqlError "The database is closed". Nothing is left
 // waiting for an event loop that may never run again.
 //
-// Jobs run on the worker thread one at a time, in the order they were
-// submitted. Before the first job the worker opens the file and runs the
+// Jobs run on each thread one at a time, in the order they were submitted.
+// Before the writer's first job the worker opens the file and runs the
 // opening steps (create or upgrade, version write, then the open hook); a
-// failed opening fails that job and every later one with the same error.
+// failed opening fails that job and every later one with the same error. The
+// reader opens the file when its first job comes, after the opening.
 //
 // The UI-side state that all openers of the file share lives here too, and
 // is touched on the UI thread only (asserted): the transaction gate, the
-// calls in flight and the listeners of table updates.
+// writes in flight, the calls in flight and the listeners of table updates.
 #pragma once
 
 #include "core/database/sql/sqlite_connection.h"
 #include "core/database/table_updates.h"
+
+class JobLane;
 
 #include <QHash>
 #include <QObject>
@@ -34,6 +43,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 // What runs while the file opens, on the worker thread, before any other
 // statement, bypassing the tenant write guard.
@@ -76,8 +86,11 @@ public:
         bool resumed = false;
         // UI thread: the key of the call among the outstanding ones.
         quint64 sequence = 0;
+        // Set on the writer: the file is open (the opening succeeded).
+        bool opened = false;
     };
     using Job = std::function<void(SqliteConnection &connection)>;
+    enum class Lane { Writer, Reader };
 
     // Adds an opener of the file's worker, starting the worker if none runs.
     static std::shared_ptr<DatabaseWorker> acquire(const QString &path, OpeningSteps steps);
@@ -90,11 +103,29 @@ public:
     DatabaseWorker &operator=(const DatabaseWorker &) = delete;
 
     const QString &path() const { return m_path; }
-    QThread *thread() const { return m_thread.get(); }
+    // The writer's thread, and the reader's (the writer's when it has none).
+    QThread *thread() const;
+    QThread *readerThread() const;
+    bool hasReader() const { return m_reader != nullptr; }
 
-    // Queues job for the worker thread with check as the connection's access
-    // check; call->handle resumes on the UI thread afterwards.
-    void submit(std::shared_ptr<Call> call, Job job, SqliteConnection::AccessCheck check);
+    // Queues job for one of the threads with check as the connection's
+    // access check; call->handle resumes on the UI thread afterwards.
+    void submit(std::shared_ptr<Call> call, Job job, SqliteConnection::AccessCheck check, Lane lane = Lane::Writer);
+
+    // ---- UI side: the order of reads after writes
+
+    // The file has been opened by the writer.
+    bool isOpened() const { return m_opened; }
+    // A write (anything bound for the writer) begins when it is called and
+    // ends when its task does; returns its ticket.
+    quint64 beginWrite();
+    void endWrite(quint64 ticket);
+    // The ticket of the last write begun so far.
+    quint64 lastWrite() const { return m_lastWrite; }
+    // Every write up to ticket has ended.
+    bool writesEnded(quint64 ticket) const { return m_writing.empty() || *m_writing.begin() > ticket; }
+    // Resumes handle once writesEnded(ticket) (or the worker shuts down).
+    void waitForWrites(quint64 ticket, std::coroutine_handle<> handle);
 
     // ---- UI side, shared by every opener of the file
 
@@ -131,7 +162,8 @@ public:
 
 private:
     DatabaseWorker(QString path, OpeningSteps steps);
-    void runOnWorker(Call &call, const Job &job, const SqliteConnection::AccessCheck &check);
+    void runOnWriter(Call &call, const Job &job, const SqliteConnection::AccessCheck &check);
+    void runOnReader(Call &call, const Job &job);
     void openOnWorker();
     // UI thread: a job's outcome arrived.
     void complete(const std::shared_ptr<Call> &call);
@@ -139,19 +171,25 @@ private:
 
     QString m_path;
     OpeningSteps m_steps;
-    std::unique_ptr<QThread> m_thread;
-    QObject *m_workerContext = nullptr; // lives on the worker thread
-    QObject m_uiContext;                // lives on the thread that created the worker
+    std::unique_ptr<JobLane> m_writer;
+    std::unique_ptr<JobLane> m_reader;
+    QObject m_uiContext; // lives on the thread that created the worker
 
-    // Worker thread only.
+    // Writer thread only.
     SqliteConnection m_connection;
     bool m_openAttempted = false;
     std::exception_ptr m_openError;
+    // Reader thread only.
+    SqliteConnection m_readConnection;
 
     // UI thread only.
     int m_openers = 0;
     bool m_closed = false;
+    bool m_opened = false;
     Gate m_gate;
+    quint64 m_lastWrite = 0;
+    std::set<quint64> m_writing;
+    std::multimap<quint64, std::coroutine_handle<>> m_readsWaiting;
     // Calls whose coroutine has not been resumed yet, in submission order.
     std::map<quint64, std::shared_ptr<Call>> m_outstanding;
     quint64 m_nextCall = 1;
@@ -168,8 +206,8 @@ std::exception_ptr databaseClosedError();
 template <typename R> class WorkerCall {
 public:
     WorkerCall(std::shared_ptr<DatabaseWorker> worker, std::function<R(SqliteConnection &)> fn,
-               SqliteConnection::AccessCheck check = {})
-        : m_worker(std::move(worker)), m_fn(std::move(fn)), m_check(std::move(check)),
+               SqliteConnection::AccessCheck check = {}, DatabaseWorker::Lane lane = DatabaseWorker::Lane::Writer)
+        : m_worker(std::move(worker)), m_fn(std::move(fn)), m_check(std::move(check)), m_lane(lane),
           m_call(std::make_shared<ValueCall>())
     {
     }
@@ -195,7 +233,7 @@ public:
                     call->value.emplace(fn(connection));
                 }
             },
-            std::move(m_check));
+            std::move(m_check), m_lane);
     }
     R await_resume()
     {
@@ -215,5 +253,35 @@ private:
     std::shared_ptr<DatabaseWorker> m_worker;
     std::function<R(SqliteConnection &)> m_fn;
     SqliteConnection::AccessCheck m_check;
+    DatabaseWorker::Lane m_lane;
     std::shared_ptr<ValueCall> m_call;
+};
+
+// co_await WritesEnded{worker, ticket}: until every write up to ticket has
+// ended (at once when they have, or when the worker has shut down).
+struct WritesEnded {
+    DatabaseWorker *worker;
+    quint64 ticket;
+
+    bool await_ready() const { return worker->isClosed() || worker->writesEnded(ticket); }
+    void await_suspend(std::coroutine_handle<> handle) { worker->waitForWrites(ticket, handle); }
+    void await_resume() const noexcept {}
+};
+
+// A write's ticket for the length of a scope (a coroutine frame).
+class WriteTicket {
+public:
+    explicit WriteTicket(DatabaseWorker *worker) : m_worker(worker), m_ticket(worker ? worker->beginWrite() : 0) {}
+    ~WriteTicket()
+    {
+        if (m_worker) {
+            m_worker->endWrite(m_ticket);
+        }
+    }
+    WriteTicket(const WriteTicket &) = delete;
+    WriteTicket &operator=(const WriteTicket &) = delete;
+
+private:
+    DatabaseWorker *m_worker;
+    quint64 m_ticket;
 };

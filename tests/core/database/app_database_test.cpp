@@ -171,13 +171,16 @@ TEST_F(AppDatabaseTest, OpeningRunsOnceBeforeStatementsThatArriveTogether)
     EXPECT_EQ(awaitTask(db.select(db.pendingPushes()).get()).size(), 5);
 }
 
-TEST_F(AppDatabaseTest, EveryStatementRunsOnTheWorkerThread)
+TEST_F(AppDatabaseTest, EveryStatementRunsOnTheWorkerThreads)
 {
     StatementRecorder recorder;
     AppDatabase db(path());
     QThread *worker = db.workerThread();
+    QThread *reader = db.readerThread();
     ASSERT_NE(worker, nullptr);
     ASSERT_NE(worker, QThread::currentThread());
+    ASSERT_NE(reader, QThread::currentThread());
+    ASSERT_NE(reader, worker);
 
     const PendingPushesTable t = db.pendingPushes();
     const qint64 id = awaitTask(db.insert(PendingPushesCompanion::insert("clients", 1, "{}")));
@@ -193,9 +196,13 @@ TEST_F(AppDatabaseTest, EveryStatementRunsOnTheWorkerThread)
 
     const auto statements = recorder.statements();
     EXPECT_GT(statements.size(), 10);
+    int reads = 0;
     for (const auto &[thread, sql] : statements) {
-        EXPECT_EQ(thread, worker) << sql.toStdString();
+        // Writes on the worker; the watched query's reads on the reader.
+        EXPECT_EQ(thread, sql.startsWith("SELECT \"pending_pushes\".") ? reader : worker) << sql.toStdString();
+        reads += thread == reader ? 1 : 0;
     }
+    EXPECT_GT(reads, 1);
     // SQLite's temporary files go to the system's temporary directory.
     ASSERT_NE(sqlite3_temp_directory, nullptr);
     EXPECT_EQ(QDir::fromNativeSeparators(QString::fromUtf8(sqlite3_temp_directory)), QDir::tempPath());

@@ -194,6 +194,38 @@ TEST_F(DatabaseOpsTest, StatementsFromOutsideWaitUntilTheTransactionEnds)
     EXPECT_EQ(recordIds(), (QList<qint64>{1, 3}));
 }
 
+// Reads outside transactions run on their own connection and thread: they see
+// every write called before them, and the committed state while another
+// caller's transaction is in progress, without waiting for it.
+TEST_F(DatabaseOpsTest, ReadsSeeEarlierWritesAndDoNotWaitForATransaction)
+{
+    queuePush("clients", 1);
+    auto notAwaited = db.insert(PendingPushesCompanion::insert("clients", 2, "{}"));
+    EXPECT_EQ(recordIds(), (QList<qint64>{1, 2}));
+    awaitTask(std::move(notAwaited));
+
+    bool wrote = false;
+    bool letGo = false;
+    auto transaction = db.transaction([&](DatabaseOps &tx) -> QCoro::Task<void> {
+        co_await tx.insert(PendingPushesCompanion::insert("clients", 3, "{}"));
+        wrote = true;
+        while (!letGo) {
+            co_await tx.select(t).get();
+        }
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wrote; }));
+    EXPECT_EQ(recordIds(), (QList<qint64>{1, 2}));
+    StreamRecorder<QList<PendingPush>> watched(db.select(t).orderBy({t.recordId.asc()}).watch());
+    ASSERT_TRUE(watched.waitForCount(1));
+    EXPECT_EQ(recordIdsOf(watched.values.last()), (QList<qint64>{1, 2}));
+    EXPECT_FALSE(transaction.isReady());
+
+    letGo = true;
+    awaitTask(std::move(transaction));
+    ASSERT_TRUE(watched.waitForCount(2));
+    EXPECT_EQ(recordIdsOf(watched.values.last()), (QList<qint64>{1, 2, 3}));
+}
+
 TEST_F(DatabaseOpsTest, GuardRefusesWritesBeforeTheyRun)
 {
     awaitTask(db.customStatement("CREATE TABLE things (id INTEGER PRIMARY KEY, name TEXT)"));

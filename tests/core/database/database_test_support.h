@@ -109,6 +109,16 @@ private:
     QList<std::pair<QThread *, QString>> m_statements;
 };
 
+// Round trips through both threads of the database: any re-run of a watched
+// query that a finished write scheduled has delivered its result afterwards.
+inline void settle(AppDatabase &db)
+{
+    for (int i = 0; i < 2; ++i) {
+        awaitTask(db.customSelect(QStringLiteral("SELECT 1")));
+        awaitTask(db.select(db.superAdminSettings()).limit(0).get());
+    }
+}
+
 // A database in a fresh temporary folder, with the push queue at hand.
 class DatabaseFixture : public ::testing::Test {
 protected:

@@ -7,13 +7,7 @@ namespace {
 
 class WatchTest : public DatabaseFixture {
 protected:
-    // Two round trips through the worker: any re-run a finished write
-    // scheduled has delivered its result afterwards.
-    void settle()
-    {
-        awaitTask(db.customSelect("SELECT 1"));
-        awaitTask(db.customSelect("SELECT 1"));
-    }
+    void settle() { ::settle(db); }
 
 };
 

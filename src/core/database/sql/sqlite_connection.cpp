@@ -140,11 +140,12 @@ SqliteConnection::~SqliteConnection()
     close();
 }
 
-void SqliteConnection::open(const QString &path)
+void SqliteConnection::open(const QString &path, Access access, int busyTimeoutMs)
 {
     close();
     sqlite3 *db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI;
+    const int flags = (access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                      SQLITE_OPEN_URI;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -152,6 +153,9 @@ void SqliteConnection::open(const QString &path)
         throw SqliteException(rc, QStringLiteral("Cannot open %1: %2").arg(path, message));
     }
     sqlite3_extended_result_codes(db, 1);
+    if (busyTimeoutMs > 0) {
+        sqlite3_busy_timeout(db, busyTimeoutMs);
+    }
     sqlite3_set_authorizer(db, &SqliteConnection::authorize, this);
     sqlite3_rollback_hook(db, &SqliteConnection::rolledBack, this);
     m_db = db;

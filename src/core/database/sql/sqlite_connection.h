@@ -57,8 +57,11 @@ public:
     SqliteConnection(const SqliteConnection &) = delete;
     SqliteConnection &operator=(const SqliteConnection &) = delete;
 
-    // Opens (and creates when missing) the database file; throws SqliteException.
-    void open(const QString &path);
+    enum class Access { ReadWrite, ReadOnly };
+    // Opens (and, read-write, creates when missing) the database file;
+    // throws SqliteException. A statement that finds the file locked by
+    // another connection waits for it up to busyTimeoutMs.
+    void open(const QString &path, Access access = Access::ReadWrite, int busyTimeoutMs = 0);
     void close();
     bool isOpen() const { return m_db != nullptr; }
 
