@@ -26,6 +26,7 @@
 #include "core/database/sql/statements.h"
 #include "core/database/tenant_write_guard.h"
 #include "core/database/watched_query.h"
+#include "core/database/watched_rows.h"
 #include "core/utils/stream.h"
 
 #include <qcoro/qcorotask.h>
@@ -240,6 +241,31 @@ public:
         return WatchedQuery<T>::create(m_worker, std::move(run));
     }
 
+    // The stream of a typed select of one table that can be patched (see
+    // watched_rows.h): changed rows of its table are read again alone.
+    template <typename Row> Stream<QList<Row>> watchRows(SelectQuery query, RowOrder order)
+    {
+        using Snapshot = RowSnapshot<Row>;
+        auto worker = m_worker;
+        auto whole = [worker, query, order]() {
+            std::function<Snapshot(SqliteConnection &)> job = [query, order](SqliteConnection &db) {
+                return readSnapshot<Row>(db, query, order);
+            };
+            return readTask<WatchResult<Snapshot>>(CallContext{worker, nullptr, TenantWriteGuard::state()},
+                                                   watchJob<Snapshot>(std::move(job)));
+        };
+        auto patch = [worker, query, order](Snapshot last, QSet<qint64> rows) {
+            std::function<Patched<Snapshot>(SqliteConnection &)> job =
+                [query, order, last = std::move(last), rows = std::move(rows)](SqliteConnection &db) {
+                    return patchSnapshot<Row>(db, query, order, last, rows);
+                };
+            return readTask<Patched<Snapshot>>(CallContext{worker, nullptr, TenantWriteGuard::state()},
+                                               std::move(job));
+        };
+        const QString table = query.from.entityName;
+        return WatchedQuery<QList<Row>, Snapshot>::create(m_worker, std::move(whole), std::move(patch), table);
+    }
+
     // A read: inside a transaction through it (it sees the transaction's
     // writes), otherwise on the reader.
     template <typename R> QCoro::Task<R> read(std::function<R(SqliteConnection &)> job)
@@ -443,7 +469,13 @@ public:
     {
         return m_ops->read<std::optional<Row>>(singleOrNullJob());
     }
-    Stream<QList<Row>> watch() const { return m_ops->watch<QList<Row>>(job()); }
+    Stream<QList<Row>> watch() const
+    {
+        if (const std::optional<RowOrder> order = patchableOrder(m_query)) {
+            return m_ops->template watchRows<Row>(m_query, *order);
+        }
+        return m_ops->watch<QList<Row>>(job());
+    }
     Stream<std::optional<Row>> watchSingleOrNull() const
     {
         return m_ops->watch<std::optional<Row>>(singleOrNullJob());

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QMutex>
 
+#include <chrono>
+
 namespace {
 
 // A commit waits this long for reads of the file to end, and a read for a
@@ -20,6 +22,9 @@ namespace {
 // until it commits).
 constexpr int kWriterBusyTimeoutMs = 10000;
 constexpr int kReaderBusyTimeoutMs = 60000;
+// How long the UI thread looks for the outcome of a statement it just handed
+// over before it goes back to its event loop.
+constexpr std::chrono::microseconds kLookForOutcome{30};
 
 QMutex g_registryMutex;
 QHash<QString, std::weak_ptr<DatabaseWorker>> g_registry;
@@ -145,14 +150,19 @@ void DatabaseWorker::shutDown()
     }
 }
 
-void DatabaseWorker::submit(std::shared_ptr<Call> call, Job job, SqliteConnection::AccessCheck check, Lane lane)
+bool DatabaseWorker::submit(std::shared_ptr<Call> call, Job job, SqliteConnection::AccessCheck check, Lane lane)
 {
     assertUiThread("The database worker");
     call->sequence = m_nextCall++;
     m_outstanding.emplace(call->sequence, call);
-    // The completion runs only while the worker lives: its UI context goes
-    // with it, and with it the completions not delivered yet.
+    // The outcome goes to the UI thread's event loop unless the UI thread is
+    // still looking for it. The completion runs only while the worker lives:
+    // its UI context goes with it, and with it the completions not delivered.
     const auto deliver = [this, call] {
+        int expected = Call::Pending;
+        if (call->handoff.compare_exchange_strong(expected, Call::Done, std::memory_order_acq_rel)) {
+            return;
+        }
         QMetaObject::invokeMethod(&m_uiContext, [this, call] { complete(call); }, Qt::QueuedConnection);
     };
     if (lane == Lane::Reader && m_reader) {
@@ -166,6 +176,23 @@ void DatabaseWorker::submit(std::shared_ptr<Call> call, Job job, SqliteConnectio
             deliver();
         });
     }
+
+    // A caller that awaits statement after statement finds each outcome
+    // within microseconds: taking it here spares both threads the wake-up of
+    // a round through the event loop. The wait is far below a frame.
+    const auto until = std::chrono::steady_clock::now() + kLookForOutcome;
+    do {
+        if (call->handoff.load(std::memory_order_acquire) == Call::Done) {
+            take(call);
+            return true;
+        }
+    } while (std::chrono::steady_clock::now() < until);
+    int expected = Call::Pending;
+    if (!call->handoff.compare_exchange_strong(expected, Call::Waiting, std::memory_order_acq_rel)) {
+        take(call); // done meanwhile
+        return true;
+    }
+    return false;
 }
 
 quint64 DatabaseWorker::beginWrite()
@@ -197,11 +224,16 @@ void DatabaseWorker::complete(const std::shared_ptr<Call> &call)
     if (call->resumed) {
         return;
     }
+    take(call);
+    call->handle.resume();
+}
+
+void DatabaseWorker::take(const std::shared_ptr<Call> &call)
+{
     m_outstanding.erase(call->sequence);
     m_opened = m_opened || call->opened;
     call->resumed = true;
     notifyUpdates(call->changes);
-    call->handle.resume();
 }
 
 void DatabaseWorker::runOnWriter(Call &call, const Job &job, const SqliteConnection::AccessCheck &check)
@@ -350,14 +382,24 @@ void DatabaseWorker::removeUpdateListener(int id)
 void DatabaseWorker::notifyUpdates(const TableChanges &changes)
 {
     assertUiThread("The table-update listeners");
-    if (changes.isEmpty()) {
-        return;
-    }
+    UpdateNotice notice;
+    notice.everything = changes.everything();
     QList<TableUpdate> updates;
     for (auto it = changes.tables().cbegin(); it != changes.tables().cend(); ++it) {
-        updates.append({it.key(), it.value()});
+        // A write that changed no row changed nothing, its references included.
+        if (it->changed()) {
+            updates.append({it.key(), it->kind});
+            notice.tables.insert(it.key(), UpdateNotice::Table{it->whole, it->rows});
+        }
     }
-    const UpdateNotice notice{affectedTables(updates, declaredReferences()), changes.everything()};
+    for (const TableUpdate &update : widenByReferences(updates, declaredReferences())) {
+        if (!notice.tables.contains(update.table)) {
+            notice.tables.insert(update.table, UpdateNotice::Table{true, {}});
+        }
+    }
+    if (notice.tables.isEmpty() && !notice.everything) {
+        return;
+    }
     // Copy: a listener may add or remove listeners.
     const auto listeners = m_updateListeners;
     for (auto it = listeners.cbegin(); it != listeners.cend(); ++it) {

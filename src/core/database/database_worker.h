@@ -61,13 +61,39 @@ struct OpeningSteps {
     std::function<void(int before, int now)> opened;
 };
 
-// Tables touched by committed writes, widened along the declared references;
-// everything: a change that no table names (a schema change).
+// What committed writes changed: each table with its changed rows, or whole
+// (raw SQL, too many rows, and the tables reached from a delete through the
+// declared references, whose rows SQLite never changes here); everything: a
+// change that no table names (a schema change).
 struct UpdateNotice {
-    QSet<QString> tables;
+    struct Table {
+        bool whole = false;
+        QSet<qint64> rows;
+    };
+    QHash<QString, Table> tables;
     bool everything = false;
 
-    bool touches(const QSet<QString> &read) const { return everything || tables.intersects(read); }
+    bool touches(const QSet<QString> &read) const
+    {
+        if (everything) {
+            return true;
+        }
+        for (auto it = tables.cbegin(); it != tables.cend(); ++it) {
+            if (read.contains(it.key())) {
+                return true;
+            }
+        }
+        return false;
+    }
+    void merge(const UpdateNotice &other)
+    {
+        everything = everything || other.everything;
+        for (auto it = other.tables.cbegin(); it != other.tables.cend(); ++it) {
+            Table &table = tables[it.key()];
+            table.whole = table.whole || it->whole;
+            table.rows.unite(it->rows);
+        }
+    }
 };
 
 class DatabaseWorker : public std::enable_shared_from_this<DatabaseWorker> {
@@ -88,6 +114,12 @@ public:
         quint64 sequence = 0;
         // Set on the writer: the file is open (the opening succeeded).
         bool opened = false;
+        // Who hands the outcome over: while the submitting thread still
+        // looks for it (Pending) the job's thread only marks it Done; once
+        // that thread has gone back to its event loop (Waiting) the outcome
+        // is posted to it.
+        enum Handoff { Pending, Waiting, Done };
+        std::atomic<int> handoff{Pending};
     };
     using Job = std::function<void(SqliteConnection &connection)>;
     enum class Lane { Writer, Reader };
@@ -109,8 +141,11 @@ public:
     bool hasReader() const { return m_reader != nullptr; }
 
     // Queues job for one of the threads with check as the connection's
-    // access check; call->handle resumes on the UI thread afterwards.
-    void submit(std::shared_ptr<Call> call, Job job, SqliteConnection::AccessCheck check, Lane lane = Lane::Writer);
+    // access check. Then looks for its outcome for a few microseconds: a
+    // short statement (one awaited after another) is then taken at once and
+    // true returned, without a round through the event loop; otherwise
+    // call->handle resumes on the UI thread once the outcome arrives.
+    bool submit(std::shared_ptr<Call> call, Job job, SqliteConnection::AccessCheck check, Lane lane = Lane::Writer);
 
     // ---- UI side: the order of reads after writes
 
@@ -165,8 +200,9 @@ private:
     void runOnWriter(Call &call, const Job &job, const SqliteConnection::AccessCheck &check);
     void runOnReader(Call &call, const Job &job);
     void openOnWorker();
-    // UI thread: a job's outcome arrived.
+    // UI thread: a job's outcome arrived; taken by the waiting coroutine.
     void complete(const std::shared_ptr<Call> &call);
+    void take(const std::shared_ptr<Call> &call);
     void shutDown();
 
     QString m_path;
@@ -220,11 +256,11 @@ public:
         }
         return false;
     }
-    void await_suspend(std::coroutine_handle<> handle)
+    bool await_suspend(std::coroutine_handle<> handle)
     {
         m_call->handle = handle;
         auto call = m_call;
-        m_worker->submit(
+        const bool taken = m_worker->submit(
             call,
             [fn = std::move(m_fn), call](SqliteConnection &connection) {
                 if constexpr (std::is_void_v<R>) {
@@ -234,6 +270,7 @@ public:
                 }
             },
             std::move(m_check), m_lane);
+        return !taken;
     }
     R await_resume()
     {

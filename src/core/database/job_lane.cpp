@@ -46,6 +46,9 @@ void JobLane::finish(std::function<void()> last)
         m_queued.fetch_add(1, std::memory_order_release);
     }
     m_posted.notify_one();
+    std::unique_lock lock(m_mutex);
+    m_ended.wait(lock, [this] { return m_done; });
+    lock.unlock();
     wait();
 }
 
@@ -81,6 +84,12 @@ void JobLane::run()
             job();
         }
         if (last) {
+            job = {};
+            // Notified under the lock: the waiter may destroy this lane as
+            // soon as it can take the lock again.
+            const std::lock_guard lock(m_mutex);
+            m_done = true;
+            m_ended.notify_all();
             return;
         }
     }

@@ -35,6 +35,10 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_posted;
+    std::condition_variable m_ended;
+    // The last job has run: everything the thread wrote is seen by whoever
+    // waits for this under the mutex.
+    bool m_done = false;
     std::deque<std::function<void()>> m_jobs;
     std::atomic<int> m_queued{0};
     bool m_sleeping = false;

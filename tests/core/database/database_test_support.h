@@ -109,13 +109,17 @@ private:
     QList<std::pair<QThread *, QString>> m_statements;
 };
 
-// Round trips through both threads of the database: any re-run of a watched
-// query that a finished write scheduled has delivered its result afterwards.
+// Round trips through both threads of the database, with the events in
+// between (a short statement's outcome may be taken without the event loop):
+// any re-run of a watched query that a finished write scheduled has
+// delivered its result afterwards.
 inline void settle(AppDatabase &db)
 {
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
         awaitTask(db.customSelect(QStringLiteral("SELECT 1")));
         awaitTask(db.select(db.superAdminSettings()).limit(0).get());
+        QCoreApplication::processEvents();
     }
 }
 

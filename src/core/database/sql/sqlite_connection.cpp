@@ -158,6 +158,7 @@ void SqliteConnection::open(const QString &path, Access access, int busyTimeoutM
     }
     sqlite3_set_authorizer(db, &SqliteConnection::authorize, this);
     sqlite3_rollback_hook(db, &SqliteConnection::rolledBack, this);
+    sqlite3_update_hook(db, &SqliteConnection::rowChanged, this);
     m_db = db;
     m_owner = QThread::currentThread();
     m_pending.clear();
@@ -315,6 +316,12 @@ int SqliteConnection::authorize(void *self, int action, const char *first, const
             access->addWrite(QString::fromUtf8(first), action == SQLITE_INSERT   ? UpdateKind::Insert
                                                        : action == SQLITE_UPDATE ? UpdateKind::Update
                                                                                  : UpdateKind::Delete);
+            if (action == SQLITE_DELETE) {
+                // A DELETE of every row would empty the table at once,
+                // without telling the update hook which rows went: this
+                // makes SQLite delete them one by one (and report each).
+                return SQLITE_IGNORE;
+            }
         }
         break;
     default:
@@ -328,12 +335,31 @@ void SqliteConnection::rolledBack(void *self)
     static_cast<SqliteConnection *>(self)->m_pending.clear();
 }
 
+void SqliteConnection::rowChanged(void *self, int operation, const char *database, const char *table, qint64 row)
+{
+    Q_UNUSED(operation);
+    auto *connection = static_cast<SqliteConnection *>(self);
+    if (!connection->m_followRows || std::strcmp(database, "temp") == 0) {
+        return;
+    }
+    // SQLite passes the same pointer for every row of one table.
+    if (table != connection->m_lastRowTable) {
+        connection->m_lastRowTable = table;
+        connection->m_lastRowTableName = QString::fromUtf8(table);
+    }
+    connection->m_pending.addRow(connection->m_lastRowTableName, row);
+}
+
 void SqliteConnection::finishStatement(const SqlStatement &statement, const StatementAccess &access,
                                        bool succeeded)
 {
     if (succeeded) {
+        const bool unplaced = statement.raw || statement.changesRowIds;
         for (auto it = access.writes.cbegin(); it != access.writes.cend(); ++it) {
             m_pending.add(it.key(), statement.raw ? UpdateKind::Unknown : it.value());
+            if (unplaced) {
+                m_pending.addWhole(it.key());
+            }
         }
         if (statement.raw && access.changesDatabase && access.writes.isEmpty()) {
             m_pending.addEverything();
@@ -400,6 +426,10 @@ QList<SqlRow> SqliteConnection::run(const SqlStatement &statement, Mode mode,
     QStringList names;
     const SqlCursor cursor(stmt);
     int rc = SQLITE_OK;
+    // The update hook books the rows of statements that can be followed row
+    // by row; the tables of the others count as changed whole.
+    m_followRows = !statement.raw && !statement.changesRowIds;
+    m_lastRowTable = nullptr;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         if (mode == Mode::Collect) {
             // Named once the first row is there: a kept statement whose

@@ -8,8 +8,9 @@
 // SQLite's authorizer tells, while a statement is prepared, which tables it
 // reads and which it writes (StatementAccess). An access check set by the
 // runner of the statements sees that before the statement runs and may refuse
-// it; the tables written are kept as the connection's changes, which become
-// visible to takeChanges() only once their transaction has committed.
+// it; the tables written, and the rows SQLite's update hook reports, are kept
+// as the connection's changes, which become visible to takeChanges() only once
+// their transaction has committed.
 //
 // A connection belongs to the thread that opened it: every statement checks
 // that it runs there and aborts the process otherwise. AppDatabase opens its
@@ -121,6 +122,7 @@ private:
     static int authorize(void *self, int action, const char *first, const char *second, const char *database,
                          const char *trigger);
     static void rolledBack(void *self);
+    static void rowChanged(void *self, int operation, const char *database, const char *table, qint64 row);
 
     sqlite3 *m_db = nullptr;
     QHash<QString, std::shared_ptr<Prepared>> m_cache;
@@ -133,5 +135,9 @@ private:
     // Changes of the open transaction, and those committed and not yet taken.
     TableChanges m_pending;
     TableChanges m_committed;
+    // The statement running now is followed row by row.
+    bool m_followRows = false;
+    const char *m_lastRowTable = nullptr;
+    QString m_lastRowTableName;
     QSet<QString> m_reads;
 };
