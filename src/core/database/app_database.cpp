@@ -16,7 +16,10 @@ AppDatabase::AppDatabase(const QString &path, OpeningSteps steps)
 {
 }
 
-AppDatabase::~AppDatabase() = default;
+AppDatabase::~AppDatabase()
+{
+    releaseWorker();
+}
 
 QString AppDatabase::defaultPath()
 {
@@ -41,6 +44,11 @@ void AppDatabase::close()
 QThread *AppDatabase::workerThread() const
 {
     return worker() ? worker()->thread() : nullptr;
+}
+
+QThread *AppDatabase::readerThread() const
+{
+    return worker() ? worker()->readerThread() : nullptr;
 }
 
 void AppDatabase::_createDatabase(SqliteConnection &db)

@@ -4,11 +4,11 @@
 //
 // Nothing is opened by the constructor. The first statement opens the file
 // on the database worker, before anything else runs there: a file without a
-// version is created (every declared table, in registry order, then the
-// seed steps), a file of another version is upgraded, then the open hook
-// runs and the version is written. These opening statements do not pass the
-// tenant write guard. No PRAGMA is issued on open, so foreign keys stay
-// unenforced.
+// version is created in one transaction (every declared table, in registry
+// order, then the seed steps, then the version), a file of another version
+// is upgraded step by step, then the open hook runs. These opening
+// statements do not pass the tenant write guard. No PRAGMA is issued on
+// open, so foreign keys stay unenforced.
 #pragma once
 
 #include "core/database/database_ops.h"
@@ -35,8 +35,11 @@ public:
     // Later statements fail; the worker stops when no other opener holds it.
     void close();
     bool isClosed() const { return !worker(); }
-    // The worker thread every statement of this database runs on.
+    // The worker thread every write of this database runs on, and the one
+    // its reads outside transactions run on (the same for a private
+    // in-memory database).
     QThread *workerThread() const;
+    QThread *readerThread() const;
 
     // ---- opening steps; they run on the worker thread with its connection
 

@@ -1,155 +1,117 @@
 // Non-template parts of the database operations: raw SQL, batches,
-// transactions and the announcement of table updates.
+// transactions and the guard's check on the worker.
 #include "core/database/database_ops.h"
 
 #include "core/database/sql/sql_exceptions.h"
 
-namespace {
-
-// Raw SQL names the tables it writes but not how: each counts as an unknown
-// write.
-QList<TableUpdate> unknownWrites(const QStringList &tables)
+void Batch::customStatement(const QString &sql, const QList<SqlValue> &args)
 {
-    QList<TableUpdate> updates;
-    for (const auto &table : tables) {
-        updates.append({table, UpdateKind::Unknown});
+    m_entries.append(std::make_shared<StatementEntry>(SqlStatement{sql, args, true}));
+}
+
+void Batch::runEntries(SqliteConnection &db, const Entries &entries)
+{
+    // The guard sees every statement before any of them runs: one refused
+    // statement refuses the whole batch.
+    for (const auto &entry : entries) {
+        entry->check(db);
     }
-    return updates;
-}
-
-} // namespace
-
-void Batch::add(SqlStatement statement, const QString &table, UpdateKind kind)
-{
-    m_statements.append(std::move(statement));
-    m_updates.append({table, kind});
-}
-
-void Batch::customStatement(const QString &sql, const QList<SqlValue> &args, const QStringList &writesTables)
-{
-    m_statements.append({sql, args});
-    m_updates += unknownWrites(writesTables);
-}
-
-std::shared_ptr<DatabaseWorker> DatabaseOps::usableWorker() const
-{
-    if (!m_worker) {
-        throw SqlError(QStringLiteral("The database is closed"));
+    if (entries.isEmpty()) {
+        return;
     }
-    return m_worker;
-}
-
-void DatabaseOps::announce(const std::shared_ptr<DatabaseWorker> &worker, const QList<TableUpdate> &updates)
-{
-    if (m_deferredUpdates) {
-        *m_deferredUpdates += updates;
-    } else {
-        worker->notifyUpdates(updates);
-    }
-}
-
-QCoro::Task<qint64> DatabaseOps::runInsert(PreparedInsert prepared, TableUpdate update)
-{
-    return run<qint64>(
-        [prepared](SqliteConnection &db) {
-            const int changed = db.execute(prepared.statement);
-            if (prepared.id) {
-                return *prepared.id;
+    // A savepoint: its own transaction outside one, a part that fails whole
+    // inside one.
+    const QString savepoint = QStringLiteral("vantoro_batch");
+    db.execute(QStringLiteral("SAVEPOINT ") + savepoint);
+    try {
+        for (const auto &entry : entries) {
+            entry->run(db);
+        }
+    } catch (...) {
+        if (db.inTransaction()) {
+            try {
+                db.execute(QStringLiteral("ROLLBACK TO ") + savepoint);
+                db.execute(QStringLiteral("RELEASE ") + savepoint);
+            } catch (...) {
+                // SQLite ended the transaction itself; the first error counts.
             }
-            return changed > 0 ? db.lastInsertRowId() : qint64(0);
-        },
-        QList<TableUpdate>{update});
+        }
+        throw;
+    }
+    db.execute(QStringLiteral("RELEASE ") + savepoint);
 }
 
-QCoro::Task<int> DatabaseOps::runWrite(SqlStatement statement, QList<TableUpdate> updates)
+void DatabaseOps::releaseWorker()
 {
-    return run<int>([statement](SqliteConnection &db) { return db.execute(statement); }, std::move(updates));
+    if (m_worker) {
+        const auto worker = std::exchange(m_worker, {});
+        worker->release();
+    }
 }
 
-QCoro::Task<int> DatabaseOps::nothingToDo()
+SqliteConnection::AccessCheck DatabaseOps::guardCheck(TenantWriteGuard::State guard)
 {
-    co_return 0;
+    if (!guard.refusesWrites()) {
+        return {};
+    }
+    return [guard](const StatementAccess &access) { TenantWriteGuardInterceptor::_check(guard, access); };
 }
 
-QCoro::Task<int> DatabaseOps::customStatement(const QString &sql, const QList<SqlValue> &args,
-                                              const QStringList &writesTables)
+QCoro::Task<int> DatabaseOps::customStatement(const QString &sql, const QList<SqlValue> &args)
 {
-    TenantWriteGuardInterceptor::_check(sql);
-    return runWrite({sql, args}, unknownWrites(writesTables));
+    return runTask<int>(context(), [statement = SqlStatement{sql, args, true}](SqliteConnection &db) {
+        return db.execute(statement);
+    });
 }
 
 QCoro::Task<void> DatabaseOps::batch(const std::function<void(Batch &)> &build)
 {
+    return batchTask(context(), build);
+}
+
+QCoro::Task<void> DatabaseOps::batchTask(CallContext context, std::function<void(Batch &)> build)
+{
     Batch batch;
     build(batch);
-    // The whole batch is checked before any of it runs.
-    QStringList texts;
-    for (const auto &statement : batch.statements()) {
-        texts.append(statement.sql);
-    }
-    TenantWriteGuardInterceptor::_checkBatch(texts);
-    if (batch.statements().isEmpty()) {
-        return run<void>([](SqliteConnection &) {}, {});
-    }
-    return run<void>(
-        [statements = batch.statements()](SqliteConnection &db) {
-            // Inside a transaction the batch is part of it; otherwise it is its own.
-            const bool ownTransaction = !db.inTransaction();
-            if (ownTransaction) {
-                db.execute(QStringLiteral("BEGIN"));
-            }
-            try {
-                for (const auto &statement : statements) {
-                    db.execute(statement);
-                }
-            } catch (...) {
-                if (ownTransaction && db.inTransaction()) {
-                    db.execute(QStringLiteral("ROLLBACK"));
-                }
-                throw;
-            }
-            if (ownTransaction) {
-                db.execute(QStringLiteral("COMMIT"));
-            }
-        },
-        batch.updates());
+    std::function<void(SqliteConnection &)> job = [entries = batch.entries()](SqliteConnection &db) {
+        Batch::runEntries(db, entries);
+    };
+    QCoro::Task<void> task = runTask<void>(std::move(context), std::move(job));
+    co_await std::move(task);
 }
 
-QCoro::Task<QList<SqlRow>> DatabaseOps::customSelect(const QString &sql, const QList<SqlValue> &args,
-                                                     const QStringList &readsTables)
+QCoro::Task<QList<SqlRow>> DatabaseOps::customSelect(const QString &sql, const QList<SqlValue> &args)
 {
-    Q_UNUSED(readsTables);
-    return run<QList<SqlRow>>([statement = SqlStatement{sql, args}](SqliteConnection &db) { return db.query(statement); },
-                              {});
+    return runTask<QList<SqlRow>>(
+        context(), [statement = SqlStatement{sql, args, true}](SqliteConnection &db) { return db.query(statement); });
 }
 
-Stream<QList<SqlRow>> DatabaseOps::watchCustomSelect(const QString &sql, const QList<SqlValue> &args,
-                                                     const QStringList &readsTables)
+Stream<QList<SqlRow>> DatabaseOps::watchCustomSelect(const QString &sql, const QList<SqlValue> &args)
 {
     return watch<QList<SqlRow>>(
-        [statement = SqlStatement{sql, args}](SqliteConnection &db) { return db.query(statement); }, readsTables);
+        [statement = SqlStatement{sql, args, true}](SqliteConnection &db) { return db.query(statement); });
 }
 
-QCoro::Task<void> DatabaseOps::beginTransaction(std::shared_ptr<DatabaseWorker> worker, const void *token)
+QCoro::Task<void> DatabaseOps::beginTransaction(CallContext context, const void *token)
 {
-    co_await GateEntry{&worker->gate(), nullptr, token};
+    co_await GateEntry{&context.worker->gate(), nullptr, token};
     std::exception_ptr error;
+    WorkerCall<void> call(context.worker, [](SqliteConnection &db) { db.execute(QStringLiteral("BEGIN")); });
     try {
-        co_await WorkerCall<void>(worker, [](SqliteConnection &db) { db.execute(QStringLiteral("BEGIN")); });
+        co_await call;
     } catch (...) {
         error = std::current_exception();
     }
     if (error) {
-        worker->gate().release();
+        context.worker->gate().release();
         std::rethrow_exception(error);
     }
 }
 
-QCoro::Task<void> DatabaseOps::endTransaction(std::shared_ptr<DatabaseWorker> worker, bool commit)
+QCoro::Task<void> DatabaseOps::endTransaction(CallContext context, bool commit)
 {
     std::exception_ptr error;
-    try {
-        co_await WorkerCall<void>(worker, [commit](SqliteConnection &db) {
+    WorkerCall<void> call(context.worker, [commit](SqliteConnection &db) {
             if (!db.inTransaction()) {
                 return; // SQLite already rolled it back
             }
@@ -165,11 +127,13 @@ QCoro::Task<void> DatabaseOps::endTransaction(std::shared_ptr<DatabaseWorker> wo
                 }
             }
             db.execute(QStringLiteral("ROLLBACK"));
-        });
+    });
+    try {
+        co_await call;
     } catch (...) {
         error = std::current_exception();
     }
-    worker->gate().release();
+    context.worker->gate().release();
     if (error) {
         std::rethrow_exception(error);
     }

@@ -3,11 +3,18 @@
 // made on the UI thread and returns a QCoro::Task; the statement itself runs
 // on the database worker.
 //
-// At call time, on the UI thread, a write is validated (InvalidDataException),
-// gets its client-default ids, and its SQL text passes the tenant write guard
-// (ReadOnlyTenantException); a refused write never reaches the worker. When
-// the write has run, every watched query that reads a touched table runs
-// again. Selects and the BEGIN/COMMIT of transactions are not guard-checked.
+// Every failure travels through the returned task, never out of the call:
+// validation (InvalidDataException), the tenant write guard
+// (ReadOnlyTenantException), SQLite's errors and a closed database
+// (SqlError). A write is handed to the worker as it was given; there it is
+// validated, gets its client-default ids and its statement, SQLite prepares
+// it, the guard checks the tables SQLite says it writes, and only then does
+// it run. When a write has committed, every watched query that reads a table
+// it touched runs again.
+//
+// The coroutines here never touch the database object after they suspend:
+// what they need is copied into the coroutine first (CallContext), so a
+// database closed or destroyed while a statement runs is no hazard.
 //
 // Inside transaction(), use the handle the body receives: statements through
 // the database object itself wait until the transaction has ended.
@@ -17,9 +24,9 @@
 #include "core/database/select_statement.h"
 #include "core/database/sql/sql_exceptions.h"
 #include "core/database/sql/statements.h"
-#include "core/database/table_updates.h"
 #include "core/database/tenant_write_guard.h"
 #include "core/database/watched_query.h"
+#include "core/database/watched_rows.h"
 #include "core/utils/stream.h"
 
 #include <qcoro/qcorotask.h>
@@ -27,50 +34,107 @@
 #include <optional>
 #include <type_traits>
 
-class DatabaseOps;
-
 // A group of writes that runs as one unit on the worker: all of them, or
-// (on the first failure) none. Built on the UI thread; each write is
-// validated as it is added.
+// (on the first failure) none. Adding a write only records it (a copy of the
+// row or companion; a list given to insertAll is shared, not copied): each
+// write is validated and its statement built on the worker, so a batch of
+// any size costs the calling thread next to nothing.
 class Batch {
 public:
+    // One recorded write, run on the worker: check() has SQLite prepare its
+    // statements for the guard without running them; run() validates and
+    // runs them.
+    class Entry {
+    public:
+        virtual ~Entry() = default;
+        virtual void check(SqliteConnection &db) const = 0;
+        virtual void run(SqliteConnection &db) const = 0;
+    };
+
     template <TableData T>
     void insert(const T &data, InsertMode mode = InsertMode::Insert, const QStringList &conflictTarget = {})
     {
-        add(prepareInsert(data, mode, conflictTarget).statement, T::Table::entityName(), insertKind(mode));
+        // Consecutive inserts of one kind share an entry.
+        auto *last = m_entries.isEmpty() ? nullptr : dynamic_cast<InsertEntry<T> *>(m_entries.last().get());
+        if (last && last->mode == mode && last->conflictTarget == conflictTarget) {
+            last->rows.append(data);
+        } else {
+            m_entries.append(std::make_shared<InsertEntry<T>>(QList<T>{data}, mode, conflictTarget));
+        }
     }
     template <TableData T> void insertAll(const QList<T> &rows, InsertMode mode = InsertMode::Insert)
     {
-        for (const auto &row : rows) {
-            insert(row, mode);
-        }
+        m_entries.append(std::make_shared<InsertEntry<T>>(rows, mode, QStringList()));
     }
     template <TableData T> void update(const T &companion, const SqlExpr &where)
     {
-        if (auto statement = prepareUpdate(companion, where)) {
-            add(*statement, T::Table::entityName(), UpdateKind::Update);
-        }
+        m_entries.append(std::make_shared<UpdateEntry<T>>(companion, where));
     }
     template <typename Table> void deleteWhere(const Table &table, const SqlExpr &where)
     {
-        add(buildDelete(table.aliasedInfo(), where), Table::entityName(), UpdateKind::Delete);
+        m_entries.append(std::make_shared<StatementEntry>(buildDelete(table.aliasedInfo(), where)));
     }
-    // A raw write; writesTables names every table it changes.
-    void customStatement(const QString &sql, const QList<SqlValue> &args, const QStringList &writesTables);
+    // A raw write; the tables it changes are those SQLite reports.
+    void customStatement(const QString &sql, const QList<SqlValue> &args = {});
 
-    const QList<SqlStatement> &statements() const { return m_statements; }
-    const QList<TableUpdate> &updates() const { return m_updates; }
-
-    static UpdateKind insertKind(InsertMode mode)
-    {
-        return mode == InsertMode::InsertOrUpdate ? UpdateKind::Update : UpdateKind::Insert;
-    }
+    using Entries = QList<std::shared_ptr<Entry>>;
+    const Entries &entries() const { return m_entries; }
+    // Runs the entries on the worker as one unit, every statement checked
+    // before any runs.
+    static void runEntries(SqliteConnection &db, const Entries &entries);
 
 private:
-    void add(SqlStatement statement, const QString &table, UpdateKind kind);
+    template <TableData T> struct InsertEntry : Entry {
+        InsertEntry(QList<T> rows, InsertMode mode, QStringList conflictTarget)
+            : rows(std::move(rows)), mode(mode), conflictTarget(std::move(conflictTarget))
+        {
+        }
+        void check(SqliteConnection &db) const override
+        {
+            QSet<QString> checked;
+            for (const T &row : rows) {
+                const QString sql = insertSqlOf(row, mode, conflictTarget);
+                if (!checked.contains(sql)) {
+                    db.check(SqlStatement{sql});
+                    checked.insert(sql);
+                }
+            }
+        }
+        void run(SqliteConnection &db) const override
+        {
+            for (const T &row : rows) {
+                db.execute(prepareInsert(row, mode, conflictTarget).statement);
+            }
+        }
+        QList<T> rows;
+        InsertMode mode;
+        QStringList conflictTarget;
+    };
+    template <TableData T> struct UpdateEntry : Entry {
+        UpdateEntry(T companion, SqlExpr where) : companion(std::move(companion)), where(std::move(where)) {}
+        void check(SqliteConnection &db) const override
+        {
+            if (const auto statement = prepareUpdate(companion, where)) {
+                db.check(*statement);
+            }
+        }
+        void run(SqliteConnection &db) const override
+        {
+            if (const auto statement = prepareUpdate(companion, where)) {
+                db.execute(*statement);
+            }
+        }
+        T companion;
+        SqlExpr where;
+    };
+    struct StatementEntry : Entry {
+        explicit StatementEntry(SqlStatement statement) : statement(std::move(statement)) {}
+        void check(SqliteConnection &db) const override { db.check(statement); }
+        void run(SqliteConnection &db) const override { db.execute(statement); }
+        SqlStatement statement;
+    };
 
-    QList<SqlStatement> m_statements;
-    QList<TableUpdate> m_updates;
+    Entries m_entries;
 };
 
 template <typename Table> class SelectStatement;
@@ -90,9 +154,15 @@ public:
     QCoro::Task<qint64> insert(const T &data, InsertMode mode = InsertMode::Insert,
                                const QStringList &conflictTarget = {})
     {
-        PreparedInsert prepared = prepareInsert(data, mode, conflictTarget);
-        TenantWriteGuardInterceptor::_check(prepared.statement.sql);
-        return runInsert(std::move(prepared), {T::Table::entityName(), Batch::insertKind(mode)});
+        // Validated and built on the worker.
+        return runTask<qint64>(context(), [data, mode, conflictTarget](SqliteConnection &db) {
+            const PreparedInsert prepared = prepareInsert(data, mode, conflictTarget);
+            const int changed = db.execute(prepared.statement);
+            if (prepared.id) {
+                return *prepared.id;
+            }
+            return changed > 0 ? db.lastInsertRowId() : qint64(0);
+        });
     }
     template <TableData T> QCoro::Task<qint64> insertOrIgnore(const T &data)
     {
@@ -107,40 +177,36 @@ public:
     // returns the number of changed rows.
     template <TableData T> QCoro::Task<int> update(const T &companion, const SqlExpr &where)
     {
-        std::optional<SqlStatement> statement = prepareUpdate(companion, where);
-        if (!statement) {
-            return nothingToDo();
-        }
-        TenantWriteGuardInterceptor::_check(statement->sql);
-        return runWrite(std::move(*statement), {{T::Table::entityName(), UpdateKind::Update}});
+        return runTask<int>(context(), [companion, where](SqliteConnection &db) {
+            const std::optional<SqlStatement> statement = prepareUpdate(companion, where);
+            return statement ? db.execute(*statement) : 0;
+        });
     }
 
     // Deletes the rows matching where (every row for an empty condition).
     template <typename Table> QCoro::Task<int> deleteWhere(const Table &table, const SqlExpr &where)
     {
-        SqlStatement statement = buildDelete(table.aliasedInfo(), where);
-        TenantWriteGuardInterceptor::_check(statement.sql);
-        return runWrite(std::move(statement), {{Table::entityName(), UpdateKind::Delete}});
+        return runTask<int>(context(), [statement = buildDelete(table.aliasedInfo(), where)](SqliteConnection &db) {
+            return db.execute(statement);
+        });
     }
 
-    // A raw statement; writesTables names every table it changes (counted
-    // as deletes for the watched queries). Returns the changed row count.
-    QCoro::Task<int> customStatement(const QString &sql, const QList<SqlValue> &args = {},
-                                     const QStringList &writesTables = {});
+    // A raw statement; the tables it changes are those SQLite reports, each
+    // counted as written in an unknown way. Returns the changed row count.
+    QCoro::Task<int> customStatement(const QString &sql, const QList<SqlValue> &args = {});
 
-    // Runs the writes the builder adds, as one unit; nothing runs when any
-    // statement is refused by the guard or fails validation.
+    // Runs the writes the builder adds, as one unit; nothing runs when the
+    // builder fails, a write fails validation or the guard refuses any
+    // statement of it.
     QCoro::Task<void> batch(const std::function<void(Batch &)> &build);
 
     // ---- reads
 
     template <typename Table> SelectStatement<Table> select(const Table &table);
 
-    // A raw query; readsTables names every table it reads.
-    QCoro::Task<QList<SqlRow>> customSelect(const QString &sql, const QList<SqlValue> &args = {},
-                                            const QStringList &readsTables = {});
-    Stream<QList<SqlRow>> watchCustomSelect(const QString &sql, const QList<SqlValue> &args,
-                                            const QStringList &readsTables);
+    // A raw query; the tables it reads are those SQLite reports.
+    QCoro::Task<QList<SqlRow>> customSelect(const QString &sql, const QList<SqlValue> &args = {});
+    Stream<QList<SqlRow>> watchCustomSelect(const QString &sql, const QList<SqlValue> &args = {});
 
     // ---- transactions
 
@@ -150,47 +216,86 @@ public:
     template <typename Body> auto transaction(Body body) -> std::invoke_result_t<Body, DatabaseOps &>
     {
         using Task = std::invoke_result_t<Body, DatabaseOps &>;
-        return transactionImpl<Task>(std::move(body));
+        if (m_transactionToken) {
+            // Already inside a transaction: the body joins it.
+            return body(*this);
+        }
+        return transactionTask<Task>(context(), std::move(body));
     }
 
     // ---- running on the worker (also the base of the typed operations)
 
-    // Runs job on the worker after the transaction gate; updates are
-    // announced when it has run (after the commit inside a transaction).
-    template <typename R>
-    QCoro::Task<R> run(std::function<R(SqliteConnection &)> job, QList<TableUpdate> updates = {})
+    // Runs job on the worker after the transaction gate.
+    template <typename R> QCoro::Task<R> run(std::function<R(SqliteConnection &)> job)
     {
-        auto worker = usableWorker();
-        co_await GateEntry{&worker->gate(), m_transactionToken, nullptr};
-        if constexpr (std::is_void_v<R>) {
-            co_await WorkerCall<void>(worker, std::move(job));
-            announce(worker, updates);
-        } else {
-            R result = co_await WorkerCall<R>(worker, std::move(job));
-            announce(worker, updates);
-            co_return result;
-        }
+        return runTask<R>(context(), std::move(job));
     }
 
     // A stream of job's result: emitted when listened to and again after
-    // every write that touches one of tables.
-    template <typename T>
-    Stream<T> watch(std::function<T(SqliteConnection &)> job, const QStringList &tables)
+    // every committed write that touches one of the tables it read.
+    template <typename T> Stream<T> watch(std::function<T(SqliteConnection &)> job)
     {
-        auto worker = usableWorker();
-        auto run = [worker, job]() { return runDetached<T>(worker, job); };
-        return WatchedQuery<T>::create(worker, QSet<QString>(tables.begin(), tables.end()), std::move(run));
+        auto run = [worker = m_worker, job = watchJob<T>(std::move(job))]() {
+            return readTask<WatchResult<T>>(CallContext{worker, nullptr, TenantWriteGuard::state()}, job);
+        };
+        return WatchedQuery<T>::create(m_worker, std::move(run));
+    }
+
+    // The stream of a typed select of one table that can be patched (see
+    // watched_rows.h): changed rows of its table are read again alone.
+    template <typename Row> Stream<QList<Row>> watchRows(SelectQuery query, RowOrder order)
+    {
+        using Snapshot = RowSnapshot<Row>;
+        auto worker = m_worker;
+        auto whole = [worker, query, order]() {
+            std::function<Snapshot(SqliteConnection &)> job = [query, order](SqliteConnection &db) {
+                return readSnapshot<Row>(db, query, order);
+            };
+            return readTask<WatchResult<Snapshot>>(CallContext{worker, nullptr, TenantWriteGuard::state()},
+                                                   watchJob<Snapshot>(std::move(job)));
+        };
+        auto patch = [worker, query, order](Snapshot last, QSet<qint64> rows) {
+            std::function<Patched<Snapshot>(SqliteConnection &)> job =
+                [query, order, last = std::move(last), rows = std::move(rows)](SqliteConnection &db) {
+                    return patchSnapshot<Row>(db, query, order, last, rows);
+                };
+            return readTask<Patched<Snapshot>>(CallContext{worker, nullptr, TenantWriteGuard::state()},
+                                               std::move(job));
+        };
+        const QString table = query.from.entityName;
+        return WatchedQuery<QList<Row>, Snapshot>::create(m_worker, std::move(whole), std::move(patch), table);
+    }
+
+    // A read: inside a transaction through it (it sees the transaction's
+    // writes), otherwise on the reader.
+    template <typename R> QCoro::Task<R> read(std::function<R(SqliteConnection &)> job)
+    {
+        if (m_transactionToken) {
+            return run<R>(std::move(job));
+        }
+        return readTask<R>(context(), std::move(job));
     }
 
 protected:
     explicit DatabaseOps(std::shared_ptr<DatabaseWorker> worker) : m_worker(std::move(worker)) {}
     ~DatabaseOps() = default;
 
-    // Further statements fail; the worker stops once no opener holds it.
-    void releaseWorker() { m_worker.reset(); }
+    // This opener lets go of the worker: further statements fail; the worker
+    // stops once no opener holds it.
+    void releaseWorker();
     const std::shared_ptr<DatabaseWorker> &worker() const { return m_worker; }
 
 private:
+    // Everything a call needs, taken when it is made: the coroutines use
+    // this, never the database object, once they have suspended.
+    struct CallContext {
+        std::shared_ptr<DatabaseWorker> worker;
+        // The transaction whose handle made the call, or null.
+        const void *transaction = nullptr;
+        TenantWriteGuard::State guard;
+    };
+    CallContext context() const { return {m_worker, m_transactionToken, TenantWriteGuard::state()}; }
+
     // Waits at the transaction gate: passes at once unless a transaction
     // other than the caller's holds the connection or statements wait
     // before it. With takeAs set, the caller becomes the holder.
@@ -217,30 +322,52 @@ private:
     // A transaction's handle: its statements pass the gate it holds.
     class TransactionOps;
 
-    std::shared_ptr<DatabaseWorker> usableWorker() const;
-    void announce(const std::shared_ptr<DatabaseWorker> &worker, const QList<TableUpdate> &updates);
-    QCoro::Task<qint64> runInsert(PreparedInsert prepared, TableUpdate update);
-    QCoro::Task<int> runWrite(SqlStatement statement, QList<TableUpdate> updates);
-    static QCoro::Task<int> nothingToDo();
+    static SqliteConnection::AccessCheck guardCheck(TenantWriteGuard::State guard);
 
-    // A run outside any transaction, for watched queries; holds the worker.
-    template <typename T>
-    static QCoro::Task<T> runDetached(std::shared_ptr<DatabaseWorker> worker, std::function<T(SqliteConnection &)> job)
+    template <typename R>
+    static QCoro::Task<R> runTask(CallContext context, std::function<R(SqliteConnection &)> job)
     {
-        co_await GateEntry{&worker->gate(), nullptr, nullptr};
-        co_return co_await WorkerCall<T>(worker, std::move(job));
+        if (!context.worker) {
+            std::rethrow_exception(databaseClosedError());
+        }
+        const WriteTicket ticket(context.worker.get());
+        co_await GateEntry{&context.worker->gate(), context.transaction, nullptr};
+        WorkerCall<R> call(context.worker, std::move(job), guardCheck(context.guard));
+        if constexpr (std::is_void_v<R>) {
+            co_await call;
+        } else {
+            co_return co_await call;
+        }
     }
 
-    QCoro::Task<void> beginTransaction(std::shared_ptr<DatabaseWorker> worker, const void *token);
-    QCoro::Task<void> endTransaction(std::shared_ptr<DatabaseWorker> worker, bool commit);
+    // A read outside any transaction: on the reader once the file is open
+    // and the writes called before it have ended, so it sees them but does
+    // not wait for a transaction in progress.
+    template <typename T> static QCoro::Task<T> readTask(CallContext context, std::function<T(SqliteConnection &)> job)
+    {
+        if (!context.worker) {
+            std::rethrow_exception(databaseClosedError());
+        }
+        if (!context.worker->hasReader() || !context.worker->isOpened()) {
+            // A private in-memory database, or the file's first statement:
+            // through the writer, in order.
+            QCoro::Task<T> task = runTask<T>(std::move(context), std::move(job));
+            co_return co_await std::move(task);
+        }
+        co_await WritesEnded{context.worker.get(), context.worker->lastWrite()};
+        WorkerCall<T> call(context.worker, std::move(job), {}, DatabaseWorker::Lane::Reader);
+        co_return co_await call;
+    }
 
-    template <typename Task, typename Body> Task transactionImpl(Body body);
+    static QCoro::Task<void> batchTask(CallContext context, std::function<void(Batch &)> build);
+    static QCoro::Task<void> beginTransaction(CallContext context, const void *token);
+    static QCoro::Task<void> endTransaction(CallContext context, bool commit);
+
+    template <typename Task, typename Body> static Task transactionTask(CallContext context, Body body);
 
     std::shared_ptr<DatabaseWorker> m_worker;
     // Set on a transaction's handle: the gate lets its statements pass.
     const void *m_transactionToken = nullptr;
-    // Inside a transaction: updates announced after the commit.
-    QList<TableUpdate> *m_deferredUpdates = nullptr;
 };
 
 class DatabaseOps::TransactionOps : public DatabaseOps {
@@ -248,9 +375,7 @@ public:
     explicit TransactionOps(std::shared_ptr<DatabaseWorker> worker) : DatabaseOps(std::move(worker))
     {
         m_transactionToken = this;
-        m_deferredUpdates = &updates;
     }
-    QList<TableUpdate> updates;
 };
 
 namespace database_detail {
@@ -260,16 +385,14 @@ template <typename T> struct TaskValue<QCoro::Task<T>> {
 };
 } // namespace database_detail
 
-template <typename Task, typename Body> Task DatabaseOps::transactionImpl(Body body)
+template <typename Task, typename Body> Task DatabaseOps::transactionTask(CallContext context, Body body)
 {
     using R = typename database_detail::TaskValue<Task>::type;
-    if (m_transactionToken) {
-        // Already inside a transaction: the body joins it.
-        co_return co_await body(*this);
+    if (!context.worker) {
+        std::rethrow_exception(databaseClosedError());
     }
-    auto worker = usableWorker();
-    TransactionOps tx(worker);
-    co_await beginTransaction(worker, &tx);
+    TransactionOps tx(context.worker);
+    co_await beginTransaction(context, &tx);
 
     std::exception_ptr error;
     std::optional<std::conditional_t<std::is_void_v<R>, bool, R>> result;
@@ -284,7 +407,7 @@ template <typename Task, typename Body> Task DatabaseOps::transactionImpl(Body b
         error = std::current_exception();
     }
     try {
-        co_await endTransaction(worker, !error);
+        co_await endTransaction(context, !error);
     } catch (...) {
         if (!error) {
             error = std::current_exception();
@@ -293,7 +416,6 @@ template <typename Task, typename Body> Task DatabaseOps::transactionImpl(Body b
     if (error) {
         std::rethrow_exception(error);
     }
-    worker->notifyUpdates(tx.updates);
     if constexpr (!std::is_void_v<R>) {
         co_return std::move(*result);
     }
@@ -339,18 +461,24 @@ public:
 
     JoinedSelect join(const QList<JoinClause> &joins) const;
 
-    QCoro::Task<QList<Row>> get() const { return m_ops->run<QList<Row>>(job(), {}); }
+    QCoro::Task<QList<Row>> get() const { return m_ops->read<QList<Row>>(job()); }
     // Exactly one row, else SqlError.
-    QCoro::Task<Row> getSingle() const { return m_ops->run<Row>(singleJob(), {}); }
+    QCoro::Task<Row> getSingle() const { return m_ops->read<Row>(singleJob()); }
     // None or one row; more than one is a SqlError.
     QCoro::Task<std::optional<Row>> getSingleOrNull() const
     {
-        return m_ops->run<std::optional<Row>>(singleOrNullJob(), {});
+        return m_ops->read<std::optional<Row>>(singleOrNullJob());
     }
-    Stream<QList<Row>> watch() const { return m_ops->watch<QList<Row>>(job(), m_query.readTables()); }
+    Stream<QList<Row>> watch() const
+    {
+        if (const std::optional<RowOrder> order = patchableOrder(m_query)) {
+            return m_ops->template watchRows<Row>(m_query, *order);
+        }
+        return m_ops->watch<QList<Row>>(job());
+    }
     Stream<std::optional<Row>> watchSingleOrNull() const
     {
-        return m_ops->watch<std::optional<Row>>(singleOrNullJob(), m_query.readTables());
+        return m_ops->watch<std::optional<Row>>(singleOrNullJob());
     }
 
 private:
@@ -358,9 +486,7 @@ private:
     {
         return [statement = m_query.toStatement()](SqliteConnection &db) {
             QList<Row> rows;
-            for (const SqlRow &row : db.query(statement)) {
-                rows.append(Table::map(row));
-            }
+            db.forEachRow(statement, [&rows](const SqlCursor &row) { rows.append(Row::fromCursor(row)); });
             return rows;
         };
     }
@@ -394,10 +520,10 @@ class JoinedSelect : public SelectBuilder<JoinedSelect> {
 public:
     JoinedSelect(DatabaseOps *ops, SelectQuery query) : m_ops(ops) { m_query = std::move(query); }
 
-    QCoro::Task<QList<TypedResult>> get() const { return m_ops->run<QList<TypedResult>>(job(), {}); }
+    QCoro::Task<QList<TypedResult>> get() const { return m_ops->read<QList<TypedResult>>(job()); }
     Stream<QList<TypedResult>> watch() const
     {
-        return m_ops->watch<QList<TypedResult>>(job(), m_query.readTables());
+        return m_ops->watch<QList<TypedResult>>(job());
     }
 
 private:

@@ -1,15 +1,30 @@
-// Worker threads per database file, the opening of the file, the
-// transaction gate and table-update listeners.
+// Worker threads per database file, the opening of the file, the shutdown
+// that ends every call, the transaction gate and table-update listeners.
 #include "core/database/database_worker.h"
 
+#include "core/database/job_lane.h"
+
+#include "core/database/sql/conversions.h"
+#include "core/database/sql/sql_exceptions.h"
 #include "core/database/tables/registry.h"
+#include "core/database/ui_thread.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 
+#include <chrono>
 
 namespace {
+
+// A commit waits this long for reads of the file to end, and a read for a
+// commit (a transaction that outgrew SQLite's cache holds the file locked
+// until it commits).
+constexpr int kWriterBusyTimeoutMs = 10000;
+constexpr int kReaderBusyTimeoutMs = 60000;
+// How long the UI thread looks for the outcome of a statement it just handed
+// over before it goes back to its event loop.
+constexpr std::chrono::microseconds kLookForOutcome{30};
 
 QMutex g_registryMutex;
 QHash<QString, std::weak_ptr<DatabaseWorker>> g_registry;
@@ -22,81 +37,206 @@ QString registryKey(const QString &path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-// A QObject on the calling thread, to run completions there.
-QObject *contextForCurrentThread()
+void unregister(const QString &path, const DatabaseWorker *worker)
 {
-    static thread_local std::unique_ptr<QObject> context;
-    if (!context) {
-        context = std::make_unique<QObject>();
+    QMutexLocker lock(&g_registryMutex);
+    const auto it = g_registry.find(registryKey(path));
+    if (it != g_registry.end()) {
+        const auto registered = it->lock();
+        if (!registered || registered.get() == worker) {
+            g_registry.erase(it);
+        }
     }
-    return context.get();
 }
 
 } // namespace
 
+std::exception_ptr databaseClosedError()
+{
+    return std::make_exception_ptr(SqlError(QStringLiteral("The database is closed")));
+}
+
 std::shared_ptr<DatabaseWorker> DatabaseWorker::acquire(const QString &path, OpeningSteps steps)
 {
+    assertUiThread("The database worker");
+    pinLocalTimeZone();
     const QString key = registryKey(path);
     QMutexLocker lock(&g_registryMutex);
+    std::shared_ptr<DatabaseWorker> worker;
     if (!key.isEmpty()) {
-        if (auto running = g_registry.value(key).lock()) {
-            return running;
+        worker = g_registry.value(key).lock();
+    }
+    if (!worker || worker->m_closed) {
+        worker.reset(new DatabaseWorker(path, std::move(steps)));
+        if (!key.isEmpty()) {
+            g_registry.insert(key, worker);
         }
     }
-    std::shared_ptr<DatabaseWorker> worker(new DatabaseWorker(path, std::move(steps)));
-    if (!key.isEmpty()) {
-        g_registry.insert(key, worker);
-    }
+    ++worker->m_openers;
     return worker;
 }
 
 DatabaseWorker::DatabaseWorker(QString path, OpeningSteps steps)
-    : m_path(std::move(path)), m_steps(std::move(steps)), m_thread(std::make_unique<QThread>())
+    : m_path(std::move(path)), m_steps(std::move(steps)),
+      m_writer(std::make_unique<JobLane>(QStringLiteral("database worker")))
 {
-    m_thread->setObjectName(QStringLiteral("database worker"));
-    m_workerContext = new QObject;
-    m_workerContext->moveToThread(m_thread.get());
-    m_thread->start();
+    if (!registryKey(m_path).isEmpty()) {
+        m_reader = std::make_unique<JobLane>(QStringLiteral("database reader"));
+        m_reader->start();
+    }
+    m_writer->start();
+}
+
+QThread *DatabaseWorker::thread() const
+{
+    return m_writer.get();
+}
+
+QThread *DatabaseWorker::readerThread() const
+{
+    return m_reader ? m_reader.get() : m_writer.get();
 }
 
 DatabaseWorker::~DatabaseWorker()
 {
-    {
-        QMutexLocker lock(&g_registryMutex);
-        const QString key = registryKey(m_path);
-        const auto it = g_registry.constFind(key);
-        if (it != g_registry.constEnd() && it->expired()) {
-            g_registry.erase(it);
-        }
-    }
-    // The connection is closed on its own thread, after the jobs before it.
-    QMetaObject::invokeMethod(
-        m_workerContext, [this] { m_connection.close(); }, Qt::BlockingQueuedConnection);
-    m_thread->quit();
-    m_thread->wait();
-    delete m_workerContext;
+    shutDown();
 }
 
-void DatabaseWorker::submit(Job job, std::function<void()> done)
+void DatabaseWorker::release()
 {
-    QPointer<QObject> doneContext = contextForCurrentThread();
-    QMetaObject::invokeMethod(
-        m_workerContext,
-        [this, job = std::move(job), done = std::move(done), doneContext]() mutable {
-            runOnWorker(job);
-            if (doneContext) {
-                QMetaObject::invokeMethod(doneContext, std::move(done), Qt::QueuedConnection);
-            } else {
-                // The submitting thread has ended. `done` may hold the last
-                // reference to this worker, whose destructor must not run on
-                // its own thread: leave it alone.
-                new std::function<void()>(std::move(done));
-            }
-        },
-        Qt::QueuedConnection);
+    assertUiThread("The database worker");
+    // Calls resumed by the shutdown may drop the last other reference.
+    const auto keepAlive = shared_from_this();
+    if (m_openers > 0 && --m_openers == 0) {
+        shutDown();
+    }
 }
 
-void DatabaseWorker::runOnWorker(const Job &job)
+void DatabaseWorker::shutDown()
+{
+    if (m_closed) {
+        return;
+    }
+    assertUiThread("The database worker");
+    m_closed = true;
+    unregister(m_path, this);
+
+    // The jobs queued before this one run to their end (nothing a caller
+    // handed over is dropped); then each connection closes on its own thread.
+    if (m_reader) {
+        m_reader->finish([this] { m_readConnection.close(); });
+    }
+    m_writer->finish([this] { m_connection.close(); });
+
+    // The completions of those jobs may still sit in the UI thread's event
+    // queue, whose loop may never run again: every call resumes here, with
+    // its job's outcome, or failing when its job never ran. Calls made while
+    // they resume fail at once.
+    const auto outstanding = std::exchange(m_outstanding, {});
+    for (const auto &[id, call] : outstanding) {
+        if (call->resumed) {
+            continue;
+        }
+        if (!call->finished && !call->error) {
+            call->error = databaseClosedError();
+        }
+        call->resumed = true;
+        call->handle.resume();
+    }
+    m_gate.abandon();
+    const auto reads = std::exchange(m_readsWaiting, {});
+    for (const auto &[ticket, handle] : reads) {
+        handle.resume();
+    }
+}
+
+bool DatabaseWorker::submit(std::shared_ptr<Call> call, Job job, SqliteConnection::AccessCheck check, Lane lane)
+{
+    assertUiThread("The database worker");
+    call->sequence = m_nextCall++;
+    m_outstanding.emplace(call->sequence, call);
+    // The outcome goes to the UI thread's event loop unless the UI thread is
+    // still looking for it. The completion runs only while the worker lives:
+    // its UI context goes with it, and with it the completions not delivered.
+    const auto deliver = [this, call] {
+        int expected = Call::Pending;
+        if (call->handoff.compare_exchange_strong(expected, Call::Done, std::memory_order_acq_rel)) {
+            return;
+        }
+        QMetaObject::invokeMethod(&m_uiContext, [this, call] { complete(call); }, Qt::QueuedConnection);
+    };
+    if (lane == Lane::Reader && m_reader) {
+        m_reader->post([this, call, job = std::move(job), deliver] {
+            runOnReader(*call, job);
+            deliver();
+        });
+    } else {
+        m_writer->post([this, call, job = std::move(job), check = std::move(check), deliver] {
+            runOnWriter(*call, job, check);
+            deliver();
+        });
+    }
+
+    // A caller that awaits statement after statement finds each outcome
+    // within microseconds: taking it here spares both threads the wake-up of
+    // a round through the event loop. The wait is far below a frame.
+    const auto until = std::chrono::steady_clock::now() + kLookForOutcome;
+    do {
+        if (call->handoff.load(std::memory_order_acquire) == Call::Done) {
+            take(call);
+            return true;
+        }
+    } while (std::chrono::steady_clock::now() < until);
+    int expected = Call::Pending;
+    if (!call->handoff.compare_exchange_strong(expected, Call::Waiting, std::memory_order_acq_rel)) {
+        take(call); // done meanwhile
+        return true;
+    }
+    return false;
+}
+
+quint64 DatabaseWorker::beginWrite()
+{
+    assertUiThread("The database worker");
+    m_writing.insert(++m_lastWrite);
+    return m_lastWrite;
+}
+
+void DatabaseWorker::endWrite(quint64 ticket)
+{
+    assertUiThread("The database worker");
+    m_writing.erase(ticket);
+    while (!m_readsWaiting.empty() && writesEnded(m_readsWaiting.begin()->first)) {
+        const auto handle = m_readsWaiting.begin()->second;
+        m_readsWaiting.erase(m_readsWaiting.begin());
+        handle.resume();
+    }
+}
+
+void DatabaseWorker::waitForWrites(quint64 ticket, std::coroutine_handle<> handle)
+{
+    assertUiThread("The database worker");
+    m_readsWaiting.emplace(ticket, handle);
+}
+
+void DatabaseWorker::complete(const std::shared_ptr<Call> &call)
+{
+    if (call->resumed) {
+        return;
+    }
+    take(call);
+    call->handle.resume();
+}
+
+void DatabaseWorker::take(const std::shared_ptr<Call> &call)
+{
+    m_outstanding.erase(call->sequence);
+    m_opened = m_opened || call->opened;
+    call->resumed = true;
+    notifyUpdates(call->changes);
+}
+
+void DatabaseWorker::runOnWriter(Call &call, const Job &job, const SqliteConnection::AccessCheck &check)
 {
     if (!m_openAttempted) {
         m_openAttempted = true;
@@ -106,7 +246,39 @@ void DatabaseWorker::runOnWorker(const Job &job)
             m_openError = std::current_exception();
         }
     }
-    job(m_openError ? nullptr : &m_connection, m_openError);
+    try {
+        if (m_openError) {
+            std::rethrow_exception(m_openError);
+        }
+        call.opened = true;
+        m_connection.setAccessCheck(check);
+        job(m_connection);
+    } catch (...) {
+        call.error = std::current_exception();
+    }
+    m_connection.setAccessCheck({});
+    // Committed is committed, whether or not the job failed afterwards.
+    call.changes = m_connection.takeChanges();
+    m_connection.takeReads();
+    call.finished = true;
+}
+
+void DatabaseWorker::runOnReader(Call &call, const Job &job)
+{
+    try {
+        if (!m_readConnection.isOpen()) {
+            // Opened after the writer's opening (the reads wait for it): the
+            // file exists and has its schema. A read that finds the file
+            // locked for a commit waits for it.
+            m_readConnection.open(m_path, SqliteConnection::Access::ReadOnly, kReaderBusyTimeoutMs);
+        }
+        job(m_readConnection);
+    } catch (...) {
+        call.error = std::current_exception();
+    }
+    m_readConnection.takeChanges();
+    m_readConnection.takeReads();
+    call.finished = true;
 }
 
 void DatabaseWorker::openOnWorker()
@@ -116,35 +288,61 @@ void DatabaseWorker::openOnWorker()
     if (m_path != QLatin1String(":memory:")) {
         QDir().mkpath(file.absolutePath());
     }
-    m_connection.open(m_path);
+    m_connection.open(m_path, SqliteConnection::Access::ReadWrite, kWriterBusyTimeoutMs);
 
     const auto versionRows = m_connection.query(QStringLiteral("PRAGMA user_version"));
     const int before = versionRows.isEmpty() ? 0 : int(std::get<qint64>(versionRows.first().begin().value()));
     int now = m_steps.schemaVersion;
+    // The version is a literal of the program, not outside input.
+    const auto writeVersion = [&] { m_connection.execute(QStringLiteral("PRAGMA user_version = %1").arg(now)); };
     if (before == 0) {
-        if (m_steps.create) {
-            m_steps.create(m_connection);
+        // A new file is made in one transaction: one commit rather than one
+        // per table and seed step, and a failure leaves nothing half made.
+        m_connection.execute(QStringLiteral("BEGIN"));
+        try {
+            if (m_steps.create) {
+                m_steps.create(m_connection);
+            }
+            writeVersion();
+            m_connection.execute(QStringLiteral("COMMIT"));
+        } catch (...) {
+            if (m_connection.inTransaction()) {
+                m_connection.execute(QStringLiteral("ROLLBACK"));
+            }
+            throw;
         }
-    } else if (before != now && m_steps.upgrade) {
-        now = m_steps.upgrade(m_connection, before, now);
+    } else if (before != now) {
+        if (m_steps.upgrade) {
+            now = m_steps.upgrade(m_connection, before, now);
+        }
+        if (before != now) {
+            writeVersion();
+        }
     }
+    // What the opening wrote is the file as every later statement finds it.
+    m_connection.takeChanges();
+    m_connection.takeReads();
     if (m_steps.opened) {
         QMetaObject::invokeMethod(&m_uiContext, [opened = m_steps.opened, before, now] { opened(before, now); },
                                   Qt::QueuedConnection);
-    }
-    if (before != now) {
-        // The version is a literal of the program, not outside input.
-        m_connection.execute(QStringLiteral("PRAGMA user_version = %1").arg(now));
     }
 }
 
 void DatabaseWorker::Gate::wait(std::coroutine_handle<> handle, const void *takesOwnershipAs)
 {
+    assertUiThread("The transaction gate");
     m_waiting.push_back({handle, takesOwnershipAs});
+}
+
+void DatabaseWorker::Gate::take(const void *token)
+{
+    assertUiThread("The transaction gate");
+    m_owner = token;
 }
 
 void DatabaseWorker::Gate::release()
 {
+    assertUiThread("The transaction gate");
     m_owner = nullptr;
     while (!m_owner && !m_waiting.empty()) {
         const Waiter next = m_waiting.front();
@@ -156,8 +354,20 @@ void DatabaseWorker::Gate::release()
     }
 }
 
+void DatabaseWorker::Gate::abandon()
+{
+    assertUiThread("The transaction gate");
+    m_owner = nullptr;
+    while (!m_waiting.empty()) {
+        const Waiter next = m_waiting.front();
+        m_waiting.pop_front();
+        next.handle.resume();
+    }
+}
+
 int DatabaseWorker::addUpdateListener(UpdateListener listener)
 {
+    assertUiThread("The table-update listeners");
     const int id = m_nextListenerId++;
     m_updateListeners.insert(id, std::move(listener));
     return id;
@@ -165,20 +375,36 @@ int DatabaseWorker::addUpdateListener(UpdateListener listener)
 
 void DatabaseWorker::removeUpdateListener(int id)
 {
+    assertUiThread("The table-update listeners");
     m_updateListeners.remove(id);
 }
 
-void DatabaseWorker::notifyUpdates(const QList<TableUpdate> &updates)
+void DatabaseWorker::notifyUpdates(const TableChanges &changes)
 {
-    if (updates.isEmpty()) {
+    assertUiThread("The table-update listeners");
+    UpdateNotice notice;
+    notice.everything = changes.everything();
+    QList<TableUpdate> updates;
+    for (auto it = changes.tables().cbegin(); it != changes.tables().cend(); ++it) {
+        // A write that changed no row changed nothing, its references included.
+        if (it->changed()) {
+            updates.append({it.key(), it->kind});
+            notice.tables.insert(it.key(), UpdateNotice::Table{it->whole, it->rows});
+        }
+    }
+    for (const TableUpdate &update : widenByReferences(updates, declaredReferences())) {
+        if (!notice.tables.contains(update.table)) {
+            notice.tables.insert(update.table, UpdateNotice::Table{true, {}});
+        }
+    }
+    if (notice.tables.isEmpty() && !notice.everything) {
         return;
     }
-    const QSet<QString> tables = affectedTables(updates, declaredReferences());
     // Copy: a listener may add or remove listeners.
     const auto listeners = m_updateListeners;
     for (auto it = listeners.cbegin(); it != listeners.cend(); ++it) {
         if (m_updateListeners.contains(it.key())) {
-            it.value()(tables);
+            it.value()(notice);
         }
     }
 }

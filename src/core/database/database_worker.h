@@ -1,32 +1,49 @@
-// The background thread that owns one database file's SQLite connection.
+// The background threads that own one database file's SQLite connections:
+// the writer, through which every statement that may write goes, and a
+// reader with a read-only connection of its own, for watched queries and
+// typed selects made outside transactions, so a long transaction of the
+// writer does not hold them up (a private in-memory database has the writer
+// only). A read waits for the writes called before it to end, so it sees
+// them.
 //
 // One worker exists per database file in the process: acquire() returns the
 // running worker of a path when there is one (a second AppDatabase on the
-// same file joins it) and starts a new thread otherwise; the worker stops
-// when the last holder lets go. Jobs run on the worker thread one at a time,
-// in the order they were submitted. Before the first job the worker opens
-// the file and runs the opening steps (create or upgrade, version write);
-// a failed opening fails that job and every later one with the same error.
+// same file joins it) and starts a new thread otherwise. Each acquire() is an
+// opener that ends with release(); when the last opener lets go the worker
+// shuts down: the jobs already queued run, the connection closes on its own
+// thread, the thread ends, and every call still waiting resumes, with its
+// job's outcome or with SqlError "The database is closed". Nothing is left
+// waiting for an event loop that may never run again.
+//
+// Jobs run on each thread one at a time, in the order they were submitted.
+// Before the writer's first job the worker opens the file and runs the
+// opening steps (create or upgrade, version write, then the open hook); a
+// failed opening fails that job and every later one with the same error. The
+// reader opens the file when its first job comes, after the opening.
 //
 // The UI-side state that all openers of the file share lives here too, and
-// is touched on the UI thread only: the transaction gate and the listeners
-// of table updates.
+// is touched on the UI thread only (asserted): the transaction gate, the
+// writes in flight, the calls in flight and the listeners of table updates.
 #pragma once
 
 #include "core/database/sql/sqlite_connection.h"
 #include "core/database/table_updates.h"
 
+class JobLane;
+
 #include <QHash>
 #include <QObject>
-#include <QPointer>
 #include <QThread>
 
+#include <atomic>
 #include <coroutine>
 #include <deque>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 // What runs while the file opens, on the worker thread, before any other
 // statement, bypassing the tenant write guard.
@@ -38,26 +55,112 @@ struct OpeningSteps {
     // the file has afterwards (an earlier one when a step failed and is to be
     // retried at the next opening).
     std::function<int(SqliteConnection &, int from, int to)> upgrade;
-    // Called on the UI thread after opening, with the stored version before
-    // opening (0 for none) and the version the file has now.
+    // Called on the UI thread once the opening has ended (the version
+    // written), with the stored version before opening (0 for none) and the
+    // version the file has now.
     std::function<void(int before, int now)> opened;
 };
 
-class DatabaseWorker {
-public:
-    // A job gets the open connection, or null and the opening's error.
-    using Job = std::function<void(SqliteConnection *connection, std::exception_ptr openError)>;
+// What committed writes changed: each table with its changed rows, or whole
+// (raw SQL, too many rows, and the tables reached from a delete through the
+// declared references, whose rows SQLite never changes here); everything: a
+// change that no table names (a schema change).
+struct UpdateNotice {
+    struct Table {
+        bool whole = false;
+        QSet<qint64> rows;
+    };
+    QHash<QString, Table> tables;
+    bool everything = false;
 
+    bool touches(const QSet<QString> &read) const
+    {
+        if (everything) {
+            return true;
+        }
+        for (auto it = tables.cbegin(); it != tables.cend(); ++it) {
+            if (read.contains(it.key())) {
+                return true;
+            }
+        }
+        return false;
+    }
+    void merge(const UpdateNotice &other)
+    {
+        everything = everything || other.everything;
+        for (auto it = other.tables.cbegin(); it != other.tables.cend(); ++it) {
+            Table &table = tables[it.key()];
+            table.whole = table.whole || it->whole;
+            table.rows.unite(it->rows);
+        }
+    }
+};
+
+class DatabaseWorker : public std::enable_shared_from_this<DatabaseWorker> {
+public:
+    // One job in flight: shared by the coroutine that awaits it (UI thread)
+    // and the job on the worker, which fills it before the UI side reads it.
+    struct Call {
+        virtual ~Call() = default;
+        std::coroutine_handle<> handle;
+        std::exception_ptr error;
+        // Set on the worker when the job has run.
+        bool finished = false;
+        // What the job committed, for the watched queries.
+        TableChanges changes;
+        // UI thread: the coroutine was resumed.
+        bool resumed = false;
+        // UI thread: the key of the call among the outstanding ones.
+        quint64 sequence = 0;
+        // Set on the writer: the file is open (the opening succeeded).
+        bool opened = false;
+        // Who hands the outcome over: while the submitting thread still
+        // looks for it (Pending) the job's thread only marks it Done; once
+        // that thread has gone back to its event loop (Waiting) the outcome
+        // is posted to it.
+        enum Handoff { Pending, Waiting, Done };
+        std::atomic<int> handoff{Pending};
+    };
+    using Job = std::function<void(SqliteConnection &connection)>;
+    enum class Lane { Writer, Reader };
+
+    // Adds an opener of the file's worker, starting the worker if none runs.
     static std::shared_ptr<DatabaseWorker> acquire(const QString &path, OpeningSteps steps);
+    // The opener lets go; the last one shuts the worker down (see above).
+    void release();
+    bool isClosed() const { return m_closed; }
+
     ~DatabaseWorker();
     DatabaseWorker(const DatabaseWorker &) = delete;
     DatabaseWorker &operator=(const DatabaseWorker &) = delete;
 
     const QString &path() const { return m_path; }
-    QThread *thread() const { return m_thread.get(); }
+    // The writer's thread, and the reader's (the writer's when it has none).
+    QThread *thread() const;
+    QThread *readerThread() const;
+    bool hasReader() const { return m_reader != nullptr; }
 
-    // Queues a job; `done` runs afterwards on the thread that submitted.
-    void submit(Job job, std::function<void()> done);
+    // Queues job for one of the threads with check as the connection's
+    // access check. Then looks for its outcome for a few microseconds: a
+    // short statement (one awaited after another) is then taken at once and
+    // true returned, without a round through the event loop; otherwise
+    // call->handle resumes on the UI thread once the outcome arrives.
+    bool submit(std::shared_ptr<Call> call, Job job, SqliteConnection::AccessCheck check, Lane lane = Lane::Writer);
+
+    // ---- UI side: the order of reads after writes
+
+    // The file has been opened by the writer.
+    bool isOpened() const { return m_opened; }
+    // A write (anything bound for the writer) begins when it is called and
+    // ends when its task does; returns its ticket.
+    quint64 beginWrite();
+    void endWrite(quint64 ticket);
+    // The ticket of the last write begun so far.
+    quint64 lastWrite() const { return m_lastWrite; }
+    // Every write up to ticket has ended.
+    bool writesEnded(quint64 ticket) const { return m_writing.empty() || *m_writing.begin() > ticket; }
+    // Resumes handle once writesEnded(ticket) (or the worker shuts down).
+    void waitForWrites(quint64 ticket, std::coroutine_handle<> handle);
 
     // ---- UI side, shared by every opener of the file
 
@@ -69,10 +172,12 @@ public:
         const void *owner() const { return m_owner; }
         bool mayPass(const void *token) const { return m_owner ? token == m_owner : m_waiting.empty(); }
         void wait(std::coroutine_handle<> handle, const void *takesOwnershipAs);
-        void take(const void *token) { m_owner = token; }
+        void take(const void *token);
         // Ends the active transaction and lets the waiting statements go,
         // up to the next transaction, which takes the gate.
         void release();
+        // The worker shut down: every waiting statement goes on, to fail.
+        void abandon();
 
     private:
         struct Waiter {
@@ -84,86 +189,136 @@ public:
     };
     Gate &gate() { return m_gate; }
 
-    // Table updates after a write completed; listeners get the widened set.
-    using UpdateListener = std::function<void(const QSet<QString> &tables)>;
+    // Called after every committed write with what it touched.
+    using UpdateListener = std::function<void(const UpdateNotice &notice)>;
     int addUpdateListener(UpdateListener listener);
     void removeUpdateListener(int id);
-    void notifyUpdates(const QList<TableUpdate> &updates);
+    void notifyUpdates(const TableChanges &changes);
 
 private:
     DatabaseWorker(QString path, OpeningSteps steps);
-    void runOnWorker(const Job &job);
+    void runOnWriter(Call &call, const Job &job, const SqliteConnection::AccessCheck &check);
+    void runOnReader(Call &call, const Job &job);
     void openOnWorker();
+    // UI thread: a job's outcome arrived; taken by the waiting coroutine.
+    void complete(const std::shared_ptr<Call> &call);
+    void take(const std::shared_ptr<Call> &call);
+    void shutDown();
 
     QString m_path;
     OpeningSteps m_steps;
-    std::unique_ptr<QThread> m_thread;
-    QObject *m_workerContext = nullptr; // lives on the worker thread
-    QObject m_uiContext;                // lives on the thread that created the worker
+    std::unique_ptr<JobLane> m_writer;
+    std::unique_ptr<JobLane> m_reader;
+    QObject m_uiContext; // lives on the thread that created the worker
 
-    // Worker thread only.
+    // Writer thread only.
     SqliteConnection m_connection;
     bool m_openAttempted = false;
     std::exception_ptr m_openError;
+    // Reader thread only.
+    SqliteConnection m_readConnection;
 
     // UI thread only.
+    int m_openers = 0;
+    bool m_closed = false;
+    bool m_opened = false;
     Gate m_gate;
+    quint64 m_lastWrite = 0;
+    std::set<quint64> m_writing;
+    std::multimap<quint64, std::coroutine_handle<>> m_readsWaiting;
+    // Calls whose coroutine has not been resumed yet, in submission order.
+    std::map<quint64, std::shared_ptr<Call>> m_outstanding;
+    quint64 m_nextCall = 1;
     QHash<int, UpdateListener> m_updateListeners;
     int m_nextListenerId = 1;
 };
 
-// co_await DatabaseWorker::call(worker, fn): runs fn(connection) on the
-// worker and resumes on the awaiting thread with its result or exception.
+// The error of every call on a database that has been closed.
+std::exception_ptr databaseClosedError();
+
+// co_await WorkerCall<R>(worker, fn, check): runs fn(connection) on the
+// worker and resumes on the UI thread with its result or exception. A
+// worker that has shut down fails the call at once.
 template <typename R> class WorkerCall {
 public:
-    WorkerCall(std::shared_ptr<DatabaseWorker> worker, std::function<R(SqliteConnection &)> fn)
-        : m_worker(std::move(worker)), m_fn(std::move(fn)), m_state(std::make_shared<State>())
+    WorkerCall(std::shared_ptr<DatabaseWorker> worker, std::function<R(SqliteConnection &)> fn,
+               SqliteConnection::AccessCheck check = {}, DatabaseWorker::Lane lane = DatabaseWorker::Lane::Writer)
+        : m_worker(std::move(worker)), m_fn(std::move(fn)), m_check(std::move(check)), m_lane(lane),
+          m_call(std::make_shared<ValueCall>())
     {
     }
 
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle)
+    bool await_ready()
     {
-        auto state = m_state;
-        // The call holds the worker, so the thread outlives the job.
-        auto worker = m_worker;
-        m_worker->submit(
-            [fn = std::move(m_fn), state](SqliteConnection *connection, std::exception_ptr openError) {
-                try {
-                    if (openError) {
-                        std::rethrow_exception(openError);
-                    }
-                    if constexpr (std::is_void_v<R>) {
-                        fn(*connection);
-                    } else {
-                        state->value.emplace(fn(*connection));
-                    }
-                } catch (...) {
-                    state->error = std::current_exception();
+        if (m_worker->isClosed()) {
+            m_call->error = databaseClosedError();
+            return true;
+        }
+        return false;
+    }
+    bool await_suspend(std::coroutine_handle<> handle)
+    {
+        m_call->handle = handle;
+        auto call = m_call;
+        const bool taken = m_worker->submit(
+            call,
+            [fn = std::move(m_fn), call](SqliteConnection &connection) {
+                if constexpr (std::is_void_v<R>) {
+                    fn(connection);
+                } else {
+                    call->value.emplace(fn(connection));
                 }
             },
-            [handle, worker]() mutable {
-                worker.reset();
-                handle.resume();
-            });
+            std::move(m_check), m_lane);
+        return !taken;
     }
     R await_resume()
     {
-        if (m_state->error) {
-            std::rethrow_exception(m_state->error);
+        if (m_call->error) {
+            std::rethrow_exception(m_call->error);
         }
         if constexpr (!std::is_void_v<R>) {
-            return std::move(*m_state->value);
+            return std::move(*m_call->value);
         }
     }
 
 private:
     struct Empty {};
-    struct State {
+    struct ValueCall : DatabaseWorker::Call {
         std::optional<std::conditional_t<std::is_void_v<R>, Empty, R>> value;
-        std::exception_ptr error;
     };
     std::shared_ptr<DatabaseWorker> m_worker;
     std::function<R(SqliteConnection &)> m_fn;
-    std::shared_ptr<State> m_state;
+    SqliteConnection::AccessCheck m_check;
+    DatabaseWorker::Lane m_lane;
+    std::shared_ptr<ValueCall> m_call;
+};
+
+// co_await WritesEnded{worker, ticket}: until every write up to ticket has
+// ended (at once when they have, or when the worker has shut down).
+struct WritesEnded {
+    DatabaseWorker *worker;
+    quint64 ticket;
+
+    bool await_ready() const { return worker->isClosed() || worker->writesEnded(ticket); }
+    void await_suspend(std::coroutine_handle<> handle) { worker->waitForWrites(ticket, handle); }
+    void await_resume() const noexcept {}
+};
+
+// A write's ticket for the length of a scope (a coroutine frame).
+class WriteTicket {
+public:
+    explicit WriteTicket(DatabaseWorker *worker) : m_worker(worker), m_ticket(worker ? worker->beginWrite() : 0) {}
+    ~WriteTicket()
+    {
+        if (m_worker) {
+            m_worker->endWrite(m_ticket);
+        }
+    }
+    WriteTicket(const WriteTicket &) = delete;
+    WriteTicket &operator=(const WriteTicket &) = delete;
+
+private:
+    DatabaseWorker *m_worker;
+    quint64 m_ticket;
 };

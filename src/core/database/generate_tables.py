@@ -45,7 +45,8 @@ register reinterpret_cast requires return short signed sizeof static static_asse
 template this thread_local throw true try typedef typeid typename union unsigned using virtual void volatile
 wchar_t while xor xor_eq signals slots emit foreach forever""".split())
 # Member names of the generated classes that a field must not take.
-RESERVED_MEMBERS = {"Table", "Row", "Companion", "InsertOptions", "fromRow", "toColumns", "toJson", "toString", "hash",
+RESERVED_MEMBERS = {"Table", "Row", "Companion", "InsertOptions", "fromRow", "fromCursor", "toColumns",
+                    "writeValues", "carriedMask", "toJson", "toString", "hash",
                     "copyWith", "insert", "tableInfo", "entityName", "aliasedName", "aliasedInfo", "createAlias",
                     "map", "validateIntegrity", "database", "m_aliasedName", "m_database"}
 
@@ -210,6 +211,8 @@ def load_table(path, enum_names, registry):
             "reference": reference,
         })
 
+    if len(parsed) > 64:
+        raise DeclarationError("%s: at most 64 columns (one bit each in a write's mask)" % path)
     primary_key = d["primaryKey"]
     if not isinstance(primary_key, list) or not primary_key or not all(k in names for k in primary_key):
         raise DeclarationError('%s: "primaryKey" must list declared columns' % path)
@@ -294,6 +297,7 @@ def generate_table_header(t, enums):
     out.append("""#pragma once
 
 #include "core/database/sql/column.h"
+#include "core/database/sql/column_values.h"
 #include "core/database/sql/conversions.h"
 #include "core/database/sql/sql_value.h"
 #include "core/database/sql/table_info.h"
@@ -317,8 +321,14 @@ class %s;
     out.append("")
     out.append("    // Reads a result row; columns are looked up as \"<prefix>.<name>\" when a prefix is given.")
     out.append("    static %s fromRow(const SqlRow &row, const QString &prefix = {});" % row)
+    out.append("    // Reads the current row of a query whose columns, from index first on, are this")
+    out.append("    // table's in column order.")
+    out.append("    static %s fromCursor(const SqlCursor &row, int first = 0);" % row)
     out.append("    // Every column; with nullToAbsent a null field is left out instead of written as NULL.")
     out.append("    SqlColumns toColumns(bool nullToAbsent) const;")
+    out.append("    // The same by column index, and which columns that gives.")
+    out.append("    void writeValues(ColumnValues &values, bool nullToAbsent) const;")
+    out.append("    quint64 carriedMask() const;")
     out.append("    QJsonObject toJson() const;")
     out.append("    QString toString() const;")
     out.append("    size_t hash(size_t seed = 0) const;")
@@ -347,6 +357,9 @@ class %s;
     out.append("    static %s insert(%s);" % (comp, ", ".join(params)))
     out.append("    // The present values, in column order.")
     out.append("    SqlColumns toColumns() const;")
+    out.append("    // The same by column index, and which columns are present.")
+    out.append("    void writeValues(ColumnValues &values) const;")
+    out.append("    quint64 carriedMask() const;")
     out.append("    QString toString() const;")
     out.append("    bool operator==(const %s &other) const = default;" % comp)
     out.append("};\n")
@@ -386,6 +399,20 @@ class %s;
     return "\n".join(out) + "\n"
 
 
+def put_fields(cols, put):
+    """Lines of a row member that puts every field (put(index, column) gives
+    the statement), a null one only without nullToAbsent."""
+    lines = []
+    for i, c in enumerate(cols):
+        if c["nullable"]:
+            lines.append("    if (!nullToAbsent || %s) {\n        %s\n    }" % (c["field"], put(i, c)))
+        else:
+            lines.append("    " + put(i, c))
+    if not any(c["nullable"] for c in cols):
+        lines.append("    Q_UNUSED(nullToAbsent);")
+    return lines
+
+
 def generate_table_source(t):
     row, comp, desc = t["row"], t["companion"], t["description"]
     cols, required, optional, by_field = column_groups(t)
@@ -416,9 +443,11 @@ def generate_table_source(t):
     out.append("    return sqlrow::HashCombiner(seed).add(m_aliasedName).add(entityName())"
                ".add(reinterpret_cast<quintptr>(m_database)).result();\n}\n")
     for data in (comp, row):
-        columns_expr = "data.toColumns()" if data == comp else "data.toColumns(true)"
+        write = "data.writeValues(values)" if data == comp else "data.writeValues(values, true)"
         out.append("void %s::validateIntegrity(const %s &data, bool isInserting)\n{" % (desc, data))
-        out.append("    ::validateIntegrity(tableInfo(), %s, isInserting, data.toString());\n}\n" % columns_expr)
+        out.append("    ColumnValues values(%d);" % len(cols))
+        out.append("    %s;" % write)
+        out.append("    ::validateIntegrity(tableInfo(), values, isInserting, [&data] { return data.toString(); });\n}\n")
     # Row members
     out.append("%s %s::fromRow(const SqlRow &row, const QString &prefix)\n{" % (row, row))
     out.append("    %s result;" % row)
@@ -426,17 +455,28 @@ def generate_table_source(t):
         out.append("    result.%s = sqlrow::readColumn<%s>(row, prefix, %s);"
                    % (c["field"], field_type(c), cpp_string(c["name"])))
     out.append("    return result;\n}\n")
+    out.append("%s %s::fromCursor(const SqlCursor &row, int first)\n{" % (row, row))
+    out.append("    %s result;" % row)
+    for i, c in enumerate(cols):
+        out.append('    result.%s = sqlrow::readCell<%s>(row, first + %d, "%s");'
+                   % (c["field"], field_type(c), i, c["name"]))
+    out.append("    return result;\n}\n")
     out.append("SqlColumns %s::toColumns(bool nullToAbsent) const\n{" % row)
     out.append("    SqlColumns columns;")
-    for c in cols:
-        put = "columns.insert(%s, sqlrow::toSqlValue(%s));" % (cpp_string(c["name"]), c["field"])
-        if c["nullable"]:
-            out.append("    if (!nullToAbsent || %s) {\n        %s\n    }" % (c["field"], put))
-        else:
-            out.append("    " + put)
-    if not any(c["nullable"] for c in cols):
-        out.append("    Q_UNUSED(nullToAbsent);")
+    out += put_fields(cols, lambda i, c: "columns.insert(%s, sqlrow::toSqlValue(%s));"
+                      % (cpp_string(c["name"]), c["field"]))
     out.append("    return columns;\n}\n")
+    out.append("void %s::writeValues(ColumnValues &values, bool nullToAbsent) const\n{" % row)
+    out += put_fields(cols, lambda i, c: "values.set(%d, sqlrow::toSqlValue(%s));" % (i, c["field"]))
+    out.append("}\n")
+    out.append("quint64 %s::carriedMask() const\n{" % row)
+    out.append("    quint64 mask = 0;")
+    for i, c in enumerate(cols):
+        if c["nullable"]:
+            out.append("    if (%s) {\n        mask |= ColumnValues::bit(%d);\n    }" % (c["field"], i))
+        else:
+            out.append("    mask |= ColumnValues::bit(%d);" % i)
+    out.append("    return mask;\n}\n")
     out.append("QJsonObject %s::toJson() const\n{" % row)
     out.append("    QJsonObject json;")
     for c in cols:
@@ -482,6 +522,16 @@ def generate_table_source(t):
         out.append("    if (%s.isPresent()) {\n        columns.insert(%s, sqlrow::toSqlValue(%s.value()));\n    }"
                    % (c["field"], cpp_string(c["name"]), c["field"]))
     out.append("    return columns;\n}\n")
+    out.append("void %s::writeValues(ColumnValues &values) const\n{" % comp)
+    for i, c in enumerate(cols):
+        out.append("    if (%s.isPresent()) {\n        values.set(%d, sqlrow::toSqlValue(%s.value()));\n    }"
+                   % (c["field"], i, c["field"]))
+    out.append("}\n")
+    out.append("quint64 %s::carriedMask() const\n{" % comp)
+    out.append("    quint64 mask = 0;")
+    for i, c in enumerate(cols):
+        out.append("    if (%s.isPresent()) {\n        mask |= ColumnValues::bit(%d);\n    }" % (c["field"], i))
+    out.append("    return mask;\n}\n")
     out.append("QString %s::toString() const\n{" % comp)
     out.append("    const auto show = [](const auto &v) {")
     out.append("        return v.isPresent() ? sqlrow::formatValue(v.value()) : sqlrow::absentMarker();")

@@ -2,6 +2,7 @@
 // table rebuild and the safety net of the queue tables.
 #include "core/database/schema_upgrade.h"
 
+#include "core/database/sql/conversions.h"
 #include "core/database/sql/sql_exceptions.h"
 #include "core/database/sql/sqlite_connection.h"
 
@@ -96,7 +97,10 @@ qint64 toInt(const SqlValue &value)
         return *i;
     }
     if (const auto *d = std::get_if<double>(&value)) {
-        return static_cast<qint64>(*d);
+        if (const std::optional<qint64> i = integerFromDouble(*d)) {
+            return *i;
+        }
+        throw DataReadException(QStringLiteral("%1 is not an integer in range").arg(sqlValueDebugText(value)));
     }
     return 0;
 }
@@ -426,15 +430,29 @@ void SchemaUpgrade::addMovementCompanyCode()
     // (a manual load or discharge, or an intervention deleted since), the
     // company that holds a stock row of the article when exactly one does;
     // otherwise the sample company. No movement is left out.
+    //
+    // The stock table has no index on the article before step 28, so the
+    // company of each article is gathered first, in one pass over the stock,
+    // into a temporary table keyed by the article; each movement then finds
+    // it by key instead of scanning the stock.
+    const QString lookup = QStringLiteral("temp.\"movement_article_company\"");
+    execute(QStringLiteral("DROP TABLE IF EXISTS ") + lookup);
+    execute(QStringLiteral("CREATE TABLE %1 (\"article_code\" TEXT PRIMARY KEY, \"company_code\" TEXT)").arg(lookup));
+    execute(QStringLiteral("INSERT INTO %1 (\"article_code\", \"company_code\") "
+                           "SELECT \"article_code\", CASE WHEN COUNT(DISTINCT \"company_code\") = 1 "
+                           "THEN MIN(\"company_code\") END FROM \"warehouse_stock_items\" "
+                           "WHERE \"article_code\" IS NOT NULL GROUP BY \"article_code\"")
+                .arg(lookup));
     const QString expression = QStringLiteral(
         "COALESCE("
         "(SELECT \"interventions\".\"company_code\" FROM \"interventions\" "
         "WHERE \"interventions\".\"id\" = \"warehouse_movements\".\"intervention_id\"), "
-        "(SELECT CASE WHEN COUNT(DISTINCT s.\"company_code\") = 1 THEN MIN(s.\"company_code\") END "
-        "FROM \"warehouse_stock_items\" s WHERE s.\"article_code\" = "
+        "(SELECT l.\"company_code\" FROM %1 l WHERE l.\"article_code\" = "
         "\"warehouse_movements\".\"article_code\"), "
-        "'DEMO')");
+        "'DEMO')")
+                                   .arg(lookup);
     rebuildTable(table(kMovements), {{QStringLiteral("company_code"), expression}});
+    execute(QStringLiteral("DROP TABLE ") + lookup);
 }
 
 void SchemaUpgrade::rebuildCatalogAndStock()

@@ -11,14 +11,32 @@ void appendPrefixedColumns(const TableInfo &table, QStringList &columns)
     }
 }
 
-} // namespace
-
-SqlStatement SelectQuery::toStatement() const
+QString rowIdSql(const TableInfo &table)
 {
+    return quoteIdentifier(table.aliasedName) + QStringLiteral(".rowid");
+}
+
+SqlStatement buildSelect(const SelectQuery &query, bool rowIdColumn, bool rowIdOrder)
+{
+    const TableInfo &from = query.from;
+    const QList<JoinClause> &joins = query.joins;
+    const SqlExpr &where = query.where;
+    const QList<OrderingTerm> &orderBy = query.orderBy;
+    const std::optional<qint64> &limit = query.limit;
+    const std::optional<qint64> &offset = query.offset;
     SqlStatement statement;
     QString sql = QStringLiteral("SELECT ");
     if (joins.isEmpty()) {
-        sql += QStringLiteral("*");
+        // Named in the order of the description, which a file upgraded by
+        // ALTER TABLE need not share: rows are read by column index.
+        QStringList columns;
+        for (const auto &column : from.columns) {
+            columns.append(quoteIdentifier(from.aliasedName) + QLatin1Char('.') + quoteIdentifier(column.name));
+        }
+        if (rowIdColumn) {
+            columns.append(rowIdSql(from));
+        }
+        sql += columns.join(QStringLiteral(", "));
     } else {
         QStringList columns;
         appendPrefixedColumns(from, columns);
@@ -39,11 +57,14 @@ SqlStatement SelectQuery::toStatement() const
         sql += QStringLiteral(" WHERE ") + where.sql();
         statement.args += where.args();
     }
-    if (!orderBy.isEmpty()) {
-        QStringList terms;
-        for (const auto &term : orderBy) {
-            terms.append(term.sql);
-        }
+    QStringList terms;
+    for (const auto &term : orderBy) {
+        terms.append(term.sql);
+    }
+    if (rowIdOrder) {
+        terms.append(rowIdSql(from));
+    }
+    if (!terms.isEmpty()) {
         sql += QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
     }
     if (limit || offset) {
@@ -56,6 +77,31 @@ SqlStatement SelectQuery::toStatement() const
     }
     statement.sql = sql;
     return statement;
+}
+
+} // namespace
+
+SqlStatement SelectQuery::toStatement(bool withRowId) const
+{
+    return buildSelect(*this, withRowId, withRowId);
+}
+
+SqlStatement SelectQuery::rowsStatement(const QList<qint64> &rowIds) const
+{
+    SelectQuery rows = *this;
+    rows.orderBy.clear();
+    rows.limit.reset();
+    rows.offset.reset();
+    QStringList marks;
+    QList<SqlValue> ids;
+    for (const qint64 id : rowIds) {
+        marks.append(QStringLiteral("?"));
+        ids.append(SqlValue(id));
+    }
+    rows.where = where && SqlExpr(rowIdSql(from) + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) +
+                                      QLatin1Char(')'),
+                                  ids);
+    return buildSelect(rows, true, false);
 }
 
 QStringList SelectQuery::readTables() const

@@ -33,9 +33,15 @@ struct SelectQuery {
     std::optional<qint64> limit;
     std::optional<qint64> offset;
 
-    // Without joins the result columns keep their names; with joins every
-    // column is named "<alias>.<column>".
-    SqlStatement toStatement() const;
+    // Without joins the result has the table's columns in the order of its
+    // description, under their names; with joins every column is named
+    // "<alias>.<column>". withRowId (no joins) adds the row id as the last
+    // column and as the last ordering term, so rows that tie on the ordering
+    // always come in the same order.
+    SqlStatement toStatement(bool withRowId = false) const;
+    // The rows among rowIds that match the condition now, with their row
+    // ids, unordered and without limit (no joins).
+    SqlStatement rowsStatement(const QList<qint64> &rowIds) const;
     QStringList readTables() const;
 };
 

@@ -10,21 +10,6 @@ bool propagatesDelete(UpdateKind kind)
     return kind == UpdateKind::Delete || kind == UpdateKind::Unknown;
 }
 
-// Delete and unknown outrank update, which outranks insert.
-int rank(UpdateKind kind)
-{
-    switch (kind) {
-    case UpdateKind::Insert:
-        return 0;
-    case UpdateKind::Update:
-        return 1;
-    case UpdateKind::Delete:
-    case UpdateKind::Unknown:
-        return 2;
-    }
-    return 2;
-}
-
 } // namespace
 
 QList<TableUpdate> widenByReferences(const QList<TableUpdate> &updates, const QList<TableReference> &references)
@@ -37,7 +22,7 @@ QList<TableUpdate> widenByReferences(const QList<TableUpdate> &updates, const QL
         const auto found = indexOf.constFind(update.table);
         if (found != indexOf.constEnd()) {
             TableUpdate &known = result[*found];
-            if (rank(update.kind) <= rank(known.kind)) {
+            if (updateKindRank(update.kind) <= updateKindRank(known.kind)) {
                 continue; // already reached at least this strongly
             }
             known.kind = update.kind;

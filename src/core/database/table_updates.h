@@ -6,13 +6,12 @@
 // whose kind is unknown (raw SQL) counts as a delete.
 #pragma once
 
+#include "core/database/sql/table_changes.h"
 #include "core/database/sql/table_info.h"
 
 #include <QList>
 #include <QSet>
 #include <QString>
-
-enum class UpdateKind { Insert, Update, Delete, Unknown };
 
 struct TableUpdate {
     QString table;

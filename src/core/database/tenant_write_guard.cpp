@@ -1,23 +1,16 @@
 // State and statement check of the tenant write guard.
 #include "core/database/tenant_write_guard.h"
 
-#include <QRegularExpression>
+#include "core/database/ui_thread.h"
 
 namespace {
 
 bool g_readOnly = false;
 int g_depth = 0;
 
-// The table that an INSERT [OR <action>] INTO, REPLACE INTO, UPDATE [OR <action>]
-// or DELETE FROM at the very start of the statement writes. Anything else
-// (selects, CREATE, DROP, PRAGMA, a leading comment or WITH) does not match.
-const QRegularExpression &writeTarget()
+void assertGuardThread()
 {
-    static const QRegularExpression re(
-        QStringLiteral(R"re(^\s*(?:INSERT(?:\s+OR\s+\w+)?\s+INTO|REPLACE\s+INTO|UPDATE(?:\s+OR\s+\w+)?|)re"
-                       R"re(DELETE\s+FROM)\s+"?(\w+)"?)re"),
-        QRegularExpression::CaseInsensitiveOption);
-    return re;
+    assertUiThread("The tenant write guard");
 }
 
 } // namespace
@@ -28,28 +21,39 @@ const char *ReadOnlyTenantException::what() const noexcept
            "la scrittura è stata rifiutata.";
 }
 
+TenantWriteGuard::State TenantWriteGuard::state()
+{
+    assertGuardThread();
+    return State{g_readOnly, g_depth};
+}
+
 bool TenantWriteGuard::readOnly()
 {
+    assertGuardThread();
     return g_readOnly;
 }
 
 void TenantWriteGuard::setReadOnly(bool readOnly)
 {
+    assertGuardThread();
     g_readOnly = readOnly;
 }
 
 int TenantWriteGuard::depth()
 {
+    assertGuardThread();
     return g_depth;
 }
 
 TenantWriteGuard::DepthHold::DepthHold()
 {
+    assertGuardThread();
     ++g_depth;
 }
 
 TenantWriteGuard::DepthHold::~DepthHold()
 {
+    assertGuardThread();
     --g_depth;
 }
 
@@ -59,24 +63,14 @@ QCoro::Task<void> TenantWriteGuard::runSync(std::function<QCoro::Task<void>()> a
     co_await action();
 }
 
-void TenantWriteGuardInterceptor::_check(const QString &sql)
+void TenantWriteGuardInterceptor::_check(const TenantWriteGuard::State &state, const StatementAccess &access)
 {
-    if (!g_readOnly || g_depth > 0) {
+    if (!state.refusesWrites()) {
         return;
     }
-    const QRegularExpressionMatch match = writeTarget().match(sql);
-    if (!match.hasMatch()) {
-        return;
-    }
-    if (match.captured(1).toLower().startsWith(QLatin1String("pending_"))) {
-        return;
-    }
-    throw ReadOnlyTenantException();
-}
-
-void TenantWriteGuardInterceptor::_checkBatch(const QStringList &statements)
-{
-    for (const QString &sql : statements) {
-        _check(sql);
+    for (auto it = access.writes.cbegin(); it != access.writes.cend(); ++it) {
+        if (!it.key().startsWith(QLatin1String("pending_"), Qt::CaseInsensitive)) {
+            throw ReadOnlyTenantException();
+        }
     }
 }

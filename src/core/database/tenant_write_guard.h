@@ -3,14 +3,19 @@
 // never take. Writes to the local queue tables ("pending_...") and every write
 // made while a guarded sync run is active pass all the same.
 //
-// The guard looks at statement text only; it does not run SQL. Its state is
-// process-wide and touched on the UI thread only, before a statement is handed
-// to the database worker, so it needs no lock.
+// Which tables a statement writes comes from SQLite itself: the database
+// worker's connection reports them through its authorizer while it prepares
+// the statement (StatementAccess), so no form of SQL text (WITH ... INSERT, a
+// leading comment, a trigger) writes past the guard. The guard's state is
+// process-wide and touched on the UI thread only (asserted): its value when a
+// statement is called travels with the statement to the worker, where the
+// check runs before the statement does.
 #pragma once
+
+#include "core/database/sql/sqlite_connection.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
-#include <QStringList>
 
 #include <exception>
 #include <functional>
@@ -23,6 +28,14 @@ public:
 
 class TenantWriteGuard {
 public:
+    // The guard at one moment, carried by a statement to the worker.
+    struct State {
+        bool readOnly = false;
+        int depth = 0;
+        bool refusesWrites() const { return readOnly && depth == 0; }
+    };
+    static State state();
+
     // True while the signed-in company is read-only; only the company's
     // read-only state sets it.
     static bool readOnly();
@@ -55,14 +68,13 @@ private:
     };
 };
 
-// Checks statement text against the guard before the statement reaches the
-// database worker. Reads, transaction control and schema statements are not
-// writes to company data and always pass.
+// The check of one statement, run on the database worker after SQLite has
+// prepared it and before it runs. Reads, transaction control and schema
+// statements write no table's rows and always pass.
 class TenantWriteGuardInterceptor {
 public:
-    // Returns normally or throws ReadOnlyTenantException.
-    static void _check(const QString &sql);
-    // Checks every statement of a batch, in order, before any of them runs:
-    // one refused statement refuses the whole batch.
-    static void _checkBatch(const QStringList &statements);
+    // Returns normally or throws ReadOnlyTenantException: a statement is
+    // refused when the state refuses writes and it writes a table whose name
+    // does not begin with "pending_" (in any letter case).
+    static void _check(const TenantWriteGuard::State &state, const StatementAccess &access);
 };

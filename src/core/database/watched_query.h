@@ -1,8 +1,16 @@
 // The live side of a watch stream: while the stream has listeners the query
-// runs once at once and again after every write that touches a table it
-// reads. Runs go to the worker; results arrive on the UI thread. Updates that
-// come while a run is scheduled or in flight cause one more run, not one per
-// update.
+// runs once at once and again after every committed write that touches a
+// table it reads. Which tables it reads is what SQLite reported for its last
+// run. Runs go to the database's reader; results arrive on the UI thread.
+// Updates that come while a run is scheduled or in flight cause one more run
+// (if the run read a table they touch), not one per update.
+//
+// A query that can be patched (a typed select of one table, see
+// watched_rows.h) keeps its last result: when only rows of its table changed,
+// and the update hook named them, it re-reads just those rows and patches the
+// result, emitting only when the result changed. Anything else (raw SQL, a
+// delete that reaches the table through a declared reference, more rows than
+// are worth following, a schema change, a failed run) runs the query whole.
 //
 // Ownership: the stream's state owns this object (through its first/last
 // listener callbacks). While the stream has listeners this object holds the
@@ -18,13 +26,55 @@
 
 #include <qcoro/qcorotask.h>
 
-template <typename T> class WatchedQuery : public std::enable_shared_from_this<WatchedQuery<T>> {
-public:
-    using Run = std::function<QCoro::Task<T>()>;
+#include <optional>
 
-    static Stream<T> create(std::shared_ptr<DatabaseWorker> worker, QSet<QString> tables, Run run)
+// One run: its result or its failure, and the tables it read either way.
+template <typename T> struct WatchResult {
+    std::optional<T> value;
+    std::exception_ptr error;
+    QSet<QString> reads;
+};
+
+// The job of one run on the worker: never throws, so that the tables it read
+// reach the watch also when it fails.
+template <typename T> std::function<WatchResult<T>(SqliteConnection &)> watchJob(std::function<T(SqliteConnection &)> job)
+{
+    return [job = std::move(job)](SqliteConnection &connection) {
+        WatchResult<T> result;
+        try {
+            result.value.emplace(job(connection));
+        } catch (...) {
+            result.error = std::current_exception();
+        }
+        result.reads = connection.takeReads();
+        return result;
+    };
+}
+
+// A patch of a kept result: the new result, unchanged when the changed rows
+// left it as it was, or nothing when the query must run whole.
+template <typename State> struct Patched {
+    std::optional<State> state;
+    bool unchanged = false;
+};
+
+// T is what the stream emits; State what a run keeps (T itself, or T with
+// what patching needs beside it, exposing T as value()).
+template <typename T, typename State = T>
+class WatchedQuery : public std::enable_shared_from_this<WatchedQuery<T, State>> {
+public:
+    using Run = std::function<QCoro::Task<WatchResult<State>>()>;
+    using Patch = std::function<QCoro::Task<Patched<State>>(State last, QSet<qint64> rows)>;
+
+    // A null worker (a closed database) gives a stream whose runs fail.
+    // With a patch, changes that only touch rows of patchTable patch the
+    // last result.
+    static Stream<T> create(std::shared_ptr<DatabaseWorker> worker, Run run, Patch patch = {},
+                            QString patchTable = {})
     {
-        auto query = std::shared_ptr<WatchedQuery>(new WatchedQuery(std::move(worker), std::move(tables), std::move(run)));
+        auto query = std::shared_ptr<WatchedQuery>(new WatchedQuery(std::move(worker), std::move(run)));
+        query->m_patch = std::move(patch);
+        query->m_patchTable = std::move(patchTable);
         auto state = std::make_shared<stream_detail::State<T>>();
         query->m_state = state;
         state->onFirstListener = [query] { query->start(); };
@@ -35,23 +85,36 @@ public:
     ~WatchedQuery() { stop(); }
 
 private:
-    WatchedQuery(std::shared_ptr<DatabaseWorker> worker, QSet<QString> tables, Run run)
-        : m_worker(std::move(worker)), m_tables(std::move(tables)), m_run(std::move(run))
+    WatchedQuery(std::shared_ptr<DatabaseWorker> worker, Run run) : m_worker(std::move(worker)), m_run(std::move(run)) {}
+
+    static const T &valueOf(const State &state)
     {
+        if constexpr (std::is_same_v<T, State>) {
+            return state;
+        } else {
+            return state.value();
+        }
     }
 
     void start()
     {
-        if (m_listenerId) {
+        if (m_listening) {
             return;
         }
+        m_listening = true;
         m_listenedState = m_state.lock();
+        // What was kept while nobody listened may be stale.
+        m_last.reset();
+        m_wholeNeeded = true;
+        m_rows.clear();
         std::weak_ptr<WatchedQuery> weak = this->shared_from_this();
-        m_listenerId = m_worker->addUpdateListener([weak](const QSet<QString> &tables) {
-            if (auto self = weak.lock()) {
-                self->onTablesUpdated(tables);
-            }
-        });
+        if (m_worker) {
+            m_listenerId = m_worker->addUpdateListener([weak](const UpdateNotice &notice) {
+                if (auto self = weak.lock()) {
+                    self->onTablesUpdated(notice);
+                }
+            });
+        }
         requestRun();
     }
 
@@ -61,23 +124,44 @@ private:
             m_worker->removeUpdateListener(m_listenerId);
             m_listenerId = 0;
         }
+        m_listening = false;
         m_listenedState.reset();
     }
 
-    void onTablesUpdated(const QSet<QString> &tables)
+    void onTablesUpdated(const UpdateNotice &notice)
     {
-        if (m_tables.intersects(tables)) {
+        if (m_running) {
+            // Whether it matters depends on what the run in flight reads.
+            m_noticed.merge(notice);
+        } else if (take(notice)) {
             requestRun();
         }
     }
 
+    // Books what a notice asks of the next run; false when it does not
+    // touch this query.
+    bool take(const UpdateNotice &notice)
+    {
+        if (!notice.touches(m_tables)) {
+            return false;
+        }
+        const auto table = notice.tables.constFind(m_patchTable);
+        const bool onlyRowsOfItsTable = m_patch && !notice.everything && table != notice.tables.constEnd() &&
+                                        !table->whole && m_tables == QSet<QString>{m_patchTable};
+        if (onlyRowsOfItsTable) {
+            m_rows.unite(table->rows);
+            if (m_rows.size() > TableChanges::kMaxRows) {
+                m_wholeNeeded = true;
+            }
+        } else {
+            m_wholeNeeded = true;
+        }
+        return true;
+    }
+
     void requestRun()
     {
-        if (m_running) {
-            m_dirty = true;
-            return;
-        }
-        if (m_scheduled) {
+        if (m_scheduled || m_running) {
             return;
         }
         // A zero timer gathers the updates of one burst into one run.
@@ -86,7 +170,7 @@ private:
         QTimer::singleShot(0, [weak] {
             if (auto self = weak.lock()) {
                 self->m_scheduled = false;
-                if (self->m_listenerId && !self->m_running) {
+                if (self->m_listening && !self->m_running) {
                     runLoop(self);
                 }
             }
@@ -96,21 +180,44 @@ private:
     static QCoro::Task<void> runLoop(std::shared_ptr<WatchedQuery> self)
     {
         self->m_running = true;
+        bool again = false;
         do {
-            self->m_dirty = false;
-            std::optional<T> value;
-            std::exception_ptr error;
+            self->m_noticed = {};
+            const bool whole = self->m_wholeNeeded || !self->m_last;
+            const QSet<qint64> rows = std::exchange(self->m_rows, {});
+            self->m_wholeNeeded = false;
+            WatchResult<State> result;
+            bool unchanged = false;
             try {
-                value.emplace(co_await self->m_run());
+                std::optional<Patched<State>> patched;
+                if (!whole) {
+                    patched.emplace(co_await self->m_patch(*self->m_last, rows));
+                }
+                if (patched && (patched->state || patched->unchanged)) {
+                    unchanged = patched->unchanged;
+                    if (!unchanged) {
+                        result.value = std::move(patched->state);
+                    }
+                } else {
+                    result = co_await self->m_run();
+                    self->m_tables = std::move(result.reads);
+                }
             } catch (...) {
-                error = std::current_exception();
+                // The database is closed or failed to open: nothing was read.
+                result.error = std::current_exception();
             }
-            if (error) {
-                self->deliverError(error);
-            } else {
-                self->deliver(*value);
+            if (result.error) {
+                self->m_last.reset();
+            } else if (!unchanged) {
+                self->m_last = result.value;
             }
-        } while (self->m_dirty && self->m_listenerId);
+            again = self->take(std::exchange(self->m_noticed, {}));
+            if (result.error) {
+                self->deliverError(result.error);
+            } else if (!unchanged) {
+                self->deliver(valueOf(*result.value));
+            }
+        } while (again && self->m_listening);
         self->m_running = false;
     }
 
@@ -129,12 +236,22 @@ private:
     }
 
     std::shared_ptr<DatabaseWorker> m_worker;
-    QSet<QString> m_tables;
     Run m_run;
+    Patch m_patch;
+    QString m_patchTable;
+    // The tables the last run read.
+    QSet<QString> m_tables;
+    // The result of the last run, to patch.
+    std::optional<State> m_last;
+    // What the next run must do: run whole, or re-read these rows.
+    bool m_wholeNeeded = true;
+    QSet<qint64> m_rows;
+    // Updates that arrived while a run was in flight.
+    UpdateNotice m_noticed;
     std::weak_ptr<stream_detail::State<T>> m_state;
     std::shared_ptr<stream_detail::State<T>> m_listenedState;
     int m_listenerId = 0;
+    bool m_listening = false;
     bool m_scheduled = false;
     bool m_running = false;
-    bool m_dirty = false;
 };

@@ -404,13 +404,7 @@ protected:
 
 class AppDatabaseTablesTest : public DatabaseFixture {
 protected:
-    // Two round trips through the worker: any re-run that a finished write
-    // scheduled has delivered its result afterwards.
-    void settle()
-    {
-        awaitTask(db.customSelect("SELECT 1"));
-        awaitTask(db.customSelect("SELECT 1"));
-    }
+    void settle() { ::settle(db); }
 };
 
 } // namespace

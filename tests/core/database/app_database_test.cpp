@@ -40,6 +40,7 @@ protected:
 TEST_F(AppDatabaseTest, NewFileGetsEveryDeclaredTableAndVersion38WithoutTheOpenLine)
 {
     MessageCapture messages;
+    StatementRecorder recorder;
     AppDatabase db(path());
     EXPECT_FALSE(QFile::exists(path())); // nothing opened before the first statement
 
@@ -54,6 +55,14 @@ TEST_F(AppDatabaseTest, NewFileGetsEveryDeclaredTableAndVersion38WithoutTheOpenL
     }
     EXPECT_EQ(tables, expected);
     EXPECT_EQ(userVersion(db), 38);
+    // Made in one transaction: one commit for tables, seeds and version.
+    QStringList transactionControl;
+    for (const auto &[thread, sql] : recorder.statements()) {
+        if (sql == "BEGIN" || sql == "COMMIT") {
+            transactionControl.append(sql);
+        }
+    }
+    EXPECT_EQ(transactionControl, (QStringList{"BEGIN", "COMMIT"}));
     for (const auto &line : messages.lines()) {
         EXPECT_FALSE(line.startsWith(kOpenLinePrefix)) << line.toStdString();
     }
@@ -138,6 +147,8 @@ TEST_F(AppDatabaseTest, FailedOpeningFailsEveryStatementAndLeavesNoVersion)
     SqliteConnection file;
     file.open(path());
     EXPECT_EQ(file.query("PRAGMA user_version").first()["user_version"], SqlValue(qint64(0)));
+    // Nothing half made stays behind.
+    EXPECT_EQ(file.query("SELECT COUNT(*) AS n FROM sqlite_master").first()["n"], SqlValue(qint64(0)));
 }
 
 TEST_F(AppDatabaseTest, OpeningRunsOnceBeforeStatementsThatArriveTogether)
@@ -160,13 +171,16 @@ TEST_F(AppDatabaseTest, OpeningRunsOnceBeforeStatementsThatArriveTogether)
     EXPECT_EQ(awaitTask(db.select(db.pendingPushes()).get()).size(), 5);
 }
 
-TEST_F(AppDatabaseTest, EveryStatementRunsOnTheWorkerThread)
+TEST_F(AppDatabaseTest, EveryStatementRunsOnTheWorkerThreads)
 {
     StatementRecorder recorder;
     AppDatabase db(path());
     QThread *worker = db.workerThread();
+    QThread *reader = db.readerThread();
     ASSERT_NE(worker, nullptr);
     ASSERT_NE(worker, QThread::currentThread());
+    ASSERT_NE(reader, QThread::currentThread());
+    ASSERT_NE(reader, worker);
 
     const PendingPushesTable t = db.pendingPushes();
     const qint64 id = awaitTask(db.insert(PendingPushesCompanion::insert("clients", 1, "{}")));
@@ -178,13 +192,17 @@ TEST_F(AppDatabaseTest, EveryStatementRunsOnTheWorkerThread)
     awaitTask(db.batch([](Batch &b) { b.insert(PendingPushesCompanion::insert("tickets", 2, "{}")); }));
     awaitTask(db.transaction(
         [&](DatabaseOps &tx) -> QCoro::Task<void> { co_await tx.deleteWhere(t, t.id.equals(id)); }));
-    awaitTask(db.customStatement("DELETE FROM pending_pushes", {}, {"pending_pushes"}));
+    awaitTask(db.customStatement("DELETE FROM pending_pushes"));
 
     const auto statements = recorder.statements();
     EXPECT_GT(statements.size(), 10);
+    int reads = 0;
     for (const auto &[thread, sql] : statements) {
-        EXPECT_EQ(thread, worker) << sql.toStdString();
+        // Writes on the worker; the watched query's reads on the reader.
+        EXPECT_EQ(thread, sql.startsWith("SELECT \"pending_pushes\".") ? reader : worker) << sql.toStdString();
+        reads += thread == reader ? 1 : 0;
     }
+    EXPECT_GT(reads, 1);
     // SQLite's temporary files go to the system's temporary directory.
     ASSERT_NE(sqlite3_temp_directory, nullptr);
     EXPECT_EQ(QDir::fromNativeSeparators(QString::fromUtf8(sqlite3_temp_directory)), QDir::tempPath());
@@ -220,6 +238,82 @@ TEST_F(AppDatabaseTest, ClosedDatabaseRefusesStatements)
     EXPECT_TRUE(db.isClosed());
     EXPECT_THROW(awaitTask(db.select(db.pendingPushes()).get()), SqlError);
     EXPECT_THROW(awaitTask(db.insert(PendingPushesCompanion::insert("clients", 2, "{}"))), SqlError);
+}
+
+// Closing with statements in flight and without an event loop to deliver
+// their results: the queued job still runs (nothing handed over is lost),
+// the connection closes and the thread ends, and every call resumes at once,
+// with its job's result or failing when its job never ran.
+TEST_F(AppDatabaseTest, ClosingEndsTheWorkerAndEveryCallWithoutTheEventLoop)
+{
+    auto db = std::make_unique<AppDatabase>(path());
+    const PendingPushesTable t = db->pendingPushes();
+    awaitTask(db->insert(PendingPushesCompanion::insert("clients", 1, "{}"))); // opened
+    // (Gone with the worker once nothing holds it; deleting a running thread aborts.)
+    const QPointer<QThread> thread = db->workerThread();
+    const auto ended = [](const QPointer<QThread> &t) { return !t || t->isFinished(); };
+
+    // A transaction that holds the connection until the test lets it go.
+    bool letGo = false;
+    bool transactionWrote = false;
+    auto transaction = db->transaction([&](DatabaseOps &tx) -> QCoro::Task<void> {
+        co_await tx.insert(PendingPushesCompanion::insert("clients", 2, "{}"));
+        transactionWrote = true;
+        while (!letGo) {
+            co_await tx.select(t).get();
+        }
+        co_await tx.insert(PendingPushesCompanion::insert("clients", 3, "{}"));
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return transactionWrote; }));
+    // Waits at the gate behind the transaction: its job never runs.
+    auto waiting = db->insert(PendingPushesCompanion::insert("clients", 4, "{}"));
+    letGo = true;
+
+    // From here on no event loop runs until every task has ended.
+    db->close();
+    EXPECT_TRUE(ended(thread));
+    ASSERT_TRUE(waiting.isReady());
+    ASSERT_TRUE(transaction.isReady());
+    try {
+        awaitTask(std::move(waiting));
+        ADD_FAILURE() << "a statement ran after closing";
+    } catch (const SqlError &e) {
+        EXPECT_EQ(e.message(), "The database is closed");
+    }
+    EXPECT_THROW(awaitTask(std::move(transaction)), SqlError);
+
+    // A statement in flight without anyone waiting for it: the job runs.
+    auto reopened = std::make_unique<AppDatabase>(path());
+    const QPointer<QThread> second = reopened->workerThread();
+    auto inFlight = reopened->insert(PendingPushesCompanion::insert("clients", 5, "{}"));
+    reopened.reset();
+    EXPECT_TRUE(ended(second));
+    ASSERT_TRUE(inFlight.isReady());
+    EXPECT_GT(awaitTask(std::move(inFlight)), 0);
+
+    // The rolled-back transaction left nothing; the lone insert stayed.
+    AppDatabase check(path());
+    QList<qint64> recordIds;
+    for (const PendingPush &row : awaitTask(check.select(check.pendingPushes()).orderBy({t.recordId.asc()}).get())) {
+        recordIds.append(row.recordId);
+    }
+    EXPECT_EQ(recordIds, (QList<qint64>{1, 5}));
+}
+
+TEST_F(AppDatabaseTest, OpenHookRunsOnceTheVersionIsWritten)
+{
+    writeFile(37);
+    std::optional<qint64> versionSeenByTheHook;
+    OpeningSteps steps = AppDatabase::defaultOpeningSteps();
+    steps.opened = [&](int, int) {
+        SqliteConnection file;
+        file.open(path());
+        versionSeenByTheHook = std::get<qint64>(file.query("PRAGMA user_version").first()["user_version"]);
+    };
+    AppDatabase db(path(), steps);
+    awaitTask(db.customSelect("SELECT 1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return versionSeenByTheHook.has_value(); }));
+    EXPECT_EQ(*versionSeenByTheHook, 38);
 }
 
 TEST(AppDatabasePathTest, DefaultFileIsVantoroSqliteInTheDocumentsFolder)

@@ -1,7 +1,8 @@
 // Typed operations through the database object: inserts with their id,
 // insert-or-ignore, upsert by id, updates and deletes by condition, selects
-// with order, limit, offset and joins, batches and transactions, and the
-// tenant write guard in front of every write.
+// with order, limit, offset and joins, batches and transactions, the tenant
+// write guard in front of every write, and failures that always travel
+// through the returned task.
 #include "database_test_support.h"
 
 #include <sqlite3.h>
@@ -141,6 +142,19 @@ TEST_F(DatabaseOpsTest, BatchRunsAllOrNothing)
                  })),
                  SqliteException);
     EXPECT_EQ(recordIds(), (QList<qint64>{1, 2}));
+
+    // Inside a transaction a failing batch takes back its own writes only.
+    awaitTask(db.transaction([&](DatabaseOps &tx) -> QCoro::Task<void> {
+        co_await tx.insert(PendingPushesCompanion::insert("clients", 20, "{}"));
+        try {
+            co_await tx.batch([](Batch &b) {
+                b.insert(PendingPushesCompanion::insert("clients", 30, "{}"));
+                b.insert(PendingPushesCompanion::insert("clients", 1, "{}"));
+            });
+        } catch (const SqliteException &) {
+        }
+    }));
+    EXPECT_EQ(recordIds(), (QList<qint64>{1, 2, 20}));
 }
 
 TEST_F(DatabaseOpsTest, TransactionCommitsOrRollsBack)
@@ -180,54 +194,176 @@ TEST_F(DatabaseOpsTest, StatementsFromOutsideWaitUntilTheTransactionEnds)
     EXPECT_EQ(recordIds(), (QList<qint64>{1, 3}));
 }
 
-TEST_F(DatabaseOpsTest, GuardRefusesWritesBeforeTheyReachTheWorker)
+// Reads outside transactions run on their own connection and thread: they see
+// every write called before them, and the committed state while another
+// caller's transaction is in progress, without waiting for it.
+TEST_F(DatabaseOpsTest, ReadsSeeEarlierWritesAndDoNotWaitForATransaction)
+{
+    queuePush("clients", 1);
+    auto notAwaited = db.insert(PendingPushesCompanion::insert("clients", 2, "{}"));
+    EXPECT_EQ(recordIds(), (QList<qint64>{1, 2}));
+    awaitTask(std::move(notAwaited));
+
+    bool wrote = false;
+    bool letGo = false;
+    auto transaction = db.transaction([&](DatabaseOps &tx) -> QCoro::Task<void> {
+        co_await tx.insert(PendingPushesCompanion::insert("clients", 3, "{}"));
+        wrote = true;
+        while (!letGo) {
+            co_await tx.select(t).get();
+        }
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wrote; }));
+    EXPECT_EQ(recordIds(), (QList<qint64>{1, 2}));
+    StreamRecorder<QList<PendingPush>> watched(db.select(t).orderBy({t.recordId.asc()}).watch());
+    ASSERT_TRUE(watched.waitForCount(1));
+    EXPECT_EQ(recordIdsOf(watched.values.last()), (QList<qint64>{1, 2}));
+    EXPECT_FALSE(transaction.isReady());
+
+    letGo = true;
+    awaitTask(std::move(transaction));
+    ASSERT_TRUE(watched.waitForCount(2));
+    EXPECT_EQ(recordIdsOf(watched.values.last()), (QList<qint64>{1, 2, 3}));
+}
+
+TEST_F(DatabaseOpsTest, GuardRefusesWritesBeforeTheyRun)
 {
     awaitTask(db.customStatement("CREATE TABLE things (id INTEGER PRIMARY KEY, name TEXT)"));
     TenantWriteGuard::setReadOnly(true);
     StatementRecorder recorder;
 
-    EXPECT_THROW(awaitTask(db.customStatement("INSERT INTO things (name) VALUES ('a')", {}, {"things"})),
-                 ReadOnlyTenantException);
+    EXPECT_THROW(awaitTask(db.customStatement("INSERT INTO things (name) VALUES ('a')")), ReadOnlyTenantException);
     // A batch is checked whole: the queue insert before the refused update does not run either.
     EXPECT_THROW(awaitTask(db.batch([](Batch &b) {
                      b.insert(PendingPushesCompanion::insert("clients", 1, "{}"));
-                     b.customStatement("UPDATE things SET name = 'b'", {}, {"things"});
+                     b.customStatement("UPDATE things SET name = 'b'");
                  })),
                  ReadOnlyTenantException);
     EXPECT_TRUE(recorder.statements().isEmpty());
 
     // Queue tables, reads and guarded runs pass.
     queuePush("clients", 2);
-    EXPECT_TRUE(awaitTask(db.customSelect("SELECT * FROM things", {}, {"things"})).isEmpty());
+    EXPECT_TRUE(awaitTask(db.customSelect("SELECT * FROM things")).isEmpty());
     // (Texts built outside the coroutine: GCC 12 cannot take string literals
     // as arguments inside one.)
     const QString guardedInsert = QStringLiteral("INSERT INTO things (name) VALUES ('c')");
-    const QStringList thingsTable{QStringLiteral("things")};
     awaitTask(TenantWriteGuard::runSync(
-        [&]() -> QCoro::Task<void> { co_await db.customStatement(guardedInsert, {}, thingsTable); }));
+        [&]() -> QCoro::Task<void> { co_await db.customStatement(guardedInsert); }));
 
     EXPECT_EQ(awaitTask(db.customSelect("SELECT name FROM things")).size(), 1);
     EXPECT_EQ(recordIds(), (QList<qint64>{2}));
 }
 
-TEST_F(DatabaseOpsTest, GuardRecognisesEveryTypedWriteForm)
+TEST_F(DatabaseOpsTest, GuardRefusesEveryTypedWriteToCompanyData)
 {
-    // The statement texts the typed writes build, for a company table.
-    TableInfo things = PendingPushesTable::tableInfo();
-    things.entityName = things.aliasedName = "things";
-    SqlColumns values;
-    values.insert("id", SqlValue(qint64(1)));
-    values.insert("retry_count", SqlValue(qint64(2)));
-    const QString texts[] = {
-        buildInsert(things, values, InsertMode::Insert).sql,
-        buildInsert(things, values, InsertMode::InsertOrIgnore).sql,
-        buildInsert(things, values, InsertMode::InsertOrUpdate).sql,
-        buildUpdate(things.createAlias("t2"), values, SqlExpr("1"))->sql,
-        buildDelete(things, SqlExpr()).sql,
-    };
+    const ClientsTable c = db.clients();
+    const qint64 id = awaitTask(db.insert(ClientsCompanion::insert("Rossi")));
+    ClientsCompanion rename;
+    rename.name = QStringLiteral("Bianchi");
     TenantWriteGuard::setReadOnly(true);
-    for (const auto &sql : texts) {
-        EXPECT_THROW(TenantWriteGuardInterceptor::_check(sql), ReadOnlyTenantException) << sql.toStdString();
+    struct Case {
+        const char *name;
+        std::function<QCoro::Task<void>()> write;
+    };
+    const auto ignore = [](auto task) -> QCoro::Task<void> { co_await std::move(task); };
+    const Case cases[] = {
+        {"insert", [&] { return ignore(db.insert(ClientsCompanion::insert("Verdi"))); }},
+        {"insert or ignore", [&] { return ignore(db.insertOrIgnore(ClientsCompanion::insert("Verdi"))); }},
+        {"insert or update", [&] { return ignore(db.insertOrUpdate(ClientsCompanion::insert("Verdi", {.id = id}))); }},
+        {"update", [&] { return ignore(db.update(rename, c.id.equals(id))); }},
+        {"delete", [&] { return ignore(db.deleteWhere(c, c.id.equals(id))); }},
+        {"batch", [&] { return db.batch([&](Batch &b) { b.update(rename, c.id.equals(id)); }); }},
+        {"in a transaction",
+         [&] {
+             return db.transaction([&](DatabaseOps &tx) -> QCoro::Task<void> { co_await tx.update(rename, c.id.equals(id)); });
+         }},
+    };
+    for (const auto &write : cases) {
+        SCOPED_TRACE(write.name);
+        EXPECT_THROW(awaitTask(write.write()), ReadOnlyTenantException);
+    }
+    TenantWriteGuard::setReadOnly(false);
+    const QList<Client> rows = awaitTask(db.select(c).where(c.name.isIn({"Rossi", "Bianchi", "Verdi"})).get());
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().name, "Rossi");
+}
+
+TEST_F(DatabaseOpsTest, MalformedStoredNumberFailsTheReadThroughTheTask)
+{
+    awaitTask(db.customStatement(
+        "INSERT INTO pending_pushes (target_table_name, record_id, payload_json) VALUES ('clients', 1e300, '{}')"));
+    EXPECT_THROW(awaitTask(db.select(t).get()), DataReadException);
+}
+
+// Every failure reaches the caller through the task: starting a call never
+// throws, whatever goes wrong with it.
+TEST_F(DatabaseOpsTest, NoCallThrowsWhereItIsMade)
+{
+    awaitTask(db.customStatement("CREATE TABLE things (id INTEGER PRIMARY KEY, name TEXT)"));
+    AppDatabase closed(dir.filePath("closed.sqlite"));
+    closed.close();
+    const PendingPushesTable ct = closed.pendingPushes();
+
+    PendingPushesCompanion invalid;
+    invalid.targetTableName = QString(); // required columns missing on insert
+    PendingPushesCompanion nullTable;
+    nullTable.retryCount = 1;
+    CompanyLicensesCompanion codeless;
+    codeless.companyCode = QString(); // shorter than its minimum
+    enum class Error { Invalid, ReadOnly, Sql, Builder };
+    struct Case {
+        const char *name;
+        bool readOnly;
+        std::function<QCoro::Task<void>()> call;
+        Error error;
+    };
+    const auto ignore = [](auto task) -> QCoro::Task<void> { co_await std::move(task); };
+    const Case cases[] = {
+        {"invalid insert", false, [&] { return ignore(db.insert(invalid)); }, Error::Invalid},
+        {"invalid update", false, [&] { return ignore(db.update(codeless, db.companyLicenses().id.equals(1))); },
+         Error::Invalid},
+        {"invalid batch insert", false, [&] { return db.batch([&](Batch &b) { b.insert(invalid); }); },
+         Error::Invalid},
+        {"failing batch builder", false,
+         [&] { return db.batch([](Batch &) { throw std::runtime_error("builder failed"); }); }, Error::Builder},
+        {"refused insert", true, [&] { return ignore(db.insert(ClientsCompanion::insert("Verdi"))); }, Error::ReadOnly},
+        {"refused raw statement", true, [&] { return ignore(db.customStatement("DELETE FROM things")); },
+         Error::ReadOnly},
+        {"refused batch", true,
+         [&] { return db.batch([](Batch &b) { b.customStatement("DELETE FROM things"); }); }, Error::ReadOnly},
+        {"bad raw statement", false, [&] { return ignore(db.customStatement("DELETE FROM nowhere")); }, Error::Sql},
+        {"insert on a closed database", false, [&] { return ignore(closed.insert(PendingPushesCompanion::insert("c", 1, "{}"))); },
+         Error::Sql},
+        {"update on a closed database", false, [&] { return ignore(closed.update(nullTable, ct.id.equals(1))); },
+         Error::Sql},
+        {"delete on a closed database", false, [&] { return ignore(closed.deleteWhere(ct, ct.id.equals(1))); },
+         Error::Sql},
+        {"raw statement on a closed database", false, [&] { return ignore(closed.customStatement("SELECT 1")); },
+         Error::Sql},
+        {"select on a closed database", false, [&] { return ignore(closed.select(ct).get()); }, Error::Sql},
+        {"batch on a closed database", false, [&] { return closed.batch([](Batch &) {}); }, Error::Sql},
+        {"transaction on a closed database", false,
+         [&] { return closed.transaction([](DatabaseOps &) -> QCoro::Task<void> { co_return; }); }, Error::Sql},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TenantWriteGuard::setReadOnly(c.readOnly);
+        std::optional<QCoro::Task<void>> task;
+        EXPECT_NO_THROW(task.emplace(c.call()));
+        TenantWriteGuard::setReadOnly(false);
+        ASSERT_TRUE(task.has_value());
+        try {
+            awaitTask(std::move(*task));
+            ADD_FAILURE() << "no error";
+        } catch (const InvalidDataException &) {
+            EXPECT_EQ(c.error, Error::Invalid);
+        } catch (const ReadOnlyTenantException &) {
+            EXPECT_EQ(c.error, Error::ReadOnly);
+        } catch (const SqlError &) {
+            EXPECT_EQ(c.error, Error::Sql);
+        } catch (const std::runtime_error &) {
+            EXPECT_EQ(c.error, Error::Builder);
+        }
     }
 }
 

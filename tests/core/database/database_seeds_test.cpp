@@ -22,25 +22,6 @@ namespace {
 // 2026-03-10T06:30:00Z: 07:30 in Rome, 23:30 of the day before in Los Angeles.
 constexpr qint64 kCreatedAt = 1773124200;
 
-// Points the C library and Qt's local time at another zone while it lives.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char *zone)
-    {
-        m_env.emplace().set("TZ", zone);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        // TZ is restored first, then read again.
-        m_env.reset();
-        tzset();
-    }
-
-private:
-    std::optional<ScopedEnv> m_env;
-};
-
 using Snapshot = QMap<QString, QList<SqlRow>>;
 
 // The differences between two snapshots, one line per differing row, so

@@ -7,6 +7,7 @@
 #include "core/database/sql/sqlite_connection.h"
 #include "core/utils/stream.h"
 #include "support/await_task.h"
+#include "support/scoped_env.h"
 
 #include <QMutex>
 #include <QTemporaryDir>
@@ -14,6 +15,28 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <ctime>
+#include <optional>
+
+// Points the C library and Qt's local time at another zone while it lives.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char *zone)
+    {
+        m_env.emplace().set("TZ", zone);
+        tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        // TZ is restored first, then read again.
+        m_env.reset();
+        tzset();
+    }
+
+private:
+    std::optional<ScopedEnv> m_env;
+};
 
 template <typename T> class StreamRecorder {
 public:
@@ -85,6 +108,20 @@ private:
     QMutex m_mutex;
     QList<std::pair<QThread *, QString>> m_statements;
 };
+
+// Round trips through both threads of the database, with the events in
+// between (a short statement's outcome may be taken without the event loop):
+// any re-run of a watched query that a finished write scheduled has
+// delivered its result afterwards.
+inline void settle(AppDatabase &db)
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        awaitTask(db.customSelect(QStringLiteral("SELECT 1")));
+        awaitTask(db.select(db.superAdminSettings()).limit(0).get());
+        QCoreApplication::processEvents();
+    }
+}
 
 // A database in a fresh temporary folder, with the push queue at hand.
 class DatabaseFixture : public ::testing::Test {

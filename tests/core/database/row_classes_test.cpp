@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 TEST(ConversionsTest, DateTimeDropsTheFractionTowardZero)
@@ -48,6 +50,53 @@ TEST(ConversionsTest, NullInANonNullableColumnFailsTheRead)
     const SqlRow row{{"n", SqlValue()}};
     EXPECT_THROW(sqlrow::readColumn<qint64>(row, {}, "n"), DataReadException);
     EXPECT_EQ(sqlrow::readColumn<std::optional<qint64>>(row, {}, "n"), std::nullopt);
+}
+
+// Numbers from storage are read exactly or refused as malformed, never
+// wrapped: a REAL outside the range of qint64 once became INT64_MIN, and
+// seconds beyond the range of milliseconds wrapped into another date.
+TEST(ConversionsTest, OutOfRangeNumbersFailTheReadInsteadOfWrapping)
+{
+    constexpr qint64 maxSeconds = std::numeric_limits<qint64>::max() / 1000;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char *name;
+        SqlValue stored;
+        std::optional<qint64> integer; // none: refused
+        bool dateTime;                 // read as a date-time too
+    };
+    const Case cases[] = {
+        {"small integer", SqlValue(qint64(42)), 42, true},
+        {"fraction toward zero", SqlValue(3.9), 3, true},
+        {"negative fraction toward zero", SqlValue(-3.9), -3, true},
+        {"lowest qint64 as REAL", SqlValue(-9223372036854775808.0), std::numeric_limits<qint64>::min(), false},
+        {"2^63 as REAL", SqlValue(9223372036854775808.0), std::nullopt, false},
+        {"1e300", SqlValue(1e300), std::nullopt, false},
+        {"-1e300", SqlValue(-1e300), std::nullopt, false},
+        {"NaN", SqlValue(nan), std::nullopt, false},
+        {"infinity", SqlValue(inf), std::nullopt, false},
+        {"text beyond qint64", SqlValue(QStringLiteral("99999999999999999999")), std::nullopt, false},
+        {"largest seconds", SqlValue(maxSeconds), maxSeconds, true},
+        {"seconds beyond milliseconds", SqlValue(maxSeconds + 1), maxSeconds + 1, false},
+        {"lowest qint64", SqlValue(std::numeric_limits<qint64>::min()), std::numeric_limits<qint64>::min(), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.integer) {
+            EXPECT_EQ(sqlrow::intFromStorage(c.stored, "n"), *c.integer);
+        } else {
+            EXPECT_THROW(sqlrow::intFromStorage(c.stored, "n"), DataReadException);
+        }
+        if (c.dateTime) {
+            EXPECT_EQ(sqlrow::fromStorage<QDateTime>(c.stored, "t"),
+                      QDateTime::fromSecsSinceEpoch(*c.integer, Qt::UTC));
+        } else {
+            EXPECT_THROW(sqlrow::fromStorage<QDateTime>(c.stored, "t"), DataReadException);
+        }
+    }
+    EXPECT_THROW(dateTimeFromStorage(std::numeric_limits<qint64>::max()), DataReadException);
+    EXPECT_THROW(dateTimeFromStorage(std::numeric_limits<qint64>::min()), DataReadException);
 }
 
 TEST(ConversionsTest, DoublesPrintShortestWithAFractionPart)

@@ -296,6 +296,52 @@ TEST_F(SchemaUpgradeTest, Step21GivesEveryMovementACompany)
     }
 }
 
+// A stock of 100,000 rows: each movement without an intervention finds the
+// company of its article by key, not by a scan of the stock (which took
+// minutes on files of this size).
+TEST_F(SchemaUpgradeTest, Step21FindsTheCompanyOfEachManualMovementInALargeStock)
+{
+    UpgradeFile file;
+    createSchema(file.db(), 20);
+    auto &db = file.db();
+    constexpr int kArticles = 100000;
+    constexpr int kMovements = 5000;
+    const QStringList companies{QStringLiteral("ACME"), QStringLiteral("BETA"), QStringLiteral("GAMMA")};
+    db.execute(QStringLiteral("BEGIN"));
+    for (int i = 0; i < kArticles; ++i) {
+        db.execute(QStringLiteral("INSERT INTO warehouse_stock_items (company_code, article_code, article_name, "
+                                  "unit) VALUES (?, ?, 'x', 'pz')"),
+                   {SqlValue(companies[i % 3]), SqlValue(QStringLiteral("A%1").arg(i))});
+    }
+    // Every tenth article is stocked by a second company as well.
+    for (int i = 0; i < kArticles; i += 10) {
+        db.execute(QStringLiteral("INSERT INTO warehouse_stock_items (company_code, article_code, article_name, "
+                                  "unit) VALUES (?, ?, 'x', 'pz')"),
+                   {SqlValue(companies[(i + 1) % 3]), SqlValue(QStringLiteral("A%1").arg(i))});
+    }
+    for (int i = 0; i < kMovements; ++i) {
+        db.execute(QStringLiteral("INSERT INTO warehouse_movements (id, article_code, quantity, reason) "
+                                  "VALUES (?, ?, 1, 'Carico')"),
+                   {SqlValue(qint64(i + 1)), SqlValue(QStringLiteral("A%1").arg(i * 17))});
+    }
+    db.execute(QStringLiteral("COMMIT"));
+
+    ASSERT_FALSE(file.upgrade(20).failed) << file.log.join(QLatin1Char('\n')).toStdString();
+
+    QMap<qint64, QString> companyOf;
+    for (const SqlRow &row : db.query(QStringLiteral("SELECT id, company_code FROM warehouse_movements"))) {
+        companyOf.insert(std::get<qint64>(row["id"]), std::get<QString>(row["company_code"]));
+    }
+    ASSERT_EQ(companyOf.size(), kMovements);
+    for (int i = 0; i < kMovements; ++i) {
+        const int article = i * 17;
+        const QString expected = article % 10 == 0 ? QStringLiteral("DEMO") : companies[article % 3];
+        ASSERT_EQ(companyOf.value(i + 1), expected) << "movement " << i + 1;
+    }
+    EXPECT_TRUE(db.query(QStringLiteral("SELECT 1 FROM sqlite_temp_master WHERE name = 'movement_article_company'"))
+                    .isEmpty());
+}
+
 TEST_F(SchemaUpgradeTest, Step28MergesDuplicatesBeforeTheUniqueKeys)
 {
     UpgradeFile file;

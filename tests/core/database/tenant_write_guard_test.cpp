@@ -1,5 +1,7 @@
-// The tenant write guard: which statement texts it refuses while the company is
-// read-only, whole-batch refusal, and the depth of guarded sync runs.
+// The tenant write guard: which statements it refuses while the company is
+// read-only (the tables written as SQLite reports them, whatever the text
+// looks like), the depth of guarded sync runs, and its use on the UI thread
+// only.
 #include "core/database/tenant_write_guard.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <exception>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -64,25 +67,49 @@ template <typename T, typename V> QCoro::Task<void> capture(QCoro::Task<T> task,
     out.done = true;
 }
 
-template <typename Check> bool refusedBy(Check check)
-{
-    try {
-        check();
-        return false;
-    } catch (const ReadOnlyTenantException &) {
-        return true;
+// An in-memory database with company tables, queue tables and a trigger, on
+// which the guard checks statements the way the database worker does: after
+// SQLite has prepared them, with the guard's state at the time of the call.
+class GuardedConnection {
+public:
+    GuardedConnection()
+    {
+        m_db.open(QStringLiteral(":memory:"));
+        for (const char *sql : {
+                 "CREATE TABLE clients (id INTEGER PRIMARY KEY, name TEXT)",
+                 "CREATE TABLE interventions (id INTEGER PRIMARY KEY, client_name TEXT, status TEXT)",
+                 "CREATE TABLE tickets (id INTEGER PRIMARY KEY)",
+                 "CREATE TABLE pendingx (id INTEGER PRIMARY KEY)",
+                 "CREATE TABLE pending_pushes (id INTEGER PRIMARY KEY, target_table_name TEXT, record_id INTEGER "
+                 "UNIQUE)",
+                 "CREATE TABLE pending_uploads (id INTEGER PRIMARY KEY, bucket_id TEXT)",
+                 "CREATE TABLE pending_deletions (id INTEGER PRIMARY KEY, retry_count INTEGER)",
+                 // A queue table whose trigger writes company data.
+                 "CREATE TABLE pending_audit (id INTEGER PRIMARY KEY)",
+                 "CREATE TRIGGER audit AFTER INSERT ON pending_audit BEGIN INSERT INTO clients (name) VALUES ('x'); "
+                 "END",
+                 "CREATE TEMP TABLE scratch (a)",
+             }) {
+            m_db.execute(QString::fromUtf8(sql));
+        }
     }
-}
 
-bool refused(const QString &sql)
-{
-    return refusedBy([&] { TenantWriteGuardInterceptor::_check(sql); });
-}
+    bool refused(const QString &sql)
+    {
+        m_db.setAccessCheck([state = TenantWriteGuard::state()](const StatementAccess &access) {
+            TenantWriteGuardInterceptor::_check(state, access);
+        });
+        try {
+            m_db.check({sql, {}, true});
+            return false;
+        } catch (const ReadOnlyTenantException &) {
+            return true;
+        }
+    }
 
-bool batchRefused(const QStringList &statements)
-{
-    return refusedBy([&] { TenantWriteGuardInterceptor::_checkBatch(statements); });
-}
+private:
+    SqliteConnection m_db;
+};
 
 class TenantWriteGuardTest : public ::testing::Test {
 protected:
@@ -96,7 +123,7 @@ protected:
 
 } // namespace
 
-TEST_F(TenantWriteGuardTest, ChecksStatementTextByFlagAndDepth)
+TEST_F(TenantWriteGuardTest, ChecksTheTablesAStatementWritesByFlagAndDepth)
 {
     struct Case {
         const char *sql;
@@ -119,25 +146,33 @@ TEST_F(TenantWriteGuardTest, ChecksStatementTextByFlagAndDepth)
         {"UPDATE OR REPLACE interventions SET status = ?", true, false, true},
         {"DELETE FROM tickets WHERE id = ?", true, false, true},
         {"INSERT INTO pendingx (id) VALUES (?)", true, false, true},
+        // Read-only: whatever the text looks like, SQLite says what it writes.
+        {"-- note\nINSERT INTO clients DEFAULT VALUES", true, false, true},
+        {"/* note */ DELETE FROM clients", true, false, true},
+        {"WITH x AS (SELECT 1) INSERT INTO clients (id) SELECT * FROM x", true, false, true},
+        {"INSERT INTO pending_pushes (record_id) SELECT id FROM clients", true, false, false},
+        {"INSERT INTO pending_audit DEFAULT VALUES", true, false, true},
         // Read-only: the queue tables pass, whatever the letter case or quoting.
         {"INSERT INTO pending_pushes (target_table_name) VALUES (?)", true, false, false},
         {"INSERT INTO \"PENDING_UPLOADS\" (bucket_id) VALUES (?)", true, false, false},
         {"UPDATE pending_deletions SET retry_count = 1", true, false, false},
         {"DELETE FROM pending_uploads WHERE id = ?", true, false, false},
-        // Read-only: what is not one of the four write forms at the start passes.
+        {"INSERT INTO pending_pushes (record_id) VALUES (1) ON CONFLICT (record_id) DO UPDATE SET "
+         "target_table_name = 'x'",
+         true, false, false},
+        // Read-only: what writes no table's rows passes, and so do temporary tables.
         {"SELECT * FROM clients", true, false, false},
         {"CREATE TABLE IF NOT EXISTS \"x\" (\"id\" INTEGER NOT NULL)", true, false, false},
         {"DROP TABLE clients", true, false, false},
         {"PRAGMA user_version = 38", true, false, false},
-        {"-- note\nINSERT INTO clients DEFAULT VALUES", true, false, false},
-        {"/* note */ DELETE FROM clients", true, false, false},
-        {"WITH x AS (SELECT 1) INSERT INTO clients (id) SELECT * FROM x", true, false, false},
-        {"SELECT 1;\nDELETE FROM clients", true, false, false},
+        {"BEGIN", true, false, false},
+        {"INSERT INTO scratch VALUES (1)", true, false, false},
         // Read-only inside a guarded run: every write passes.
         {"INSERT INTO interventions (client_name) VALUES (?)", true, true, false},
         {"DELETE FROM clients WHERE id = ?", true, true, false},
     };
 
+    GuardedConnection db;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sql);
         TenantWriteGuard::setReadOnly(c.readOnly);
@@ -147,31 +182,17 @@ TEST_F(TenantWriteGuardTest, ChecksStatementTextByFlagAndDepth)
             capture(TenantWriteGuard::runSync([&]() -> QCoro::Task<void> { co_await gate.wait(); }), run);
             ASSERT_EQ(TenantWriteGuard::depth(), 1);
         }
-        EXPECT_EQ(refused(QString::fromUtf8(c.sql)), c.refused);
+        EXPECT_EQ(db.refused(QString::fromUtf8(c.sql)), c.refused);
         gate.open();
     }
-}
-
-TEST_F(TenantWriteGuardTest, OneRefusedStatementRefusesTheWholeBatch)
-{
-    TenantWriteGuard::setReadOnly(true);
-    const QStringList mixed = {"INSERT INTO pending_pushes (record_id) VALUES (?)",
-                               "UPDATE interventions SET status = ?"};
-    EXPECT_TRUE(batchRefused(mixed));
-    EXPECT_TRUE(
-        batchRefused({"UPDATE interventions SET status = ?", "INSERT INTO pending_pushes DEFAULT VALUES"}));
-    EXPECT_FALSE(batchRefused({"INSERT INTO pending_pushes DEFAULT VALUES", "SELECT * FROM clients"}));
-    EXPECT_FALSE(batchRefused({}));
-
-    TenantWriteGuard::setReadOnly(false);
-    EXPECT_FALSE(batchRefused(mixed));
 }
 
 TEST_F(TenantWriteGuardTest, WritesPassUntilTheLastOverlappingRunEnds)
 {
     TenantWriteGuard::setReadOnly(true);
+    GuardedConnection db;
     const QString insert = "INSERT INTO interventions (client_name) VALUES (?)";
-    EXPECT_TRUE(refused(insert));
+    EXPECT_TRUE(db.refused(insert));
 
     Gate first, second;
     Outcome<int> a, b;
@@ -186,19 +207,19 @@ TEST_F(TenantWriteGuardTest, WritesPassUntilTheLastOverlappingRunEnds)
             }),
             b);
     EXPECT_EQ(TenantWriteGuard::depth(), 2);
-    EXPECT_FALSE(refused(insert));
+    EXPECT_FALSE(db.refused(insert));
 
     first.open();
     ASSERT_TRUE(a.done);
     EXPECT_EQ(a.value, 1);
     EXPECT_EQ(TenantWriteGuard::depth(), 1);
-    EXPECT_FALSE(refused(insert));
+    EXPECT_FALSE(db.refused(insert));
 
     second.open();
     ASSERT_TRUE(b.done);
     EXPECT_EQ(b.value, 2);
     EXPECT_EQ(TenantWriteGuard::depth(), 0);
-    EXPECT_TRUE(refused(insert));
+    EXPECT_TRUE(db.refused(insert));
 }
 
 TEST_F(TenantWriteGuardTest, NestedRunsEachHoldTheirOwnDepth)
@@ -249,7 +270,7 @@ TEST_F(TenantWriteGuardTest, FailingRunRestoresDepthAndPassesTheSameErrorOn)
     ASSERT_TRUE(early.done);
     EXPECT_EQ(early.error, thrown);
     EXPECT_EQ(TenantWriteGuard::depth(), 0);
-    EXPECT_TRUE(refused("UPDATE clients SET name = ?"));
+    EXPECT_TRUE(GuardedConnection().refused("UPDATE clients SET name = ?"));
 }
 
 TEST_F(TenantWriteGuardTest, RefusalNamesItselfInItsText)
@@ -257,4 +278,11 @@ TEST_F(TenantWriteGuardTest, RefusalNamesItselfInItsText)
     const QString text = QString::fromUtf8(ReadOnlyTenantException().what());
     EXPECT_TRUE(text.startsWith("ReadOnlyTenantException"));
     EXPECT_TRUE(text.contains("sola lettura"));
+}
+
+TEST(TenantWriteGuardThreadTest, UseOffTheUiThreadEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(std::thread([] { TenantWriteGuard::setReadOnly(true); }).join(), "used on the UI thread only");
+    EXPECT_DEATH(std::thread([] { TenantWriteGuard::state(); }).join(), "used on the UI thread only");
 }

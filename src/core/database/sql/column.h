@@ -43,8 +43,8 @@ public:
         return SqlExpr(qualifiedSql() + QStringLiteral(" = ") + other.qualifiedSql());
     }
 
-    OrderingTerm asc() const { return {qualifiedSql() + QStringLiteral(" ASC")}; }
-    OrderingTerm desc() const { return {qualifiedSql() + QStringLiteral(" DESC")}; }
+    OrderingTerm asc() const { return {qualifiedSql() + QStringLiteral(" ASC"), m_table, m_name, false}; }
+    OrderingTerm desc() const { return {qualifiedSql() + QStringLiteral(" DESC"), m_table, m_name, true}; }
 
 private:
     SqlExpr compare(const QString &op, const T &v) const

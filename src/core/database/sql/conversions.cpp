@@ -3,6 +3,16 @@
 
 #include <QLocale>
 
+#include <cmath>
+#include <limits>
+
+void pinLocalTimeZone()
+{
+    if (!qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", ":/etc/localtime");
+    }
+}
+
 qint64 dateTimeToStorage(const QDateTime &value)
 {
     // Milliseconds already dropped the microseconds toward negative infinity;
@@ -10,9 +20,38 @@ qint64 dateTimeToStorage(const QDateTime &value)
     return value.toMSecsSinceEpoch() / 1000;
 }
 
+std::optional<QDateTime> dateTimeFromStorageChecked(qint64 seconds)
+{
+    // Seconds whose milliseconds do not fit in 64 bits are no date-time.
+    constexpr qint64 limit = std::numeric_limits<qint64>::max() / 1000;
+    if (seconds > limit || seconds < -limit) {
+        return std::nullopt;
+    }
+    QDateTime value = QDateTime::fromMSecsSinceEpoch(seconds * 1000, Qt::LocalTime);
+    if (!value.isValid()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 QDateTime dateTimeFromStorage(qint64 seconds)
 {
-    return QDateTime::fromMSecsSinceEpoch(seconds * 1000, Qt::LocalTime);
+    std::optional<QDateTime> value = dateTimeFromStorageChecked(seconds);
+    if (!value) {
+        throw DataReadException(QStringLiteral("%1 seconds since 1970 is not a date-time").arg(seconds));
+    }
+    return *value;
+}
+
+std::optional<qint64> integerFromDouble(double value)
+{
+    // 2^63 is exactly representable; every double below it and at least
+    // -2^63 truncates to a qint64. NaN fails both comparisons.
+    constexpr double bound = 9223372036854775808.0;
+    if (!(value >= -bound && value < bound)) {
+        return std::nullopt;
+    }
+    return static_cast<qint64>(value);
 }
 
 QString formatDateTime(const QDateTime &value)
@@ -54,7 +93,10 @@ qint64 intFromStorage(const SqlValue &v, const QString &column)
         return *i;
     }
     if (const auto *d = std::get_if<double>(&v)) {
-        return static_cast<qint64>(*d);
+        if (const std::optional<qint64> i = integerFromDouble(*d)) {
+            return *i;
+        }
+        wrongType(v, column, "an integer in range");
     }
     if (const auto *s = std::get_if<QString>(&v)) {
         bool ok = false;
@@ -99,6 +141,20 @@ QString textFromStorage(const SqlValue &v, const QString &column)
         return QString::fromUtf8(*b);
     }
     wrongType(v, column, "a text");
+}
+
+QDateTime dateTimeFromStorage(const SqlValue &v, const QString &column)
+{
+    if (std::optional<QDateTime> value = dateTimeFromStorageChecked(intFromStorage(v, column))) {
+        return *value;
+    }
+    wrongType(v, column, "a date-time in range");
+}
+
+void nullInNonNullable(const char *column)
+{
+    throw DataReadException(QStringLiteral("Column \"%1\" is not nullable, but the database holds NULL")
+                                .arg(QLatin1String(column)));
 }
 
 const SqlValue &cell(const SqlRow &row, const QString &prefix, const QString &column)

@@ -4,11 +4,15 @@
 //  - bool: written 1/0; read back false for 0 and true for any other value;
 //  - date-time: written as whole seconds since 1970-01-01T00:00:00Z (the
 //    fraction dropped toward zero), read back as the same instant in local time;
+//  - numbers read back are never wrapped: a REAL outside the range of a
+//    64-bit integer, or seconds outside the range of date-times, fail the
+//    read as malformed (DataReadException);
 //  - enumeration: written as the value's name; an unknown name fails the read;
 //  - std::optional<T>: NULL for no value.
 #pragma once
 
 #include "core/database/sql/enum_traits.h"
+#include "core/database/sql/sql_cursor.h"
 #include "core/database/sql/sql_exceptions.h"
 #include "core/database/sql/sql_value.h"
 
@@ -19,10 +23,26 @@
 
 #include <optional>
 
+// Local-time conversions of QDateTime call the C library's tzset(), which,
+// while TZ is unset, examines "/etc/localtime" again on every call: one
+// system call per date-time read or written. With TZ naming that same file
+// (":/etc/localtime", which the C library and Qt both read exactly as an
+// unset TZ) tzset() sees that nothing changed and costs nothing. Sets it when
+// TZ is unset; a zone set in TZ is left as it is. Called on the UI thread
+// whenever a database worker is acquired, so the first time before any
+// thread of the database reads the environment.
+void pinLocalTimeZone();
+
 // Whole Unix seconds of an instant.
 qint64 dateTimeToStorage(const QDateTime &value);
-// The local date-time of stored Unix seconds.
+// The local date-time of stored Unix seconds; DataReadException when they
+// are outside the range of date-times.
 QDateTime dateTimeFromStorage(qint64 seconds);
+// The same, or nothing when out of range.
+std::optional<QDateTime> dateTimeFromStorageChecked(qint64 seconds);
+// A double truncated toward zero, or nothing when it is not a finite number
+// within the range of qint64.
+std::optional<qint64> integerFromDouble(double value);
 // "year-month-day hours:minutes:seconds.milliseconds" in local time.
 QString formatDateTime(const QDateTime &value);
 // Shortest text that reads back as the same double; whole numbers keep ".0".
@@ -51,6 +71,7 @@ template <typename T> SqlValue toSqlValue(const std::optional<T> &v)
 qint64 intFromStorage(const SqlValue &v, const QString &column);
 double doubleFromStorage(const SqlValue &v, const QString &column);
 QString textFromStorage(const SqlValue &v, const QString &column);
+QDateTime dateTimeFromStorage(const SqlValue &v, const QString &column);
 
 template <typename T> T fromStorage(const SqlValue &v, const QString &column)
 {
@@ -63,7 +84,7 @@ template <typename T> T fromStorage(const SqlValue &v, const QString &column)
     } else if constexpr (std::is_same_v<T, QString>) {
         return textFromStorage(v, column);
     } else if constexpr (std::is_same_v<T, QDateTime>) {
-        return dateTimeFromStorage(intFromStorage(v, column));
+        return dateTimeFromStorage(v, column);
     } else {
         static_assert(GeneratedEnum<T>, "unsupported column type");
         return fromName<T>(textFromStorage(v, column));
@@ -88,6 +109,51 @@ template <typename T> T readColumn(const SqlRow &row, const QString &prefix, con
                                         .arg(prefix.isEmpty() ? column : prefix + QLatin1Char('.') + column));
         }
         return fromStorage<T>(v, column);
+    }
+}
+
+// The same reads from a cell of a running query, by column index; a cell of
+// the expected storage class is taken as it is, any other goes the SqlValue
+// way above. column names the column in error messages.
+[[noreturn]] void nullInNonNullable(const char *column);
+
+template <typename T> T cellFromStorage(const SqlCursor &row, int index, const char *column)
+{
+    const SqlCursor::Type type = row.type(index);
+    if constexpr (std::is_same_v<T, qint64>) {
+        return type == SqlCursor::Type::Integer ? row.integer(index)
+                                                : intFromStorage(row.value(index), QLatin1String(column));
+    } else if constexpr (std::is_same_v<T, double>) {
+        return type == SqlCursor::Type::Real      ? row.real(index)
+               : type == SqlCursor::Type::Integer ? double(row.integer(index))
+                                                  : doubleFromStorage(row.value(index), QLatin1String(column));
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return cellFromStorage<qint64>(row, index, column) != 0;
+    } else if constexpr (std::is_same_v<T, QString>) {
+        return type == SqlCursor::Type::Text ? row.text(index)
+                                             : textFromStorage(row.value(index), QLatin1String(column));
+    } else if constexpr (std::is_same_v<T, QDateTime>) {
+        return dateTimeFromStorage(type == SqlCursor::Type::Integer ? SqlValue(row.integer(index)) : row.value(index),
+                                   QLatin1String(column));
+    } else {
+        static_assert(GeneratedEnum<T>, "unsupported column type");
+        return type == SqlCursor::Type::Text ? fromNameUtf8<T>(row.utf8(index))
+                                             : fromName<T>(textFromStorage(row.value(index), QLatin1String(column)));
+    }
+}
+
+template <typename T> T readCell(const SqlCursor &row, int index, const char *column)
+{
+    if constexpr (IsOptional<T>::value) {
+        if (row.isNull(index)) {
+            return std::nullopt;
+        }
+        return cellFromStorage<typename T::value_type>(row, index, column);
+    } else {
+        if (row.isNull(index)) {
+            nullInNonNullable(column);
+        }
+        return cellFromStorage<T>(row, index, column);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/database/sql/sql_exceptions.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -44,6 +45,20 @@ template <GeneratedEnum E> E fromName(const QString &name)
                                 .arg(QString::fromLatin1(EnumTraits<E>::typeName.data(),
                                                          static_cast<qsizetype>(EnumTraits<E>::typeName.size())),
                                      name));
+}
+
+// The same from the UTF-8 bytes of a stored name, without making a QString
+// unless the name is unknown.
+template <GeneratedEnum E> E fromNameUtf8(QByteArrayView utf8)
+{
+    const auto &names = EnumTraits<E>::names;
+    const std::string_view name(utf8.data(), static_cast<std::size_t>(utf8.size()));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (name == names[i]) {
+            return static_cast<E>(i);
+        }
+    }
+    return fromName<E>(QString::fromUtf8(utf8.data(), utf8.size()));
 }
 
 // The text form of a value: the type name, a dot and the value name

@@ -45,7 +45,11 @@ private:
     QList<SqlValue> m_args;
 };
 
-// One ORDER BY term.
+// One ORDER BY term. A term made from a column (Column::asc, Column::desc)
+// also names it, so a watched query can order a changed row itself.
 struct OrderingTerm {
     QString sql;
+    QString table{};  // the alias the column belongs to; empty for other terms
+    QString column{};
+    bool descending = false;
 };

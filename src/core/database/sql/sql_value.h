@@ -22,10 +22,16 @@ inline bool isSqlNull(const SqlValue &value)
     return std::holds_alternative<std::monostate>(value);
 }
 
-// One statement text with its bound arguments, in placeholder order.
+// One statement text with its bound arguments, in placeholder order. A raw
+// statement is SQL that the program did not build from a table description:
+// the kind of its writes is not known, so each table it writes counts as
+// written in an unknown way. A statement that changes row ids (an update of
+// a row key) cannot be followed row by row either.
 struct SqlStatement {
     QString sql{};
     QList<SqlValue> args{};
+    bool raw = false;
+    bool changesRowIds = false;
 };
 
 // A readable form for diagnostics and test failure messages.

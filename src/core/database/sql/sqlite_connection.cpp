@@ -6,19 +6,27 @@
 #include <QDir>
 #include <QMutex>
 #include <QThread>
+#include <QVarLengthArray>
 
 #include <sqlite3.h>
+
+#include <cstring>
+#include <utility>
 
 namespace {
 
 QMutex g_observerMutex;
 SqliteConnection::StatementObserver g_observer;
 
-// Finalizes the prepared statement on every path out of run().
-struct StatementGuard {
-    sqlite3_stmt *stmt = nullptr;
-    ~StatementGuard() { sqlite3_finalize(stmt); }
-};
+// How many prepared statements a connection keeps.
+constexpr qsizetype kCachedStatements = 128;
+
+// SQLite's own tables (sqlite_master, sqlite_sequence, ...): the schema and
+// its bookkeeping, not rows of the program's tables.
+bool isSchemaTable(const char *name)
+{
+    return sqlite3_strnicmp(name, "sqlite_", 7) == 0;
+}
 
 [[noreturn]] void throwError(sqlite3 *db, int code, const QString &context)
 {
@@ -27,7 +35,9 @@ struct StatementGuard {
     throw SqliteException(extended, context.isEmpty() ? message : message + QStringLiteral(" (") + context + QLatin1Char(')'));
 }
 
-void bindValue(sqlite3 *db, sqlite3_stmt *stmt, int index, const SqlValue &value)
+// Binds one argument. Text is bound as UTF-8 without a copy: `keep` holds
+// the bytes until the statement has run, and the bindings are cleared then.
+void bindValue(sqlite3 *db, sqlite3_stmt *stmt, int index, const SqlValue &value, QByteArray &keep)
 {
     int rc = SQLITE_OK;
     if (std::holds_alternative<std::monostate>(value)) {
@@ -37,12 +47,12 @@ void bindValue(sqlite3 *db, sqlite3_stmt *stmt, int index, const SqlValue &value
     } else if (const auto *d = std::get_if<double>(&value)) {
         rc = sqlite3_bind_double(stmt, index, *d);
     } else if (const auto *s = std::get_if<QString>(&value)) {
-        const QByteArray utf8 = s->toUtf8();
-        rc = sqlite3_bind_text64(stmt, index, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
-                                 SQLITE_TRANSIENT, SQLITE_UTF8);
+        keep = s->toUtf8();
+        rc = sqlite3_bind_text64(stmt, index, keep.constData(), static_cast<sqlite3_uint64>(keep.size()),
+                                 SQLITE_STATIC, SQLITE_UTF8);
     } else if (const auto *b = std::get_if<QByteArray>(&value)) {
         rc = sqlite3_bind_blob64(stmt, index, b->constData(), static_cast<sqlite3_uint64>(b->size()),
-                                 SQLITE_TRANSIENT);
+                                 SQLITE_STATIC);
     }
     if (rc != SQLITE_OK) {
         throwError(db, rc, QStringLiteral("binding argument %1").arg(index));
@@ -71,16 +81,71 @@ SqlValue columnValue(sqlite3_stmt *stmt, int index)
 
 } // namespace
 
+void StatementAccess::addWrite(const QString &table, UpdateKind kind)
+{
+    const auto it = writes.find(table);
+    if (it == writes.end()) {
+        writes.insert(table, kind);
+    } else if (updateKindRank(kind) > updateKindRank(*it)) {
+        *it = kind;
+    }
+}
+
+// Points the authorizer at one statement's access while it is prepared and
+// while it runs (a statement whose schema changed is prepared again inside
+// sqlite3_step).
+class SqliteConnection::Recording {
+public:
+    Recording(SqliteConnection &connection, StatementAccess &access) : m_connection(connection)
+    {
+        m_connection.m_recording = &access;
+    }
+    ~Recording() { m_connection.m_recording = nullptr; }
+    Recording(const Recording &) = delete;
+    Recording &operator=(const Recording &) = delete;
+
+private:
+    SqliteConnection &m_connection;
+};
+
+// A compiled statement with what SQLite's authorizer reported while
+// compiling it; kept in the cache by its text.
+struct SqliteConnection::Prepared {
+    sqlite3_stmt *stmt = nullptr;
+    StatementAccess access;
+    quint64 lastUse = 0;
+    ~Prepared() { sqlite3_finalize(stmt); }
+};
+
+// One use of a prepared statement: afterwards it is reset (which also ends
+// the read transaction of a query) and its bindings are cleared, on every
+// path out of run().
+class SqliteConnection::Use {
+public:
+    explicit Use(sqlite3_stmt *stmt) : m_stmt(stmt) {}
+    ~Use()
+    {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+    Use(const Use &) = delete;
+    Use &operator=(const Use &) = delete;
+
+private:
+    sqlite3_stmt *m_stmt;
+};
+
 SqliteConnection::~SqliteConnection()
 {
     close();
 }
 
-void SqliteConnection::open(const QString &path)
+void SqliteConnection::open(const QString &path, Access access, int busyTimeoutMs)
 {
     close();
     sqlite3 *db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI;
+    const int flags = (access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                      SQLITE_OPEN_URI;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -88,12 +153,22 @@ void SqliteConnection::open(const QString &path)
         throw SqliteException(rc, QStringLiteral("Cannot open %1: %2").arg(path, message));
     }
     sqlite3_extended_result_codes(db, 1);
+    if (busyTimeoutMs > 0) {
+        sqlite3_busy_timeout(db, busyTimeoutMs);
+    }
+    sqlite3_set_authorizer(db, &SqliteConnection::authorize, this);
+    sqlite3_rollback_hook(db, &SqliteConnection::rolledBack, this);
+    sqlite3_update_hook(db, &SqliteConnection::rowChanged, this);
     m_db = db;
     m_owner = QThread::currentThread();
+    m_pending.clear();
+    m_committed.clear();
+    m_reads.clear();
 }
 
 void SqliteConnection::close()
 {
+    clearCache();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -102,13 +177,85 @@ void SqliteConnection::close()
 
 int SqliteConnection::execute(const QString &sql, const QList<SqlValue> &args)
 {
-    run(sql, args, false);
-    return sqlite3_changes(m_db);
+    return execute(SqlStatement{sql, args});
 }
 
 QList<SqlRow> SqliteConnection::query(const QString &sql, const QList<SqlValue> &args)
 {
-    return run(sql, args, true);
+    return query(SqlStatement{sql, args});
+}
+
+int SqliteConnection::execute(const SqlStatement &statement)
+{
+    run(statement, Mode::Execute);
+    return sqlite3_changes(m_db);
+}
+
+QList<SqlRow> SqliteConnection::query(const SqlStatement &statement)
+{
+    return run(statement, Mode::Collect);
+}
+
+void SqliteConnection::forEachRow(const SqlStatement &statement, const std::function<void(const SqlCursor &)> &onRow)
+{
+    run(statement, Mode::Visit, &onRow);
+}
+
+void SqliteConnection::check(const SqlStatement &statement)
+{
+    run(statement, Mode::Check);
+}
+
+void SqliteConnection::clearCache()
+{
+    m_cache.clear();
+}
+
+SqliteConnection::Prepared *SqliteConnection::prepare(const QString &sql, std::unique_ptr<Prepared> &uncached)
+{
+    const auto cached = m_cache.constFind(sql);
+    if (cached != m_cache.constEnd() && !sqlite3_stmt_busy((*cached)->stmt)) {
+        (*cached)->lastUse = ++m_uses;
+        return cached->get();
+    }
+    auto prepared = std::make_unique<Prepared>();
+    const Recording recording(*this, prepared->access);
+    const QByteArray utf8 = sql.toUtf8();
+    const char *tail = nullptr;
+    const int rc =
+        sqlite3_prepare_v3(m_db, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT,
+                           &prepared->stmt, &tail);
+    if (rc != SQLITE_OK) {
+        throwError(m_db, rc, sql);
+    }
+    if (tail && !QByteArray(tail).trimmed().isEmpty()) {
+        throw SqliteException(SQLITE_MISUSE, QStringLiteral("One statement at a time: %1").arg(sql));
+    }
+    if (!prepared->stmt) {
+        return nullptr; // empty text or only a comment
+    }
+    prepared->access.changesDatabase = sqlite3_stmt_readonly(prepared->stmt) == 0;
+    prepared->lastUse = ++m_uses;
+    if (cached != m_cache.constEnd()) {
+        // The kept one is in use further up the stack (a query inside a row
+        // callback of the same text): this use gets its own.
+        uncached = std::move(prepared);
+        return uncached.get();
+    }
+    if (m_cache.size() >= kCachedStatements) {
+        auto oldest = m_cache.begin();
+        for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
+            if ((*it)->lastUse < (*oldest)->lastUse && !sqlite3_stmt_busy((*it)->stmt)) {
+                oldest = it;
+            }
+        }
+        if (!sqlite3_stmt_busy((*oldest)->stmt)) {
+            m_cache.erase(oldest);
+        }
+    }
+    Prepared *result = prepared.get();
+    m_cache.insert(sql, std::shared_ptr<Prepared>(std::move(prepared)));
+    return result;
 }
 
 qint64 SqliteConnection::lastInsertRowId() const
@@ -121,6 +268,16 @@ bool SqliteConnection::inTransaction() const
     return m_db && sqlite3_get_autocommit(m_db) == 0;
 }
 
+TableChanges SqliteConnection::takeChanges()
+{
+    return std::exchange(m_committed, {});
+}
+
+QSet<QString> SqliteConnection::takeReads()
+{
+    return std::exchange(m_reads, {});
+}
+
 void SqliteConnection::checkThread(const QString &sql) const
 {
     if (QThread::currentThread() != m_owner) {
@@ -128,12 +285,118 @@ void SqliteConnection::checkThread(const QString &sql) const
     }
 }
 
-QList<SqlRow> SqliteConnection::run(const QString &sql, const QList<SqlValue> &args, bool collectRows)
+int SqliteConnection::authorize(void *self, int action, const char *first, const char *second,
+                                const char *database, const char *trigger)
 {
+    Q_UNUSED(second);
+    Q_UNUSED(trigger);
+    auto *connection = static_cast<SqliteConnection *>(self);
+    StatementAccess *access = connection->m_recording;
+    if (!access || !first) {
+        return SQLITE_OK;
+    }
+    switch (action) {
+    case SQLITE_READ:
+        access->reads.insert(QString::fromUtf8(first));
+        break;
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_TABLE:
+        // DROP TABLE then asks to delete the table's rows: that is the
+        // schema change itself, not a write of rows.
+        access->dropped.insert(QString::fromUtf8(first));
+        break;
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+        // Temporary tables belong to this connection alone, and SQLite's
+        // schema tables change with CREATE, DROP and ALTER, which count as
+        // changing the database as a whole.
+        if (!isSchemaTable(first) && !(database && std::strcmp(database, "temp") == 0) &&
+            !(action == SQLITE_DELETE && access->dropped.contains(QString::fromUtf8(first)))) {
+            access->addWrite(QString::fromUtf8(first), action == SQLITE_INSERT   ? UpdateKind::Insert
+                                                       : action == SQLITE_UPDATE ? UpdateKind::Update
+                                                                                 : UpdateKind::Delete);
+            if (action == SQLITE_DELETE) {
+                // A DELETE of every row would empty the table at once,
+                // without telling the update hook which rows went: this
+                // makes SQLite delete them one by one (and report each).
+                return SQLITE_IGNORE;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return SQLITE_OK;
+}
+
+void SqliteConnection::rolledBack(void *self)
+{
+    static_cast<SqliteConnection *>(self)->m_pending.clear();
+}
+
+void SqliteConnection::rowChanged(void *self, int operation, const char *database, const char *table, qint64 row)
+{
+    Q_UNUSED(operation);
+    auto *connection = static_cast<SqliteConnection *>(self);
+    if (!connection->m_followRows || std::strcmp(database, "temp") == 0) {
+        return;
+    }
+    // SQLite passes the same pointer for every row of one table.
+    if (table != connection->m_lastRowTable) {
+        connection->m_lastRowTable = table;
+        connection->m_lastRowTableName = QString::fromUtf8(table);
+    }
+    connection->m_pending.addRow(connection->m_lastRowTableName, row);
+}
+
+void SqliteConnection::finishStatement(const SqlStatement &statement, const StatementAccess &access,
+                                       bool succeeded)
+{
+    if (succeeded) {
+        const bool unplaced = statement.raw || statement.changesRowIds;
+        for (auto it = access.writes.cbegin(); it != access.writes.cend(); ++it) {
+            m_pending.add(it.key(), statement.raw ? UpdateKind::Unknown : it.value());
+            if (unplaced) {
+                m_pending.addWhole(it.key());
+            }
+        }
+        if (statement.raw && access.changesDatabase && access.writes.isEmpty()) {
+            m_pending.addEverything();
+        }
+    }
+    m_reads.unite(access.reads);
+    if (sqlite3_get_autocommit(m_db)) {
+        // The transaction ended: committed unless the rollback hook already
+        // dropped its changes (a failed statement outside a transaction rolls
+        // its own changes back).
+        if (succeeded) {
+            m_committed.merge(m_pending);
+        }
+        m_pending.clear();
+    }
+}
+
+QList<SqlRow> SqliteConnection::run(const SqlStatement &statement, Mode mode,
+                                   const std::function<void(const SqlCursor &)> *onRow)
+{
+    const QString &sql = statement.sql;
     if (!m_db) {
         throw SqliteException(SQLITE_MISUSE, QStringLiteral("The database connection is not open"));
     }
     checkThread(sql);
+
+    std::unique_ptr<Prepared> uncached;
+    Prepared *prepared = prepare(sql, uncached);
+    if (!prepared) {
+        return {};
+    }
+    if (m_check) {
+        m_check(prepared->access);
+    }
+    if (mode == Mode::Check) {
+        return {};
+    }
     {
         QMutexLocker lock(&g_observerMutex);
         if (g_observer) {
@@ -141,53 +404,108 @@ QList<SqlRow> SqliteConnection::run(const QString &sql, const QList<SqlValue> &a
         }
     }
 
-    const QByteArray utf8 = sql.toUtf8();
-    StatementGuard guard;
-    const char *tail = nullptr;
-    int rc = sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &guard.stmt, &tail);
-    if (rc != SQLITE_OK) {
-        throwError(m_db, rc, sql);
-    }
-    if (tail && !QByteArray(tail).trimmed().isEmpty()) {
-        throw SqliteException(SQLITE_MISUSE, QStringLiteral("One statement at a time: %1").arg(sql));
-    }
-    if (!guard.stmt) {
-        return {}; // empty text or only a comment
-    }
-
-    const int parameterCount = sqlite3_bind_parameter_count(guard.stmt);
-    if (parameterCount != args.size()) {
+    sqlite3_stmt *stmt = prepared->stmt;
+    // Declared before the use, so the bytes outlive the bindings.
+    QVarLengthArray<QByteArray, 32> texts(statement.args.size());
+    const Use use(stmt);
+    // A statement whose schema changed is compiled again inside
+    // sqlite3_step; its access is recorded again then.
+    const Recording recording(*this, prepared->access);
+    const int parameterCount = sqlite3_bind_parameter_count(stmt);
+    if (parameterCount != statement.args.size()) {
         throw SqliteException(SQLITE_RANGE, QStringLiteral("The statement takes %1 arguments, %2 given: %3")
                                                  .arg(parameterCount)
-                                                 .arg(args.size())
+                                                 .arg(statement.args.size())
                                                  .arg(sql));
     }
-    for (int i = 0; i < args.size(); ++i) {
-        bindValue(m_db, guard.stmt, i + 1, args[i]);
+    for (int i = 0; i < statement.args.size(); ++i) {
+        bindValue(m_db, stmt, i + 1, statement.args[i], texts[i]);
     }
 
     QList<SqlRow> rows;
     QStringList names;
-    if (collectRows) {
-        const int count = sqlite3_column_count(guard.stmt);
-        for (int i = 0; i < count; ++i) {
-            names.append(QString::fromUtf8(sqlite3_column_name(guard.stmt, i)));
-        }
-    }
-    while ((rc = sqlite3_step(guard.stmt)) == SQLITE_ROW) {
-        if (collectRows) {
+    const SqlCursor cursor(stmt);
+    int rc = SQLITE_OK;
+    // The update hook books the rows of statements that can be followed row
+    // by row; the tables of the others count as changed whole.
+    m_followRows = !statement.raw && !statement.changesRowIds;
+    m_lastRowTable = nullptr;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (mode == Mode::Collect) {
+            // Named once the first row is there: a kept statement whose
+            // schema changed is compiled again by its first step, and its
+            // columns with it ("SELECT *" of a rebuilt table).
+            if (names.isEmpty()) {
+                const int count = sqlite3_column_count(stmt);
+                for (int i = 0; i < count; ++i) {
+                    names.append(QString::fromUtf8(sqlite3_column_name(stmt, i)));
+                }
+            }
             SqlRow row;
             row.reserve(names.size());
             for (int i = 0; i < names.size(); ++i) {
-                row.insert(names[i], columnValue(guard.stmt, i));
+                row.insert(names[i], columnValue(stmt, i));
             }
             rows.append(std::move(row));
+        } else if (mode == Mode::Visit) {
+            (*onRow)(cursor);
         }
     }
+    finishStatement(statement, prepared->access, rc == SQLITE_DONE);
     if (rc != SQLITE_DONE) {
         throwError(m_db, rc, sql);
     }
     return rows;
+}
+
+// ---- SqlCursor
+
+int SqlCursor::columnCount() const
+{
+    return sqlite3_column_count(m_statement);
+}
+
+SqlCursor::Type SqlCursor::type(int column) const
+{
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER:
+        return Type::Integer;
+    case SQLITE_FLOAT:
+        return Type::Real;
+    case SQLITE_TEXT:
+        return Type::Text;
+    case SQLITE_BLOB:
+        return Type::Blob;
+    default:
+        return Type::Null;
+    }
+}
+
+qint64 SqlCursor::integer(int column) const
+{
+    return sqlite3_column_int64(m_statement, column);
+}
+
+double SqlCursor::real(int column) const
+{
+    return sqlite3_column_double(m_statement, column);
+}
+
+QString SqlCursor::text(int column) const
+{
+    const QByteArrayView bytes = utf8(column);
+    return QString::fromUtf8(bytes.data(), bytes.size());
+}
+
+QByteArrayView SqlCursor::utf8(int column) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    return QByteArrayView(text, sqlite3_column_bytes(m_statement, column));
+}
+
+SqlValue SqlCursor::value(int column) const
+{
+    return columnValue(m_statement, column);
 }
 
 void SqliteConnection::setTempDirectoryOnce(const QString &directory)

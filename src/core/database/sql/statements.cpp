@@ -3,6 +3,8 @@
 
 #include "core/database/sync_id.h"
 
+#include <QHash>
+
 namespace {
 
 QString whereSql(const SqlExpr &where)
@@ -10,7 +12,114 @@ QString whereSql(const SqlExpr &where)
     return where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql();
 }
 
+struct InsertShape {
+    quint64 present;
+    InsertMode mode;
+    QString conflictTarget;
+    bool operator==(const InsertShape &other) const = default;
+};
+
+size_t qHash(const InsertShape &shape, size_t seed = 0)
+{
+    return qHashMulti(seed, shape.present, int(shape.mode), shape.conflictTarget);
+}
+
+// What the inserts of one generated table need beyond its description,
+// worked out once per thread.
+struct TableInserts {
+    int idColumn = -1;
+    quint64 syncIdDefaults = 0;
+    QHash<InsertShape, QString> texts;
+};
+
+TableInserts &insertsOf(const TableInfo &table)
+{
+    thread_local QHash<const TableInfo *, TableInserts> tables;
+    const auto found = tables.find(&table);
+    if (found != tables.end()) {
+        return *found;
+    }
+    TableInserts inserts;
+    for (int i = 0; i < table.columns.size(); ++i) {
+        if (table.columns[i].name == QLatin1String("id")) {
+            inserts.idColumn = i;
+        }
+        if (table.columns[i].clientDefault == ClientDefault::SyncId) {
+            inserts.syncIdDefaults |= ColumnValues::bit(i);
+        }
+    }
+    return *tables.insert(&table, std::move(inserts));
+}
+
+SqlColumns namedValues(const TableInfo &table, quint64 present)
+{
+    SqlColumns named;
+    for (int i = 0; i < table.columns.size(); ++i) {
+        if (present & ColumnValues::bit(i)) {
+            named.insert(table.columns[i].name, SqlValue());
+        }
+    }
+    return named;
+}
+
 } // namespace
+
+PreparedInsert statements_detail::buildPreparedInsert(const TableInfo &table, ColumnValues values, InsertMode mode,
+                                                      const QStringList &conflictTarget)
+{
+    const TableInserts &inserts = insertsOf(table);
+    for (int i = 0; i < values.size(); ++i) {
+        if ((inserts.syncIdDefaults & ColumnValues::bit(i)) && !values.isPresent(i)) {
+            values.set(i, SqlValue(SyncId::next()));
+        }
+    }
+    PreparedInsert prepared;
+    if (inserts.idColumn >= 0 && values.isPresent(inserts.idColumn)) {
+        if (const auto *id = std::get_if<qint64>(&values.at(inserts.idColumn))) {
+            prepared.id = *id;
+        }
+    }
+    prepared.statement.sql = insertSql(table, values.presentMask(), mode, conflictTarget);
+    prepared.statement.args.reserve(values.size());
+    for (int i = 0; i < values.size(); ++i) {
+        if (values.isPresent(i)) {
+            prepared.statement.args.append(values.take(i));
+        }
+    }
+    return prepared;
+}
+
+QString statements_detail::insertSql(const TableInfo &table, quint64 presentMask, InsertMode mode,
+                                     const QStringList &conflictTarget)
+{
+    TableInserts &inserts = insertsOf(table);
+    const InsertShape shape{presentMask | inserts.syncIdDefaults, mode, conflictTarget.join(QLatin1Char(','))};
+    const auto found = inserts.texts.constFind(shape);
+    if (found != inserts.texts.constEnd()) {
+        return *found;
+    }
+    const QString sql = buildInsert(table, namedValues(table, shape.present), mode, conflictTarget).sql;
+    inserts.texts.insert(shape, sql);
+    return sql;
+}
+
+std::optional<SqlStatement> statements_detail::buildUpdate(const TableInfo &table, ColumnValues values,
+                                                          const SqlExpr &where)
+{
+    SqlColumns named;
+    bool movesRows = false;
+    for (int i = 0; i < values.size(); ++i) {
+        if (values.isPresent(i)) {
+            named.insert(table.columns[i].name, values.take(i));
+            movesRows = movesRows || table.columns[i].rowKey;
+        }
+    }
+    std::optional<SqlStatement> statement = ::buildUpdate(table, named, where);
+    if (statement) {
+        statement->changesRowIds = movesRows;
+    }
+    return statement;
+}
 
 SqlColumns withClientDefaults(const TableInfo &table, const SqlColumns &carried)
 {

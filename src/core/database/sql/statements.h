@@ -7,9 +7,11 @@
 // a caller cannot skip either step.
 #pragma once
 
+#include "core/database/sql/column_values.h"
 #include "core/database/sql/sql_expr.h"
 #include "core/database/sql/sql_value.h"
 #include "core/database/sql/table_info.h"
+#include "core/database/sql/validation.h"
 
 #include <optional>
 
@@ -55,24 +57,55 @@ template <TableData T> SqlColumns carriedColumns(const T &data)
     }
 }
 
+// The same by column index, built in one pass.
+template <TableData T> ColumnValues carriedValues(const T &data)
+{
+    ColumnValues values(int(T::Table::tableInfo().columns.size()));
+    if constexpr (requires { data.writeValues(values, true); }) {
+        data.writeValues(values, true);
+    } else {
+        data.writeValues(values);
+    }
+    return values;
+}
+
+// The statements of the generated tables, whose descriptions live as long
+// as the process: insert texts are built once per table and shape (which
+// columns are present, the mode, the conflict target) on each thread.
+namespace statements_detail {
+// The insert of values, with the uncarried client-default columns filled.
+PreparedInsert buildPreparedInsert(const TableInfo &table, ColumnValues values, InsertMode mode,
+                                   const QStringList &conflictTarget);
+// The text of the inserts whose values carry presentMask, once filled.
+QString insertSql(const TableInfo &table, quint64 presentMask, InsertMode mode, const QStringList &conflictTarget);
+std::optional<SqlStatement> buildUpdate(const TableInfo &table, ColumnValues values, const SqlExpr &where);
+} // namespace statements_detail
+
+// Validates data for an insert (its text form is made only when it fails),
+// fills its client defaults and builds the statement.
 template <TableData T>
 PreparedInsert prepareInsert(const T &data, InsertMode mode = InsertMode::Insert,
                              const QStringList &conflictTarget = {})
 {
     const TableInfo &info = T::Table::tableInfo();
-    T::Table::validateIntegrity(data, true);
-    const SqlColumns values = withClientDefaults(info, carriedColumns(data));
-    PreparedInsert prepared{buildInsert(info, values, mode, conflictTarget), std::nullopt};
-    if (const SqlValue *id = values.find(QStringLiteral("id"))) {
-        if (const auto *i = std::get_if<qint64>(id)) {
-            prepared.id = *i;
-        }
-    }
-    return prepared;
+    ColumnValues values = carriedValues(data);
+    validateIntegrity(info, values, true, [&data] { return data.toString(); });
+    return statements_detail::buildPreparedInsert(info, std::move(values), mode, conflictTarget);
 }
 
+// The text prepareInsert() gives data, without building its values.
+template <TableData T>
+QString insertSqlOf(const T &data, InsertMode mode = InsertMode::Insert, const QStringList &conflictTarget = {})
+{
+    return statements_detail::insertSql(T::Table::tableInfo(), data.carriedMask(), mode, conflictTarget);
+}
+
+// Validates data for an update and builds it; nothing to set gives no
+// statement. An update that sets the row key moves the row to another row id.
 template <TableData T> std::optional<SqlStatement> prepareUpdate(const T &data, const SqlExpr &where)
 {
-    T::Table::validateIntegrity(data, false);
-    return buildUpdate(T::Table::tableInfo(), carriedColumns(data), where);
+    const TableInfo &info = T::Table::tableInfo();
+    ColumnValues values = carriedValues(data);
+    validateIntegrity(info, values, false, [&data] { return data.toString(); });
+    return statements_detail::buildUpdate(info, std::move(values), where);
 }

@@ -7,22 +7,35 @@
 void validateIntegrity(const TableInfo &table, const SqlColumns &carried, bool isInserting,
                        const QString &describedAs)
 {
+    ColumnValues values(int(table.columns.size()));
+    for (int i = 0; i < values.size(); ++i) {
+        if (const SqlValue *value = carried.find(table.columns[i].name)) {
+            values.set(i, *value);
+        }
+    }
+    validateIntegrity(table, values, isInserting, [&describedAs] { return describedAs; });
+}
+
+void validateIntegrity(const TableInfo &table, const ColumnValues &values, bool isInserting,
+                       const std::function<QString()> &describe)
+{
     QStringList lines;
     const auto fail = [&lines](const ColumnInfo &column, const QString &message) {
         lines.append(QStringLiteral("\u2022 ") + column.field + QStringLiteral(": ") + message + QLatin1Char('\n'));
     };
 
-    for (const auto &column : table.columns) {
+    for (int i = 0; i < values.size(); ++i) {
+        const ColumnInfo &column = table.columns[i];
         if (column.kind == ColumnKind::Enum) {
             continue;
         }
-        const SqlValue *value = carried.find(column.name);
-        if (!value) {
+        if (!values.isPresent(i)) {
             if (isInserting && column.isRequiredOnInsert()) {
                 fail(column, QStringLiteral("This value was required, but isn't present"));
             }
             continue;
         }
+        const SqlValue *value = &values.at(i);
         if (isSqlNull(*value)) {
             if (!column.nullable) {
                 fail(column, QStringLiteral("This column is not nullable and doesn't have a default value. "
@@ -40,7 +53,7 @@ void validateIntegrity(const TableInfo &table, const SqlColumns &carried, bool i
     }
 
     if (!lines.isEmpty()) {
-        throw InvalidDataException(QStringLiteral("Sorry, ") + describedAs +
+        throw InvalidDataException(QStringLiteral("Sorry, ") + describe() +
                                    QStringLiteral(" cannot be used for that because: \n") + lines.join(QString()));
     }
 }

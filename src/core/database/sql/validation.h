@@ -7,9 +7,16 @@
 // writes nothing.
 #pragma once
 
+#include "core/database/sql/column_values.h"
 #include "core/database/sql/sql_value.h"
 #include "core/database/sql/table_info.h"
 
-// describedAs is the toString() form of the row or companion, quoted in the error.
+#include <functional>
+
+// describe gives the toString() form of the row or companion, quoted in the
+// error; it runs only when the check fails.
+void validateIntegrity(const TableInfo &table, const ColumnValues &values, bool isInserting,
+                       const std::function<QString()> &describe);
+// The same for values by column name.
 void validateIntegrity(const TableInfo &table, const SqlColumns &carried, bool isInserting,
                        const QString &describedAs);

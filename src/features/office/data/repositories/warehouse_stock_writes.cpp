@@ -37,11 +37,10 @@ QCoro::Task<std::optional<qint64>> changeQuantity(DatabaseOps &database, QString
     }
     // Named lists: GCC 12 rejects braced lists inside a co_await expression.
     const QList<SqlValue> args{SqlValue(delta), SqlValue(stock->id)};
-    const QStringList writes{WarehouseStockItemsTable::entityName()};
     co_await database.customStatement(
         QStringLiteral(
             "UPDATE warehouse_stock_items SET quantity_on_hand = quantity_on_hand + ? WHERE id = ?"),
-        args, writes);
+        args);
     co_return stock->id;
 }
 

@@ -170,8 +170,7 @@ QCoro::Task<void> InterventionRepositoryImpl::changeStock(DatabaseOps &tx, qint6
     // Relative to the stored quantity, never a value read earlier: a write
     // made meanwhile by anyone else is kept.
     const QList<SqlValue> args{delta, stockId};
-    const QStringList writes{WarehouseStockItemsTable::entityName()};
-    co_await tx.customStatement(kChangeStockSql, args, writes);
+    co_await tx.customStatement(kChangeStockSql, args);
 }
 
 QCoro::Task<void> InterventionRepositoryImpl::_dischargeArticle(DatabaseOps &tx, AfterCommit &after,

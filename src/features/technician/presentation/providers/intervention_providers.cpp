@@ -30,6 +30,5 @@ Stream<ArticleTargetActivityMap> watchArticleTargetActivities(AppDatabase &datab
                 targets.insert(article.code, article.targetActivityType);
             }
             return targets;
-        },
-        query.query().readTables());
+        });
 }
