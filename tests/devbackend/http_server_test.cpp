@@ -191,6 +191,12 @@ TEST_F(HttpServerTest, SlowHeadsAndSmallBodiesWaitInTheGateAndAreCutAtTheirDeadl
     feeder.join();
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(RawConnection::statusOf(*answer), 408);
+    // Nothing is left waiting (the gate lets go of a connection just after
+    // its last answer).
+    const auto until = std::chrono::steady_clock::now() + 2s;
+    while (server->waitingConnections() != 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(10ms);
+    }
     EXPECT_EQ(server->waitingConnections(), 0u);
 }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -170,6 +171,10 @@ HttpServer::~HttpServer()
 
 bool HttpServer::process_and_close_socket(socket_t sock)
 {
+    // An answer goes out in two writes (head, body); without this the second
+    // waits for the client's delayed acknowledgement of the first.
+    const int noDelay = 1;
+    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     m_gate->admit(std::make_shared<GatedConnection>(sock), false);
     return true;
 }
