@@ -5,6 +5,8 @@
 //   client's rows and what its portal shows, and no other account's password;
 //   a technician writes field work, its own attendance and password; columns
 //   a role does not own keep their stored values);
+// - each role's files: a client fetches only the files of its own rows, a
+//   technician stores only the files of field work;
 // - a deactivated technician or client, whose token stops working at once;
 // - children of a deleted intervention, which must not reach the company that
 //   reuses its id;
@@ -582,6 +584,68 @@ TEST_F(AttackTest, EachRoleWritesOnlyItsPart)
         const HttpResult allowed = write(attempt.rightful, attempt);
         EXPECT_TRUE(allowed.status >= 200 && allowed.status < 300) << allowed.status << " " << allowed.body;
         EXPECT_TRUE(applied(attempt.probe)) << "the rightful write did not land";
+    }
+}
+
+TEST_F(AttackTest, EachRoleStoresAndFetchesOnlyItsFiles)
+{
+    const auto files = [&](Actor actor, const char *action, const std::string &path) {
+        const std::string bucket = path.substr(path.find('/') + 1, path.find('/', 2) - path.find('/') - 1);
+        QJsonObject body{{"action", action},
+                         {"bucket", QString::fromStdString(bucket)},
+                         {"path", QString::fromStdString(path)}};
+        if (std::string(action) == "upload-url") {
+            body.insert("size", 4);
+            body.insert("contentType", "application/octet-stream");
+        }
+        return as(actor).post("/functions/v1/vantoro-files", body);
+    };
+    // Objects the office stored, each referred to by a row of one client or
+    // by none.
+    ASSERT_EQ(as(Actor::Office)
+                  .patch("/rest/v1/interventions?id=eq.111",
+                         QJsonObject{{"client_signature_path", "A/signatures/111_client.png"}})
+                  .status,
+              204);
+    for (const std::string path : {"A/client-documents/102/plan.pdf", "A/client-documents/103/c.pdf",
+                                   "A/signatures/111_client.png", "A/bug-reports/9.log"}) {
+        const HttpResult url = files(Actor::Office, "upload-url", path);
+        ASSERT_EQ(url.status, 200) << path << ": " << url.body;
+        ASSERT_EQ(api().sendUrl("PUT", url.object().value("url").toString().toStdString(), "data").status,
+                  200);
+        ASSERT_EQ(files(Actor::Office, "commit", path).status, 200) << path;
+    }
+
+    const struct {
+        const char *what;
+        Actor attacker;
+        Actor rightful;
+        const char *action;
+        std::string path;
+    } attempts[] = {
+        {"another client's document", Actor::Client, Actor::OtherClient, "download-url",
+         "A/client-documents/103/c.pdf"},
+        {"the own document", Actor::OtherClient, Actor::Client, "download-url",
+         "A/client-documents/102/plan.pdf"},
+        {"another client's signature", Actor::Client, Actor::OtherClient, "download-url",
+         "A/signatures/111_client.png"},
+        {"a problem report", Actor::Client, Actor::Office, "download-url", "A/bug-reports/9.log"},
+        {"the company logo", Actor::Client, Actor::Office, "upload-url", "A/company-logos/logo.jpg"},
+        {"a client document", Actor::Technician, Actor::Office, "upload-url",
+         "A/client-documents/102/new.pdf"},
+        {"an intervention signature", Actor::Client, Actor::Technician, "upload-url",
+         "A/signatures/110_client.png"},
+        {"removing a document", Actor::Technician, Actor::Office, "delete",
+         "A/client-documents/102/plan.pdf"},
+        {"a problem report of another company", Actor::OfficeB, Actor::Client, "upload-url",
+         "A/bug-reports/5.log"},
+    };
+    for (const auto &attempt : attempts) {
+        SCOPED_TRACE(attempt.what);
+        const HttpResult refused = files(attempt.attacker, attempt.action, attempt.path);
+        EXPECT_EQ(refused.status, 403) << refused.body;
+        const HttpResult allowed = files(attempt.rightful, attempt.action, attempt.path);
+        EXPECT_EQ(allowed.status, 200) << allowed.body;
     }
 }
 

@@ -798,6 +798,22 @@ ALTER TABLE public.super_admin_settings ENABLE ROW LEVEL SECURITY;
 CREATE POLICY operator_only ON public.super_admin_settings
   USING (:role = 'superAdmin') WITH CHECK (:role = 'superAdmin');
 
+-- Whether a row the caller may read refers to the object at that path: the
+-- files a client's program fetches are those of its own rows and its
+-- portal's (the file store asks this as the caller).
+CREATE FUNCTION auth.file_is_referenced(object_path text) RETURNS boolean
+LANGUAGE sql STABLE AS $$
+  SELECT EXISTS (SELECT 1 FROM public.interventions
+                 WHERE object_path IN (technician_signature_path, client_signature_path, pdf_remote_path))
+      OR EXISTS (SELECT 1 FROM public.intervention_stations WHERE anomaly_photo_path = object_path)
+      OR EXISTS (SELECT 1 FROM public.client_documents WHERE remote_storage_path = object_path)
+      OR EXISTS (SELECT 1 FROM public.company_material_safety_sheets WHERE remote_storage_path = object_path)
+      OR EXISTS (SELECT 1 FROM public.company_certifications WHERE remote_storage_path = object_path)
+      OR EXISTS (SELECT 1 FROM public.company_branding_settings WHERE logo_remote_path = object_path)
+      OR EXISTS (SELECT 1 FROM public.adulticide_campaigns WHERE kml_remote_path = object_path)
+      OR EXISTS (SELECT 1 FROM public.article_catalog_items WHERE photo_placeholder = object_path)
+$$;
+
 -- Stored procedures -----------------------------------------------------------
 
 -- True while the caller's session is open and its account valid

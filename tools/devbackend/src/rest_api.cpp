@@ -1,6 +1,7 @@
 // REST handling of tables and procedures.
 #include "rest_api.h"
 
+#include "request_scope.h"
 #include "rest_query.h"
 
 #include <QJsonArray>
@@ -169,26 +170,11 @@ HttpReply RestApi::pgErrorReply(const PgError &error, bool signedIn)
     return restErrorReply(status, state, error.what(), error.detail, error.hint);
 }
 
-RequestRole RestApi::requestRole(const CallerResolution &caller)
-{
-    return caller.caller && caller.caller->isClient() ? RequestRole::Client : RequestRole::Api;
-}
-
 HttpReply RestApi::asCaller(const CallerResolution &caller,
                             const std::function<HttpReply(PgConnection &)> &body)
 {
     try {
-        return m_database.transaction([&](PgConnection &connection) {
-            connection.exec(std::string("SET LOCAL ROLE ") + requestRoleName(requestRole(caller)));
-            const Caller anonymous;
-            const Caller &who = caller.caller ? *caller.caller : anonymous;
-            connection.exec(
-                "SELECT set_config('request.company_code', $1, true), set_config('request.user_id', $2, "
-                "true),"
-                " set_config('request.session_id', $3, true), set_config('statement_timeout', '30s', true)",
-                {who.companyCode, who.userId, who.sessionId});
-            return body(connection);
-        });
+        return runAsCaller(m_database, caller, body);
     } catch (const PgError &error) {
         return pgErrorReply(error, caller.signedIn());
     } catch (const RestError &error) {
@@ -226,7 +212,7 @@ HttpReply RestApi::table(const httplib::Request &request, const std::string &tab
 HttpReply RestApi::select(const httplib::Request &request, const TableInfo &table,
                           const CallerResolution &caller)
 {
-    const RestQuery query(table, queryParams(request.target), requestRole(caller));
+    const RestQuery query(table, queryParams(request.target), requestRoleOf(caller));
     SqlParams params;
     const long long limit =
         std::min<long long>(query.limit().value_or(m_settings.maxRows), m_settings.maxRows);
@@ -257,7 +243,7 @@ HttpReply RestApi::write(const httplib::Request &request, const RestQuery &query
 HttpReply RestApi::insert(const httplib::Request &request, const TableInfo &table,
                           const CallerResolution &caller)
 {
-    const RestQuery query(table, queryParams(request.target), requestRole(caller));
+    const RestQuery query(table, queryParams(request.target), requestRoleOf(caller));
     const Preferences prefer = preferences(request);
     const WriteBody body = parseWriteBody(request.body, table, true);
     if (body.rows == 0) {
@@ -299,7 +285,7 @@ HttpReply RestApi::insert(const httplib::Request &request, const TableInfo &tabl
 HttpReply RestApi::update(const httplib::Request &request, const TableInfo &table,
                           const CallerResolution &caller)
 {
-    const RestQuery query(table, queryParams(request.target), requestRole(caller));
+    const RestQuery query(table, queryParams(request.target), requestRoleOf(caller));
     const WriteBody body = parseWriteBody(request.body, table, false);
     if (body.columns.empty()) {
         return preferences(request).representation ? rawJsonReply(200, "[]") : emptyReply(204);
@@ -322,7 +308,7 @@ HttpReply RestApi::update(const httplib::Request &request, const TableInfo &tabl
 HttpReply RestApi::remove(const httplib::Request &request, const TableInfo &table,
                           const CallerResolution &caller)
 {
-    const RestQuery query(table, queryParams(request.target), requestRole(caller));
+    const RestQuery query(table, queryParams(request.target), requestRoleOf(caller));
     SqlParams params;
     const std::string sql = "DELETE FROM public." + quoteIdentifier(table.name) + " AS t WHERE " +
                             query.whereSql(params) + " RETURNING " + query.returningSql();

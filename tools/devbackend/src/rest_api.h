@@ -31,7 +31,6 @@ public:
     static HttpReply pgErrorReply(const PgError &error, bool signedIn);
 
 private:
-    static RequestRole requestRole(const CallerResolution &caller);
     HttpReply asCaller(const CallerResolution &caller, const std::function<HttpReply(PgConnection &)> &body);
 
     // Runs a data-changing statement that ends in "RETURNING t.*" and answers
