@@ -58,8 +58,9 @@ RequestHead scanRequestHead(std::string_view received);
 class ConnectionGate {
 public:
     struct Limits {
-        std::chrono::milliseconds headTimeout{10000};     // from the first byte to the end of the
-                                                          // head (and small body)
+        std::chrono::milliseconds headTimeout{10000};     // from the connection's start (or the first
+                                                          // byte of a later request) to the end of
+                                                          // its head (and small body)
         std::chrono::milliseconds keepAliveTimeout{5000}; // idle wait for the next request
         std::size_t maxHeadBytes = 64 * 1024;             // a longer head is refused
         std::size_t maxBufferedBodyBytes = 64 * 1024;     // bodies up to this wait in the gate

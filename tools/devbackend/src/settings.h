@@ -24,7 +24,8 @@ struct Settings {
     std::int64_t maxUploadBytes = 512LL * 1024 * 1024;
     std::int64_t maxJsonBytes = 16LL * 1024 * 1024; // JSON body of a signed-in caller
     std::int64_t maxAnonymousJsonBytes = 64 * 1024; // JSON body of a signed-out caller
-    int headerTimeoutSeconds = 10; // from a request's first byte until its head (and small body) is in
+    int headerTimeoutSeconds = 10; // from a connection's start (a later request's first byte) until the
+                                   // request's head (and small body) is in
     int readTimeoutSeconds = 10;   // a streamed body sending nothing for this long ends the request
     int bodyTimeoutSeconds = 30;   // a streamed body must be in within this, plus a second per MiB
     int workerThreads = 16;
