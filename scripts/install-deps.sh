@@ -14,7 +14,7 @@ PACKAGES=(
   qcoro-qt6-dev qtkeychain-qt6-dev
   libsqlite3-dev libssl-dev zlib1g-dev libminizip-dev libicu-dev libqrencode-dev libzxing-dev
   libgtest-dev libgmock-dev googletest
-  fonts-noto-core
+  fonts-noto-core fonts-material-design-icons-iconfont
   postgresql libpq-dev libcpp-httplib-dev
   xvfb xauth poppler-utils libxml2-utils
   clang libclang-rt-14-dev

@@ -50,6 +50,7 @@ if ((${#skip[@]} > 0)); then
   echo "Sanitizer build: skipping ${SANITIZER_SKIP[*]}"
 fi
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
+LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan-suppressions.txt} \
 UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} \
   ctest --test-dir "$SANITIZE_BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 600 "${exclude[@]}" \
   || failed+=("tests of $SANITIZE_BUILD_DIR")

@@ -1,18 +1,25 @@
 // Program entry: creates the application, opens the diagnostic log with its
-// hooks, starts the start-up preparation and shows the root window.
+// hooks, starts the start-up preparation and shows the root window, whose
+// page the update overlay wraps.
 #include "core/cloud/backend_client_setup.h"
 #include "core/diagnostics/debug_log.h"
 #include "core/diagnostics/debug_log_hooks.h"
 #include "core/diagnostics/uncaught_errors.h"
+#include "core/i18n/localizer_binding.h"
 #include "core/providers/provider_container.h"
+#include "core/theme/app_theme.h"
 
 #include "build_settings.h"
+#include "features/update/presentation/widgets/app_update_view_model.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QSysInfo>
 #include <QUrl>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Vantoro_UpdatePlugin)
 
 namespace {
 
@@ -47,6 +54,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setOrganizationName(QStringLiteral("Vantoro"));
     QGuiApplication::setApplicationVersion(BuildSettings::version());
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    AppTheme::install();
 
     DebugLog &log = DebugLog::instance();
     log.init();
@@ -61,8 +69,17 @@ int main(int argc, char *argv[])
     ProviderContainer container;
     UncaughtErrors::runDetached(prepareApp(container));
 
+    // The views' texts follow the language choice; the update overlay's view
+    // model creates the self-updater (its first check runs at once).
+    Localizer localizer;
+    const LocalizerBinding localizerBinding(container, localizer);
+    AppUpdateViewModel updateViewModel(container, localizer);
+
     QQmlApplicationEngine engine;
     installToolkitErrorHook(engine, log);
+    // The QML modules of the libraries are compiled into the resources under ":/Vantoro/...".
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.setInitialProperties({{QStringLiteral("updateViewModel"), QVariant::fromValue(&updateViewModel)}});
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);

@@ -48,8 +48,8 @@ public:
     // Timers that are armed now.
     int activeTimerCount() const
     {
-        return static_cast<int>(std::count_if(m_timers.begin(), m_timers.end(),
-                                              [](const FakeTimer *t) { return t->m_active; }));
+        return static_cast<int>(
+            std::count_if(m_timers.begin(), m_timers.end(), [](const FakeTimer *t) { return t->m_active; }));
     }
 
     std::unique_ptr<ClockTimer> createTimer(std::function<void()> onTimeout) override

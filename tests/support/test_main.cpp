@@ -1,5 +1,8 @@
 // Shared main of every test binary: a Qt application object (so event loops,
-// timers and QCoro tasks work), then GoogleTest.
+// timers and QCoro tasks work), then GoogleTest; the OpenGL driver of a test
+// that showed windows stays loaded to the end (keep_gl_driver_loaded.h).
+#include "support/keep_gl_driver_loaded.h"
+
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
@@ -10,5 +13,7 @@ int main(int argc, char **argv)
     }
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    keepGlDriverLoaded();
+    return result;
 }

@@ -3,83 +3,22 @@
 // is caught at once); the keys that differ from a plain copy are built here.
 #include "core/cloud/cloud_row_maps.h"
 
+#include "core/cloud/remote_paths.h"
+#include "core/database/seed/seed_data.h"
 #include "core/database/sql/conversions.h"
+#include "core/utils/geo_path_codec.h"
+#include "core/utils/geo_path_gzip_codec.h"
+#include "core/utils/polyline_codec.h"
 
 #include <QDebug>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QRegularExpression>
 
-#include <zlib.h>
-
-#include <cmath>
 #include <initializer_list>
 #include <stdexcept>
 
 namespace CloudRowMaps {
 
 namespace {
-
-// ---- remote paths of the files a row refers to: "<company>/<bucket>/<name>"
-
-QString tenantScopedRemotePath(const QString &companyCode, const QString &bucket, const QString &name)
-{
-    return companyCode + QLatin1Char('/') + bucket + QLatin1Char('/') + name;
-}
-
-// Every character outside A-Z, a-z, 0-9, "_" and "-" becomes "_".
-QString sanitisedCode(const QString &code)
-{
-    static const QRegularExpression outside(QStringLiteral("[^A-Za-z0-9_-]"));
-    QString sanitised = code;
-    return sanitised.replace(outside, QStringLiteral("_"));
-}
-
-QString signatureRemotePath(const QString &companyCode, qint64 interventionId, bool technician)
-{
-    return tenantScopedRemotePath(companyCode, QStringLiteral("signatures"),
-                                  QString::number(interventionId) + (technician
-                                                                         ? QStringLiteral("_technician.png")
-                                                                         : QStringLiteral("_client.png")));
-}
-
-QString interventionPdfRemotePath(const QString &companyCode, qint64 interventionId)
-{
-    return tenantScopedRemotePath(companyCode, QStringLiteral("intervention-pdfs"),
-                                  QString::number(interventionId) + QStringLiteral(".pdf"));
-}
-
-QString campaignKmlRemotePath(const QString &companyCode, qint64 campaignId)
-{
-    return tenantScopedRemotePath(companyCode, QStringLiteral("campaign-kml"),
-                                  QString::number(campaignId) + QStringLiteral(".kmz"));
-}
-
-QString stationAnomalyPhotoRemotePath(const QString &companyCode, qint64 interventionId,
-                                      const QString &stationCode)
-{
-    return tenantScopedRemotePath(companyCode, QStringLiteral("station-anomalies"),
-                                  QString::number(interventionId) + QLatin1Char('_') +
-                                      sanitisedCode(stationCode) + QStringLiteral(".jpg"));
-}
-
-QString articlePhotoRemotePath(const QString &companyCode, const QString &articleCode,
-                               const QString &extension)
-{
-    return tenantScopedRemotePath(companyCode, QStringLiteral("article-photos"),
-                                  sanitisedCode(articleCode) + QLatin1Char('.') + extension);
-}
-
-QString companyLogoRemotePath(const QString &companyCode, const QString &extension)
-{
-    return tenantScopedRemotePath(companyCode, QStringLiteral("company-logos"),
-                                  QStringLiteral("logo.") + extension);
-}
-
-QString companyCertificationRemotePath(const QString &companyCode, const QString &name)
-{
-    return tenantScopedRemotePath(companyCode, QStringLiteral("company-certifications"), name);
-}
 
 bool isNonEmpty(const std::optional<QString> &text)
 {
@@ -140,88 +79,33 @@ template <typename Row> QJsonObject columns(const Row &row, std::initializer_lis
 
 // ---- the recorded path of an adulticide campaign
 
-struct PathPosition {
-    double latitude;
-    double longitude;
+// The two cloud forms of a recorded path: the polyline of its positions and
+// the compressed path JSON (which keeps times and speeds).
+struct RecordedPathForms {
+    QString encoded;
+    QString compressed;
 };
 
-// The positions of a path JSON text (an array of {"lat", "lng", "ts",
-// "spd"?} objects); throws std::invalid_argument when the text is not one.
-QList<PathPosition> decodePathPositions(const QString &text)
+// Both forms of the path JSON text; none, with a log line, when the text is
+// not a path JSON or holds a point that no form can carry.
+std::optional<RecordedPathForms> recordedPathForms(qint64 campaignId, const QString &pathJson)
 {
-    if (text.isEmpty()) {
-        return {};
-    }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray()) {
-        throw std::invalid_argument("path JSON is not an array");
-    }
-    QList<PathPosition> positions;
-    for (const QJsonValue &entry : document.array()) {
-        const QJsonObject point = entry.toObject();
-        const QJsonValue ts = point.value(QStringLiteral("ts"));
-        const QJsonValue speed = point.value(QStringLiteral("spd"));
-        if (!entry.isObject() || !point.value(QStringLiteral("lat")).isDouble() ||
-            !point.value(QStringLiteral("lng")).isDouble() || !ts.isDouble() ||
-            ts.toDouble() != std::floor(ts.toDouble()) ||
-            !(speed.isUndefined() || speed.isNull() || speed.isDouble())) {
-            throw std::invalid_argument("path JSON holds a malformed point");
-        }
-        positions.append(
-            {point.value(QStringLiteral("lat")).toDouble(), point.value(QStringLiteral("lng")).toDouble()});
-    }
-    return positions;
-}
-
-// The Encoded Polyline Algorithm Format at precision 5.
-QString encodePolyline(const QList<PathPosition> &positions)
-{
-    QString encoded;
-    const auto writeDifference = [&encoded](qint64 difference) {
-        quint64 value = static_cast<quint64>(difference) << 1;
-        if (difference < 0) {
-            value = ~value;
-        }
-        while (value > 31) {
-            encoded.append(QChar(static_cast<char16_t>((value & 31) + 95)));
-            value >>= 5;
-        }
-        encoded.append(QChar(static_cast<char16_t>(value + 63)));
+    const auto unreadable = [campaignId](const std::exception &error) {
+        qDebug().noquote() << QStringLiteral(
+                                  "[CloudSync] technician_path_json non leggibile per campagna %1, "
+                                  "percorso non inviato: %2")
+                                  .arg(campaignId)
+                                  .arg(QString::fromUtf8(error.what()));
+        return std::nullopt;
     };
-    qint64 previousLatitude = 0;
-    qint64 previousLongitude = 0;
-    for (const PathPosition &position : positions) {
-        const qint64 latitude = std::llround(position.latitude * 100000.0);
-        const qint64 longitude = std::llround(position.longitude * 100000.0);
-        writeDifference(latitude - previousLatitude);
-        writeDifference(longitude - previousLongitude);
-        previousLatitude = latitude;
-        previousLongitude = longitude;
+    try {
+        const QList<TimedGeoPoint> path = decodeGeoPath(pathJson);
+        return RecordedPathForms{encodeTimedGeoPathAsPolyline(path), compressGeoPathToBase64Gzip(path)};
+    } catch (const GeoPathFormatError &error) {
+        return unreadable(error);
+    } catch (const PolylineFormatError &error) {
+        return unreadable(error);
     }
-    return encoded;
-}
-
-// Base64 of one gzip member of the bytes.
-QString base64Gzip(const QByteArray &bytes)
-{
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        throw std::runtime_error("gzip: cannot start compression");
-    }
-    QByteArray compressed(
-        static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(bytes.size()))) + 32, '\0');
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    stream.next_out = reinterpret_cast<Bytef *>(compressed.data());
-    stream.avail_out = static_cast<uInt>(compressed.size());
-    const int result = deflate(&stream, Z_FINISH);
-    deflateEnd(&stream);
-    if (result != Z_STREAM_END) {
-        throw std::runtime_error("gzip: compression failed");
-    }
-    compressed.truncate(static_cast<qsizetype>(stream.total_out));
-    return QString::fromLatin1(compressed.toBase64());
 }
 
 } // namespace
@@ -309,26 +193,12 @@ QJsonObject adulticideCampaign(const AdulticideCampaign &row)
         map.insert(QStringLiteral("technician_path_points_gz"), QJsonValue::Null);
         return map;
     }
-    // The program stores a recorded path in the path JSON form, which is
-    // also the form that travels compressed; the polyline carries the
-    // positions for devices that read only that.
-    QList<PathPosition> positions;
-    try {
-        positions = decodePathPositions(*row.technicianPathJson);
-    } catch (const std::invalid_argument &error) {
-        // Both keys are left out, so the cloud keeps the path it has and the
-        // rest of the row still syncs.
-        qDebug().noquote() << QStringLiteral(
-                                  "[CloudSync] technician_path_json non leggibile per campagna %1, "
-                                  "percorso non inviato: %2")
-                                  .arg(row.id)
-                                  .arg(QString::fromUtf8(error.what()));
-        return map;
+    // Both keys are left out of a path that cannot be read, so the cloud
+    // keeps the path it has and the rest of the row still syncs.
+    if (const auto forms = recordedPathForms(row.id, *row.technicianPathJson)) {
+        map.insert(QStringLiteral("technician_path_encoded"), forms->encoded);
+        map.insert(QStringLiteral("technician_path_points_gz"), forms->compressed);
     }
-    map.insert(QStringLiteral("technician_path_encoded"), encodePolyline(positions));
-    map.insert(QStringLiteral("technician_path_points_gz"),
-               base64Gzip(row.technicianPathJson->isEmpty() ? QByteArrayLiteral("[]")
-                                                            : row.technicianPathJson->toUtf8()));
     return map;
 }
 
@@ -436,8 +306,7 @@ QJsonObject article(const ArticleCatalogItem &row)
                                     "critical_stock_threshold"});
     std::optional<QString> remotePath;
     // The placeholder picture among the program's assets is no photo.
-    if (!row.photoPlaceholder.isEmpty() &&
-        row.photoPlaceholder != QStringLiteral("assets/mock/no_photo.png")) {
+    if (!row.photoPlaceholder.isEmpty() && row.photoPlaceholder != QLatin1String(seed::kNoPhotoAsset)) {
         if (const auto extension = extensionFromLocalPhoto(row.photoPlaceholder)) {
             remotePath = articlePhotoRemotePath(row.companyCode, row.code, *extension);
         }

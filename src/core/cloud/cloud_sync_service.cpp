@@ -1,6 +1,7 @@
 // Creation of the cloud sync service and the helpers its parts share.
 #include "core/cloud/cloud_sync_service.h"
 
+#include "core/cloud/supabase_storage_service.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "platform/clock.h"
@@ -18,6 +19,9 @@ CloudSyncService::CloudSyncService(CreateKey, std::shared_ptr<BackendClient> cli
                                    std::shared_ptr<SupabaseStorageService> fileQueue)
     : _client(std::move(client)), _fileQueue(std::move(fileQueue)), _database(std::move(database))
 {
+    // One local database holds the push queue, the file queue and the rows
+    // both refer to.
+    Q_ASSERT(!_fileQueue || _fileQueue->database() == _database);
 }
 
 CloudSyncService::~CloudSyncService() = default;

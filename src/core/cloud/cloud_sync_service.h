@@ -10,7 +10,8 @@
 //   cloud_sync_service_push.cpp       push path, push queue, quick retry
 //   cloud_sync_service_push_ops.cpp   the push operation of every table
 //   cloud_sync_service_deletions.cpp  cloud deletes and the deletion queue
-// (the pulls of the full sync go in a file of their own beside these).
+//   cloud_sync_service_pull.cpp       full sync, table pulls, company rows,
+//                                     operator settings and release list
 //
 // Lifetime: one per process, owned by cloudSyncServiceProvider, created only
 // through create() so that it is always held by a shared_ptr. Every coroutine
@@ -75,9 +76,9 @@ public:
     // A queued deletion is attempted at most this many times.
     static constexpr int kMaxDeletionAttempts = 10;
 
-    // database: the local database the push path writes its queue rows to
-    // (the one the file queue holds). fileQueue may be null where no file
-    // queue is needed.
+    // database: the local database the push path writes its queue rows to;
+    // it must be the one the file queue holds. fileQueue may be null where no
+    // file queue is needed.
     static std::shared_ptr<CloudSyncService>
     create(std::shared_ptr<BackendClient> client, std::shared_ptr<AppDatabase> database,
            std::shared_ptr<SupabaseStorageService> fileQueue = nullptr);
@@ -89,6 +90,9 @@ public:
 
     BackendClient &backendClient() const { return *_client; }
     const std::shared_ptr<AppDatabase> &database() const { return _database; }
+    // The file queue of the downloads that the pulls queue; null where the
+    // service was created without one.
+    const std::shared_ptr<SupabaseStorageService> &fileQueue() const { return _fileQueue; }
 
     // Runs a push without waiting for it, as repositories do after a local
     // write: its failure (only a database failure can reach here) is logged
@@ -183,7 +187,38 @@ public:
     // at the tenth. A second call while a pass runs returns at once.
     QCoro::Task<void> processDeletionQueue(std::shared_ptr<AppDatabase> database);
 
+    // ---- pulls (cloud_sync_service_pull.cpp)
+    //
+    // Each runs to its end: a table that fails is logged and the next one
+    // follows; only a failure of the opening push-queue pass reaches the
+    // caller of the two syncs.
+
+    // Rows per request of a paged select.
+    static constexpr int kPullPageSize = 1000;
+    // Intervention ids per request of the intervention children.
+    static constexpr int kPullChunkSize = 150;
+
+    // Sends the push queue, then pulls the company's 28 tables in order,
+    // then the release list; inside the tenant write guard's sync scope.
+    QCoro::Task<void> fullInitialSync(std::shared_ptr<AppDatabase> database, QString companyCode);
+    // Pulls the company row again (after a deletion request, its
+    // cancellation, or a change of sample data); inside the sync scope.
+    QCoro::Task<void> refreshLicense(std::shared_ptr<AppDatabase> database, QString companyCode);
+    // The operator's sync: the push queue, every company row, the release
+    // list; inside the sync scope.
+    QCoro::Task<void> syncCompaniesFromCloud(std::shared_ptr<AppDatabase> database);
+    // The operator's password hash from the cloud settings row; inside the
+    // sync scope.
+    QCoro::Task<void> pullSuperAdminSettings(std::shared_ptr<AppDatabase> database);
+    // The installer release list; relies on the caller's sync scope.
+    QCoro::Task<void> pullAppReleases(std::shared_ptr<AppDatabase> database);
+
 private:
+    // One run of pulls for one database and company: the table pulls and the
+    // machinery they share (cloud_sync_service_pull.cpp).
+    class TablePulls;
+    friend class TablePulls;
+
     // The outcome of one upsert or delete attempt.
     enum class UpsertOutcome {
         sent,         // the backend accepted it

@@ -206,6 +206,14 @@ QCoro::Task<HttpResponse> HttpClient::get(QUrl url, std::chrono::milliseconds ti
 QCoro::Task<HttpResponse> HttpClient::download(QUrl url, QString filePath, TransferProgress onProgress,
                                                std::chrono::milliseconds idleTimeout)
 {
+    DownloadOptions options;
+    options.onProgress = std::move(onProgress);
+    options.idleTimeout = idleTimeout;
+    co_return co_await download(std::move(url), std::move(filePath), std::move(options));
+}
+
+QCoro::Task<HttpResponse> HttpClient::download(QUrl url, QString filePath, DownloadOptions options)
+{
     requireOpen();
     const QFileInfo target(filePath);
     if (!QDir().mkpath(target.absolutePath())) {
@@ -222,33 +230,49 @@ QCoro::Task<HttpResponse> HttpClient::download(QUrl url, QString filePath, Trans
     // Bounds what Qt buffers ahead of us: the socket is read only as fast as
     // the file is written.
     reply->setReadBufferSize(4 * kStreamChunk);
-    const Watchdog watchdog(reply.get(), idleTimeout, true);
+    const Watchdog watchdog(reply.get(), options.idleTimeout, true);
 
     QByteArray errorBody;
     qint64 received = 0;
     bool writeFailed = false;
+    bool tooLarge = false;
     auto drain = [&] {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status < 200 || status >= 300) {
             appendBounded(errorBody, reply.get());
             return;
         }
-        while (reply->bytesAvailable() > 0 && !writeFailed) {
+        while (reply->bytesAvailable() > 0 && !writeFailed && !tooLarge) {
             const QByteArray chunk = reply->read(kStreamChunk);
+            if (options.maxBytes >= 0 && received + chunk.size() > options.maxBytes) {
+                tooLarge = true;
+                reply->abort();
+                return;
+            }
             if (file.write(chunk) != chunk.size()) {
                 writeFailed = true;
                 reply->abort();
                 return;
             }
             received += chunk.size();
-            if (onProgress) {
+            if (options.onChunk) {
+                options.onChunk(QByteArrayView(chunk));
+            }
+            if (options.onProgress) {
                 const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-                onProgress(received, length.isValid() ? length.toLongLong() : -1);
+                options.onProgress(received, length.isValid() ? length.toLongLong() : -1);
             }
         }
     };
     QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), drain);
     co_await reply.get();
+    if (tooLarge) {
+        file.cancelWriting();
+        throw ResponseTooLargeError(QStringLiteral("answer from %1 longer than %2 bytes")
+                                        .arg(url.toDisplayString(QUrl::RemoveQuery))
+                                        .arg(options.maxBytes)
+                                        .toStdString());
+    }
     if (writeFailed) {
         file.cancelWriting();
         throw LocalFileError(

@@ -4,8 +4,9 @@
 //
 // Outcomes: any HTTP status is an answer (HttpResponse, the caller judges the
 // status); a request that got no usable answer throws NoAnswerError; a local
-// file that cannot be read or written throws LocalFileError. Every failure is
-// thrown through the returned task, never at the call.
+// file that cannot be read or written throws LocalFileError; a download whose
+// body passes the caller's limit throws ResponseTooLargeError. Every failure
+// is thrown through the returned task, never at the call.
 //
 // A client destroyed while requests are under way aborts them: each awaiting
 // task ends with NoAnswerError (NetworkFailure). The tasks never touch the
@@ -15,6 +16,7 @@
 #include "core/cloud/backend_errors.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -59,11 +61,32 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A download body longer than DownloadOptions::maxBytes: the transfer was
+// stopped there and nothing was written to the target.
+class ResponseTooLargeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Streamed transfers fail when no byte moves for this long.
+inline constexpr std::chrono::milliseconds kTransferIdleTimeout{60000};
+
+// What a streamed download does besides writing its file.
+struct DownloadOptions {
+    // After each chunk written.
+    TransferProgress onProgress;
+    // Each chunk of a successful body as it is written (to hash it on the way).
+    std::function<void(QByteArrayView chunk)> onChunk;
+    // A successful body longer than this many bytes is cut off there
+    // (ResponseTooLargeError); no limit when negative.
+    qint64 maxBytes = -1;
+    std::chrono::milliseconds idleTimeout = kTransferIdleTimeout;
+};
+
 class HttpClient : public QObject {
     Q_OBJECT
 public:
-    // Streamed transfers fail when no byte moves for this long.
-    static constexpr std::chrono::milliseconds kDefaultIdleTimeout{60000};
+    static constexpr std::chrono::milliseconds kDefaultIdleTimeout = kTransferIdleTimeout;
 
     explicit HttpClient(QObject *parent = nullptr);
     // Aborts every request still under way (see above).
@@ -78,6 +101,8 @@ public:
     // is left untouched and the response carries the (bounded) error body.
     QCoro::Task<HttpResponse> download(QUrl url, QString filePath, TransferProgress onProgress = {},
                                        std::chrono::milliseconds idleTimeout = kDefaultIdleTimeout);
+    // The same with a chunk observer and a limit on the body's length.
+    QCoro::Task<HttpResponse> download(QUrl url, QString filePath, DownloadOptions options);
 
     // PUT of exactly size bytes read from source (open for reading, kept
     // alive by the caller until the task ends), sent with that Content-Length.

@@ -78,6 +78,7 @@ public:
 
     // A pass is running.
     bool isProcessing() const { return m_queueBusy; }
+    const std::shared_ptr<AppDatabase> &database() const { return m_database; }
     CloudFiles &files() { return *m_files; }
     const QString &documentsDir() const { return m_documentsDir; }
 

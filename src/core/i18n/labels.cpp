@@ -2,6 +2,8 @@
 // stored warehouse reasons.
 #include "core/i18n/labels.h"
 
+#include "features/technician/domain/entities/custom_activity_reason.h"
+#include "features/technician/domain/entities/technician_activity_type_x.h"
 #include "l10n/generated/app_localizations.h"
 
 #include <array>
@@ -171,21 +173,6 @@ constexpr LabelTable<TechnicianScreenId, 8> kTechnicianSections{{
 }};
 static_assert(coversEveryValueInOrder(kTechnicianSections));
 
-// Indexed by TechnicianActivityType.
-constexpr std::array<const char *, 10> kActivityItalianNames{
-    "Derattizzazione",
-    "Disinfestazione Adulticida",
-    "Disinfestazione Striscianti",
-    "Antilarvale",
-    "Disinfezione/Sanificazione",
-    "Monitoraggio",
-    "Monitoraggio Insetti Striscianti",
-    "Monitoraggio Insetti Volanti",
-    "Allontanamento Volatili",
-    "Altro",
-};
-static_assert(kActivityItalianNames.size() == EnumTraits<TechnicianActivityType>::names.size());
-
 } // namespace
 
 QString activityTypeLabel(const AppLocalizations &texts, TechnicianActivityType type)
@@ -249,19 +236,9 @@ QString technicianSectionLabel(const AppLocalizations &texts, TechnicianScreenId
     return labelOf(texts, kTechnicianSections, section);
 }
 
-QString technicianActivityItalianName(TechnicianActivityType type)
-{
-    return QString::fromUtf8(kActivityItalianNames[static_cast<std::size_t>(type)]);
-}
-
-QString stationReasonPrefix(TechnicianActivityType type)
-{
-    return technicianActivityItalianName(type) + QStringLiteral(": ");
-}
-
 QString warehouseReasonLabel(const AppLocalizations &texts, const QString &reason)
 {
-    const QString customActivity = QStringLiteral("Attività personalizzata: ");
+    const QString customActivity = CustomActivityReason::prefix();
     if (reason.startsWith(customActivity)) {
         return texts.warehouseReasonActivity(reason.mid(customActivity.size()));
     }
@@ -275,10 +252,10 @@ QString warehouseReasonLabel(const AppLocalizations &texts, const QString &reaso
         }
     }
     for (TechnicianActivityType type : enumValues<TechnicianActivityType>()) {
-        if (reason == QStringLiteral("Attività: ") + technicianActivityItalianName(type)) {
+        if (reason == TechnicianActivityTypeX::activityReason(type)) {
             return texts.warehouseReasonActivity(activityTypeLabel(texts, type));
         }
-        const QString prefix = stationReasonPrefix(type);
+        const QString prefix = TechnicianActivityTypeX::stationReasonPrefix(type);
         if (reason.startsWith(prefix)) {
             return activityTypeLabel(texts, type) + QStringLiteral(": ") + reason.mid(prefix.size());
         }

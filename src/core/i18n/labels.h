@@ -26,15 +26,9 @@ QString companyModuleLabel(const AppLocalizations &texts, CompanyModule module);
 QString officeSectionLabel(const AppLocalizations &texts, OfficeScreenId section);
 QString technicianSectionLabel(const AppLocalizations &texts, TechnicianScreenId section);
 
-// The Italian name of an activity type, as warehouse-movement reasons store it
-// ("Derattizzazione", "Monitoraggio Insetti Volanti", ...).
-QString technicianActivityItalianName(TechnicianActivityType type);
-// The stored reason's prefix of a station's stock discharge: the Italian name
-// followed by ": ".
-QString stationReasonPrefix(TechnicianActivityType type);
-
 // The label of a reason stored on a warehouse movement, in Italian by the
 // field work and the warehouse screens ("Carico: <note>", "<activity>:
 // <station>", "Attività personalizzata: <name>", ...); a reason in no known
-// form is returned unchanged.
+// form is returned unchanged. The reason texts of interventions are built by
+// the field work (features/technician/domain/entities).
 QString warehouseReasonLabel(const AppLocalizations &texts, const QString &reason);

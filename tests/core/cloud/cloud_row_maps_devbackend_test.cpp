@@ -131,6 +131,22 @@ QList<GoldenCase> goldenCases()
                                        .name = "Percorso vuoto",
                                        .technicianPathJson = "",
                                        .createdAt = at(14, 9, 30)};
+    // A path JSON written by hand: blanks, keys out of order, a whole "ts"
+    // with a fraction part, a null speed.
+    const AdulticideCampaign untidyPath{.id = 2023,
+                                        .companyCode = "ACME",
+                                        .name = "Percorso a mano",
+                                        .technicianPathJson =
+                                            R"([ {"lng": 9, "lat": 45, "ts": 1500.0, "spd": null}, )"
+                                            R"({"lat": 45.5, "lng": 9.25, "ts": 2500, "spd": 2} ])",
+                                        .createdAt = at(14, 9, 30)};
+    const auto unreadablePath = [](qint64 id, const QString &pathJson) {
+        return AdulticideCampaign{.id = id,
+                                  .companyCode = "ACME",
+                                  .name = "Percorso illeggibile",
+                                  .technicianPathJson = pathJson,
+                                  .createdAt = at(14, 9, 30)};
+    };
 
     // An article of the built-in defaults whose photo column holds photo.
     const auto articleWithPhoto = [](qint64 id, const QString &photo) {
@@ -205,6 +221,19 @@ QList<GoldenCase> goldenCases()
                                     {"started_at", null},
                                     {"completed_at", null},
                                     {"approved_at", null}};
+    // A campaign map that differs from campaignNulls in its id, name and path
+    // keys; an undefined path value leaves its key out (so the cloud keeps
+    // the path it has).
+    const auto campaignMap = [campaignNulls](qint64 id, const QString &name, const QJsonValue &encoded,
+                                             const QJsonValue &compressed) {
+        QJsonObject map = campaignNulls;
+        map.insert("id", id);
+        map.insert("name", name);
+        map.insert("technician_path_encoded", encoded);
+        map.insert("technician_path_points_gz", compressed);
+        return map;
+    };
+    const QJsonValue leftOut = QJsonValue::Undefined;
 
     return {
         {"client with password and language",
@@ -409,7 +438,7 @@ QList<GoldenCase> goldenCases()
           {"assigned_technician", "Tecnico ACME"},
           {"kml_remote_path", "ACME/campaign-kml/2020.kmz"},
           {"technician_path_encoded", "_p~iF~ps|U_ulLnnqC_mqNvxq`@"},
-          {"technician_path_points_gz", "<gzip of the path JSON>"},
+          {"technician_path_points_gz", kPathJson},
           {"length_meters", 1234.5},
           {"tracking_status", "completed"},
           {"approval_status", "pendingApproval"},
@@ -423,14 +452,24 @@ QList<GoldenCase> goldenCases()
         {"adulticide campaign with an empty recorded path: encodings of an empty path",
          "adulticide_campaigns", 2022,
          [=](CloudSyncService &s) { return s.pushAdulticideCampaign(emptyPath); },
-         [&] {
-             QJsonObject map = campaignNulls;
-             map.insert("id", 2022);
-             map.insert("name", "Percorso vuoto");
-             map.insert("technician_path_encoded", "");
-             map.insert("technician_path_points_gz", "<gzip of []>");
-             return map;
-         }()},
+         campaignMap(2022, "Percorso vuoto", "", "[]")},
+        {"adulticide campaign with a hand-written path: both encodings of the points it holds",
+         "adulticide_campaigns", 2023,
+         [=](CloudSyncService &s) { return s.pushAdulticideCampaign(untidyPath); },
+         campaignMap(2023, "Percorso a mano", "_atqG_y|u@_t`Boyo@",
+                     R"([{"lat":45.0,"lng":9.0,"ts":1500},{"lat":45.5,"lng":9.25,"ts":2500,"spd":2.0}])")},
+        {"adulticide campaign whose path is not a path JSON: both encodings left out", "adulticide_campaigns",
+         2024,
+         [=](CloudSyncService &s) {
+             return s.pushAdulticideCampaign(unreadablePath(2024, R"([{"lat":45.0,"ts":1500}])"));
+         },
+         campaignMap(2024, "Percorso illeggibile", leftOut, leftOut)},
+        {"adulticide campaign whose path lies beyond any polyline: both encodings left out",
+         "adulticide_campaigns", 2025,
+         [=](CloudSyncService &s) {
+             return s.pushAdulticideCampaign(unreadablePath(2025, R"([{"lat":1.0e6,"lng":9.0,"ts":1500}])"));
+         },
+         campaignMap(2025, "Percorso illeggibile", leftOut, leftOut)},
         {"ticket",
          "tickets",
          2040,
@@ -697,6 +736,20 @@ QList<GoldenCase> goldenCases()
         {"article whose photo path has no extension: no photo", "article_catalog_items", 2102,
          [=](CloudSyncService &s) { return s.pushArticle(articleWithPhoto(2102, "photo_without_ext")); },
          articleWithoutPhotoMap(2102)},
+        {"article whose code holds a character beyond the basic plane: the name its upload uses",
+         "article_catalog_items", 2103,
+         [=](CloudSyncService &s) {
+             ArticleCatalogItem item = articleWithPhoto(2103, "/home/u/Documents/art_1.jpg");
+             item.code = QStringLiteral("TOPO\U0001F400");
+             return s.pushArticle(item);
+         },
+         [&] {
+             // One "_" for each UTF-16 unit of the rat, as the upload names it.
+             QJsonObject map = articleWithoutPhotoMap(2103);
+             map.insert("code", QStringLiteral("TOPO\U0001F400"));
+             map.insert("photo_placeholder", "ACME/article-photos/TOPO__.jpg");
+             return map;
+         }()},
         {"client contract station",
          "client_contract_stations",
          2110,
@@ -999,11 +1052,12 @@ TEST_F(CloudRowMapsTest, EveryPushSendsItsGoldenMapAndTheCloudTakesIt)
         SCOPED_TRACE(c.name);
         QJsonObject payload = queued.value(c.table + '/' + QString::number(c.id));
         QJsonObject expected = c.expected;
-        // The compressed path is checked by what it holds.
+        // The compressed path is checked by what it holds: the golden value
+        // is the path JSON inside the gzip.
         if (expected.value("technician_path_points_gz").isString()) {
             const QByteArray json = gunzip(
                 QByteArray::fromBase64(payload.value("technician_path_points_gz").toString().toLatin1()));
-            EXPECT_EQ(json, c.id == 2020 ? kPathJson.toUtf8() : QByteArrayLiteral("[]"));
+            EXPECT_EQ(json, expected.value("technician_path_points_gz").toString().toUtf8());
             payload.remove("technician_path_points_gz");
             expected.remove("technician_path_points_gz");
         }

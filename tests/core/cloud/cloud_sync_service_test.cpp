@@ -1,6 +1,6 @@
 // The cloud sync service without a backend: the one service of the provider
-// container over the backend client and the database, and a push made
-// without waiting whose failure reaches the uncaught-error hook.
+// container over the backend client, the file queue and the database, and a
+// push made without waiting whose failure reaches the uncaught-error hook.
 #include "core/cloud/backend_client_setup.h"
 #include "core/cloud/cloud_sync_service_provider.h"
 #include "core/diagnostics/uncaught_errors.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-TEST(CloudSyncServiceTest, OneServicePerContainerOverTheBackendClientAndTheDatabase)
+TEST(CloudSyncServiceTest, OneServicePerContainerOverTheBackendClientTheFileQueueAndTheDatabase)
 {
     QStandardPaths::setTestModeEnabled(true);
     FakeCredentialStore store;
@@ -27,6 +27,8 @@ TEST(CloudSyncServiceTest, OneServicePerContainerOverTheBackendClientAndTheDatab
     EXPECT_EQ(container.read(cloudSyncServiceProvider).get(), service.get());
     EXPECT_EQ(&service->backendClient(), container.read(supabaseClientProvider).value().get());
     EXPECT_EQ(service->database().get(), container.read(appDatabaseProvider).get());
+    EXPECT_EQ(service->fileQueue().get(), container.read(supabaseStorageServiceProvider).get());
+    EXPECT_EQ(service->fileQueue()->database(), service->database());
     container.dispose();
     QStandardPaths::setTestModeEnabled(false);
 }

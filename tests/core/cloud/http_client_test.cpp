@@ -202,6 +202,38 @@ TEST_F(HttpClientTest, FailedDownloadLeavesTheTargetAsItWas)
     }
 }
 
+TEST_F(HttpClientTest, DownloadWithALimitStopsALongerBodyAndShowsEachChunk)
+{
+    // The 20 MB object, limited to exactly its size and to one byte less.
+    for (const qint64 limit : {kFileSize, kFileSize - 1}) {
+        SCOPED_TRACE(limit);
+        const QString target = path("limited/file.bin");
+        QDir().mkpath(path("limited"));
+        QFile::remove(target);
+        QCryptographicHash seen(QCryptographicHash::Sha256);
+        qint64 seenBytes = 0;
+        DownloadOptions options;
+        options.maxBytes = limit;
+        options.onChunk = [&](QByteArrayView chunk) {
+            seen.addData(chunk);
+            seenBytes += chunk.size();
+        };
+        if (limit == kFileSize) {
+            EXPECT_EQ(awaitTask(http.download(server.url("/object"), target, std::move(options))).status,
+                      200);
+            EXPECT_EQ(seenBytes, kFileSize);
+            EXPECT_EQ(seen.result(), patternHash(kFileSize));
+            EXPECT_EQ(fileHash(target), patternHash(kFileSize));
+        } else {
+            EXPECT_THROW(awaitTask(http.download(server.url("/object"), target, std::move(options))),
+                         ResponseTooLargeError);
+            EXPECT_LE(seenBytes, limit);
+            // Nothing is written, not even a part.
+            EXPECT_TRUE(QDir(path("limited")).entryList(QDir::Files).isEmpty());
+        }
+    }
+}
+
 TEST_F(HttpClientTest, RefusedUploadIsAnAnswerWithItsStatus)
 {
     QBuffer body;

@@ -6,6 +6,9 @@
 // container.
 #pragma once
 
+// officeShellTabIndexProvider is with the other shells' section state.
+#include "core/router/shell_navigation.h"
+
 #include "core/providers/providers.h"
 #include "core/session/session_providers.h"
 #include "features/office/presentation/providers/mapped_stream.h"
@@ -79,8 +82,3 @@ inline const StreamProviderFamily<std::optional<Technician>, qint64> technicianB
         return query.watchSingleOrNull();
     },
     {.name = "technicianByIdProvider"});
-
-// The index of the office section the shell shows, among the sections it
-// shows; logout sets it back to 0.
-inline const StateProvider<int> officeShellTabIndexProvider([](Ref) { return 0; },
-                                                            {.name = "officeShellTabIndexProvider"});

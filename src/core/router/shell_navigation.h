@@ -1,0 +1,40 @@
+// The section each role's home shows, kept outside the shells so that logout
+// can send every shell back to its first section without knowing the
+// shells, and the guided tour can switch sections. Each shell reads and
+// writes its own; the forced logout leaves them as they are.
+#pragma once
+
+#include "core/providers/state_provider.h"
+
+#include <optional>
+
+// The selected office section (an index among the sections the office shell
+// shows), 0 at first.
+inline const StateProvider<int> officeShellTabIndexProvider([](Ref) { return 0; },
+                                                            {.name = "officeShellTabIndexProvider"});
+
+// The selected section of the technician's home, 0 at first.
+inline const StateProvider<int> technicianShellTabIndexProvider([](Ref) { return 0; },
+                                                                {.name = "technicianShellTabIndexProvider"});
+
+// The selected operator section, 0 at first.
+inline const StateProvider<int> superAdminShellTabIndexProvider([](Ref) { return 0; },
+                                                                {.name = "superAdminShellTabIndexProvider"});
+
+// The tabs of the client portal, in the order of its tab bar.
+enum class ClientTabId {
+    anagrafica,
+    storico,
+    supporto,
+    campagne,
+    documentale,
+    sicurezza,
+    compliance,
+    impostazioni
+};
+
+// A request to the mounted client portal to show a tab; the portal sets it
+// back to none once it has handled it. None at first.
+inline const StateProvider<std::optional<ClientTabId>>
+    clientTabRequestProvider([](Ref) { return std::optional<ClientTabId>(); },
+                             {.name = "clientTabRequestProvider"});

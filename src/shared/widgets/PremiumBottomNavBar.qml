@@ -1,0 +1,182 @@
+// The bottom navigation of the narrow frame: 64 high on the dark gradient
+// with a shadow cast upwards. Up to five destinations show as entries; with
+// six or more, the first four and an overflow entry ("more") that opens a
+// sheet listing the rest. The highlighted entry carries the orange
+// indicator; icons and labels are white when highlighted, muted otherwise.
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Vantoro.Theme
+import Vantoro.Widgets
+
+Item {
+    id: root
+
+    // [{icon: <icon name>, label: <text>}, ...]
+    property var destinations: []
+    property int selectedIndex: 0
+    property string moreText
+    signal selected(int index)
+
+    readonly property int count: destinations.length
+    readonly property int highlightedEntry: ShellChrome.highlightedEntry(selectedIndex, count)
+    readonly property alias overflowSheet: sheet
+
+    implicitHeight: ShellChrome.bottomBarHeight
+
+    // The shadow cast upwards.
+    Rectangle {
+        anchors.bottom: parent.top
+        width: parent.width
+        height: 12
+        gradient: Gradient {
+            GradientStop { position: 0; color: "transparent" }
+            GradientStop { position: 1; color: AppTheme.withOpacity(AppTheme.darkGradientStart, 0.18) }
+        }
+    }
+
+    DarkGradient {
+        anchors.fill: parent
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Repeater {
+            model: ShellChrome.bottomEntries(root.count)
+
+            delegate: AbstractButton {
+                id: entry
+
+                required property var modelData
+                readonly property int entryIndex: modelData.index
+                readonly property bool isOverflow: modelData.overflow
+                readonly property bool highlighted: entryIndex === root.highlightedEntry
+                readonly property color tint: highlighted ? "white" : AppTheme.mutedOnDark
+
+                objectName: isOverflow ? "bottomOverflow" : "bottomEntry" + entryIndex
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                onClicked: {
+                    if (ShellChrome.opensOverflowSheet(entryIndex, root.count))
+                        sheet.open();
+                    else
+                        root.selected(entryIndex);
+                }
+
+                background: null
+                contentItem: Item {
+                    Rectangle {
+                        id: indicator
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        y: 8
+                        width: 52
+                        height: 28
+                        radius: 14
+                        color: AppTheme.accentOrange
+                        visible: entry.highlighted
+                    }
+                    AppIcon {
+                        anchors.centerIn: indicator
+                        name: entry.isOverflow ? "more_horiz" : root.destinations[entry.entryIndex].icon
+                        size: 22
+                        color: entry.tint
+                    }
+                    Label {
+                        anchors.top: indicator.bottom
+                        anchors.topMargin: 4
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: parent.width - 4
+                        horizontalAlignment: Text.AlignHCenter
+                        elide: Text.ElideRight
+                        text: entry.isOverflow ? root.moreText : root.destinations[entry.entryIndex].label
+                        font.pixelSize: 11
+                        font.weight: entry.highlighted ? Font.DemiBold : Font.Medium
+                        color: entry.tint
+                    }
+                }
+            }
+        }
+    }
+
+    // The overflow sheet: a white panel from the bottom with rounded top
+    // corners and a drag handle, one entry per folded destination.
+    Drawer {
+        id: sheet
+        objectName: "overflowSheet"
+        parent: root.Window.window ? root.Window.window.contentItem : root
+        edge: Qt.BottomEdge
+        width: parent ? parent.width : 0
+        height: sheetColumn.implicitHeight + 8
+        padding: 0
+        background: Rectangle {
+            color: "white"
+            radius: 20
+            // Square bottom corners.
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 20
+                color: "white"
+            }
+        }
+
+        ColumnLayout {
+            id: sheetColumn
+            width: parent.width
+            spacing: 0
+
+            Rectangle {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 10
+                Layout.bottomMargin: 8
+                width: 36
+                height: 4
+                radius: 2
+                color: "#C4C4C4"
+            }
+
+            Repeater {
+                model: ShellChrome.overflowIndices(root.count)
+
+                delegate: ItemDelegate {
+                    id: sheetEntry
+
+                    required property int modelData
+                    readonly property bool isSelected: modelData === root.selectedIndex
+
+                    objectName: "sheetEntry" + modelData
+                    Layout.fillWidth: true
+                    highlighted: isSelected
+                    onClicked: {
+                        sheet.close();
+                        root.selected(modelData);
+                    }
+                    contentItem: RowLayout {
+                        spacing: 16
+                        AppIcon {
+                            name: root.destinations[sheetEntry.modelData].icon
+                            size: 22
+                            color: AppTheme.navy
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            text: root.destinations[sheetEntry.modelData].label
+                            elide: Text.ElideRight
+                            font.pixelSize: 15
+                            font.bold: sheetEntry.isSelected
+                            color: AppTheme.navy
+                        }
+                    }
+                    background: Rectangle {
+                        color: sheetEntry.isSelected ? AppTheme.withOpacity(AppTheme.navy, 0.08) : "transparent"
+                    }
+                }
+            }
+        }
+    }
+}

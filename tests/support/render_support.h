@@ -1,0 +1,77 @@
+// Helpers of the render tests (which define VANTORO_RENDER_DIR): a window's picture saved under
+// <build>/renders/, finding items by object name, clicking them.
+#pragma once
+
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace render_support {
+
+// Grabs the window and writes it to <build>/renders/<name>.png.
+inline QImage saveRender(QQuickWindow *window, const QString &name)
+{
+    // Let transitions and deferred layouts settle before the picture.
+    QTest::qWait(350);
+    const QImage picture = window->grabWindow();
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_TRUE(QDir().mkpath(QStringLiteral(VANTORO_RENDER_DIR)));
+    const QString path = QStringLiteral(VANTORO_RENDER_DIR "/") + name + QStringLiteral(".png");
+    EXPECT_TRUE(picture.save(path));
+    std::cout << "rendered " << path.toStdString() << std::endl;
+    return picture;
+}
+
+// The item of that name in the visual tree under `root` (delegates of
+// repeaters and views are not always QObject children), or nullptr.
+inline QQuickItem *findItem(QQuickItem *root, const QString &objectName)
+{
+    if (!root) {
+        return nullptr;
+    }
+    if (root->objectName() == objectName) {
+        return root;
+    }
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findItem(child, objectName)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+inline QQuickItem *findItem(QQuickWindow *window, const QString &objectName)
+{
+    return findItem(window->contentItem()->parentItem() ? window->contentItem()->parentItem()
+                                                        : window->contentItem(),
+                    objectName);
+}
+
+inline QQuickItem *item(QQuickWindow *window, const QString &objectName)
+{
+    QQuickItem *found = findItem(window, objectName);
+    EXPECT_TRUE(found) << objectName.toStdString();
+    return found;
+}
+
+inline void click(QQuickWindow *window, QQuickItem *item)
+{
+    ASSERT_TRUE(item);
+    QTest::mouseClick(window, Qt::LeftButton, {},
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+// Resizes the window and waits until the content item has the new size.
+inline void resize(QQuickWindow *window, QSize size)
+{
+    window->resize(size);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->contentItem()->size() == QSizeF(size); }, 5000));
+    QTest::qWait(50);
+}
+
+} // namespace render_support

@@ -1,0 +1,18 @@
+// Finds texts that a page shows badly: cut off (elided, wider or taller than
+// their box, outside a clipping parent or the window) or overlapping another
+// text or the logo. Used by the render tests of pages in every language.
+#pragma once
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRectF>
+#include <QStringList>
+
+// One line per problem found among the visible texts under `root`; empty
+// when every text shows whole and apart from the others.
+QStringList textLayoutProblems(QQuickItem *root);
+// Waits until the window's page is still: no animation of its QML running
+// (a Behavior's included) and no layout waiting to be polished. The check
+// above looks at the end state, not at a label half-way through its move.
+// False when the page still moved after `timeoutMs`.
+bool waitUntilSettled(QQuickWindow *window, int timeoutMs = 5000);
