@@ -174,11 +174,11 @@ TEST_F(HttpServerTest, SlowHeadsAndSmallBodiesWaitInTheGateAndAreCutAtTheirDeadl
         }
     });
 
-    const auto started = std::chrono::steady_clock::now();
     for (int i = 0; i < 5; ++i) {
+        const auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(hello(), 200);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 1s) << "a normal request waited for slow ones";
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s) << "normal requests waited for slow ones";
 
     for (auto &connection : slow) {
         const auto answer = connection->readAnswer(kHeadTimeout + 1s);

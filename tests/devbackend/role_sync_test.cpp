@@ -1,14 +1,14 @@
 // The program's own sync against the stand-in's role policies, for each role:
-// signed in as the program signs in, it reads every table the way the pulls
-// do (the company filter, pages ordered by id descending, the intervention
-// children by intervention id) and receives exactly its part, and its own
-// writes go out through the program's push operations and deletions, all
-// accepted. A client's pull leaves out the office's password; a copy of a
-// row older than the cloud's still lands, keeping the columns the role does
-// not own.
+// signed in as the program signs in, its full sync brings exactly its part
+// into a device's database without a refused table, and so do reads shaped
+// like the pulls (the company filter, pages ordered by id descending, the
+// intervention children by intervention id); its own writes go out through
+// the program's push operations and deletions, all accepted. A client's pull leaves out the office's
+// password; a copy of a row older than the cloud's still lands, keeping the columns the role does not own.
 #include "core/cloud/cloud_sync_fixture.h"
 
 #include "core/cloud/table_query.h"
+#include "core/database/database_test_support.h"
 
 #include <map>
 #include <set>
@@ -61,6 +61,52 @@ bool isInterventionChild(const std::string &table)
 }
 
 using RowIds = std::map<std::string, std::set<qint64>>;
+
+// What the sync of the office or a technician brings: the whole company.
+const RowIds kCompanyRows = {
+    {"clients", {1002, 1003}},
+    {"client_contract_stations", {1015}},
+    {"technicians", {1001, 1004}},
+    {"technician_attendances", {1040}},
+    {"technician_expenses", {1041}},
+    {"interventions", {1010, 1011}},
+    {"intervention_activities", {1012, 1112}},
+    {"custom_activity_types", {1014}},
+    {"intervention_stations", {1013}},
+    {"warehouse_stock_items", {1016}},
+    {"warehouse_movements", {1042}},
+    {"tickets", {1018}},
+    {"ticket_messages", {1043}},
+    {"adulticide_campaigns", {1021}},
+    {"larvicide_campaigns", {1020}},
+    {"larvicide_points", {1044}},
+    {"article_categories", {1028}},
+    {"article_catalog_items", {1017}},
+    {"client_documents", {1019}},
+    {"company_material_safety_sheets", {1026}},
+    {"company_branding_settings", {1024}},
+    {"company_attendance_settings", {1022}},
+    {"company_certifications", {1025}},
+    {"company_vehicles", {1027}},
+    {"company_payroll_settings", {1029}},
+    {"company_holidays", {1023}},
+};
+
+// What a client's sync brings: its client's rows and its portal's.
+const RowIds kClientRows = {
+    {"clients", {1002}},
+    {"interventions", {1010}},
+    {"intervention_activities", {1012}},
+    {"intervention_stations", {1013}},
+    {"adulticide_campaigns", {1021}},
+    {"larvicide_campaigns", {1020}},
+    {"larvicide_points", {1044}},
+    {"article_catalog_items", {1017}},
+    {"client_documents", {1019}},
+    {"company_material_safety_sheets", {1026}},
+    {"company_branding_settings", {1024}},
+    {"company_certifications", {1025}},
+};
 
 class RoleSyncTest : public CloudSyncFixture {
 protected:
@@ -241,34 +287,7 @@ TEST_F(RoleSyncTest, ATechnicianPullsItsCompanyAndItsFieldWorkLands)
     signInTechnician();
     const RowIds pulled = pullAll();
     // The whole company, and nothing of another.
-    const RowIds expected = {
-        {"clients", {1002, 1003}},
-        {"client_contract_stations", {1015}},
-        {"technicians", {1001, 1004}},
-        {"technician_attendances", {1040}},
-        {"technician_expenses", {1041}},
-        {"interventions", {1010, 1011}},
-        {"intervention_activities", {1012, 1112}},
-        {"custom_activity_types", {1014}},
-        {"intervention_stations", {1013}},
-        {"warehouse_stock_items", {1016}},
-        {"warehouse_movements", {1042}},
-        {"tickets", {1018}},
-        {"ticket_messages", {1043}},
-        {"adulticide_campaigns", {1021}},
-        {"larvicide_campaigns", {1020}},
-        {"larvicide_points", {1044}},
-        {"article_categories", {1028}},
-        {"article_catalog_items", {1017}},
-        {"client_documents", {1019}},
-        {"company_material_safety_sheets", {1026}},
-        {"company_branding_settings", {1024}},
-        {"company_attendance_settings", {1022}},
-        {"company_certifications", {1025}},
-        {"company_vehicles", {1027}},
-        {"company_payroll_settings", {1029}},
-        {"company_holidays", {1023}},
-    };
+    const RowIds &expected = kCompanyRows;
     EXPECT_EQ(pulled, expected);
     EXPECT_TRUE(pulledLicense().value("admin_password").isString());
 
@@ -419,20 +438,7 @@ TEST_F(RoleSyncTest, AClientPullsOnlyItsPartAndItsOwnWritesLand)
     signInClient();
     const RowIds pulled = pullAll();
     // Its client's rows, and the company rows of its portal.
-    const RowIds expected = {
-        {"clients", {1002}},
-        {"interventions", {1010}},
-        {"intervention_activities", {1012}},
-        {"intervention_stations", {1013}},
-        {"adulticide_campaigns", {1021}},
-        {"larvicide_campaigns", {1020}},
-        {"larvicide_points", {1044}},
-        {"article_catalog_items", {1017}},
-        {"client_documents", {1019}},
-        {"company_material_safety_sheets", {1026}},
-        {"company_branding_settings", {1024}},
-        {"company_certifications", {1025}},
-    };
+    const RowIds &expected = kClientRows;
     EXPECT_EQ(pulled, expected);
     const QJsonObject license = pulledLicense();
     EXPECT_EQ(license.value("company_name").toString(), "Company ACME");
@@ -537,6 +543,65 @@ TEST_F(RoleSyncTest, TheOfficeAndTheOperatorKeepFullAccess)
                                                      .remoteStoragePath = "PLATFORM/app-releases/setup.exe",
                                                      .uploadedAt = at(14, 8)})));
     expectNothingQueued();
+}
+
+TEST_F(RoleSyncTest, EachRolesFullSyncBringsItsPartAndNoTableIsRefused)
+{
+    const struct {
+        const char *role;
+        std::string email;
+        QString password;
+        const RowIds &rows;
+        bool receivesOfficePassword;
+    } cases[] = {
+        {"office", devbackend_testing::officeEmail("ACME"), "office-pass-ACME", kCompanyRows, true},
+        {"technician", devbackend_testing::technicianEmail("ACME"), "technician-pass-ACME", kCompanyRows,
+         true},
+        {"client", devbackend_testing::clientEmail("ACME"), "client-pass-ACME", kClientRows, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.role);
+        // A device of its own: a fresh database, client and sync service.
+        const auto device = std::make_shared<AppDatabase>(dir.filePath(QString(c.role) + ".sqlite"));
+        const auto backend =
+            std::make_shared<BackendClient>(QUrl(QString::fromStdString(api().env().url)),
+                                            QString::fromStdString(api().env().publishableKey), store);
+        backend->setRequestTimeout(std::chrono::seconds(5));
+        const auto sync = CloudSyncService::create(backend, device);
+        ASSERT_EQ(awaitTask(signInService(sync, kCompany, QString::fromStdString(c.email), c.password)),
+                  CloudSessionState::active);
+
+        for (int round = 0; round < 2; ++round) {
+            MessageCapture capture;
+            awaitTask(sync->fullInitialSync(device, kCompany));
+            const QStringList lines = capture.lines();
+            EXPECT_TRUE(lines.join('\n').contains(QStringLiteral("✓ PULL \"company_holidays\" completato.")));
+            for (const QString &line : lines) {
+                EXPECT_FALSE(line.contains(QStringLiteral("✗"))) << line.toStdString();
+            }
+        }
+        // What the device holds of the company's rows (it may hold its own
+        // seed rows beside them).
+        for (const auto &[table, companyIds] : kCompanyRows) {
+            std::set<qint64> held;
+            for (const SqlRow &row :
+                 awaitTask(device->customSelect(QString::fromStdString("SELECT id FROM " + table)))) {
+                const qint64 id = std::get<qint64>(row.value(QStringLiteral("id")));
+                if (companyIds.count(id) != 0) {
+                    held.insert(id);
+                }
+            }
+            const auto expected = c.rows.find(table);
+            EXPECT_EQ(held, expected == c.rows.end() ? std::set<qint64>() : expected->second) << table;
+        }
+        const QList<SqlRow> license = awaitTask(device->customSelect(
+            QStringLiteral("SELECT admin_password FROM company_licenses WHERE company_code = 'ACME'")));
+        ASSERT_EQ(license.size(), 1);
+        EXPECT_EQ(!isSqlNull(license.first().value(QStringLiteral("admin_password"))),
+                  c.receivesOfficePassword);
+        awaitTask(sync->signOutCloud());
+        device->close();
+    }
 }
 
 } // namespace
