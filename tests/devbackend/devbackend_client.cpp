@@ -34,6 +34,7 @@ std::optional<DevBackendEnv> DevBackendEnv::load()
     env.operatorEmail = values["VANTORO_OPERATOR_EMAIL"];
     env.operatorPassword = values["VANTORO_DEVBACKEND_OPERATOR_PASSWORD"];
     env.controlEnabled = values["VANTORO_DEVBACKEND_CONTROL"] == "1";
+    env.serverPid = std::atoi(values["VANTORO_DEVBACKEND_PID"].c_str());
     return env;
 }
 

@@ -26,6 +26,7 @@ struct DevBackendEnv {
     std::string operatorEmail;
     std::string operatorPassword;
     bool controlEnabled = false;
+    int serverPid = 0; // VANTORO_DEVBACKEND_PID, the server process
 
     // Fails the calling test (and returns nullopt) when the stand-in is not running.
     static std::optional<DevBackendEnv> load();

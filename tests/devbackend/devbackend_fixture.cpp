@@ -62,6 +62,16 @@ void DevBackendTest::signInTechnicianOf(const std::string &code)
     ASSERT_FALSE(m_client->signIn(technicianEmail(code), "technician-pass-" + code, code).empty());
 }
 
+void DevBackendTest::signInClientOf(const std::string &code)
+{
+    ASSERT_FALSE(m_client->signIn(clientEmail(code), "client-pass-" + code, code).empty());
+}
+
+void DevBackendTest::signInOfficeOf(const std::string &code)
+{
+    ASSERT_FALSE(m_client->signIn(officeEmail(code), "office-pass-" + code, code).empty());
+}
+
 void DevBackendTest::seed(const std::string &table, const QJsonArray &rows)
 {
     const HttpResult result = m_operator->post("/rest/v1/" + table, rows);

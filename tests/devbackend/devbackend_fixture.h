@@ -29,8 +29,11 @@ protected:
     // A company registry row, a technician and a client of that company, each
     // with a sign-in whose password is "<role>-pass-<code>".
     void seedCompany(const std::string &code, qint64 idBase);
-    // Signs api() in as the technician that seedCompany created.
+    // Signs api() in as the technician, the client or the office that
+    // seedCompany created.
     void signInTechnicianOf(const std::string &code);
+    void signInClientOf(const std::string &code);
+    void signInOfficeOf(const std::string &code);
 
     std::optional<DevBackendClient> m_client;
     std::optional<DevBackendClient> m_operator;

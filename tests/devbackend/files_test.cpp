@@ -26,7 +26,7 @@ protected:
     void prepare() override
     {
         ASSERT_NO_FATAL_FAILURE(seedCompany("A", 100));
-        signInTechnicianOf("A");
+        signInOfficeOf("A");
     }
 
     static HttpResult files(DevBackendClient &client, const QString &action, const QString &bucket,

@@ -1,6 +1,7 @@
-// Company isolation of the stand-in: a signed-in user of company A reads no
-// row of company B and cannot write one, whatever filter it sends; the
-// operator sees every company; a signed-out caller sees nothing.
+// Company isolation of the stand-in: a signed-in user of company A (its
+// office, which may do anything within A) reads no row of company B and
+// cannot write one, whatever filter it sends; the operator sees every
+// company; a signed-out caller sees nothing.
 #include "devbackend/devbackend_fixture.h"
 
 using namespace devbackend_testing;
@@ -21,7 +22,7 @@ protected:
                         QJsonObject{{"id", 211}, {"intervention_id", 210}, {"activity_type", "altro"}}});
         seed("company_payroll_settings",
              QJsonArray{QJsonObject{{"id", 220}, {"company_code", "B"}, {"night_percent", 30.0}}});
-        signInTechnicianOf("A");
+        signInOfficeOf("A");
     }
 
     QJsonObject operatorRow(const std::string &table, qint64 id)

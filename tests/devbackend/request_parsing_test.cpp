@@ -118,10 +118,11 @@ TEST(Numbers, CaseMappingTouchesOnlyAsciiLetters)
     const TableInfo table{"t", {{"id", "bigint"}}, {"id"}};
     for (const char *count :
          {"99999999999999999999", "9223372036854775808", "\xd9\xa1", "-1", "1000000000000"}) {
-        EXPECT_THROW(RestQuery(table, QueryParams{{"limit", count}}), RestError) << count;
-        EXPECT_THROW(RestQuery(table, QueryParams{{"offset", count}}), RestError) << count;
+        EXPECT_THROW(RestQuery(table, QueryParams{{"limit", count}}, RequestRole::Api), RestError) << count;
+        EXPECT_THROW(RestQuery(table, QueryParams{{"offset", count}}, RequestRole::Api), RestError) << count;
     }
-    EXPECT_EQ(RestQuery(table, QueryParams{{"limit", "999999999999"}}).limit(), 999999999999LL);
+    EXPECT_EQ(RestQuery(table, QueryParams{{"limit", "999999999999"}}, RequestRole::Api).limit(),
+              999999999999LL);
 }
 
 TEST(Numbers, JsonNumbersMustBeWholeAndFit)

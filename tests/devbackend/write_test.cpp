@@ -14,7 +14,7 @@ protected:
     void prepare() override
     {
         ASSERT_NO_FATAL_FAILURE(seedCompany("A", 100));
-        signInTechnicianOf("A");
+        signInOfficeOf("A");
     }
 
     QJsonObject row(const std::string &table, qint64 id)

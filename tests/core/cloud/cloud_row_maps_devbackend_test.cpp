@@ -1036,6 +1036,8 @@ using CloudRowMapsTest = CloudSyncFixture;
 TEST_F(CloudRowMapsTest, EveryPushSendsItsGoldenMapAndTheCloudTakesIt)
 {
     signInOperator();
+    // The cloud takes an intervention's children only after their parent.
+    seed("interventions", QJsonArray{QJsonObject{{"id", 12}, {"company_code", "ACME"}, {"client_name", "-"}}});
     const QList<GoldenCase> cases = goldenCases();
     goOffline();
     for (const GoldenCase &c : cases) {

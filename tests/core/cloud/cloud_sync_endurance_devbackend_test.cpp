@@ -56,8 +56,8 @@ TEST_F(CloudSyncEnduranceTest, AKilledWriterLosesNoSavedWrite)
             qEnvironmentVariable("VANTORO_KILL_TEST_CHILD_LOG", QProcess::nullDevice()));
         child.start(PUSH_KILL_CHILD, {file, QString::fromStdString(api().env().url),
                                       QString::fromStdString(api().env().publishableKey), kCompany,
-                                      QString::fromStdString(devbackend_testing::technicianEmail("ACME")),
-                                      "technician-pass-ACME", QString::number(random.generate())});
+                                      QString::fromStdString(devbackend_testing::officeEmail("ACME")),
+                                      "office-pass-ACME", QString::number(random.generate())});
         ASSERT_TRUE(child.waitForStarted());
         ASSERT_TRUE(QTest::qWaitFor([&] { return child.canReadLine() || child.state() != QProcess::Running; },
                                     20000));
@@ -87,8 +87,8 @@ TEST_F(CloudSyncEnduranceTest, AKilledWriterLosesNoSavedWrite)
                                             QString::fromStdString(api().env().publishableKey), store);
         const auto restartedService = CloudSyncService::create(restartedClient, restarted);
         ASSERT_EQ(awaitTask(signInService(restartedService, kCompany,
-                                          QString::fromStdString(devbackend_testing::technicianEmail("ACME")),
-                                          "technician-pass-ACME")),
+                                          QString::fromStdString(devbackend_testing::officeEmail("ACME")),
+                                          "office-pass-ACME")),
                   CloudSessionState::active);
         awaitTask(restartedService->processPushQueue(restarted));
 
@@ -113,7 +113,7 @@ TEST_F(CloudSyncEnduranceTest, AKilledWriterLosesNoSavedWrite)
 
 TEST_F(CloudSyncEnduranceTest, TwentyFourHoursOfflineThenEveryWriteLandsOnceAndEveryDeleteLands)
 {
-    signInTechnician();
+    signInOffice();
     // Six rows the cloud has before the device goes offline.
     for (qint64 id = 7000; id < 7006; ++id) {
         ASSERT_TRUE(awaitTask(service->pushClient(clientRow(id, "prima"))));

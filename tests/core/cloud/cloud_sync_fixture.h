@@ -79,6 +79,15 @@ protected:
         service = CloudSyncService::create(client, database);
     }
 
+    // The office writes every table of its company; the tests of the push
+    // path and its queue push as the office.
+    void signInOffice()
+    {
+        ASSERT_EQ(awaitTask(signInService(service, kCompany,
+                                          QString::fromStdString(devbackend_testing::officeEmail("ACME")),
+                                          QStringLiteral("office-pass-ACME"))),
+                  CloudSessionState::active);
+    }
     void signInTechnician()
     {
         ASSERT_EQ(awaitTask(signInService(service, kCompany,

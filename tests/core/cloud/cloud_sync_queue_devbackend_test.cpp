@@ -43,7 +43,7 @@ protected:
     void prepare() override
     {
         CloudSyncFixture::prepare();
-        signInTechnician();
+        signInOffice();
     }
     bool waitForNoQueuedPushes()
     {

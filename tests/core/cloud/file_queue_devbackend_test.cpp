@@ -29,12 +29,12 @@ protected:
     {
         seedCompany("ACME", 1000);
         seedCompany("BORO", 2000);
-        signInTechnicianOf("ACME");
+        // The office stores files of every bucket.
+        signInOfficeOf("ACME");
         backend = std::make_shared<BackendClient>(QUrl(QString::fromStdString(api().env().url)),
                                                   QString::fromStdString(api().env().publishableKey), store);
         backend->setRequestTimeout(5s);
-        awaitTask(
-            signIn(backend, QString::fromStdString(technicianEmail("ACME")), "technician-pass-ACME", "ACME"));
+        awaitTask(signIn(backend, QString::fromStdString(officeEmail("ACME")), "office-pass-ACME", "ACME"));
         files = CloudFiles::forBackend(backend);
         service = newService();
     }

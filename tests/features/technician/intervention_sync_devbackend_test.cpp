@@ -3,6 +3,7 @@
 // an undone activity takes its movement out of the cloud again.
 #include "core/cloud/cloud_sync_fixture.h"
 
+#include "core/cloud/cloud_row_maps.h"
 #include "core/database/sync_id.h"
 #include "features/technician/data/repositories/intervention_repository_impl.h"
 
@@ -115,11 +116,17 @@ TEST_F(InterventionSyncTest, ADoneActivityReachesTheCloudWithStockAndMovementAnd
 
 TEST_F(InterventionSyncTest, AConfirmedStationAndAnEnrolledQrCodeReachTheCloud)
 {
-    // The stand-in's client of ACME, with a contracted trap whose code is not known yet.
+    // The stand-in's client of ACME, with a contracted trap whose code is not
+    // known yet, in the cloud as the office's device put it (a technician
+    // only enrols the code of a stored contract station).
     const qint64 clientId = 1002;
     const qint64 contractId = awaitTask(database->insert(ClientContractStationsCompanion::insert(
         clientId, TechnicianActivityType::monitoraggio, "T1", "Trappola cucina",
         {.companyCode = kCompany, .qrCodeValue = ""})));
+    const ClientContractStationsTable contracts;
+    const ClientContractStation contract =
+        awaitTask(database->select(contracts).where(contracts.id.equals(contractId)).getSingle());
+    seed("client_contract_stations", QJsonArray{CloudRowMaps::clientContractStation(contract)});
     const qint64 id = addIntervention(clientId);
     awaitTask(repo->ensureStationsSeeded(id, TechnicianActivityType::monitoraggio,
                                          [](const QString &n) { return QStringLiteral("Trappola ") + n; }));

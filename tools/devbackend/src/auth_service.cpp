@@ -55,8 +55,22 @@ const std::string &decoyHash()
 
 AuthService::AuthService(Database &database, const Settings &settings, const ServerClock &clock)
     : m_database(database), m_settings(settings), m_clock(clock), m_signer(settings.signingKey),
-      m_provisionFailures(settings.provisionMaxFailures, settings.provisionWindowSeconds)
+      m_emailFailures(settings.provisionMaxFailures, settings.provisionWindowSeconds),
+      m_addressFailures(settings.addressMaxFailures, settings.provisionWindowSeconds)
 {
+}
+
+bool AuthService::signInLimited(const std::string &emailKey, const std::string &address)
+{
+    const std::int64_t now = m_clock.nowSeconds();
+    return m_emailFailures.isLimited(emailKey, now) || m_addressFailures.isLimited(address, now);
+}
+
+void AuthService::recordSignInFailure(const std::string &emailKey, const std::string &address)
+{
+    const std::int64_t now = m_clock.nowSeconds();
+    m_emailFailures.recordFailure(emailKey, now);
+    m_addressFailures.recordFailure(address, now);
 }
 
 std::string AuthService::accountEmail(const std::string &companyCode, const std::string &loginEmail)
@@ -105,13 +119,19 @@ CallerResolution AuthService::resolveCaller(const httplib::Request &request)
         claims.value("sub").toString().toStdString(), claims.value("session_id").toString().toStdString(),
         claims.value("email").toString().toStdString(), claims.value("company_code").toString().toStdString(),
         claims.value("app_role").toString().toStdString()};
+    // The role is the account's as it is now (a new provisioning may have
+    // changed it since the token was issued).
     const PgResult session = m_database.connection().exec(
-        "SELECT 1 FROM auth.sessions WHERE id = $1::uuid AND user_id = $2::uuid AND revoked_at IS NULL",
-        {caller.sessionId, caller.userId});
+        "SELECT u.app_role, u.app_role NOT IN ('technician', 'client') OR auth.account_is_valid(u.id)"
+        " FROM auth.sessions s JOIN auth.users u ON u.id = s.user_id"
+        " WHERE s.id = $1::uuid AND s.user_id = $2::uuid AND s.revoked_at IS NULL AND u.company_code = $3",
+        {caller.sessionId, caller.userId, caller.companyCode});
     if (session.rows() == 0) {
         resolution.reason = "JWT session has ended";
         return resolution;
     }
+    caller.appRole = session.value(0, 0);
+    caller.mayAct = session.value(0, 1) == "t";
     resolution.state = CallerResolution::State::SignedIn;
     resolution.caller = std::move(caller);
     return resolution;
@@ -125,7 +145,7 @@ HttpReply AuthService::token(const httplib::Request &request)
     }
     const std::string grantType = queryValue(queryParams(request.target), "grant_type");
     if (grantType == "password") {
-        return passwordGrant(*body);
+        return passwordGrant(*body, request.remote_addr);
     }
     if (grantType == "refresh_token") {
         return refreshGrant(*body);
@@ -133,16 +153,23 @@ HttpReply AuthService::token(const httplib::Request &request)
     return authErrorReply(400, "unsupported_grant_type", "grant_type must be password or refresh_token");
 }
 
-HttpReply AuthService::passwordGrant(const QJsonObject &body)
+HttpReply AuthService::passwordGrant(const QJsonObject &body, const std::string &address)
 {
     const std::string email = lowerTrimmed(stringField(body, "email"));
     const std::string password = stringField(body, "password");
+    // The account e-mails are counted apart from the login e-mails of
+    // provision-user, so neither endpoint lends the other attempts.
+    const std::string emailKey = "account:" + email;
+    if (signInLimited(emailKey, address)) {
+        return authErrorReply(429, "over_request_rate_limit", "Too many failed sign-in attempts");
+    }
     PgConnection &connection = m_database.connection();
-    const PgResult account =
-        connection.exec("SELECT id, encrypted_password FROM auth.users WHERE email = $1", {email});
+    const PgResult account = connection.exec(
+        "SELECT id, encrypted_password, auth.account_is_valid(id) FROM auth.users WHERE email = $1", {email});
     const bool found = account.rows() == 1;
     const bool verified = passwordMatches(password, found ? account.value(0, 1) : decoyHash());
-    if (!found || !verified) {
+    if (!found || !verified || account.value(0, 2) != "t") {
+        recordSignInFailure(emailKey, address);
         return authErrorReply(400, "invalid_grant", "Invalid login credentials");
     }
     const std::string userId = account.value(0, 0);
@@ -178,6 +205,10 @@ HttpReply AuthService::refreshGrant(const QJsonObject &body)
             // A second use of a spent token means it leaked: end the session.
             tx.exec("UPDATE auth.sessions SET revoked_at = now() WHERE id = $1::uuid", {sessionId});
             return authErrorReply(400, "invalid_grant", "Invalid Refresh Token: Already Used");
+        }
+        if (tx.exec("SELECT auth.account_is_valid($1::uuid)", {found.value(0, 3)}).value(0, 0) != "t") {
+            // Deactivated, or its password changed: it signs in again or not at all.
+            return authErrorReply(400, "invalid_grant", "Invalid Refresh Token: Account No Longer Valid");
         }
         tx.exec("UPDATE auth.refresh_tokens SET used_at = now() WHERE token_hash = $1", {tokenHash});
         return openSession(tx, found.value(0, 3), sessionId);
@@ -262,12 +293,12 @@ std::optional<AuthService::Verified> AuthService::verifyOperator(const std::stri
     const std::string hash = stored.rows() == 1 ? stored.value(0, 0) : std::string();
     if (looksHashed(hash)) {
         if (passwordMatches(password, hash)) {
-            return Verified{"superAdmin", hash};
+            return Verified{"superAdmin", hash, std::nullopt};
         }
         return std::nullopt;
     }
     if (crypto::constantTimeEquals(crypto::sha256(password), crypto::sha256(m_settings.operatorPassword))) {
-        return Verified{"superAdmin", std::nullopt};
+        return Verified{"superAdmin", std::nullopt, std::nullopt};
     }
     return std::nullopt;
 }
@@ -278,14 +309,14 @@ std::optional<AuthService::Verified> AuthService::verifyCompanyLogin(const std::
 {
     // The same order as the program's own sign-in: the office administrator,
     // active technicians, clients.
-    const PgResult candidates =
-        m_database.connection().exec("SELECT 'office', admin_password FROM public.company_licenses"
-                                     " WHERE company_code = $1 AND lower(btrim(admin_email)) = $2 "
-                                     "UNION ALL SELECT 'technician', login_password FROM public.technicians"
-                                     " WHERE company_code = $1 AND lower(login_email) = $2 AND is_active "
-                                     "UNION ALL SELECT 'client', login_password FROM public.clients"
-                                     " WHERE company_code = $1 AND lower(login_email) = $2",
-                                     {companyCode, email});
+    const PgResult candidates = m_database.connection().exec(
+        "SELECT 'office', admin_password, id FROM public.company_licenses"
+        " WHERE company_code = $1 AND lower(btrim(admin_email)) = $2 "
+        "UNION ALL SELECT 'technician', login_password, id FROM public.technicians"
+        " WHERE company_code = $1 AND lower(login_email) = $2 AND is_active "
+        "UNION ALL SELECT 'client', login_password, id FROM public.clients"
+        " WHERE company_code = $1 AND lower(login_email) = $2",
+        {companyCode, email});
     bool tried = false;
     for (int row = 0; row < candidates.rows(); ++row) {
         const auto stored = candidates.optionalValue(row, 1);
@@ -294,7 +325,7 @@ std::optional<AuthService::Verified> AuthService::verifyCompanyLogin(const std::
         }
         tried = true;
         if (passwordMatches(password, *stored)) {
-            return Verified{candidates.value(row, 0), *stored};
+            return Verified{candidates.value(row, 0), *stored, candidates.value(row, 2)};
         }
     }
     if (!tried) {
@@ -312,11 +343,10 @@ HttpReply AuthService::provisionUser(const httplib::Request &request)
     const std::string email = lowerTrimmed(stringField(*body, "email"));
     const std::string password = stringField(*body, "password");
     const std::string companyCode = upperTrimmed(stringField(*body, "companyCode"));
-    const std::int64_t now = m_clock.nowSeconds();
     if (email.empty()) {
         return functionErrorReply(400, "invalid_request");
     }
-    if (m_provisionFailures.isLimited(email, now)) {
+    if (signInLimited(email, request.remote_addr)) {
         return functionErrorReply(429, "rate_limited");
     }
 
@@ -328,7 +358,7 @@ HttpReply AuthService::provisionUser(const httplib::Request &request)
         verified = verifyCompanyLogin(companyCode, email, password);
     }
     if (!verified) {
-        m_provisionFailures.recordFailure(email, now);
+        recordSignInFailure(email, request.remote_addr);
         return functionErrorReply(401, "invalid_credentials");
     }
 
@@ -336,19 +366,20 @@ HttpReply AuthService::provisionUser(const httplib::Request &request)
     const std::string authEmail = accountEmail(accountCompany, email);
     m_database.connection().exec(
         "INSERT INTO auth.users (email, encrypted_password, company_code, login_email, app_role, "
-        "source_secret)"
-        " VALUES ($1, $2, $3, $4, $5, $6)"
+        "source_secret, subject_id)"
+        " VALUES ($1, $2, $3, $4, $5, $6, $7::bigint)"
         " ON CONFLICT (company_code, login_email) DO UPDATE SET email = EXCLUDED.email,"
         " encrypted_password = EXCLUDED.encrypted_password, app_role = EXCLUDED.app_role,"
-        " source_secret = EXCLUDED.source_secret, updated_at = now()",
+        " source_secret = EXCLUDED.source_secret, subject_id = EXCLUDED.subject_id, updated_at = now()",
         {authEmail, PasswordHash::hash(QString::fromStdString(password)).toStdString(), accountCompany, email,
-         verified->appRole, verified->sourceSecret});
+         verified->appRole, verified->sourceSecret, verified->subjectId});
     return jsonReply(200, QJsonObject{{"authEmail", QString::fromStdString(authEmail)}});
 }
 
 void AuthService::resetState()
 {
-    m_provisionFailures.clear();
+    m_emailFailures.clear();
+    m_addressFailures.clear();
 }
 
 } // namespace devbackend

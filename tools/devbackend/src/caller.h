@@ -14,9 +14,14 @@ struct Caller {
     std::string sessionId;
     std::string email;       // the account's sign-in e-mail
     std::string companyCode; // "SUPERADMIN" for the operator
-    std::string appRole;     // superAdmin, office, technician or client
+    std::string appRole;     // superAdmin, office, technician or client, as the account holds it now
+    // False for a technician or client whose account is no longer valid
+    // (deactivated, password changed, row removed): such a caller may do
+    // nothing until it signs in again.
+    bool mayAct = true;
 
     bool isOperator() const { return companyCode == kOperatorCompanyCode; }
+    bool isClient() const { return appRole == "client"; }
 };
 
 // The outcome of reading the Authorization header.

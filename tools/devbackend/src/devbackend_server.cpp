@@ -1,7 +1,9 @@
 // Request dispatch of the stand-in.
 #include "devbackend_server.h"
 
+#include "ascii.h"
 #include "crypto.h"
+#include "request_checks.h"
 
 #include <QJsonObject>
 #include <chrono>
@@ -24,12 +26,23 @@ bool startsWith(const std::string &text, const std::string &prefix)
     return text.rfind(prefix, 0) == 0;
 }
 
-// Reads a streamed body away unanswered, so the connection stays usable.
-void discardBody(const httplib::ContentReader *content)
+// The error shape of the endpoint a request went to.
+HttpReply refusal(const std::string &path, int status, const std::string &error, const std::string &message)
 {
-    if (content != nullptr) {
-        (*content)([](const char *, size_t) { return true; });
+    if (startsWith(path, "/auth/v1/")) {
+        return authErrorReply(status, error, message);
     }
+    if (startsWith(path, "/functions/v1/") || startsWith(path, kObjectPrefix) ||
+        startsWith(path, kControlPrefix)) {
+        return functionErrorReply(status, error);
+    }
+    return restErrorReply(status, error, message);
+}
+
+bool hasBody(const httplib::Request &request)
+{
+    return request.get_header_value("Content-Length").find_first_not_of('0') != std::string::npos ||
+           ascii::lower(request.get_header_value("Transfer-Encoding")).find("chunked") != std::string::npos;
 }
 
 HttpReply notFound()
@@ -54,7 +67,14 @@ DevBackendServer::DevBackendServer(Settings settings)
       m_auth(m_database, m_settings, m_clock), m_rest(m_database, m_catalog, m_settings),
       m_files(m_database, m_settings, m_clock,
               [this] { return "http://127.0.0.1:" + std::to_string(m_port); }),
-      m_control(m_clock, [this] { resetData(); })
+      m_control(m_clock, [this] { resetData(); }),
+      m_server(HttpServer::Limits{
+          ConnectionGate::Limits{.headTimeout = std::chrono::seconds(m_settings.headerTimeoutSeconds),
+                                 .maxBufferedBodyBytes =
+                                     static_cast<std::size_t>(m_settings.maxAnonymousJsonBytes)},
+          std::chrono::seconds(m_settings.readTimeoutSeconds),
+          std::chrono::seconds(m_settings.bodyTimeoutSeconds), std::chrono::seconds(10),
+          static_cast<std::size_t>(m_settings.workerThreads)})
 {
 }
 
@@ -63,19 +83,20 @@ void DevBackendServer::run()
     m_catalog.load(m_database.connection());
     m_files.prepare();
 
-    const int threads = m_settings.workerThreads;
-    m_server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+    // Every body is read by the handler itself, after the checks of the
+    // caller and of the size (an upload's body straight into its file).
     m_server.set_payload_max_length(static_cast<size_t>(m_settings.maxUploadBytes) + 1024 * 1024);
-    const auto plain = [this](const httplib::Request &request, httplib::Response &response) {
+    m_server.Get(".*", [this](const httplib::Request &request, httplib::Response &response) {
         handle(request, response, nullptr);
+    });
+    const auto streamed = [this](const httplib::Request &request, httplib::Response &response,
+                                 const httplib::ContentReader &content) {
+        handle(request, response, &content);
     };
-    m_server.Get(".*", plain);
-    m_server.Post(".*", plain);
-    m_server.Patch(".*", plain);
-    m_server.Delete(".*", plain);
-    m_server.Put(".*",
-                 [this](const httplib::Request &request, httplib::Response &response,
-                        const httplib::ContentReader &content) { handle(request, response, &content); });
+    m_server.Post(".*", streamed);
+    m_server.Patch(".*", streamed);
+    m_server.Delete(".*", streamed);
+    m_server.Put(".*", streamed);
 
     m_port = m_settings.port == 0
                  ? m_server.bind_to_any_port("127.0.0.1")
@@ -99,20 +120,25 @@ void DevBackendServer::handle(const httplib::Request &request, httplib::Response
     LoggedRequest entry{
         0, request.method, request.path, ControlPanel::redactedQuery(queryParams(request.target)), 0, {}, 0};
 
-    std::optional<FaultRule> fault;
-    if (m_settings.controlEnabled && loggable) {
-        fault = m_control.takeFault(request.method, request.path);
-    }
     HttpReply reply;
     bool dropped = false;
+    // Before anything looks at them: no text of the request may hold a NUL.
+    const bool holdsNul = requestHeadHasNul(request);
+    std::optional<FaultRule> fault;
+    if (!holdsNul && m_settings.controlEnabled && loggable) {
+        fault = m_control.takeFault(request.method, request.path);
+    }
     if (fault) {
-        discardBody(content);
         if (fault->delayMs > 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
         }
         entry.fault = fault->drop ? "drop" : fault->status != 0 ? "status" : "delay";
     }
-    if (fault && fault->drop) {
+    if (holdsNul) {
+        reply = answerUnread(
+            request, refusal(request.path, 400, "invalid_request", "The request holds a NUL character"));
+        send(reply, response);
+    } else if (fault && fault->drop) {
         dropped = true;
         // The headers go out announcing a body that never comes; the
         // connection then closes, which the client sees as a broken transfer.
@@ -120,7 +146,7 @@ void DevBackendServer::handle(const httplib::Request &request, httplib::Response
         response.set_content_provider(1, "application/json",
                                       [](size_t, size_t, httplib::DataSink &) { return false; });
     } else if (fault && fault->status != 0) {
-        reply = rawJsonReply(fault->status, fault->body);
+        reply = answerUnread(request, rawJsonReply(fault->status, fault->body));
         send(reply, response);
     } else {
         try {
@@ -162,13 +188,59 @@ std::optional<HttpReply> DevBackendServer::checkApiKey(const httplib::Request &r
     return std::nullopt;
 }
 
+HttpReply DevBackendServer::withJsonBody(const httplib::Request &request,
+                                         const httplib::ContentReader *content, std::int64_t limit,
+                                         const std::function<HttpReply(const httplib::Request &)> &handler)
+{
+    std::string body;
+    // Without a length and not chunked a request has no body (reading on
+    // would wait for the connection to end).
+    if (content != nullptr && hasBody(request)) {
+        const std::string announced = request.get_header_value("Content-Length");
+        const std::optional<long long> length = ascii::parseDigits(announced);
+        if (!announced.empty() && (!length || *length > limit)) {
+            return answerUnread(
+                request, refusal(request.path, 413, "payload_too_large",
+                                 "The request body is larger than " + std::to_string(limit) + " bytes"));
+        }
+        bool tooLarge = false;
+        const bool complete = (*content)([&](const char *data, size_t length) {
+            if (static_cast<std::int64_t>(body.size() + length) > limit) {
+                tooLarge = true;
+                return false;
+            }
+            body.append(data, length);
+            return true;
+        });
+        if (tooLarge) {
+            return answerUnread(
+                request, refusal(request.path, 413, "payload_too_large",
+                                 "The request body is larger than " + std::to_string(limit) + " bytes"));
+        }
+        if (!complete) {
+            return answerUnread(request, refusal(request.path, 408, "request_timeout",
+                                                 "The request body did not arrive in time"));
+        }
+    }
+    if (jsonTextHasNul(body)) {
+        return refusal(request.path, 400, "invalid_request", "The request holds a NUL character");
+    }
+    httplib::Request withBody = request;
+    withBody.body = std::move(body);
+    return handler(withBody);
+}
+
 HttpReply DevBackendServer::route(const httplib::Request &request, const httplib::ContentReader *content)
 {
     const std::string &path = request.path;
     const std::string &method = request.method;
 
     if (startsWith(path, kControlPrefix)) {
-        return m_settings.controlEnabled ? m_control.handle(request) : notFound();
+        if (!m_settings.controlEnabled) {
+            return answerUnread(request, notFound());
+        }
+        return withJsonBody(request, content, m_settings.maxJsonBytes,
+                            [this](const httplib::Request &withBody) { return m_control.handle(withBody); });
     }
     if (path == "/health" && method == "GET") {
         m_database.connection().exec("SELECT 1");
@@ -179,55 +251,70 @@ HttpReply DevBackendServer::route(const httplib::Request &request, const httplib
         if (method == "PUT" && content != nullptr) {
             return m_files.upload(request, objectPath, *content);
         }
-        return method == "GET" || method == "HEAD" ? m_files.download(request, objectPath) : notFound();
+        return method == "GET" || method == "HEAD" ? m_files.download(request, objectPath)
+                                                   : answerUnread(request, notFound());
     }
 
     const bool rest = startsWith(path, kRestPrefix);
     const bool auth = startsWith(path, "/auth/v1/");
     const bool functions = startsWith(path, "/functions/v1/");
     // No PUT outside the object store.
-    if ((!rest && !auth && !functions) || content != nullptr) {
-        discardBody(content);
-        return notFound();
+    if ((!rest && !auth && !functions) || method == "PUT") {
+        return answerUnread(request, notFound());
     }
-    if (auto refusal = checkApiKey(request)) {
-        return *refusal;
+    if (auto refused = checkApiKey(request)) {
+        return answerUnread(request, *refused);
     }
 
+    // Signing in and provisioning are open to signed-out callers, whose
+    // bodies are small.
     if (auth) {
-        if (path == "/auth/v1/token" && method == "POST") {
-            return m_auth.token(request);
-        }
-        if (path == "/auth/v1/logout" && method == "POST") {
-            return m_auth.logout(request);
-        }
-        if (path == "/auth/v1/user" && method == "GET") {
-            return m_auth.user(request);
-        }
-        return notFound();
+        return withJsonBody(request, content, m_settings.maxAnonymousJsonBytes,
+                            [this, &path, &method](const httplib::Request &withBody) {
+                                if (path == "/auth/v1/token" && method == "POST") {
+                                    return m_auth.token(withBody);
+                                }
+                                if (path == "/auth/v1/logout" && method == "POST") {
+                                    return m_auth.logout(withBody);
+                                }
+                                if (path == "/auth/v1/user" && method == "GET") {
+                                    return m_auth.user(withBody);
+                                }
+                                return notFound();
+                            });
     }
-    if (functions) {
-        if (path == "/functions/v1/provision-user" && method == "POST") {
-            return m_auth.provisionUser(request);
-        }
-        if (path == "/functions/v1/vantoro-files" && method == "POST") {
-            const CallerResolution caller = m_auth.resolveCaller(request);
-            return m_files.function(request, caller);
-        }
-        return notFound();
+    if (path == "/functions/v1/provision-user" && method == "POST") {
+        return withJsonBody(
+            request, content, m_settings.maxAnonymousJsonBytes,
+            [this](const httplib::Request &withBody) { return m_auth.provisionUser(withBody); });
+    }
+    if (functions && !(path == "/functions/v1/vantoro-files" && method == "POST")) {
+        return answerUnread(request, notFound());
     }
 
+    // Who calls decides how large a body may be, before any of it is read.
     const CallerResolution caller = m_auth.resolveCaller(request);
-    if (caller.state == CallerResolution::State::Invalid) {
-        return restErrorReply(401, "PGRST301", caller.reason);
-    }
-    if (startsWith(path, kRpcPrefix)) {
-        if (method != "POST") {
-            return restErrorReply(405, "PGRST117", "Unsupported HTTP method: " + method);
+    if (functions) {
+        if (!caller.signedIn() || !caller.caller->mayAct) {
+            return answerUnread(request, functionErrorReply(401, "unauthorized"));
         }
-        return m_rest.procedure(request, path.substr(kRpcPrefix.size()), caller);
+        return withJsonBody(
+            request, content, m_settings.maxJsonBytes,
+            [this, &caller](const httplib::Request &withBody) { return m_files.function(withBody, caller); });
     }
-    return m_rest.table(request, path.substr(kRestPrefix.size()), caller);
+    if (caller.state == CallerResolution::State::Invalid) {
+        return answerUnread(request, restErrorReply(401, "PGRST301", caller.reason));
+    }
+    const std::int64_t limit = caller.signedIn() ? m_settings.maxJsonBytes : m_settings.maxAnonymousJsonBytes;
+    return withJsonBody(request, content, limit, [&](const httplib::Request &withBody) {
+        if (startsWith(path, kRpcPrefix)) {
+            if (method != "POST") {
+                return restErrorReply(405, "PGRST117", "Unsupported HTTP method: " + method);
+            }
+            return m_rest.procedure(withBody, path.substr(kRpcPrefix.size()), caller);
+        }
+        return m_rest.table(withBody, path.substr(kRestPrefix.size()), caller);
+    });
 }
 
 void DevBackendServer::send(const HttpReply &reply, httplib::Response &response)
@@ -251,6 +338,18 @@ void DevBackendServer::send(const HttpReply &reply, httplib::Response &response)
     } else if (!reply.contentType.empty()) {
         response.set_content(reply.body, reply.contentType.c_str());
     }
+}
+
+HttpReply DevBackendServer::answerUnread(const httplib::Request &request, HttpReply reply) const
+{
+    // A body the connection gate holds whole is skipped; any other ends the
+    // connection after the answer (the server reads no unwanted body), which
+    // the answer announces.
+    const std::optional<long long> length = ascii::parseDigits(request.get_header_value("Content-Length"));
+    if (hasBody(request) && (!length || *length > m_settings.maxAnonymousJsonBytes)) {
+        reply.headers.emplace_back("Connection", "close");
+    }
+    return reply;
 }
 
 void DevBackendServer::resetData()

@@ -1,5 +1,7 @@
-// The stand-in's HTTP server: one entry point for every request that checks
-// the publishable key, applies injected faults, routes to the REST, account,
+// The stand-in's HTTP server: one entry point for every request that refuses
+// texts with a NUL character, applies injected faults, checks the
+// publishable key and the caller, reads a JSON body within the caller's size
+// limit (before anything else reads it), routes to the REST, account,
 // function and file handlers, answers, and logs. Listens on 127.0.0.1 only.
 #pragma once
 
@@ -7,6 +9,7 @@
 #include "control_panel.h"
 #include "database.h"
 #include "file_store.h"
+#include "http_server.h"
 #include "rest_api.h"
 #include "schema_catalog.h"
 #include "server_clock.h"
@@ -28,7 +31,14 @@ private:
     void handle(const httplib::Request &request, httplib::Response &response,
                 const httplib::ContentReader *content);
     HttpReply route(const httplib::Request &request, const httplib::ContentReader *content);
+    // Routes a request whose JSON body is read (within limit) into a copy of
+    // it; a body too large, cut short or holding a NUL is refused instead.
+    HttpReply withJsonBody(const httplib::Request &request, const httplib::ContentReader *content,
+                           std::int64_t limit,
+                           const std::function<HttpReply(const httplib::Request &)> &handler);
     std::optional<HttpReply> checkApiKey(const httplib::Request &request) const;
+    // An answer given without reading the request's body.
+    HttpReply answerUnread(const httplib::Request &request, HttpReply reply) const;
     void resetData();
     static void send(const HttpReply &reply, httplib::Response &response);
 
@@ -40,7 +50,7 @@ private:
     RestApi m_rest;
     FileStore m_files;
     ControlPanel m_control;
-    httplib::Server m_server;
+    HttpServer m_server;
     int m_port = 0;
 };
 

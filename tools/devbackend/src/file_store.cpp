@@ -3,11 +3,13 @@
 
 #include "ascii.h"
 #include "crypto.h"
+#include "request_scope.h"
 
 #include <QString>
 #include <QUrl>
 #include <algorithm>
 #include <fstream>
+#include <set>
 #include <system_error>
 
 namespace devbackend {
@@ -134,6 +136,28 @@ bool FileStore::mayAccess(const Caller &caller, const std::vector<std::string> &
     return access == Access::Read && segments[0] == kPlatformCompanyCode && segments[1] == "app-releases";
 }
 
+bool FileStore::roleMay(const CallerResolution &caller, const std::string &action, const std::string &bucket,
+                        const std::string &path)
+{
+    const std::string &role = caller.caller->appRole;
+    if (role != "technician" && role != "client") {
+        return true;
+    }
+    if (action == "download-url") {
+        if (role == "technician" || bucket == "app-releases") {
+            return true;
+        }
+        return runAsCaller(m_database, caller, [&](PgConnection &connection) {
+            return connection.exec("SELECT auth.file_is_referenced($1)", {path}).value(0, 0) == "t";
+        });
+    }
+    if (action == "delete") {
+        return false;
+    }
+    static const std::set<std::string> technicianBuckets = {"signatures", "station-anomalies", "bug-reports"};
+    return bucket == "bug-reports" || (role == "technician" && technicianBuckets.count(bucket) != 0);
+}
+
 std::optional<fs::path> FileStore::resolve(const fs::path &root, const std::string &objectPath) const
 {
     const fs::path resolved = fs::weakly_canonical(root / fs::path(objectPath));
@@ -204,7 +228,7 @@ HttpReply FileStore::function(const httplib::Request &request, const CallerResol
         return functionErrorReply(400, "invalid_path");
     }
     const Access access = action == "download-url" ? Access::Read : Access::Write;
-    if (!mayAccess(*caller.caller, *segments, access)) {
+    if (!mayAccess(*caller.caller, *segments, access) || !roleMay(caller, action, bucket, path)) {
         return functionErrorReply(403, "forbidden");
     }
     if (action == "upload-url") {

@@ -3,6 +3,9 @@
 // out signed URLs (HMAC over method, path, expiry and, for uploads, the size),
 // records finished uploads on "commit" and deletes objects; the bytes travel
 // through those URLs only. A signed URL names exactly one object and expires.
+// A technician stores only signatures, anomaly photos and problem reports, a
+// client only problem reports and fetches only the files of rows it may read;
+// only the office and the operator remove objects.
 #pragma once
 
 #include "caller.h"
@@ -48,6 +51,9 @@ public:
 private:
     enum class Access { Read, Write };
     static bool mayAccess(const Caller &caller, const std::vector<std::string> &segments, Access access);
+    // What the program of a technician or a client stores and fetches.
+    bool roleMay(const CallerResolution &caller, const std::string &action, const std::string &bucket,
+                 const std::string &path);
 
     std::optional<std::filesystem::path> resolve(const std::filesystem::path &root,
                                                  const std::string &objectPath) const;

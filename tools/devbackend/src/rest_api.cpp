@@ -1,6 +1,7 @@
 // REST handling of tables and procedures.
 #include "rest_api.h"
 
+#include "request_scope.h"
 #include "rest_query.h"
 
 #include <QJsonArray>
@@ -173,17 +174,7 @@ HttpReply RestApi::asCaller(const CallerResolution &caller,
                             const std::function<HttpReply(PgConnection &)> &body)
 {
     try {
-        return m_database.transaction([&](PgConnection &connection) {
-            connection.exec("SET LOCAL ROLE devbackend_api");
-            const Caller anonymous;
-            const Caller &who = caller.caller ? *caller.caller : anonymous;
-            connection.exec(
-                "SELECT set_config('request.company_code', $1, true), set_config('request.user_id', $2, "
-                "true),"
-                " set_config('request.session_id', $3, true), set_config('statement_timeout', '30s', true)",
-                {who.companyCode, who.userId, who.sessionId});
-            return body(connection);
-        });
+        return runAsCaller(m_database, caller, body);
     } catch (const PgError &error) {
         return pgErrorReply(error, caller.signedIn());
     } catch (const RestError &error) {
@@ -221,7 +212,7 @@ HttpReply RestApi::table(const httplib::Request &request, const std::string &tab
 HttpReply RestApi::select(const httplib::Request &request, const TableInfo &table,
                           const CallerResolution &caller)
 {
-    const RestQuery query(table, queryParams(request.target));
+    const RestQuery query(table, queryParams(request.target), requestRoleOf(caller));
     SqlParams params;
     const long long limit =
         std::min<long long>(query.limit().value_or(m_settings.maxRows), m_settings.maxRows);
@@ -252,7 +243,7 @@ HttpReply RestApi::write(const httplib::Request &request, const RestQuery &query
 HttpReply RestApi::insert(const httplib::Request &request, const TableInfo &table,
                           const CallerResolution &caller)
 {
-    const RestQuery query(table, queryParams(request.target));
+    const RestQuery query(table, queryParams(request.target), requestRoleOf(caller));
     const Preferences prefer = preferences(request);
     const WriteBody body = parseWriteBody(request.body, table, true);
     if (body.rows == 0) {
@@ -288,13 +279,13 @@ HttpReply RestApi::insert(const httplib::Request &request, const TableInfo &tabl
         sql +=
             prefer.ignoreDuplicates || assignments.empty() ? " DO NOTHING" : " DO UPDATE SET " + assignments;
     }
-    return write(request, query, sql + " RETURNING t.*", params, 201, caller);
+    return write(request, query, sql + " RETURNING " + query.returningSql(), params, 201, caller);
 }
 
 HttpReply RestApi::update(const httplib::Request &request, const TableInfo &table,
                           const CallerResolution &caller)
 {
-    const RestQuery query(table, queryParams(request.target));
+    const RestQuery query(table, queryParams(request.target), requestRoleOf(caller));
     const WriteBody body = parseWriteBody(request.body, table, false);
     if (body.columns.empty()) {
         return preferences(request).representation ? rawJsonReply(200, "[]") : emptyReply(204);
@@ -309,17 +300,18 @@ HttpReply RestApi::update(const httplib::Request &request, const TableInfo &tabl
     }
     const std::string sql = "UPDATE " + tableSql + " AS t SET " + assignments +
                             " FROM jsonb_populate_record(NULL::" + tableSql + ", " + rowParam +
-                            " -> 0) AS b WHERE " + query.whereSql(params) + " RETURNING t.*";
+                            " -> 0) AS b WHERE " + query.whereSql(params) + " RETURNING " +
+                            query.returningSql();
     return write(request, query, sql, params, 200, caller);
 }
 
 HttpReply RestApi::remove(const httplib::Request &request, const TableInfo &table,
                           const CallerResolution &caller)
 {
-    const RestQuery query(table, queryParams(request.target));
+    const RestQuery query(table, queryParams(request.target), requestRoleOf(caller));
     SqlParams params;
     const std::string sql = "DELETE FROM public." + quoteIdentifier(table.name) + " AS t WHERE " +
-                            query.whereSql(params) + " RETURNING t.*";
+                            query.whereSql(params) + " RETURNING " + query.returningSql();
     return write(request, query, sql, params, 200, caller);
 }
 

@@ -183,7 +183,8 @@ std::string SqlParams::add(std::optional<std::string> value, const std::string &
     return placeholder;
 }
 
-RestQuery::RestQuery(const TableInfo &table, const QueryParams &params) : m_table(table)
+RestQuery::RestQuery(const TableInfo &table, const QueryParams &params, RequestRole role)
+    : m_table(table), m_role(role)
 {
     for (const auto &[key, value] : params) {
         if (key == "select") {
@@ -293,16 +294,27 @@ std::string RestQuery::whereSql(SqlParams &params) const
     return sql;
 }
 
-std::string RestQuery::selectSql() const
+namespace {
+
+std::string columnsOfT(const std::vector<std::string> &names)
 {
-    if (m_select.empty()) {
-        return "t.*";
-    }
     std::string sql;
-    for (std::size_t i = 0; i < m_select.size(); ++i) {
-        sql += (i == 0 ? "t." : ", t.") + quoteIdentifier(m_select[i]);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        sql += (i == 0 ? "t." : ", t.") + quoteIdentifier(names[i]);
     }
     return sql;
+}
+
+} // namespace
+
+std::string RestQuery::selectSql() const
+{
+    return m_select.empty() ? returningSql() : columnsOfT(m_select);
+}
+
+std::string RestQuery::returningSql() const
+{
+    return columnsOfT(m_table.readableColumns(m_role));
 }
 
 std::string RestQuery::orderSql() const

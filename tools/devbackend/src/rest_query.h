@@ -39,13 +39,16 @@ struct Condition {
 class RestQuery {
 public:
     // Throws RestError (400) on anything it cannot parse or a column the table
-    // does not have.
-    RestQuery(const TableInfo &table, const QueryParams &params);
+    // does not have. role decides what "*" stands for: the columns it may
+    // read (a column it may not read, named, is refused by the database).
+    RestQuery(const TableInfo &table, const QueryParams &params, RequestRole role);
 
     // SQL condition over alias "t"; "TRUE" without filters.
     std::string whereSql(SqlParams &params) const;
-    // Columns of "select" over alias "t" ("t.*" for all).
+    // Columns of "select" over alias "t" (for "*" every column the role may read).
     std::string selectSql() const;
+    // Every column the role may read, over alias "t": what a write returns.
+    std::string returningSql() const;
     // " ORDER BY ..." or empty.
     std::string orderSql() const;
 
@@ -58,6 +61,7 @@ private:
     std::string conditionSql(const Condition &condition, SqlParams &params) const;
 
     const TableInfo &m_table;
+    const RequestRole m_role;
     std::vector<Condition> m_conditions;
     std::vector<std::string> m_select; // empty: all columns
     std::vector<std::string> m_order;  // SQL terms

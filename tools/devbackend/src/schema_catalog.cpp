@@ -8,6 +8,22 @@
 
 namespace devbackend {
 
+const char *requestRoleName(RequestRole role)
+{
+    return role == RequestRole::Client ? "devbackend_client" : "devbackend_api";
+}
+
+std::vector<std::string> TableInfo::readableColumns(RequestRole role) const
+{
+    std::vector<std::string> names;
+    for (const ColumnInfo &column : columns) {
+        if (role == RequestRole::Api || column.clientMayRead) {
+            names.push_back(column.name);
+        }
+    }
+    return names;
+}
+
 const ColumnInfo *TableInfo::column(const std::string &name) const
 {
     const auto found = std::find_if(columns.begin(), columns.end(),
@@ -21,7 +37,8 @@ void SchemaCatalog::load(PgConnection &connection)
     m_procedures.clear();
 
     const PgResult columns = connection.exec(
-        "SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod) "
+        "SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod),"
+        " has_column_privilege('devbackend_client', c.oid, a.attnum, 'SELECT') "
         "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
         "JOIN pg_attribute a ON a.attrelid = c.oid "
         "WHERE n.nspname = 'public' AND c.relkind IN ('r', 'p') AND a.attnum > 0 AND NOT a.attisdropped "
@@ -29,7 +46,7 @@ void SchemaCatalog::load(PgConnection &connection)
     for (int row = 0; row < columns.rows(); ++row) {
         TableInfo &table = m_tables[columns.value(row, 0)];
         table.name = columns.value(row, 0);
-        table.columns.push_back({columns.value(row, 1), columns.value(row, 2)});
+        table.columns.push_back({columns.value(row, 1), columns.value(row, 2), columns.value(row, 3) == "t"});
     }
 
     const PgResult keys =

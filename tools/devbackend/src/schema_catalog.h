@@ -16,7 +16,15 @@ namespace devbackend {
 struct ColumnInfo {
     std::string name;
     std::string type; // as format_type prints it, e.g. "timestamp without time zone"
+    // Whether the request role of clients may read it (it may not read other
+    // accounts' password columns).
+    bool clientMayRead = true;
 };
+
+// The database role a request runs as: devbackend_client for a client,
+// devbackend_api for everyone else.
+enum class RequestRole { Api, Client };
+const char *requestRoleName(RequestRole role);
 
 struct TableInfo {
     std::string name;
@@ -24,6 +32,8 @@ struct TableInfo {
     std::vector<std::string> primaryKey;
 
     const ColumnInfo *column(const std::string &name) const;
+    // The columns that role may read, in creation order.
+    std::vector<std::string> readableColumns(RequestRole role) const;
 };
 
 struct ProcedureInfo {

@@ -14,7 +14,9 @@ namespace {
 const char *const kUsage =
     "usage: vantoro-devbackend --db <conninfo> --data-dir <dir> [--port <n>] [--ready-file <path>]\n"
     "       [--enable-control] [--max-rows <n>] [--access-token-ttl <s>] [--signed-url-ttl <s>]\n"
-    "       [--provision-max-failures <n>] [--provision-window <s>] [--max-upload-bytes <n>]\n"
+    "       [--provision-max-failures <n>] [--provision-window <s>] [--address-max-failures <n>]\n"
+    "       [--max-upload-bytes <n>] [--max-json-bytes <n>] [--header-timeout <s>] [--read-timeout <s>]\n"
+    "       [--body-timeout <s>]\n"
     "environment: VANTORO_BACKEND_PUBLISHABLE_KEY, VANTORO_OPERATOR_EMAIL,\n"
     "             VANTORO_DEVBACKEND_OPERATOR_PASSWORD, VANTORO_DEVBACKEND_SIGNING_KEY";
 
@@ -81,8 +83,18 @@ Settings Settings::fromCommandLine(int argc, char **argv)
             settings.provisionMaxFailures = parseInt(value, 1);
         } else if (flag == "--provision-window") {
             settings.provisionWindowSeconds = parseInt(value, 1);
+        } else if (flag == "--address-max-failures") {
+            settings.addressMaxFailures = parseInt(value, 1);
         } else if (flag == "--max-upload-bytes") {
             settings.maxUploadBytes = parseNumber(value, 1);
+        } else if (flag == "--max-json-bytes") {
+            settings.maxJsonBytes = parseNumber(value, settings.maxAnonymousJsonBytes);
+        } else if (flag == "--header-timeout") {
+            settings.headerTimeoutSeconds = parseInt(value, 1, 3600);
+        } else if (flag == "--read-timeout") {
+            settings.readTimeoutSeconds = parseInt(value, 1, 3600);
+        } else if (flag == "--body-timeout") {
+            settings.bodyTimeoutSeconds = parseInt(value, 1, 3600);
         } else {
             throw std::invalid_argument("unknown option " + flag + "\n" + kUsage);
         }

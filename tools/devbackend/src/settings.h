@@ -18,9 +18,16 @@ struct Settings {
     int maxRows = 1000; // rows one select answers at most, as the hosted backend
     int accessTokenTtlSeconds = 3600;
     int signedUrlTtlSeconds = 300;
-    int provisionMaxFailures = 5;     // failed provision-user attempts per e-mail ...
+    int provisionMaxFailures = 5;     // failed sign-ins (provision-user, password grant) per e-mail ...
     int provisionWindowSeconds = 900; // ... within this window before 429
+    int addressMaxFailures = 30;      // failed sign-ins from one client address within the window
     std::int64_t maxUploadBytes = 512LL * 1024 * 1024;
+    std::int64_t maxJsonBytes = 16LL * 1024 * 1024; // JSON body of a signed-in caller
+    std::int64_t maxAnonymousJsonBytes = 64 * 1024; // JSON body of a signed-out caller
+    int headerTimeoutSeconds = 10; // from a connection's start (a later request's first byte) until the
+                                   // request's head (and small body) is in
+    int readTimeoutSeconds = 10;   // a streamed body sending nothing for this long ends the request
+    int bodyTimeoutSeconds = 30;   // a streamed body must be in within this, plus a second per MiB
     int workerThreads = 16;
 
     std::string publishableKey = "dev-publishable-key";

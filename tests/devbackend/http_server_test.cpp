@@ -1,0 +1,264 @@
+// The HTTP front of the stand-in without a database: where a request head
+// ends, the NUL checks of requests, and the connection handling of the
+// server with short limits: clients that trickle heads or small bodies wait
+// in the gate and are cut at their deadline while normal requests go on;
+// streamed bodies have a read time-out; connections stay usable between
+// requests and pipelined requests are answered; a body refused unread ends
+// its connection after the answer.
+#include "connection_gate.h"
+#include "http_server.h"
+#include "request_checks.h"
+
+#include "devbackend/raw_connection.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace devbackend;
+using devbackend_testing::RawConnection;
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(RequestHead, EndAndAnnouncedBody)
+{
+    const struct {
+        std::string received;
+        bool complete;
+        std::size_t bytes;
+        std::uint64_t contentLength;
+        bool chunked;
+        bool malformed;
+    } cases[] = {
+        {"GET / HTTP/1.1\r\nHost: x\r\n", false, 0, 0, false, false},
+        {"GET / HTTP/1.1\r\nHost: x\r\n\r\n", true, 27, 0, false, false},
+        {"GET / HTTP/1.1\r\nHost: x\n\n", false, 0, 0, false, false}, // bare LF lines are not read
+        {"POST / HTTP/1.1\r\ncontent-LENGTH:  42 \r\n\r\n{\"a\"", true, 41, 42, false, false},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding: Chunked\r\n\r\n5\r\n", true, 47, 0, true, false},
+        {"POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", true, 39, 0, false, true},
+        {"POST / HTTP/1.1\r\nContent-Length: 1e3\r\n\r\n", true, 40, 0, false, true},
+        {"POST / HTTP/1.1\r\nX-Content-Length: 9\r\n\r\n", true, 40, 0, false, false},
+    };
+    for (const auto &c : cases) {
+        const RequestHead head = scanRequestHead(c.received);
+        EXPECT_EQ(head.complete, c.complete) << c.received;
+        EXPECT_EQ(head.bytes, c.bytes) << c.received;
+        EXPECT_EQ(head.contentLength, c.contentLength) << c.received;
+        EXPECT_EQ(head.chunked, c.chunked) << c.received;
+        EXPECT_EQ(head.malformed, c.malformed) << c.received;
+    }
+}
+
+TEST(RequestChecks, NulInJsonTexts)
+{
+    using namespace std::string_literals;
+    const struct {
+        std::string json;
+        bool nul;
+    } cases[] = {
+        {R"({"email":"a@b.c"})", false},
+        {R"({"email":"a@b.c\u0000x"})", true},
+        {R"({"e\u0000":"x"})", true},
+        {R"(["\u0000"])", true},
+        {R"({"a":"\\u0000"})", false}, // an escaped backslash, then plain text
+        {R"({"a":"\\\u0000"})", true},
+        {R"({"a":"\u00001"})", true},
+        {R"({"a":"\u0001\u1000"})", false},
+        {R"({"a":"x\"\u0000"})", true},
+        {"{\"a\":\"x\0\"}"s, true}, // raw
+        {"{\"a\":1}\0"s, true},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(jsonTextHasNul(c.json), c.nul) << c.json;
+    }
+}
+
+TEST(RequestChecks, NulInPathQueryAndHeaders)
+{
+    using namespace std::string_literals;
+    const auto request = [](std::string target, httplib::Headers headers = {}) {
+        httplib::Request r;
+        r.target = target;
+        r.path = target.substr(0, target.find('?'));
+        r.headers = std::move(headers);
+        return r;
+    };
+    EXPECT_FALSE(requestHeadHasNul(request("/rest/v1/clients?id=eq.1&name=eq.a%20b", {{"apikey", "k"}})));
+    EXPECT_TRUE(requestHeadHasNul(request("/rest/v1/clients?name=eq.a%00b")));
+    EXPECT_TRUE(requestHeadHasNul(request("/rest/v1/clients?na%00me=eq.a")));
+    EXPECT_TRUE(requestHeadHasNul(request("/rest/v1/clients?or=(name.eq.x%00,id.eq.1)")));
+    EXPECT_TRUE(requestHeadHasNul(request("/rest/v1/cli\0ents"s)));
+    EXPECT_TRUE(requestHeadHasNul(request("/rest/v1/clients", {{"apikey", "k\0x"s}})));
+    EXPECT_TRUE(requestHeadHasNul(request("/rest/v1/clients", {{"Pre\0fer"s, "x"}})));
+}
+
+// A server with short limits and three handlers: a plain answer, a body
+// echo that reads the whole body, and a refusal that never reads it.
+class HttpServerTest : public ::testing::Test {
+protected:
+    static constexpr auto kHeadTimeout = 400ms;
+    static constexpr auto kReadTimeout = 300ms;
+
+    void SetUp() override
+    {
+        HttpServer::Limits limits;
+        limits.gate.headTimeout = kHeadTimeout;
+        limits.gate.keepAliveTimeout = 400ms;
+        limits.gate.maxBufferedBodyBytes = 1024;
+        limits.gate.drainTimeout = 200ms;
+        limits.readTimeout = kReadTimeout;
+        limits.bodyTimeout = 2s;
+        limits.workers = 2;
+        server = std::make_unique<HttpServer>(limits);
+        server->Get("/hello", [](const httplib::Request &, httplib::Response &response) {
+            response.set_content("hi", "text/plain");
+        });
+        server->Post("/echo", [](const httplib::Request &, httplib::Response &response,
+                                 const httplib::ContentReader &content) {
+            std::string body;
+            const bool complete = content([&](const char *data, size_t length) {
+                body.append(data, length);
+                return true;
+            });
+            response.status = complete ? 200 : 408;
+            response.set_content(std::to_string(body.size()), "text/plain");
+        });
+        server->Post("/refuse", [](const httplib::Request &, httplib::Response &response,
+                                   const httplib::ContentReader &) { response.status = 413; });
+        port = server->bind_to_any_port("127.0.0.1");
+        ASSERT_GT(port, 0);
+        listener = std::thread([this] { server->listen_after_bind(); });
+    }
+
+    void TearDown() override
+    {
+        server->stop();
+        listener.join();
+        server.reset();
+    }
+
+    // A normal request on a connection of its own; its status, 0 if none.
+    int hello()
+    {
+        httplib::Client client("127.0.0.1", port);
+        client.set_read_timeout(5, 0);
+        const auto answer = client.Get("/hello");
+        return answer ? answer->status : 0;
+    }
+
+    std::unique_ptr<HttpServer> server;
+    std::thread listener;
+    int port = 0;
+};
+
+TEST_F(HttpServerTest, SlowHeadsAndSmallBodiesWaitInTheGateAndAreCutAtTheirDeadline)
+{
+    // Ten times as many slow clients as there are workers: the head half
+    // sent, or a small body announced and a part of it sent.
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 20; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(port));
+        ASSERT_TRUE(slow.back()->send(i % 2 == 0 ? std::string("GET /hello HTTP/1.1\r\nHost: x\r\n")
+                                                 : std::string("POST /echo HTTP/1.1\r\nHost: x\r\n"
+                                                               "Content-Length: 100\r\n\r\n0123456789")));
+    }
+    // One more that keeps sending a header byte now and then: progress does
+    // not move its deadline.
+    RawConnection trickler(port);
+    ASSERT_TRUE(trickler.send("GET /hello HTTP/1.1\r\nX-Slow: "));
+    std::atomic<bool> trickling = true;
+    std::thread feeder([&] {
+        while (trickling && trickler.send("a")) {
+            std::this_thread::sleep_for(50ms);
+        }
+    });
+
+    for (int i = 0; i < 5; ++i) {
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(hello(), 200);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 1s) << "a normal request waited for slow ones";
+    }
+
+    for (auto &connection : slow) {
+        const auto answer = connection->readAnswer(kHeadTimeout + 1s);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(RawConnection::statusOf(*answer), 408);
+        EXPECT_TRUE(connection->waitForClose(1s));
+    }
+    const auto answer = trickler.readAnswer(kHeadTimeout + 1s);
+    trickling = false;
+    feeder.join();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(RawConnection::statusOf(*answer), 408);
+    // Nothing is left waiting (the gate lets go of a connection just after
+    // its last answer).
+    const auto until = std::chrono::steady_clock::now() + 2s;
+    while (server->waitingConnections() != 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(server->waitingConnections(), 0u);
+}
+
+TEST_F(HttpServerTest, AStreamedBodyThatStallsEndsAtTheReadTimeout)
+{
+    // Larger than what waits in the gate: the handler reads it on a worker.
+    RawConnection stalled(port);
+    ASSERT_TRUE(stalled.send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n0123456789"));
+    const auto answer = stalled.readAnswer(kReadTimeout + 1s);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(RawConnection::statusOf(*answer), 408);
+    EXPECT_TRUE(stalled.waitForClose(1s));
+
+    // A whole large body goes through.
+    RawConnection fast(port);
+    ASSERT_TRUE(fast.send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n" +
+                          std::string(100000, 'x')));
+    const auto echoed = fast.readAnswer(2s);
+    ASSERT_TRUE(echoed.has_value());
+    EXPECT_EQ(RawConnection::statusOf(*echoed), 200);
+    EXPECT_NE(echoed->find("\r\n\r\n100000"), std::string::npos);
+}
+
+TEST_F(HttpServerTest, ConnectionsCarryPipelinedAndLaterRequestsUntilIdle)
+{
+    RawConnection connection(port);
+    const std::string get = "GET /hello HTTP/1.1\r\nHost: x\r\n\r\n";
+    const std::string post = "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc";
+    ASSERT_TRUE(connection.send(get + post + get));
+    for (const char *body : {"hi", "3", "hi"}) {
+        const auto answer = connection.readAnswer(2s);
+        ASSERT_TRUE(answer.has_value()) << body;
+        EXPECT_EQ(RawConnection::statusOf(*answer), 200);
+        EXPECT_EQ(answer->substr(answer->size() - std::string(body).size()), body);
+    }
+    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(connection.send(get));
+    EXPECT_TRUE(connection.readAnswer(2s).has_value());
+    // Idle past the keep-alive time: closed without an answer.
+    EXPECT_TRUE(connection.waitForClose(2s));
+}
+
+TEST_F(HttpServerTest, ABodyRefusedUnreadEndsItsConnectionAfterTheAnswer)
+{
+    // Announced large, never sent: the answer comes at once, then the close.
+    RawConnection large(port);
+    ASSERT_TRUE(large.send("POST /refuse HTTP/1.1\r\nHost: x\r\nContent-Length: 500000000\r\n\r\n"));
+    const auto answer = large.readAnswer(1s);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(RawConnection::statusOf(*answer), 413);
+    EXPECT_TRUE(large.waitForClose(2s));
+
+    // A small body the gate already holds is skipped: the connection goes on.
+    RawConnection small(port);
+    ASSERT_TRUE(small.send("POST /refuse HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nabcde"
+                           "GET /hello HTTP/1.1\r\nHost: x\r\n\r\n"));
+    const auto refused = small.readAnswer(1s);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(RawConnection::statusOf(*refused), 413);
+    const auto next = small.readAnswer(1s);
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(RawConnection::statusOf(*next), 200);
+}
+
+} // namespace

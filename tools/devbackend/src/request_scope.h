@@ -1,0 +1,27 @@
+// Statements run as the caller of a request: the request's database role
+// (devbackend_client for a client, devbackend_api for everyone else) with
+// the caller's company, account and session set for the transaction, so that
+// the row-level policies of schema.sql decide what they see and change.
+#pragma once
+
+#include "caller.h"
+#include "database.h"
+#include "schema_catalog.h"
+
+namespace devbackend {
+
+RequestRole requestRoleOf(const CallerResolution &caller);
+
+// Enters the caller's role and settings in a transaction just begun.
+void enterCallerScope(PgConnection &connection, const CallerResolution &caller);
+
+// Runs body(connection) in a transaction as the caller.
+template <typename Body> auto runAsCaller(Database &database, const CallerResolution &caller, Body &&body)
+{
+    return database.transaction([&](PgConnection &connection) {
+        enterCallerScope(connection, caller);
+        return body(connection);
+    });
+}
+
+} // namespace devbackend
