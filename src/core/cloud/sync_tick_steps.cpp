@@ -29,6 +29,15 @@ std::vector<SyncTickStep> syncTickSteps()
          [](SyncTickServices services, AppSession) -> QCoro::Task<void> {
              co_await services.cloud->processDeletionQueue(services.database);
          }},
+        {QStringLiteral("companiesSync"), SyncTickRoles::operatorOnly,
+         [](SyncTickServices services, AppSession) -> QCoro::Task<void> {
+             co_await services.cloud->syncCompaniesFromCloud(services.database);
+         }},
+        {QStringLiteral("fullSync"), SyncTickRoles::companyOnly,
+         [](SyncTickServices services, AppSession session) -> QCoro::Task<void> {
+             const QString companyCode = session.companyCode;
+             co_await services.cloud->fullInitialSync(services.database, companyCode);
+         }},
     };
 }
 

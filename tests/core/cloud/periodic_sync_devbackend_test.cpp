@@ -356,9 +356,20 @@ TEST_F(PeriodicSyncTest, AnHourGivesSixtyTicksEachInOrder)
         nextMinute(sync);
 
         const QString prefix = QStringLiteral("tick %1: ").arg(tick);
+        // After the queues the full sync pulls the company's tables: only
+        // reads, and at least one.
+        int pulls = 0;
         for (const QString &line : requests()) {
-            logged << prefix + line;
+            const bool queueStep = !line.startsWith(QStringLiteral("GET /rest/v1/")) &&
+                                   !line.startsWith(QStringLiteral("POST /rest/v1/rpc/current_company_license"));
+            if (queueStep) {
+                EXPECT_EQ(pulls, 0) << "a queue request after the pulls began: " << line.toStdString();
+                logged << prefix + line;
+            } else {
+                ++pulls;
+            }
         }
+        EXPECT_GT(pulls, 0) << "tick " << tick << " pulled nothing";
         expected << prefix + valid200                               // sign-in check
                  << prefix + "POST /functions/v1/vantoro-files 200" // file queue: upload URL
                  << prefix + "PUT /storage/v1/object/ACME/signatures/" + name + " 200"

@@ -16,10 +16,10 @@ TEST(SyncTickStepsTest, EachRoleRunsItsStepsInOrder)
 {
     const QStringList queues = {"fileQueue", "deletionQueue"};
     const std::pair<AppRole, QStringList> cases[] = {
-        {AppRole::superAdmin, queues},
-        {AppRole::office, queues},
-        {AppRole::technician, queues},
-        {AppRole::client, queues},
+        {AppRole::superAdmin, queues + QStringList{"companiesSync"}},
+        {AppRole::office, queues + QStringList{"fullSync"}},
+        {AppRole::technician, queues + QStringList{"fullSync"}},
+        {AppRole::client, queues + QStringList{"fullSync"}},
     };
     const std::vector<SyncTickStep> steps = syncTickSteps();
     for (const auto &[role, expected] : cases) {
