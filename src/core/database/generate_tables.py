@@ -339,6 +339,9 @@ class %s;
         out.append("    %s copyWith(%s) const;" % (row, params))
     out.append("};\n")
     out.append("inline size_t qHash(const %s &row, size_t seed = 0)\n{\n    return row.hash(seed);\n}\n" % row)
+    out.append("// Every field (Qt text and date-time values, numbers, std::optional of them) can be")
+    out.append("// moved in memory as it is: lists of rows grow and shift by moving bytes.")
+    out.append("Q_DECLARE_TYPEINFO(%s, Q_RELOCATABLE_TYPE);\n" % row)
     # Companion
     out.append("// Values to write into \"%s\": each absent (left alone) or present." % t["table"])
     out.append("struct %s {" % comp)
