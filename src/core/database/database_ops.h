@@ -1,7 +1,9 @@
 // The operations of the database object: typed inserts, updates, deletes,
 // selects, watch streams, batches, transactions and raw SQL. Every call is
 // made on the UI thread and returns a QCoro::Task; the statement itself runs
-// on the database worker.
+// on the database worker: writes, raw SQL and everything inside a
+// transaction on its writer, typed selects and watched queries outside
+// transactions on its reader (after the writes called before them).
 //
 // Every failure travels through the returned task, never out of the call:
 // validation (InvalidDataException), the tenant write guard
@@ -10,7 +12,7 @@
 // validated, gets its client-default ids and its statement, SQLite prepares
 // it, the guard checks the tables SQLite says it writes, and only then does
 // it run. When a write has committed, every watched query that reads a table
-// it touched runs again.
+// it touched runs again (or re-reads just the rows it changed).
 //
 // The coroutines here never touch the database object after they suspend:
 // what they need is copied into the coroutine first (CallContext), so a
