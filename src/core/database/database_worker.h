@@ -29,8 +29,6 @@
 #include "core/database/sql/sqlite_connection.h"
 #include "core/database/table_updates.h"
 
-class JobLane;
-
 #include <QHash>
 #include <QObject>
 #include <QThread>
@@ -44,6 +42,8 @@ class JobLane;
 #include <memory>
 #include <optional>
 #include <set>
+
+class JobLane;
 
 // What runs while the file opens, on the worker thread, before any other
 // statement, bypassing the tenant write guard.
