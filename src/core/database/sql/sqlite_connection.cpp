@@ -480,6 +480,11 @@ int SqlCursor::columnCount() const
     return sqlite3_column_count(m_statement);
 }
 
+QString SqlCursor::name(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_statement, column));
+}
+
 SqlCursor::Type SqlCursor::type(int column) const
 {
     switch (sqlite3_column_type(m_statement, column)) {
