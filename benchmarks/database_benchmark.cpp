@@ -431,6 +431,7 @@ public:
              "watch update", {}, "ms");
         line(qPrintable(QStringLiteral("watch of %1 rows: re-emitted after a one-row insert").arg(m_options.watched)),
              "watch insert", {}, "ms");
+        line("  the same update while a listener keeps the last list", "watch update kept", {}, "ms");
         line("new file (33 tables, seeds, version)", "new file", "floor new file", "ms");
     }
 
@@ -555,9 +556,16 @@ private:
         int emissions = 0;
         qint64 emittedAt = 0;
         qint64 committedAt = 0;
-        auto subscription = db.select(t).watch().listen([&](const QList<Intervention> &) {
+        // A second listener keeps the last list, as a screen's provider does:
+        // the next result cannot then be patched into that same list.
+        QList<Intervention> kept;
+        bool keep = false;
+        auto subscription = db.select(t).watch().listen([&](const QList<Intervention> &rows) {
             ++emissions;
             emittedAt = clock.nsecsElapsed();
+            if (keep) {
+                kept = rows;
+            }
         });
         spinUntil([&] { return emissions == 1; });
 
@@ -576,6 +584,7 @@ private:
         constexpr int kWrites = 21;
         std::vector<double> updates;
         std::vector<double> inserts;
+        std::vector<double> keptUpdates;
         for (int i = 0; i < kWrites; ++i) {
             InterventionsCompanion change;
             change.officeNotes = QStringLiteral("nota %1").arg(i);
@@ -584,10 +593,19 @@ private:
             extra.id = qint64(9000000 + i);
             inserts.push_back(latency(timed(db.insert(extra))));
         }
-        std::sort(updates.begin(), updates.end());
-        std::sort(inserts.begin(), inserts.end());
-        m_results.add(QStringLiteral("watch update"), updates[updates.size() / 2]);
-        m_results.add(QStringLiteral("watch insert"), inserts[inserts.size() / 2]);
+        keep = true;
+        for (int i = 0; i < kWrites; ++i) {
+            InterventionsCompanion change;
+            change.officeNotes = QStringLiteral("altra nota %1").arg(i);
+            keptUpdates.push_back(latency(timed(db.update(change, t.id.equals(m_plain[i * 11 % n].id)))));
+        }
+        const auto median = [](std::vector<double> values) {
+            std::sort(values.begin(), values.end());
+            return values[values.size() / 2];
+        };
+        m_results.add(QStringLiteral("watch update"), median(updates));
+        m_results.add(QStringLiteral("watch insert"), median(inserts));
+        m_results.add(QStringLiteral("watch update kept"), median(keptUpdates));
     }
 
     void newFile()

@@ -143,9 +143,23 @@ std::function<QList<TypedResult>(SqliteConnection &)> JoinedSelect::job() const
 {
     return [statement = m_query.toStatement()](SqliteConnection &db) {
         QList<TypedResult> results;
-        for (SqlRow &row : db.query(statement)) {
-            results.append(TypedResult(std::move(row)));
-        }
+        TypedResult::Columns columns;
+        db.forEachRow(statement, [&](const SqlCursor &row) {
+            const int count = row.columnCount();
+            if (!columns) {
+                auto names = std::make_shared<QHash<QString, int>>();
+                for (int i = 0; i < count; ++i) {
+                    names->insert(row.name(i), i);
+                }
+                columns = std::move(names);
+            }
+            QList<SqlValue> values;
+            values.reserve(count);
+            for (int i = 0; i < count; ++i) {
+                values.append(row.value(i));
+            }
+            results.append(TypedResult(columns, std::move(values)));
+        });
         return results;
     };
 }

@@ -1,7 +1,9 @@
 // The operations of the database object: typed inserts, updates, deletes,
 // selects, watch streams, batches, transactions and raw SQL. Every call is
 // made on the UI thread and returns a QCoro::Task; the statement itself runs
-// on the database worker.
+// on the database worker: writes, raw SQL and everything inside a
+// transaction on its writer, typed selects and watched queries outside
+// transactions on its reader (after the writes called before them).
 //
 // Every failure travels through the returned task, never out of the call:
 // validation (InvalidDataException), the tenant write guard
@@ -10,7 +12,7 @@
 // validated, gets its client-default ids and its statement, SQLite prepares
 // it, the guard checks the tables SQLite says it writes, and only then does
 // it run. When a write has committed, every watched query that reads a table
-// it touched runs again.
+// it touched runs again (or re-reads just the rows it changed).
 //
 // The coroutines here never touch the database object after they suspend:
 // what they need is copied into the coroutine first (CallContext), so a
@@ -236,7 +238,8 @@ public:
     template <typename T> Stream<T> watch(std::function<T(SqliteConnection &)> job)
     {
         auto run = [worker = m_worker, job = watchJob<T>(std::move(job))]() {
-            return readTask<WatchResult<T>>(CallContext{worker, nullptr, TenantWriteGuard::state()}, job);
+            return readTask<WatchResult<T>>(CallContext{worker, nullptr, TenantWriteGuard::state()},
+                                            std::function<WatchResult<T>(SqliteConnection &)>(job));
         };
         return WatchedQuery<T>::create(m_worker, std::move(run));
     }
@@ -256,8 +259,8 @@ public:
         };
         auto patch = [worker, query, order](Snapshot last, QSet<qint64> rows) {
             std::function<Patched<Snapshot>(SqliteConnection &)> job =
-                [query, order, last = std::move(last), rows = std::move(rows)](SqliteConnection &db) {
-                    return patchSnapshot<Row>(db, query, order, last, rows);
+                [query, order, last = std::move(last), rows = std::move(rows)](SqliteConnection &db) mutable {
+                    return patchSnapshot<Row>(db, query, order, std::move(last), rows);
                 };
             return readTask<Patched<Snapshot>>(CallContext{worker, nullptr, TenantWriteGuard::state()},
                                                std::move(job));
@@ -324,15 +327,18 @@ private:
 
     static SqliteConnection::AccessCheck guardCheck(TenantWriteGuard::State guard);
 
+    // The job is taken over before the first suspension, while the caller's
+    // argument is alive: a coroutine's by-value parameters are copied into
+    // its frame by GCC 12, and a job may carry a whole row or result.
     template <typename R>
-    static QCoro::Task<R> runTask(CallContext context, std::function<R(SqliteConnection &)> job)
+    static QCoro::Task<R> runTask(CallContext context, std::function<R(SqliteConnection &)> &&job)
     {
         if (!context.worker) {
             std::rethrow_exception(databaseClosedError());
         }
+        WorkerCall<R> call(context.worker, std::move(job), guardCheck(context.guard));
         const WriteTicket ticket(context.worker.get());
         co_await GateEntry{&context.worker->gate(), context.transaction, nullptr};
-        WorkerCall<R> call(context.worker, std::move(job), guardCheck(context.guard));
         if constexpr (std::is_void_v<R>) {
             co_await call;
         } else {
@@ -343,7 +349,8 @@ private:
     // A read outside any transaction: on the reader once the file is open
     // and the writes called before it have ended, so it sees them but does
     // not wait for a transaction in progress.
-    template <typename T> static QCoro::Task<T> readTask(CallContext context, std::function<T(SqliteConnection &)> job)
+    template <typename T>
+    static QCoro::Task<T> readTask(CallContext context, std::function<T(SqliteConnection &)> &&job)
     {
         if (!context.worker) {
             std::rethrow_exception(databaseClosedError());
@@ -354,8 +361,8 @@ private:
             QCoro::Task<T> task = runTask<T>(std::move(context), std::move(job));
             co_return co_await std::move(task);
         }
-        co_await WritesEnded{context.worker.get(), context.worker->lastWrite()};
         WorkerCall<T> call(context.worker, std::move(job), {}, DatabaseWorker::Lane::Reader);
+        co_await WritesEnded{context.worker.get(), context.worker->lastWrite()};
         co_return co_await call;
     }
 

@@ -29,8 +29,6 @@
 #include "core/database/sql/sqlite_connection.h"
 #include "core/database/table_updates.h"
 
-class JobLane;
-
 #include <QHash>
 #include <QObject>
 #include <QThread>
@@ -44,6 +42,8 @@ class JobLane;
 #include <memory>
 #include <optional>
 #include <set>
+
+class JobLane;
 
 // What runs while the file opens, on the worker thread, before any other
 // statement, bypassing the tenant write guard.
@@ -238,14 +238,17 @@ std::exception_ptr databaseClosedError();
 
 // co_await WorkerCall<R>(worker, fn, check): runs fn(connection) on the
 // worker and resumes on the UI thread with its result or exception. A
-// worker that has shut down fails the call at once.
+// worker that has shut down fails the call at once. Everything it carries
+// lives in its shared call state, so the awaiter itself is cheap to copy
+// (GCC 12 copies an awaiter named in a co_await into the coroutine frame).
 template <typename R> class WorkerCall {
 public:
     WorkerCall(std::shared_ptr<DatabaseWorker> worker, std::function<R(SqliteConnection &)> fn,
                SqliteConnection::AccessCheck check = {}, DatabaseWorker::Lane lane = DatabaseWorker::Lane::Writer)
-        : m_worker(std::move(worker)), m_fn(std::move(fn)), m_check(std::move(check)), m_lane(lane),
-          m_call(std::make_shared<ValueCall>())
+        : m_worker(std::move(worker)), m_lane(lane), m_call(std::make_shared<ValueCall>())
     {
+        m_call->fn = std::move(fn);
+        m_call->check = std::move(check);
     }
 
     bool await_ready()
@@ -262,14 +265,16 @@ public:
         auto call = m_call;
         const bool taken = m_worker->submit(
             call,
-            [fn = std::move(m_fn), call](SqliteConnection &connection) {
+            [call](SqliteConnection &connection) {
+                // The job's captures go with it, on the thread that ran it.
+                const auto fn = std::exchange(call->fn, {});
                 if constexpr (std::is_void_v<R>) {
                     fn(connection);
                 } else {
                     call->value.emplace(fn(connection));
                 }
             },
-            std::move(m_check), m_lane);
+            std::exchange(m_call->check, {}), m_lane);
         return !taken;
     }
     R await_resume()
@@ -285,11 +290,11 @@ public:
 private:
     struct Empty {};
     struct ValueCall : DatabaseWorker::Call {
+        std::function<R(SqliteConnection &)> fn;
+        SqliteConnection::AccessCheck check;
         std::optional<std::conditional_t<std::is_void_v<R>, Empty, R>> value;
     };
     std::shared_ptr<DatabaseWorker> m_worker;
-    std::function<R(SqliteConnection &)> m_fn;
-    SqliteConnection::AccessCheck m_check;
     DatabaseWorker::Lane m_lane;
     std::shared_ptr<ValueCall> m_call;
 };

@@ -45,7 +45,7 @@ register reinterpret_cast requires return short signed sizeof static static_asse
 template this thread_local throw true try typedef typeid typename union unsigned using virtual void volatile
 wchar_t while xor xor_eq signals slots emit foreach forever""".split())
 # Member names of the generated classes that a field must not take.
-RESERVED_MEMBERS = {"Table", "Row", "Companion", "InsertOptions", "fromRow", "fromCursor", "toColumns",
+RESERVED_MEMBERS = {"Table", "Row", "Companion", "InsertOptions", "fromRow", "fromCursor", "fromValues", "toColumns",
                     "writeValues", "carriedMask", "toJson", "toString", "hash",
                     "copyWith", "insert", "tableInfo", "entityName", "aliasedName", "aliasedInfo", "createAlias",
                     "map", "validateIntegrity", "database", "m_aliasedName", "m_database"}
@@ -321,9 +321,10 @@ class %s;
     out.append("")
     out.append("    // Reads a result row; columns are looked up as \"<prefix>.<name>\" when a prefix is given.")
     out.append("    static %s fromRow(const SqlRow &row, const QString &prefix = {});" % row)
-    out.append("    // Reads the current row of a query whose columns, from index first on, are this")
-    out.append("    // table's in column order.")
+    out.append("    // Reads the current row of a query, or a kept row of cells, whose columns from index")
+    out.append("    // first on are this table's in column order.")
     out.append("    static %s fromCursor(const SqlCursor &row, int first = 0);" % row)
+    out.append("    static %s fromValues(const QList<SqlValue> &values, int first = 0);" % row)
     out.append("    // Every column; with nullToAbsent a null field is left out instead of written as NULL.")
     out.append("    SqlColumns toColumns(bool nullToAbsent) const;")
     out.append("    // The same by column index, and which columns that gives.")
@@ -339,6 +340,9 @@ class %s;
         out.append("    %s copyWith(%s) const;" % (row, params))
     out.append("};\n")
     out.append("inline size_t qHash(const %s &row, size_t seed = 0)\n{\n    return row.hash(seed);\n}\n" % row)
+    out.append("// Every field (Qt text and date-time values, numbers, std::optional of them) can be")
+    out.append("// moved in memory as it is: lists of rows grow and shift by moving bytes.")
+    out.append("Q_DECLARE_TYPEINFO(%s, Q_RELOCATABLE_TYPE);\n" % row)
     # Companion
     out.append("// Values to write into \"%s\": each absent (left alone) or present." % t["table"])
     out.append("struct %s {" % comp)
@@ -455,12 +459,16 @@ def generate_table_source(t):
         out.append("    result.%s = sqlrow::readColumn<%s>(row, prefix, %s);"
                    % (c["field"], field_type(c), cpp_string(c["name"])))
     out.append("    return result;\n}\n")
-    out.append("%s %s::fromCursor(const SqlCursor &row, int first)\n{" % (row, row))
-    out.append("    %s result;" % row)
-    for i, c in enumerate(cols):
-        out.append('    result.%s = sqlrow::readCell<%s>(row, first + %d, "%s");'
-                   % (c["field"], field_type(c), i, c["name"]))
-    out.append("    return result;\n}\n")
+    for signature, cells in (("fromCursor(const SqlCursor &row, int first)", "row"),
+                             ("fromValues(const QList<SqlValue> &values, int first)", "values")):
+        out.append("%s %s::%s\n{" % (row, row, signature))
+        out.append("    %s result;" % row)
+        if cells != "row":
+            out.append("    const sqlrow::SqlValueRow row(values);")
+        for i, c in enumerate(cols):
+            out.append('    result.%s = sqlrow::readCell<%s>(row, first + %d, "%s");'
+                       % (c["field"], field_type(c), i, c["name"]))
+        out.append("    return result;\n}\n")
     out.append("SqlColumns %s::toColumns(bool nullToAbsent) const\n{" % row)
     out.append("    SqlColumns columns;")
     out += put_fields(cols, lambda i, c: "columns.insert(%s, sqlrow::toSqlValue(%s));"

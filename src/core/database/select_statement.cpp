@@ -1,6 +1,8 @@
 // SQL text of typed SELECT statements.
 #include "core/database/select_statement.h"
 
+#include "core/database/sql/sql_exceptions.h"
+
 namespace {
 
 void appendPrefixedColumns(const TableInfo &table, QStringList &columns)
@@ -113,4 +115,22 @@ QStringList SelectQuery::readTables() const
         }
     }
     return tables;
+}
+
+SqlRow TypedResult::rawRow() const
+{
+    SqlRow row;
+    for (auto it = m_columns->cbegin(); it != m_columns->cend(); ++it) {
+        row.insert(it.key(), m_values[it.value()]);
+    }
+    return row;
+}
+
+int TypedResult::firstColumn(const QString &alias, const TableInfo &table) const
+{
+    const int first = m_columns->value(alias + QLatin1Char('.') + table.columns.first().name, -1);
+    if (first < 0 || first + table.columns.size() > m_values.size()) {
+        throw DataReadException(QStringLiteral("The result has no columns of \"%1\"").arg(alias));
+    }
+    return first;
 }

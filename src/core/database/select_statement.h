@@ -7,6 +7,9 @@
 #include "core/database/sql/sql_value.h"
 #include "core/database/sql/table_info.h"
 
+#include <QHash>
+
+#include <memory>
 #include <optional>
 
 struct JoinClause {
@@ -45,22 +48,29 @@ struct SelectQuery {
     QStringList readTables() const;
 };
 
-// One row of a joined query; read each table's row by its description.
+// One row of a joined query; read each table's row by its description. The
+// cells are kept by column index; the names ("<alias>.<column>") are shared
+// by every row of one result.
 class TypedResult {
 public:
-    explicit TypedResult(SqlRow row = {}) : m_row(std::move(row)) {}
-    const SqlRow &rawRow() const { return m_row; }
+    using Columns = std::shared_ptr<const QHash<QString, int>>;
+
+    TypedResult(Columns columns, QList<SqlValue> values) : m_columns(std::move(columns)), m_values(std::move(values))
+    {
+    }
+    // The row with its cells under their names.
+    SqlRow rawRow() const;
 
     template <typename Table> typename Table::Row read(const Table &table) const
     {
-        return Table::map(m_row, table.aliasedName());
+        return Table::Row::fromValues(m_values, firstColumn(table.aliasedName(), Table::tableInfo()));
     }
     // None when an outer join found no row (its primary key is NULL).
     template <typename Table> std::optional<typename Table::Row> readOrNull(const Table &table) const
     {
         for (const auto &key : Table::tableInfo().primaryKey) {
-            const auto it = m_row.constFind(table.aliasedName() + QLatin1Char('.') + key);
-            if (it == m_row.constEnd() || isSqlNull(*it)) {
+            const int index = m_columns->value(table.aliasedName() + QLatin1Char('.') + key, -1);
+            if (index < 0 || isSqlNull(m_values[index])) {
                 return std::nullopt;
             }
         }
@@ -68,5 +78,10 @@ public:
     }
 
 private:
-    SqlRow m_row;
+    // Where the table's columns begin; its columns follow in the order of
+    // its description. DataReadException when the result lacks them.
+    int firstColumn(const QString &alias, const TableInfo &table) const;
+
+    Columns m_columns;
+    QList<SqlValue> m_values;
 };

@@ -51,8 +51,8 @@ template <typename T> std::function<WatchResult<T>(SqliteConnection &)> watchJob
     };
 }
 
-// A patch of a kept result: the new result, unchanged when the changed rows
-// left it as it was, or nothing when the query must run whole.
+// A patch of a kept result: the new result (unchanged when the changed rows
+// left it as it was), or nothing when the query must run whole.
 template <typename State> struct Patched {
     std::optional<State> state;
     bool unchanged = false;
@@ -191,31 +191,32 @@ private:
             try {
                 std::optional<Patched<State>> patched;
                 if (!whole) {
-                    patched.emplace(co_await self->m_patch(*self->m_last, rows));
+                    // Handed over, so the patch may own the only copy of it.
+                    // (The task is a named local: GCC 12 keeps the arguments
+                    // of a call inside a co_await expression alive, copied,
+                    // until the coroutine resumes.)
+                    QCoro::Task<Patched<State>> patch = self->m_patch(std::move(*self->m_last), rows);
+                    self->m_last.reset();
+                    patched.emplace(co_await std::move(patch));
                 }
-                if (patched && (patched->state || patched->unchanged)) {
+                if (patched && patched->state) {
                     unchanged = patched->unchanged;
-                    if (!unchanged) {
-                        result.value = std::move(patched->state);
-                    }
+                    result.value = std::move(patched->state);
                 } else {
-                    result = co_await self->m_run();
+                    QCoro::Task<WatchResult<State>> run = self->m_run();
+                    result = co_await std::move(run);
                     self->m_tables = std::move(result.reads);
                 }
             } catch (...) {
                 // The database is closed or failed to open: nothing was read.
                 result.error = std::current_exception();
             }
-            if (result.error) {
-                self->m_last.reset();
-            } else if (!unchanged) {
-                self->m_last = result.value;
-            }
+            self->m_last = std::move(result.value);
             again = self->take(std::exchange(self->m_noticed, {}));
             if (result.error) {
                 self->deliverError(result.error);
             } else if (!unchanged) {
-                self->deliver(valueOf(*result.value));
+                self->deliver(valueOf(*self->m_last));
             }
         } while (again && self->m_listening);
         self->m_running = false;

@@ -15,14 +15,10 @@
 #include "core/database/sql/stored_order.h"
 #include "core/database/watched_query.h"
 
-#include <QVarLengthArray>
-
-#include <algorithm>
-#include <numeric>
 #include <optional>
-#include <vector>
 
-using OrderKey = QVarLengthArray<SqlValue, 2>;
+// The stored values a row is ordered by (empty without ordering terms).
+using OrderKey = QList<SqlValue>;
 
 template <typename Row> struct RowSnapshot {
     QList<Row> rows;
@@ -79,10 +75,13 @@ template <typename Row> RowSnapshot<Row> readSnapshot(SqliteConnection &db, cons
 }
 
 // last with the rows whose ids are in changed read again: those that no
-// longer match are gone, the others are in their place.
+// longer match are gone, the others are in their place. last is taken by
+// value: when nothing else holds its lists (no listener kept the emitted
+// one), a few changed rows are patched in place, moving bytes rather than
+// building the whole list again.
 template <typename Row>
 Patched<RowSnapshot<Row>> patchSnapshot(SqliteConnection &db, const SelectQuery &query, const RowOrder &order,
-                                        const RowSnapshot<Row> &last, const QSet<qint64> &changed)
+                                        RowSnapshot<Row> last, const QSet<qint64> &changed)
 {
     // In chunks of a few fixed sizes, so the statements are kept and used
     // again: a short chunk repeats its last id.
@@ -100,41 +99,39 @@ Patched<RowSnapshot<Row>> patchSnapshot(SqliteConnection &db, const SelectQuery 
         }
         readRows(db, query.rowsStatement(chunk), order, fresh);
     }
-    std::vector<qsizetype> sorted(size_t(fresh.rows.size()));
-    std::iota(sorted.begin(), sorted.end(), 0);
-    std::sort(sorted.begin(), sorted.end(), [&](qsizetype a, qsizetype b) {
-        return order.before(fresh.keys[a], fresh.rowIds[a], fresh.keys[b], fresh.rowIds[b]);
-    });
 
-    // Both sequences are in order: one merge gives the new result.
-    RowSnapshot<Row> next;
-    const qsizetype capacity = last.rows.size() + fresh.rows.size();
-    next.rows.reserve(capacity);
-    next.rowIds.reserve(capacity);
-    next.keys.reserve(capacity);
-    const auto take = [&next](const RowSnapshot<Row> &from, qsizetype i) {
-        next.rows.append(from.rows[i]);
-        next.rowIds.append(from.rowIds[i]);
-        next.keys.append(from.keys[i]);
-    };
-    bool removed = false;
-    size_t j = 0;
-    for (qsizetype i = 0; i < last.rows.size(); ++i) {
-        if (changed.contains(last.rowIds[i])) {
-            removed = true;
-            continue;
+    // Out go the changed rows that were in the result (from the back, so
+    // the positions found stay right)...
+    QList<qsizetype> gone;
+    const QList<qint64> &rowIds = std::as_const(last.rowIds);
+    for (qsizetype i = 0; i < rowIds.size(); ++i) {
+        if (changed.contains(rowIds[i])) {
+            gone.append(i);
         }
-        while (j < sorted.size() &&
-               order.before(fresh.keys[sorted[j]], fresh.rowIds[sorted[j]], last.keys[i], last.rowIds[i])) {
-            take(fresh, sorted[j++]);
+    }
+    if (gone.isEmpty() && fresh.rows.isEmpty()) {
+        return {std::move(last), true};
+    }
+    for (auto it = gone.crbegin(); it != gone.crend(); ++it) {
+        last.rows.removeAt(*it);
+        last.rowIds.removeAt(*it);
+        last.keys.removeAt(*it);
+    }
+    // ... and in, each where the order puts it.
+    for (qsizetype j = 0; j < fresh.rows.size(); ++j) {
+        qsizetype low = 0;
+        qsizetype high = last.rowIds.size();
+        while (low < high) {
+            const qsizetype middle = (low + high) / 2;
+            if (order.before(last.keys[middle], last.rowIds[middle], fresh.keys[j], fresh.rowIds[j])) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
         }
-        take(last, i);
+        last.rows.insert(low, std::move(fresh.rows[j]));
+        last.rowIds.insert(low, fresh.rowIds[j]);
+        last.keys.insert(low, std::move(fresh.keys[j]));
     }
-    while (j < sorted.size()) {
-        take(fresh, sorted[j++]);
-    }
-    if (!removed && fresh.rows.isEmpty()) {
-        return {std::nullopt, true};
-    }
-    return {std::move(next), false};
+    return {std::move(last), false};
 }

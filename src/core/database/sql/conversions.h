@@ -112,12 +112,34 @@ template <typename T> T readColumn(const SqlRow &row, const QString &prefix, con
     }
 }
 
-// The same reads from a cell of a running query, by column index; a cell of
-// the expected storage class is taken as it is, any other goes the SqlValue
-// way above. column names the column in error messages.
+// The same reads by column index, from a cell of a running query (SqlCursor)
+// or of a kept row (SqlValueRow); a cell of the expected storage class is
+// taken as it is, any other goes the SqlValue way above. column names the
+// column in error messages.
 [[noreturn]] void nullInNonNullable(const char *column);
 
-template <typename T> T cellFromStorage(const SqlCursor &row, int index, const char *column)
+// A kept row of cells read with the interface of SqlCursor.
+class SqlValueRow {
+public:
+    explicit SqlValueRow(const QList<SqlValue> &values) : m_values(values) {}
+    SqlCursor::Type type(int column) const
+    {
+        static constexpr SqlCursor::Type types[] = {SqlCursor::Type::Null, SqlCursor::Type::Integer,
+                                                    SqlCursor::Type::Real, SqlCursor::Type::Text,
+                                                    SqlCursor::Type::Blob};
+        return types[m_values[column].index()];
+    }
+    bool isNull(int column) const { return isSqlNull(m_values[column]); }
+    qint64 integer(int column) const { return std::get<qint64>(m_values[column]); }
+    double real(int column) const { return std::get<double>(m_values[column]); }
+    QString text(int column) const { return std::get<QString>(m_values[column]); }
+    const SqlValue &value(int column) const { return m_values[column]; }
+
+private:
+    const QList<SqlValue> &m_values;
+};
+
+template <typename T, typename Cells> T cellFromStorage(const Cells &row, int index, const char *column)
 {
     const SqlCursor::Type type = row.type(index);
     if constexpr (std::is_same_v<T, qint64>) {
@@ -137,12 +159,18 @@ template <typename T> T cellFromStorage(const SqlCursor &row, int index, const c
                                    QLatin1String(column));
     } else {
         static_assert(GeneratedEnum<T>, "unsupported column type");
-        return type == SqlCursor::Type::Text ? fromNameUtf8<T>(row.utf8(index))
-                                             : fromName<T>(textFromStorage(row.value(index), QLatin1String(column)));
+        if (type == SqlCursor::Type::Text) {
+            if constexpr (requires { row.utf8(index); }) {
+                return fromNameUtf8<T>(row.utf8(index));
+            } else {
+                return fromName<T>(row.text(index));
+            }
+        }
+        return fromName<T>(textFromStorage(row.value(index), QLatin1String(column)));
     }
 }
 
-template <typename T> T readCell(const SqlCursor &row, int index, const char *column)
+template <typename T, typename Cells> T readCell(const Cells &row, int index, const char *column)
 {
     if constexpr (IsOptional<T>::value) {
         if (row.isNull(index)) {

@@ -18,6 +18,7 @@ public:
     explicit SqlCursor(sqlite3_stmt *statement) : m_statement(statement) {}
 
     int columnCount() const;
+    QString name(int column) const;
     Type type(int column) const;
     bool isNull(int column) const { return type(column) == Type::Null; }
     // The cell as its storage class gives it; the typed reads below do the

@@ -208,15 +208,25 @@ void SqliteConnection::check(const SqlStatement &statement)
 
 void SqliteConnection::clearCache()
 {
+    m_last = nullptr;
+    m_lastText.clear();
     m_cache.clear();
 }
 
 SqliteConnection::Prepared *SqliteConnection::prepare(const QString &sql, std::unique_ptr<Prepared> &uncached)
 {
+    // The same text as the last statement, shared with it (a typed write run
+    // again and again), is found without hashing the text.
+    if (m_last && sql.isSharedWith(m_lastText) && !sqlite3_stmt_busy(m_last->stmt)) {
+        m_last->lastUse = ++m_uses;
+        return m_last;
+    }
     const auto cached = m_cache.constFind(sql);
     if (cached != m_cache.constEnd() && !sqlite3_stmt_busy((*cached)->stmt)) {
         (*cached)->lastUse = ++m_uses;
-        return cached->get();
+        m_last = cached->get();
+        m_lastText = sql;
+        return m_last;
     }
     auto prepared = std::make_unique<Prepared>();
     const Recording recording(*this, prepared->access);
@@ -250,11 +260,16 @@ SqliteConnection::Prepared *SqliteConnection::prepare(const QString &sql, std::u
             }
         }
         if (!sqlite3_stmt_busy((*oldest)->stmt)) {
+            if (oldest->get() == m_last) {
+                m_last = nullptr;
+            }
             m_cache.erase(oldest);
         }
     }
     Prepared *result = prepared.get();
     m_cache.insert(sql, std::shared_ptr<Prepared>(std::move(prepared)));
+    m_last = result;
+    m_lastText = sql;
     return result;
 }
 
@@ -463,6 +478,11 @@ QList<SqlRow> SqliteConnection::run(const SqlStatement &statement, Mode mode,
 int SqlCursor::columnCount() const
 {
     return sqlite3_column_count(m_statement);
+}
+
+QString SqlCursor::name(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_statement, column));
 }
 
 SqlCursor::Type SqlCursor::type(int column) const

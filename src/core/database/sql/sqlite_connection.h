@@ -127,6 +127,9 @@ private:
     sqlite3 *m_db = nullptr;
     QHash<QString, std::shared_ptr<Prepared>> m_cache;
     quint64 m_uses = 0;
+    // The kept statement used last, and its text.
+    Prepared *m_last = nullptr;
+    QString m_lastText;
     // The thread the connection was opened on; every statement runs there.
     QThread *m_owner = nullptr;
     AccessCheck m_check;
