@@ -10,6 +10,7 @@
 // Not a test: it asserts nothing and is not run by ctest.
 #include "core/database/app_database.h"
 #include "core/database/tables/registry.h"
+#include "core/utils/local_time_zone.h"
 #include "support/task_driver.h"
 
 #include <QCoreApplication>
@@ -642,6 +643,9 @@ private:
 
 int main(int argc, char **argv)
 {
+    // As the program does: no system call per local-time conversion, from
+    // the rows built here on.
+    pinLocalTimeZone();
     QCoreApplication app(argc, argv);
     Options options;
     options.dir = QDir::currentPath();

@@ -17,10 +17,14 @@ trap '"$ctl" stop "$state_dir"' EXIT
 trap 'exit 130' INT TERM
 "$ctl" start "$state_dir" --bin "$BUILD_DIR/tools/devbackend/vantoro-devbackend"
 # The build settings that point the program at the running stand-in.
-for name in VANTORO_BACKEND_URL VANTORO_BACKEND_PUBLISHABLE_KEY VANTORO_OPERATOR_EMAIL; do
+for name in VANTORO_BACKEND_URL VANTORO_BACKEND_PUBLISHABLE_KEY VANTORO_OPERATOR_EMAIL \
+  VANTORO_MAPBOX_TILE_HOST VANTORO_MAPBOX_GEOCODING_HOST VANTORO_MAPBOX_ACCESS_TOKEN; do
   value="$(sed -n "s/^$name=//p" "$state_dir/env")"
   export "$name=$value"
 done
+# Network time for attendance from the stand-in too, unless given.
+export VANTORO_TIME_TRACE_BASE_URL="${VANTORO_TIME_TRACE_BASE_URL:-$VANTORO_BACKEND_URL}"
+export VANTORO_TIME_API_BASE_URL="${VANTORO_TIME_API_BASE_URL:-$VANTORO_BACKEND_URL}"
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   xvfb-run -a -s "-screen 0 1280x800x24" "$BUILD_DIR/src/vantoro" "$@"

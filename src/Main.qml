@@ -1,12 +1,17 @@
+// The window: the splash while the program is prepared, then the routed
+// application beneath the splash, which fades out over 450 ms once its scene
+// is complete (letting input through meanwhile) and is then removed.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Vantoro.Update
+import Vantoro.App
+import Vantoro.Splash
+import Vantoro.Widgets
 
 ApplicationWindow {
     id: root
 
-    required property AppUpdateViewModel updateViewModel
+    required property AppBootstrap bootstrap
 
     width: 1100
     height: 720
@@ -14,9 +19,54 @@ ApplicationWindow {
     title: "Vantoro"
     Material.theme: Material.Light
 
-    // Every page is wrapped in the update overlay.
-    AppUpdateOverlay {
+    Loader {
+        id: application
+
+        objectName: "vantoroApp"
         anchors.fill: parent
-        viewModel: root.updateViewModel
+        active: root.bootstrap.ready
+        focus: root.bootstrap.fading
+        sourceComponent: VantoroAppView {
+            app: root.bootstrap.app
+        }
+    }
+
+    // The snack bars the application's messenger asks for.
+    SnackBarHost {
+        anchors.fill: parent
+        z: 1
+        messenger: root.bootstrap.app ? root.bootstrap.app.messenger : null
+    }
+
+    Loader {
+        id: splash
+
+        objectName: "splash"
+        anchors.fill: parent
+        z: 2
+        active: !root.bootstrap.removed
+        focus: !root.bootstrap.fading
+        // Input passes to the application beneath while the splash fades.
+        enabled: !root.bootstrap.fading
+        opacity: 1
+
+        sourceComponent: SplashScreen {
+            tr: root.bootstrap.tr
+            ready: root.bootstrap.ready
+            instant: root.bootstrap.skipSplash
+            reducedMotion: root.bootstrap.reducedMotion
+            onFinished: root.bootstrap.splashFinished()
+        }
+
+        NumberAnimation {
+            target: splash
+            property: "opacity"
+            running: root.bootstrap.fading
+            to: 0
+            duration: 450
+            easing.type: Easing.Bezier
+            easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
+            onFinished: root.bootstrap.fadeEnded()
+        }
     }
 }

@@ -1,54 +1,44 @@
-// Program entry: creates the application, opens the diagnostic log with its
-// hooks, starts the start-up preparation and shows the root window, whose
-// page the update overlay wraps.
-#include "core/cloud/backend_client_setup.h"
+// Program entry, in this order: the local time zone pinned (before any
+// thread starts or any date-time is converted); the toolkit; the
+// uncaught-error hook that shows a refused write of a read-only company as a
+// snack bar; the about-box notices; the diagnostic log and its hooks; the
+// start line; the lifecycle lines; then the window with the bootstrap, which
+// prepares the program under the splash and mounts the routed application.
+#include "app/app_bootstrap.h"
+#include "app/start_up.h"
+#include "app/vantoro_app.h"
 #include "core/diagnostics/debug_log.h"
 #include "core/diagnostics/debug_log_hooks.h"
-#include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/localizer_binding.h"
+#include "core/pdf/pdf_fonts.h"
 #include "core/providers/provider_container.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/local_time_zone.h"
+#include "features/splash/presentation/screens/splash_controller.h"
 
 #include "build_settings.h"
-#include "features/update/presentation/widgets/app_update_view_model.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
-#include <QSysInfo>
 #include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Vantoro_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_OfficePlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_RouterPlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_SplashPlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_TechnicianPlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_UpdatePlugin)
-
-namespace {
-
-// The operating system's kind followed by its version text, or the kind alone
-// when the version cannot be read.
-QString platformDescription()
-{
-    const QString version = QSysInfo::prettyProductName();
-    return version.isEmpty() ? QSysInfo::productType() : QSysInfo::productType() + QLatin1Char(' ') + version;
-}
-
-// The start-up preparation: the backend client from the build settings, with
-// the session it kept, handed to supabaseClientProvider in the container. A
-// failure is printed (and so logged) and start-up goes on.
-QCoro::Task<> prepareApp(ProviderContainer &container)
-{
-    try {
-        co_await prepareBackendClient(container);
-    } catch (...) {
-        qDebug().noquote() << QStringLiteral("[Avvio] preparazione non riuscita: ") +
-                                  UncaughtErrors::describe(std::current_exception()) + QLatin1Char('\n') +
-                                  UncaughtErrors::currentStackTrace();
-    }
-}
-
-} // namespace
+Q_IMPORT_QML_PLUGIN(Vantoro_WidgetsPlugin)
 
 int main(int argc, char *argv[])
 {
+    pinLocalTimeZone();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Vantoro"));
     QGuiApplication::setOrganizationName(QStringLiteral("Vantoro"));
@@ -56,35 +46,47 @@ int main(int argc, char *argv[])
     QQuickStyle::setStyle(QStringLiteral("Material"));
     AppTheme::install();
 
+    // The views' texts; the error hook words its snack bar in their language.
+    Localizer localizer;
+    installReadOnlyErrorHook([&localizer]() -> const AppLocalizations & { return localizer.catalogue(); });
+
+    registerDataLicenses();
+    registerFontLicenses();
+
     DebugLog &log = DebugLog::instance();
     log.init();
     installDebugLogHooks(log);
-    log.add(QStringLiteral("avvio"), QStringLiteral("Vantoro %1 (build %2) su %3")
-                                         .arg(BuildSettings::version())
-                                         .arg(BuildSettings::buildNumber())
-                                         .arg(platformDescription()));
+    log.add(QStringLiteral("avvio"),
+            startLine(BuildSettings::version(), BuildSettings::buildNumber(), platformDescription()));
+    const AppLifecycleLog lifecycle(log);
 
     // Owns every service for the life of the process; disposed after the
-    // event loop ends, which closes the database.
+    // views are gone, which closes the database.
     ProviderContainer container;
-    UncaughtErrors::runDetached(prepareApp(container));
+    auto localizerBinding = std::make_unique<LocalizerBinding>(container, localizer);
+    // Qt 6.4 reads no reduced-motion setting from this desktop platform, so
+    // the splash plays in full.
+    constexpr bool reducedMotion = false;
+    auto bootstrap = std::make_unique<AppBootstrap>(
+        [&container] { return prepareApp(container); },
+        [&container, &localizer, &log] { return std::make_unique<VantoroApp>(container, localizer, log); },
+        localizer, SplashController::skipRequested(QCoreApplication::arguments()), reducedMotion);
 
-    // The views' texts follow the language choice; the update overlay's view
-    // model creates the self-updater (its first check runs at once).
-    Localizer localizer;
-    const LocalizerBinding localizerBinding(container, localizer);
-    AppUpdateViewModel updateViewModel(container, localizer);
-
-    QQmlApplicationEngine engine;
-    installToolkitErrorHook(engine, log);
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    installToolkitErrorHook(*engine, log);
     // The QML modules of the libraries are compiled into the resources under ":/Vantoro/...".
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.setInitialProperties({{QStringLiteral("updateViewModel"), QVariant::fromValue(&updateViewModel)}});
+    engine->addImportPath(QStringLiteral("qrc:/"));
+    engine->setInitialProperties({{QStringLiteral("bootstrap"), QVariant::fromValue(bootstrap.get())}});
     QObject::connect(
-        &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
+        engine.get(), &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/Vantoro/Main.qml")));
+    engine->load(QUrl(QStringLiteral("qrc:/Vantoro/Main.qml")));
+    bootstrap->start();
+
     const int exitCode = app.exec();
+    engine.reset();
+    bootstrap.reset();
+    localizerBinding.reset();
     container.dispose();
     return exitCode;
 }

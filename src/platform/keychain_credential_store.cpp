@@ -1,5 +1,7 @@
 #include "platform/keychain_credential_store.h"
 
+#include "core/utils/delete_later.h"
+
 #include <memory>
 #include <qcoro/qcorosignal.h>
 #include <qt6keychain/keychain.h>
@@ -8,10 +10,7 @@ namespace {
 
 // Jobs are deleted later rather than by the keychain itself, so the coroutine
 // that awaited a job's finished signal may still read its result.
-struct DeleteLater {
-    void operator()(QObject *o) const { o->deleteLater(); }
-};
-template <typename Job> using JobPtr = std::unique_ptr<Job, DeleteLater>;
+template <typename Job> using JobPtr = DeleteLaterPtr<Job>;
 
 template <typename Job> JobPtr<Job> makeJob(const QString &service, const QString &key)
 {

@@ -35,6 +35,7 @@ std::optional<DevBackendEnv> DevBackendEnv::load()
     env.operatorPassword = values["VANTORO_DEVBACKEND_OPERATOR_PASSWORD"];
     env.controlEnabled = values["VANTORO_DEVBACKEND_CONTROL"] == "1";
     env.serverPid = std::atoi(values["VANTORO_DEVBACKEND_PID"].c_str());
+    env.mapTileToken = values["VANTORO_MAPBOX_ACCESS_TOKEN"];
     return env;
 }
 

@@ -27,6 +27,7 @@ struct DevBackendEnv {
     std::string operatorPassword;
     bool controlEnabled = false;
     int serverPid = 0; // VANTORO_DEVBACKEND_PID, the server process
+    std::string mapTileToken; // VANTORO_MAPBOX_ACCESS_TOKEN, accepted by the tile path
 
     // Fails the calling test (and returns nullopt) when the stand-in is not running.
     static std::optional<DevBackendEnv> load();

@@ -7,6 +7,8 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include "support/text_layout_check.h"
+
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -56,6 +58,23 @@ inline QQuickItem *item(QQuickWindow *window, const QString &objectName)
 {
     QQuickItem *found = findItem(window, objectName);
     EXPECT_TRUE(found) << objectName.toStdString();
+    return found;
+}
+
+// Waits until the item of that name shows (visible, with a width) and the
+// page has stopped moving; the item, or null after a failed expectation.
+// (Its caller links vantoro_test_text_layout.)
+inline QQuickItem *waitUntilShown(QQuickWindow *window, const QString &name)
+{
+    QQuickItem *found = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            found = findItem(window, name);
+            return found && found->isVisible() && found->width() > 0;
+        },
+        5000))
+        << name.toStdString();
+    EXPECT_TRUE(waitUntilSettled(window));
     return found;
 }
 

@@ -1,6 +1,9 @@
-// Shared main of every test binary: a Qt application object (so event loops,
-// timers and QCoro tasks work), then GoogleTest; the OpenGL driver of a test
-// that showed windows stays loaded to the end (keep_gl_driver_loaded.h).
+// Shared main of every test binary: the local time zone pinned as the
+// program's main pins it (before any thread starts), a Qt application object
+// (so event loops, timers and QCoro tasks work), then GoogleTest; the OpenGL
+// driver of a test that showed windows stays loaded to the end
+// (keep_gl_driver_loaded.h).
+#include "core/utils/local_time_zone.h"
 #include "support/keep_gl_driver_loaded.h"
 
 #include <QGuiApplication>
@@ -8,6 +11,7 @@
 
 int main(int argc, char **argv)
 {
+    pinLocalTimeZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

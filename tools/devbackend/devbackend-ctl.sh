@@ -11,7 +11,8 @@
 # log, reset, clock). Settings read from the environment when set:
 # VANTORO_BACKEND_PUBLISHABLE_KEY, VANTORO_OPERATOR_EMAIL,
 # VANTORO_DEVBACKEND_OPERATOR_PASSWORD, VANTORO_DEVBACKEND_SIGNING_KEY (a
-# random key per start otherwise), VANTORO_DEVBACKEND_BIN.
+# random key per start otherwise), VANTORO_MAPBOX_ACCESS_TOKEN (the token the
+# tile path accepts; the build's dummy otherwise), VANTORO_DEVBACKEND_BIN.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -112,6 +113,7 @@ start_stand_in() {
   local operator_email="${VANTORO_OPERATOR_EMAIL:-operator@vantoro.local}"
   local operator_password="${VANTORO_DEVBACKEND_OPERATOR_PASSWORD:-dev-operator-password}"
   local signing_key="${VANTORO_DEVBACKEND_SIGNING_KEY:-$(random_hex)}"
+  local map_token="${VANTORO_MAPBOX_ACCESS_TOKEN:-pk.dmFudG9yby1kZXZiYWNrZW5kLW1hcC10aWxlLXRva2VuLWxvY2FsLXJ1bnMAAAAAAAA.ZHVtbXktbG9jYWwtdG9rZW}"
   local args=(--port 0 --ready-file "$state/ready" --data-dir "$state/files"
               --db "host=127.0.0.1 port=$pg_port dbname=vantoro user=devbackend_owner")
   ((control)) && args+=(--enable-control)
@@ -122,6 +124,7 @@ start_stand_in() {
   VANTORO_OPERATOR_EMAIL="$operator_email" \
   VANTORO_DEVBACKEND_OPERATOR_PASSWORD="$operator_password" \
   VANTORO_DEVBACKEND_SIGNING_KEY="$signing_key" \
+  VANTORO_MAPBOX_ACCESS_TOKEN="$map_token" \
     setsid "$bin" "${args[@]}" </dev/null >"$state/server.log" 2>&1 &
   local pid=$!
   echo "VANTORO_DEVBACKEND_PID=$pid" >>"$state/env"
@@ -143,6 +146,9 @@ PY
   cat >>"$state/env" <<EOF
 VANTORO_BACKEND_URL=http://127.0.0.1:$port
 VANTORO_BACKEND_PUBLISHABLE_KEY=$publishable_key
+VANTORO_MAPBOX_TILE_HOST=http://127.0.0.1:$port
+VANTORO_MAPBOX_GEOCODING_HOST=http://127.0.0.1:$port
+VANTORO_MAPBOX_ACCESS_TOKEN=$map_token
 VANTORO_OPERATOR_EMAIL=$operator_email
 VANTORO_DEVBACKEND_OPERATOR_PASSWORD=$operator_password
 VANTORO_DEVBACKEND_PORT=$port

@@ -334,10 +334,12 @@ CREATE TABLE public.larvicide_campaigns (
   approved_at timestamp without time zone
 );
 
+-- A campaign's points go with it: the program deletes only the campaign's
+-- cloud row.
 CREATE TABLE public.larvicide_points (
   id bigint PRIMARY KEY,
   company_code text NOT NULL,
-  campaign_id bigint NOT NULL,
+  campaign_id bigint NOT NULL REFERENCES public.larvicide_campaigns (id) ON DELETE CASCADE,
   latitude double precision NOT NULL,
   longitude double precision NOT NULL,
   treated boolean NOT NULL,

@@ -1,5 +1,7 @@
 #include "core/cloud/http_client.h"
 
+#include "core/utils/delete_later.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,10 +24,7 @@ constexpr qint64 kStreamChunk = 64 * 1024;
 // Marks a reply that the client aborted because it was being destroyed.
 constexpr char kClosedProperty[] = "vantoroClientClosed";
 
-struct DeleteLater {
-    void operator()(QObject *o) const { o->deleteLater(); }
-};
-using ReplyPtr = std::unique_ptr<QNetworkReply, DeleteLater>;
+using ReplyPtr = DeleteLaterPtr<QNetworkReply>;
 
 // Aborts a reply when its time is up. With restartOnProgress the limit is an
 // idle limit: every byte moved in either direction starts it again.

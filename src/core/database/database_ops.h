@@ -468,55 +468,18 @@ public:
 
     JoinedSelect join(const QList<JoinClause> &joins) const;
 
-    QCoro::Task<QList<Row>> get() const { return m_ops->read<QList<Row>>(job()); }
+    QCoro::Task<QList<Row>> get() const;
     // Exactly one row, else SqlError.
-    QCoro::Task<Row> getSingle() const { return m_ops->read<Row>(singleJob()); }
+    QCoro::Task<Row> getSingle() const;
     // None or one row; more than one is a SqlError.
-    QCoro::Task<std::optional<Row>> getSingleOrNull() const
-    {
-        return m_ops->read<std::optional<Row>>(singleOrNullJob());
-    }
-    Stream<QList<Row>> watch() const
-    {
-        if (const std::optional<RowOrder> order = patchableOrder(m_query)) {
-            return m_ops->template watchRows<Row>(m_query, *order);
-        }
-        return m_ops->watch<QList<Row>>(job());
-    }
-    Stream<std::optional<Row>> watchSingleOrNull() const
-    {
-        return m_ops->watch<std::optional<Row>>(singleOrNullJob());
-    }
+    QCoro::Task<std::optional<Row>> getSingleOrNull() const;
+    Stream<QList<Row>> watch() const;
+    Stream<std::optional<Row>> watchSingleOrNull() const;
 
 private:
-    std::function<QList<Row>(SqliteConnection &)> job() const
-    {
-        return [statement = m_query.toStatement()](SqliteConnection &db) {
-            QList<Row> rows;
-            db.forEachRow(statement, [&rows](const SqlCursor &row) { rows.append(Row::fromCursor(row)); });
-            return rows;
-        };
-    }
-    std::function<std::optional<Row>(SqliteConnection &)> singleOrNullJob() const
-    {
-        return [rowsOf = job()](SqliteConnection &db) -> std::optional<Row> {
-            const QList<Row> rows = rowsOf(db);
-            if (rows.size() > 1) {
-                throw SqlError(QStringLiteral("Expected at most one row, got %1").arg(rows.size()));
-            }
-            return rows.isEmpty() ? std::nullopt : std::optional<Row>(rows.first());
-        };
-    }
-    std::function<Row(SqliteConnection &)> singleJob() const
-    {
-        return [rowOf = singleOrNullJob()](SqliteConnection &db) {
-            std::optional<Row> row = rowOf(db);
-            if (!row) {
-                throw SqlError(QStringLiteral("Expected exactly one row, got none"));
-            }
-            return *row;
-        };
-    }
+    std::function<QList<Row>(SqliteConnection &)> job() const;
+    std::function<std::optional<Row>(SqliteConnection &)> singleOrNullJob() const;
+    std::function<Row(SqliteConnection &)> singleJob() const;
 
     using SelectBuilder<SelectStatement<Table>>::m_query;
     DatabaseOps *m_ops;
@@ -546,7 +509,79 @@ template <typename Table> JoinedSelect SelectStatement<Table>::join(const QList<
     return JoinedSelect(m_ops, std::move(query));
 }
 
+// The members of SelectStatement are defined out of the class, so not inline:
+// each generated table instantiates them once in its own source file
+// (explicit instantiation, see tables/table_statements.h) instead of every
+// file that runs a select of the table compiling the reads, the watch and
+// their coroutines again.
+template <typename Table> QCoro::Task<QList<typename Table::Row>> SelectStatement<Table>::get() const
+{
+    return m_ops->read<QList<Row>>(job());
+}
+
+template <typename Table> QCoro::Task<typename Table::Row> SelectStatement<Table>::getSingle() const
+{
+    return m_ops->read<Row>(singleJob());
+}
+
+template <typename Table>
+QCoro::Task<std::optional<typename Table::Row>> SelectStatement<Table>::getSingleOrNull() const
+{
+    return m_ops->read<std::optional<Row>>(singleOrNullJob());
+}
+
+template <typename Table> Stream<QList<typename Table::Row>> SelectStatement<Table>::watch() const
+{
+    if (const std::optional<RowOrder> order = patchableOrder(m_query)) {
+        return m_ops->template watchRows<Row>(m_query, *order);
+    }
+    return m_ops->watch<QList<Row>>(job());
+}
+
+template <typename Table> Stream<std::optional<typename Table::Row>> SelectStatement<Table>::watchSingleOrNull() const
+{
+    return m_ops->watch<std::optional<Row>>(singleOrNullJob());
+}
+
+template <typename Table>
+std::function<QList<typename Table::Row>(SqliteConnection &)> SelectStatement<Table>::job() const
+{
+    return [statement = m_query.toStatement()](SqliteConnection &db) {
+        QList<Row> rows;
+        db.forEachRow(statement, [&rows](const SqlCursor &row) { rows.append(Row::fromCursor(row)); });
+        return rows;
+    };
+}
+
+template <typename Table>
+std::function<std::optional<typename Table::Row>(SqliteConnection &)> SelectStatement<Table>::singleOrNullJob() const
+{
+    return [rowsOf = job()](SqliteConnection &db) -> std::optional<Row> {
+        const QList<Row> rows = rowsOf(db);
+        if (rows.size() > 1) {
+            throw SqlError(QStringLiteral("Expected at most one row, got %1").arg(rows.size()));
+        }
+        return rows.isEmpty() ? std::nullopt : std::optional<Row>(rows.first());
+    };
+}
+
+template <typename Table>
+std::function<typename Table::Row(SqliteConnection &)> SelectStatement<Table>::singleJob() const
+{
+    return [rowOf = singleOrNullJob()](SqliteConnection &db) {
+        std::optional<Row> row = rowOf(db);
+        if (!row) {
+            throw SqlError(QStringLiteral("Expected exactly one row, got none"));
+        }
+        return *row;
+    };
+}
+
 template <typename Table> SelectStatement<Table> DatabaseOps::select(const Table &table)
 {
     return SelectStatement<Table>(this, table);
 }
+
+// Every generated table's SelectStatement is instantiated once, in its own
+// generated source file.
+#include "core/database/tables/table_statements.h"

@@ -154,26 +154,16 @@ bool DatabaseWorker::submit(std::shared_ptr<Call> call, Job job, SqliteConnectio
 {
     assertUiThread("The database worker");
     call->sequence = m_nextCall++;
-    m_outstanding.emplace(call->sequence, call);
-    // The outcome goes to the UI thread's event loop unless the UI thread is
-    // still looking for it. The completion runs only while the worker lives:
-    // its UI context goes with it, and with it the completions not delivered.
-    const auto deliver = [this, call] {
-        int expected = Call::Pending;
-        if (call->handoff.compare_exchange_strong(expected, Call::Done, std::memory_order_acq_rel)) {
-            return;
-        }
-        QMetaObject::invokeMethod(&m_uiContext, [this, call] { complete(call); }, Qt::QueuedConnection);
-    };
+    // The job holds the call while it runs and hands the outcome over.
     if (lane == Lane::Reader && m_reader) {
-        m_reader->post([this, call, job = std::move(job), deliver] {
+        m_reader->post([this, call, job = std::move(job)] {
             runOnReader(*call, job);
-            deliver();
+            deliver(call);
         });
     } else {
-        m_writer->post([this, call, job = std::move(job), check = std::move(check), deliver] {
+        m_writer->post([this, call, job = std::move(job), check = std::move(check)] {
             runOnWriter(*call, job, check);
-            deliver();
+            deliver(call);
         });
     }
 
@@ -187,12 +177,27 @@ bool DatabaseWorker::submit(std::shared_ptr<Call> call, Job job, SqliteConnectio
             return true;
         }
     } while (std::chrono::steady_clock::now() < until);
+    // Only a call that goes back to the event loop can be left waiting when
+    // the worker shuts down: such calls are the outstanding ones.
+    m_outstanding.emplace(call->sequence, call);
     int expected = Call::Pending;
     if (!call->handoff.compare_exchange_strong(expected, Call::Waiting, std::memory_order_acq_rel)) {
         take(call); // done meanwhile
         return true;
     }
     return false;
+}
+
+void DatabaseWorker::deliver(const std::shared_ptr<Call> &call)
+{
+    // The outcome goes to the UI thread's event loop unless the UI thread is
+    // still looking for it. The completion runs only while the worker lives:
+    // its UI context goes with it, and with it the completions not delivered.
+    int expected = Call::Pending;
+    if (call->handoff.compare_exchange_strong(expected, Call::Done, std::memory_order_acq_rel)) {
+        return;
+    }
+    QMetaObject::invokeMethod(&m_uiContext, [this, call] { complete(call); }, Qt::QueuedConnection);
 }
 
 quint64 DatabaseWorker::beginWrite()
@@ -382,6 +387,9 @@ void DatabaseWorker::removeUpdateListener(int id)
 void DatabaseWorker::notifyUpdates(const TableChanges &changes)
 {
     assertUiThread("The table-update listeners");
+    if (changes.isEmpty()) {
+        return; // a read, or a write inside a transaction that has not committed yet
+    }
     UpdateNotice notice;
     notice.everything = changes.everything();
     QList<TableUpdate> updates;

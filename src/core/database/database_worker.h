@@ -200,6 +200,8 @@ private:
     void runOnWriter(Call &call, const Job &job, const SqliteConnection::AccessCheck &check);
     void runOnReader(Call &call, const Job &job);
     void openOnWorker();
+    // The job's thread: hands the outcome of a finished job over.
+    void deliver(const std::shared_ptr<Call> &call);
     // UI thread: a job's outcome arrived; taken by the waiting coroutine.
     void complete(const std::shared_ptr<Call> &call);
     void take(const std::shared_ptr<Call> &call);
@@ -226,7 +228,8 @@ private:
     quint64 m_lastWrite = 0;
     std::set<quint64> m_writing;
     std::multimap<quint64, std::coroutine_handle<>> m_readsWaiting;
-    // Calls whose coroutine has not been resumed yet, in submission order.
+    // Calls left to the event loop whose coroutine has not been resumed yet,
+    // in submission order.
     std::map<quint64, std::shared_ptr<Call>> m_outstanding;
     quint64 m_nextCall = 1;
     QHash<int, UpdateListener> m_updateListeners;
@@ -262,12 +265,13 @@ public:
     bool await_suspend(std::coroutine_handle<> handle)
     {
         m_call->handle = handle;
-        auto call = m_call;
+        // The job's captures travel inside the job, and go with it on the
+        // thread that ran it once its outcome has been handed over: the
+        // caller goes on while the worker frees what the job carried. The
+        // call outlives the job, which the worker holds with the call.
         const bool taken = m_worker->submit(
-            call,
-            [call](SqliteConnection &connection) {
-                // The job's captures go with it, on the thread that ran it.
-                const auto fn = std::exchange(call->fn, {});
+            m_call,
+            [call = m_call.get(), fn = std::exchange(m_call->fn, {})](SqliteConnection &connection) {
                 if constexpr (std::is_void_v<R>) {
                     fn(connection);
                 } else {

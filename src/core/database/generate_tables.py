@@ -620,6 +620,23 @@ def generate_registry(tables, registry):
     return ("\n".join(h) + "\n", "\n".join(s) + "\n", "\n".join(all_h) + "\n", "\n".join(acc) + "\n")
 
 
+def generate_statements(tables):
+    h = [header_banner("registry.json", "The typed SELECT of every declared table, instantiated once.")]
+    h.append("#pragma once\n")
+    h.append('#include "core/database/database_ops.h"')
+    h.append('#include "core/database/tables/all_tables.h"\n')
+    h.append("// Defined in <table>_statements.cpp; other files only call them.")
+    for t in sorted(tables, key=lambda t: t["table"]):
+        h.append("extern template class SelectStatement<%s>;" % t["description"])
+    sources = {}
+    for t in tables:
+        c = [header_banner(t["table"] + ".json", "The one instantiation of the table's typed SELECT.")]
+        c.append('#include "core/database/tables/table_statements.h"\n')
+        c.append("template class SelectStatement<%s>;" % t["description"])
+        sources[t["table"]] = "\n".join(c) + "\n"
+    return "\n".join(h) + "\n", sources
+
+
 def write_if_changed(path, content):
     try:
         with open(path, encoding="utf-8") as f:
@@ -665,6 +682,10 @@ def main():
     write_if_changed(os.path.join(args.out, "registry.cpp"), reg_cpp)
     write_if_changed(os.path.join(args.out, "all_tables.h"), all_h)
     write_if_changed(os.path.join(args.out, "database_tables.h"), acc_h)
+    statements_h, statement_sources = generate_statements(tables)
+    write_if_changed(os.path.join(args.out, "table_statements.h"), statements_h)
+    for name, content in statement_sources.items():
+        write_if_changed(os.path.join(args.out, name + "_statements.cpp"), content)
     if args.stamp:
         with open(args.stamp, "w", encoding="utf-8") as f:
             f.write("ok\n")

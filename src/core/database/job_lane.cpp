@@ -8,6 +8,22 @@ namespace {
 
 // How long a lane that ran out of jobs looks for the next one before it sleeps.
 constexpr std::chrono::microseconds kSpin{200};
+// For the first part of that time it only pauses between looks: a caller that
+// awaits statement after statement posts the next one within microseconds,
+// sooner than a yield to the scheduler returns.
+constexpr std::chrono::microseconds kBusySpin{20};
+
+// A hint to the processor that this thread is waiting in a loop.
+inline void cpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+    asm volatile("yield");
+#else
+    std::this_thread::yield();
+#endif
+}
 
 } // namespace
 
@@ -55,9 +71,18 @@ void JobLane::finish(std::function<void()> last)
 std::function<void()> JobLane::next()
 {
     if (m_queued.load(std::memory_order_acquire) == 0) {
-        const auto until = std::chrono::steady_clock::now() + kSpin;
-        while (m_queued.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) {
-            std::this_thread::yield();
+        const auto start = std::chrono::steady_clock::now();
+        const auto busyUntil = start + kBusySpin;
+        const auto until = start + kSpin;
+        for (auto now = start; m_queued.load(std::memory_order_acquire) == 0 && now < until;
+             now = std::chrono::steady_clock::now()) {
+            if (now < busyUntil) {
+                for (int i = 0; i < 8; ++i) {
+                    cpuRelax();
+                }
+            } else {
+                std::this_thread::yield();
+            }
         }
     }
     std::unique_lock lock(m_mutex);

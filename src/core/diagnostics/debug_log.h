@@ -59,10 +59,15 @@ public:
     // Writes the pending lines before returning; for a process about to end.
     void flushBlocking();
 
-    // The seven redactions applied to every line (password hashes, tokens,
+    // The known secret values and the seven redactions applied to every line (password hashes, tokens,
     // credentials, signed-URL parameters, service keys, secret-looking fields,
     // e-mail addresses).
     static QString redact(const QString &text);
+    // Adds a known secret value (such as the map-tile access token) that
+    // every later line has replaced by "[token nascosto]", wherever it
+    // stands. The build's map-tile token is known from the start; values
+    // shorter than 8 characters are ignored. Callable from any thread.
+    static void addSecretValue(const QString &value);
     // "<time> [<category>] <text>", continuation lines indented by four spaces.
     static QString formatLine(const QDateTime &time, const QString &category, const QString &text);
 

@@ -3,7 +3,11 @@
 // earlier ones.
 #include "core/diagnostics/debug_log.h"
 
+#include "build_settings.h"
+
+#include <QMutex>
 #include <QRegularExpression>
+#include <QStringList>
 
 namespace {
 
@@ -46,11 +50,54 @@ const std::vector<Rule> &rules()
     return list;
 }
 
+// Secret values known by their exact text: the build's map-tile token from
+// the start, and whatever addSecretValue adds (a token set at run time).
+struct SecretValues {
+    QMutex mutex;
+    QStringList values;
+};
+
+constexpr qsizetype kShortestSecret = 8;
+
+SecretValues &secretValues()
+{
+    static SecretValues *secrets = [] {
+        auto *created = new SecretValues;
+        const QString buildToken = BuildSettings::mapboxAccessToken();
+        if (buildToken.size() >= kShortestSecret) {
+            created->values.append(buildToken);
+        }
+        return created;
+    }();
+    return *secrets;
+}
+
 } // namespace
+
+void DebugLog::addSecretValue(const QString &value)
+{
+    if (value.size() < kShortestSecret) {
+        return;
+    }
+    SecretValues &secrets = secretValues();
+    const QMutexLocker lock(&secrets.mutex);
+    if (!secrets.values.contains(value)) {
+        secrets.values.append(value);
+    }
+}
 
 QString DebugLog::redact(const QString &text)
 {
     QString result = text;
+    QStringList secrets;
+    {
+        SecretValues &known = secretValues();
+        const QMutexLocker lock(&known.mutex);
+        secrets = known.values;
+    }
+    for (const QString &secret : std::as_const(secrets)) {
+        result.replace(secret, QStringLiteral("[token nascosto]"));
+    }
     for (const Rule &rule : rules()) {
         result.replace(rule.pattern, rule.replacement);
     }

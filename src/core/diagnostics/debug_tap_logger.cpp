@@ -74,7 +74,7 @@ QString DebugTapLogger::describeTap(QQuickWindow *window, QPointF position)
 
 bool DebugTapLogger::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_window) {
+    if (watched != m_window.data()) {
         return false;
     }
     QList<QPointF> releases;
@@ -87,9 +87,18 @@ bool DebugTapLogger::eventFilter(QObject *watched, QEvent *event)
             }
         }
     }
+    if (releases.isEmpty()) {
+        // Nothing is cast before a tap: the window's last events arrive while
+        // it is being destroyed and no longer a QQuickWindow.
+        return false;
+    }
+    auto *window = qobject_cast<QQuickWindow *>(watched);
+    if (!window) {
+        return false;
+    }
     for (const QPointF &position : releases) {
         try {
-            m_log.add(QStringLiteral("tocco"), describeTap(m_window, position));
+            m_log.add(QStringLiteral("tocco"), describeTap(window, position));
         } catch (...) {
             // A tap that cannot be described is not logged.
         }

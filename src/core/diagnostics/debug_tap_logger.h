@@ -27,6 +27,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QPointer<QQuickWindow> m_window;
+    // Held as a QObject: while the window is being destroyed it is no
+    // longer a QQuickWindow, yet its last events still pass the filter.
+    QPointer<QObject> m_window;
     DebugLog &m_log;
 };

@@ -11,6 +11,14 @@ StackView {
     id: stack
 
     required property RouterController controller
+    // The page of each route built so far, by route pattern ("/office"),
+    // given the properties `page` and `controller`; other routes show their
+    // role's frame.
+    property var pages: ({})
+
+    function componentFor(page) {
+        return stack.pages[page.route] ?? frame;
+    }
 
     function properties(page) {
         return { page: page, controller: stack.controller };
@@ -19,10 +27,10 @@ StackView {
     function show(pages) {
         stack.clear(StackView.Immediate);
         for (const page of pages)
-            stack.push(frame, stack.properties(page), StackView.Immediate);
+            stack.push(stack.componentFor(page), stack.properties(page), StackView.Immediate);
     }
 
-    // Until each role's home is built, every route shows its role frame.
+    // A route whose page is not built yet shows its role frame.
     Component {
         id: frame
         RoleFrame {}
@@ -31,9 +39,9 @@ StackView {
     Connections {
         target: stack.controller
         function onPagesReset(pages) { stack.show(pages); }
-        function onPagePushed(page) { stack.push(frame, stack.properties(page)); }
+        function onPagePushed(page) { stack.push(stack.componentFor(page), stack.properties(page)); }
         function onPagePopped() { stack.pop(); }
-        function onPageReplaced(page) { stack.replace(frame, stack.properties(page)); }
+        function onPageReplaced(page) { stack.replace(stack.componentFor(page), stack.properties(page)); }
     }
 
     Component.onCompleted: show(controller.currentPages())

@@ -86,13 +86,22 @@ Item {
                         size: 22
                         color: entry.tint
                     }
+                    // A long label takes a second line and, where even
+                    // that is too narrow, a smaller size: never cut.
                     Label {
                         anchors.top: indicator.bottom
-                        anchors.topMargin: 4
+                        anchors.topMargin: 2
+                        anchors.bottom: parent.bottom
+                        anchors.bottomMargin: 2
                         anchors.horizontalCenter: parent.horizontalCenter
                         width: parent.width - 4
                         horizontalAlignment: Text.AlignHCenter
-                        elide: Text.ElideRight
+                        verticalAlignment: Text.AlignTop
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        fontSizeMode: Text.Fit
+                        minimumPixelSize: 7
+                        lineHeight: 0.9
                         text: entry.isOverflow ? root.moreText : root.destinations[entry.entryIndex].label
                         font.pixelSize: 11
                         font.weight: entry.highlighted ? Font.DemiBold : Font.Medium
@@ -103,78 +112,45 @@ Item {
         }
     }
 
-    // The overflow sheet: a white panel from the bottom with rounded top
-    // corners and a drag handle, one entry per folded destination.
-    Drawer {
+    // The overflow sheet: one entry per folded destination.
+    ModalBottomSheet {
         id: sheet
         objectName: "overflowSheet"
-        parent: root.Window.window ? root.Window.window.contentItem : root
-        edge: Qt.BottomEdge
-        width: parent ? parent.width : 0
-        height: sheetColumn.implicitHeight + 8
-        padding: 0
-        background: Rectangle {
-            color: "white"
-            radius: 20
-            // Square bottom corners.
-            Rectangle {
-                anchors.bottom: parent.bottom
-                width: parent.width
-                height: 20
-                color: "white"
-            }
-        }
 
-        ColumnLayout {
-            id: sheetColumn
-            width: parent.width
-            spacing: 0
+        Repeater {
+            model: ShellChrome.overflowIndices(root.count)
 
-            Rectangle {
-                Layout.alignment: Qt.AlignHCenter
-                Layout.topMargin: 10
-                Layout.bottomMargin: 8
-                width: 36
-                height: 4
-                radius: 2
-                color: "#C4C4C4"
-            }
+            delegate: ItemDelegate {
+                id: sheetEntry
 
-            Repeater {
-                model: ShellChrome.overflowIndices(root.count)
+                required property int modelData
+                readonly property bool isSelected: modelData === root.selectedIndex
 
-                delegate: ItemDelegate {
-                    id: sheetEntry
-
-                    required property int modelData
-                    readonly property bool isSelected: modelData === root.selectedIndex
-
-                    objectName: "sheetEntry" + modelData
-                    Layout.fillWidth: true
-                    highlighted: isSelected
-                    onClicked: {
-                        sheet.close();
-                        root.selected(modelData);
+                objectName: "sheetEntry" + modelData
+                Layout.fillWidth: true
+                highlighted: isSelected
+                onClicked: {
+                    sheet.close();
+                    root.selected(modelData);
+                }
+                contentItem: RowLayout {
+                    spacing: 16
+                    AppIcon {
+                        name: root.destinations[sheetEntry.modelData].icon
+                        size: 22
+                        color: AppTheme.navy
                     }
-                    contentItem: RowLayout {
-                        spacing: 16
-                        AppIcon {
-                            name: root.destinations[sheetEntry.modelData].icon
-                            size: 22
-                            color: AppTheme.navy
-                        }
-                        Label {
-                            Layout.fillWidth: true
-                            text: root.destinations[sheetEntry.modelData].label
-                            elide: Text.ElideRight
-                            font.pixelSize: 15
-                            font.bold: sheetEntry.isSelected
-                            color: AppTheme.navy
-                        }
+                    Label {
+                        Layout.fillWidth: true
+                        text: root.destinations[sheetEntry.modelData].label
+                        elide: Text.ElideRight
+                        font.pixelSize: 15
+                        font.bold: sheetEntry.isSelected
+                        color: AppTheme.navy
                     }
-                    background: Rectangle {
-                        color: sheetEntry.isSelected ? AppTheme.withOpacity(AppTheme.navy, 0.08) : "transparent"
-                    }
+                }
+                background: Rectangle {
+                    color: sheetEntry.isSelected ? AppTheme.withOpacity(AppTheme.navy, 0.08) : "transparent"
                 }
             }
         }

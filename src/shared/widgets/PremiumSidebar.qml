@@ -56,7 +56,8 @@ Item {
 
                 objectName: "sidebarEntry" + index
                 width: ListView.view.width
-                height: 48
+                // Two lines for a label too long for one.
+                height: Math.max(48, sidebarLabel.implicitHeight + 16)
                 onClicked: root.selected(index)
 
                 background: Rectangle {
@@ -81,10 +82,11 @@ Item {
                         color: entry.isSelected ? "white" : AppTheme.mutedOnDark
                     }
                     Label {
+                        id: sidebarLabel
                         Layout.fillWidth: true
                         Layout.rightMargin: 12
                         text: entry.modelData.label
-                        elide: Text.ElideRight
+                        wrapMode: Text.Wrap
                         font.pixelSize: 14
                         font.bold: entry.isSelected
                         color: entry.isSelected ? "white" : AppTheme.mutedOnDark

@@ -101,17 +101,26 @@ QPainterPath ShieldTargetPainter::shieldPath(const QSizeF &size)
 
 void ShieldTargetPainter::paint(QPainter &painter, const QSizeF &size)
 {
-    const qreal w = size.width();
-    const qreal h = size.height();
-    if (w <= 0 || h <= 0) {
+    if (size.isEmpty()) {
         return;
     }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    paintShadow(painter, shieldPath(size));
+    painter.restore();
+    paintMark(painter, size);
+}
 
-    const QPainterPath shield = shieldPath(size);
-    paintShadow(painter, shield);
-    painter.fillPath(shield, QColor::fromRgba(AppColors::accentOrange));
+void ShieldTargetPainter::paintMark(QPainter &painter, const QSizeF &size)
+{
+    if (size.isEmpty()) {
+        return;
+    }
+    const qreal w = size.width();
+    const qreal h = size.height();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(shieldPath(size), QColor::fromRgba(AppColors::accentOrange));
 
     const QPointF c(0.5 * w, 0.46 * h);
     const qreal r = 0.2 * w;

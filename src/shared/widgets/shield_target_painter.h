@@ -13,6 +13,8 @@ public:
     // Paints the mark into the box (0, 0, size) of the painter's current
     // coordinates.
     static void paint(QPainter &painter, const QSizeF &size);
+    // The same mark without the shadow, in vector paths only (documents).
+    static void paintMark(QPainter &painter, const QSizeF &size);
 
     // The shield outline in a box of this size.
     static QPainterPath shieldPath(const QSizeF &size);

@@ -208,6 +208,28 @@ TEST_F(AppDatabaseTest, EveryStatementRunsOnTheWorkerThreads)
     EXPECT_EQ(QDir::fromNativeSeparators(QString::fromUtf8(sqlite3_temp_directory)), QDir::tempPath());
 }
 
+// The gate behind the test above: each connection runs statements only on
+// the thread that opened it, so a statement that reaches either connection
+// of the database from the UI thread ends the process instead of running.
+TEST_F(AppDatabaseTest, StatementOnTheUiThreadEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::function<SqliteConnection *(SqliteConnection &)> leak = [](SqliteConnection &c) { return &c; };
+    EXPECT_DEATH(
+        {
+            AppDatabase db(path());
+            awaitTask(db.run<SqliteConnection *>(leak))->execute("DELETE FROM pending_pushes");
+        },
+        "statement run outside the connection's thread");
+    EXPECT_DEATH(
+        {
+            AppDatabase db(path());
+            awaitTask(db.customSelect("SELECT 1")); // opened: reads go to the reader
+            awaitTask(db.read<SqliteConnection *>(leak))->query("SELECT COUNT(*) FROM pending_pushes");
+        },
+        "statement run outside the connection's thread");
+}
+
 TEST_F(AppDatabaseTest, OpenersOfOneFileShareOneWorker)
 {
     auto first = std::make_unique<AppDatabase>(path());

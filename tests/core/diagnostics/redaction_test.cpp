@@ -49,3 +49,34 @@ TEST(DebugLogRedactionTest, EachRuleHitsWhatItShouldAndNothingElse)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DebugLogRedactionTest, KnownSecretValuesGoWhereverTheyStand)
+{
+    // The build's map-tile token is known from the start.
+    const QString buildToken = QStringLiteral(
+        "pk.dmFudG9yby1kZXZiYWNrZW5kLW1hcC10aWxlLXRva2VuLWxvY2FsLXJ1bnMAAAAAAAA.ZHVtbXktbG9jYWwtdG9rZW");
+    if (qEnvironmentVariableIsEmpty("VANTORO_MAPBOX_ACCESS_TOKEN")) {
+        EXPECT_FALSE(DebugLog::redact("errore " + buildToken + " fine").contains(buildToken));
+    }
+    const QString added = QStringLiteral("pk.a-token-set-at-run-time.0123456789");
+    EXPECT_EQ(DebugLog::redact("prima " + added), "prima " + added);
+    DebugLog::addSecretValue(added);
+    const QString lines[] = {
+        "url https://t/x@2x?access_token=" + added + "&y=1",
+        "nudo " + added + ", poi",
+        "Error transferring http://127.0.0.1/t?access_token=" + added + " - server replied: Not Found",
+    };
+    for (const QString &line : lines) {
+        const QString redacted = DebugLog::redact(line);
+        EXPECT_FALSE(redacted.contains(added)) << redacted.toStdString();
+        EXPECT_TRUE(redacted.contains("nascosto")) << redacted.toStdString();
+    }
+    EXPECT_EQ(DebugLog::redact("nessun segreto qui"), "nessun segreto qui");
+    // Too short to be a secret: never hunted for.
+    DebugLog::addSecretValue(QStringLiteral("abc"));
+    EXPECT_EQ(DebugLog::redact("abc abc"), "abc abc");
+}
+
+} // namespace

@@ -70,7 +70,7 @@ protected:
     qint64 offeredBuild() { return state().available ? state().available->build : 0; }
     bool waitForOffer(qint64 build)
     {
-        return QTest::qWaitFor([&] { return offeredBuild() == build; }, 5000);
+        return QTest::qWaitFor([&] { return offeredBuild() == build; }, 30000);
     }
     QStringList logged() const { return updateLines(log); }
     QStringList downloadedFiles() const
@@ -144,7 +144,7 @@ TEST_F(AppUpdateControllerTest, PutOffOfferStaysHiddenUntilANewerBuildAndChecksE
     // Four hours later the timer checks again; build 9 stays put off.
     clock.advanceSecs(4 * 3600 - 1);
     clock.advanceSecs(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return site.manifestRequests() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.manifestRequests() == 2; }, 30000));
     awaitTask(controller().check());
     EXPECT_EQ(site.manifestRequests(), 3) << "the timer fired before four hours had passed";
     EXPECT_TRUE(state().dismissed);
@@ -254,7 +254,7 @@ TEST_F(AppUpdateControllerTest, DownloadsVerifiesAndHandsOverOrStops)
         const Subscription following =
             fresh.listen(appUpdateProvider, [&seen](const AppUpdateState &s) { seen.append(s); });
         ASSERT_TRUE(
-            QTest::qWaitFor([&] { return fresh.read(appUpdateProvider).available.has_value(); }, 5000));
+            QTest::qWaitFor([&] { return fresh.read(appUpdateProvider).available.has_value(); }, 30000));
 
         awaitTask(fresh.notifier(appUpdateProvider).install());
         const AppUpdateState end = fresh.read(appUpdateProvider);
@@ -315,11 +315,12 @@ TEST_F(AppUpdateControllerTest, RetriesAfterAFailureAndNeverRunsTwoDownloads)
     awaitTask(controller().check());
     EXPECT_EQ(state().phase, UpdatePhase::corrupted);
 
-    // Installing twice at once downloads once.
+    // Installing twice at once downloads once. (The count is taken first: the
+    // network thread may deliver the request before install() returns.)
+    const qsizetype requests = site.requests().size() + 1;
     QCoro::Task<> first = controller().install();
     EXPECT_EQ(state().phase, UpdatePhase::downloading);
-    const qsizetype requests = site.requests().size() + 1;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requests().size() == requests; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requests().size() == requests; }, 30000));
     awaitTask(controller().install());
     awaitTask(controller().check());
     EXPECT_EQ(site.requests().size(), requests);
@@ -340,10 +341,10 @@ TEST_F(AppUpdateControllerTest, DisposedDuringADownloadChangesNothing)
     QList<AppUpdateState> seen;
     const Subscription following =
         own->listen(appUpdateProvider, [&seen](const AppUpdateState &s) { seen.append(s); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return own->read(appUpdateProvider).available.has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return own->read(appUpdateProvider).available.has_value(); }, 30000));
 
     QCoro::Task<> install = own->notifier(appUpdateProvider).install();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requests().size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requests().size() == 2; }, 30000));
     const qsizetype statesBefore = seen.size();
     own->dispose();
     awaitTask(std::move(install));

@@ -3,8 +3,11 @@
 // key, the shell's section index.
 #include "core/cloud/backend_client_setup.h"
 #include "core/database/database_test_support.h"
+#include "core/database/sync_id.h"
+#include "features/office/data/repositories/owed_intervention_reports.h"
 #include "features/office/presentation/providers/office_providers.h"
 #include "support/fake_credential_store.h"
+#include "support/fake_preferences.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -189,6 +192,59 @@ TEST_F(OfficeProvidersTest, ListsOfStationsVehiclesArticlesAndCustomTypes)
                         [](const QList<CustomActivityType> &rows) { return rows.size() == 1; }));
     EXPECT_TRUE(container->read(articleRepositoryProvider));
     EXPECT_TRUE(container->read(warehouseMovementRepositoryProvider));
+}
+
+TEST_F(OfficeProvidersTest, InterventionListsFollowTheCompanyAndTheCalendarSharesOneMemberPerRange)
+{
+    const QDateTime start(QDate(2025, 3, 10), QTime(0, 0));
+    const DateRange week{start, start.addDays(7)};
+    EXPECT_EQ(&calendarRangeProvider(week), &calendarRangeProvider({start, start.addDays(7)}));
+    EXPECT_EQ(&calendarRangeProvider(week), &calendarRangeProvider({start.toUTC(), start.addDays(7).toUTC()}))
+        << "the same instants are the same key";
+    EXPECT_NE(&calendarRangeProvider(week), &calendarRangeProvider({start, start.addDays(1)}));
+
+    FakePreferences preferences;
+    const auto database = container->read(appDatabaseProvider);
+    const auto add = [&](const QString &company, ReportApprovalStatus status) {
+        const Intervention row{.id = SyncId::next(),
+                               .companyCode = company,
+                               .clientName = QStringLiteral("Rossi"),
+                               .scheduledAt = start.addDays(1),
+                               .approvalStatus = status,
+                               .createdAt = start};
+        awaitTask(database->insert(row));
+        return row.id;
+    };
+    const qint64 acmePending = add(QStringLiteral("ACME"), ReportApprovalStatus::pendingApproval);
+    const qint64 otherPending = add(QStringLiteral("OTHER"), ReportApprovalStatus::pendingApproval);
+    const auto idsAre = [](QList<qint64> expected) {
+        return [expected](const QList<Intervention> &rows) {
+            QList<qint64> ids;
+            for (const Intervention &row : rows) {
+                ids << row.id;
+            }
+            return ids == expected;
+        };
+    };
+    auto calendar = container->listen(calendarRangeProvider(week), [](const auto &) {});
+    auto pending = container->listen(pendingApprovalsProvider, [](const auto &) {});
+    auto approved = container->listen(allApprovedInterventionsProvider, [](const auto &) {});
+    auto today = container->listen(approvedTodayProvider, [](const auto &) {});
+    EXPECT_TRUE(waitFor(calendarRangeProvider(week), idsAre({acmePending})));
+    EXPECT_TRUE(waitFor(pendingApprovalsProvider, idsAre({acmePending})));
+
+    // Approved through the program's repository: the list moves, and the
+    // document stays owed while the program has no document builder.
+    awaitTask(container->read(officeInterventionRepositoryProvider)->approve(acmePending));
+    EXPECT_TRUE(waitFor(pendingApprovalsProvider, idsAre({})));
+    EXPECT_TRUE(waitFor(allApprovedInterventionsProvider, idsAre({acmePending})));
+    EXPECT_TRUE(waitFor(approvedTodayProvider, idsAre({acmePending})));
+    EXPECT_EQ(OwedInterventionReports::ids(), QList<qint64>{acmePending});
+
+    signIn(QStringLiteral("OTHER"));
+    EXPECT_TRUE(waitFor(pendingApprovalsProvider, idsAre({otherPending})));
+    EXPECT_TRUE(waitFor(calendarRangeProvider(week), idsAre({otherPending})));
+    EXPECT_TRUE(waitFor(allApprovedInterventionsProvider, idsAre({})));
 }
 
 TEST_F(OfficeProvidersTest, TheShellStartsOnTheFirstSection)

@@ -8,6 +8,7 @@
 #include "l10n/localizer.h"
 
 #include "support/render_support.h"
+#include "support/theme_environment.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -23,16 +24,7 @@ using namespace render_support;
 
 namespace {
 
-// The theme goes in before any test makes a Material control.
-class ThemeEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        AppTheme::install();
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-    }
-};
-const auto *const themeEnvironment = ::testing::AddGlobalTestEnvironment(new ThemeEnvironment);
+const auto *const themeEnvironment = addThemeEnvironment();
 
 const char *const kShellWindow = R"(
 import QtQuick

@@ -77,7 +77,7 @@ void ControlPanel::clear()
 
 std::string ControlPanel::redactedQuery(const QueryParams &params)
 {
-    static const std::set<std::string> secret = {"signature", "token", "refresh_token", "apikey"};
+    static const std::set<std::string> secret = {"signature", "token", "refresh_token", "apikey", "access_token"};
     std::string query;
     for (const auto &[key, value] : params) {
         query += (query.empty() ? "" : "&") + key + "=" + (secret.count(key) != 0 ? "redacted" : value);
@@ -145,7 +145,11 @@ HttpReply ControlPanel::addFault(const httplib::Request &request)
     rule.status = *status;
     rule.delayMs = *delayMs;
     rule.drop = body->value("drop").toBool(false);
-    if (body->contains("body")) {
+    if (body->value("html").isString()) {
+        // A page where the client expects something else (a captive portal).
+        rule.body = stringField(*body, "html");
+        rule.contentType = "text/html; charset=utf-8";
+    } else if (body->contains("body")) {
         rule.body = compactJson(body->value("body"));
     } else {
         rule.body = R"({"error":"injected_fault","message":"Injected fault"})";

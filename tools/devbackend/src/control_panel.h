@@ -1,6 +1,6 @@
 // The test-only control endpoint (/__control/, enabled by --enable-control):
-// make the next N requests to a path fail with a chosen status, wait first,
-// or drop the connection; report the request log; reset all data; advance
+// make the next N requests to a path fail with a chosen status (with a JSON
+// or an HTML body), wait first, or drop the connection; report the request log; reset all data; advance
 // the server clock.
 #pragma once
 
@@ -26,6 +26,7 @@ struct FaultRule {
     int delayMs = 0;
     bool drop = false; // close the connection without a complete answer
     std::string body;  // JSON answer of an injected status
+    std::string contentType; // empty: JSON; an HTML body ("html") sets text/html
 
     bool matches(const std::string &requestMethod, const std::string &requestPath) const;
 };

@@ -3,6 +3,7 @@
 
 #include "ascii.h"
 #include "crypto.h"
+#include "network_time.h"
 #include "request_checks.h"
 
 #include <QJsonObject>
@@ -67,7 +68,8 @@ DevBackendServer::DevBackendServer(Settings settings)
       m_auth(m_database, m_settings, m_clock), m_rest(m_database, m_catalog, m_settings),
       m_files(m_database, m_settings, m_clock,
               [this] { return "http://127.0.0.1:" + std::to_string(m_port); }),
-      m_control(m_clock, [this] { resetData(); }),
+      m_control(m_clock, [this] { resetData(); }), m_tiles(m_settings.mapTileToken),
+      m_geocoding(m_settings.mapTileToken),
       m_server(HttpServer::Limits{
           ConnectionGate::Limits{.headTimeout = std::chrono::seconds(m_settings.headerTimeoutSeconds),
                                  .maxBufferedBodyBytes =
@@ -146,7 +148,11 @@ void DevBackendServer::handle(const httplib::Request &request, httplib::Response
         response.set_content_provider(1, "application/json",
                                       [](size_t, size_t, httplib::DataSink &) { return false; });
     } else if (fault && fault->status != 0) {
-        reply = answerUnread(request, rawJsonReply(fault->status, fault->body));
+        HttpReply injected = rawJsonReply(fault->status, fault->body);
+        if (!fault->contentType.empty()) {
+            injected.contentType = fault->contentType;
+        }
+        reply = answerUnread(request, injected);
         send(reply, response);
     } else {
         try {
@@ -239,12 +245,30 @@ HttpReply DevBackendServer::route(const httplib::Request &request, const httplib
         if (!m_settings.controlEnabled) {
             return answerUnread(request, notFound());
         }
+        if (path == "/__control/tiles") {
+            return answerUnread(request,
+                                method == "GET" ? m_tiles.stats() : (m_tiles.reset(), emptyReply(204)));
+        }
+        if (path == "/__control/geocoding") {
+            return withJsonBody(request, content, m_settings.maxJsonBytes,
+                                [this, &method](const httplib::Request &withBody) {
+                                    return geocodingControl(method, withBody);
+                                });
+        }
         return withJsonBody(request, content, m_settings.maxJsonBytes,
                             [this](const httplib::Request &withBody) { return m_control.handle(withBody); });
     }
     if (path == "/health" && method == "GET") {
         m_database.connection().exec("SELECT 1");
         return jsonReply(200, QJsonObject{{"status", "ok"}});
+    }
+    // The network time sources are open, like the public services they
+    // stand in for: no key, no account.
+    if (path == "/cdn-cgi/trace" && method == "GET") {
+        return answerUnread(request, network_time::trace(m_clock));
+    }
+    if (path == "/api/time/current/zone" && method == "GET") {
+        return answerUnread(request, network_time::currentZone(m_clock, queryParams(request.target)));
     }
     if (startsWith(path, kObjectPrefix)) {
         const std::string objectPath = path.substr(kObjectPrefix.size());
@@ -253,6 +277,14 @@ HttpReply DevBackendServer::route(const httplib::Request &request, const httplib
         }
         return method == "GET" || method == "HEAD" ? m_files.download(request, objectPath)
                                                    : answerUnread(request, notFound());
+    }
+
+    // Map tiles carry their access token in the query, not the API key.
+    if (TileService::isTilePath(path)) {
+        return answerUnread(request, m_tiles.handle(request));
+    }
+    if (GeocodingService::isGeocodingPath(path)) {
+        return answerUnread(request, m_geocoding.handle(request));
     }
 
     const bool rest = startsWith(path, kRestPrefix);
@@ -363,6 +395,28 @@ void DevBackendServer::resetData()
                                  "storage.objects RESTART IDENTITY");
     m_files.reset();
     m_auth.resetState();
+    m_tiles.reset();
+    m_geocoding.reset();
+}
+
+HttpReply DevBackendServer::geocodingControl(const std::string &method, const httplib::Request &request)
+{
+    if (method == "GET") {
+        return m_geocoding.stats();
+    }
+    if (method == "DELETE") {
+        m_geocoding.reset();
+        return emptyReply(204);
+    }
+    if (method != "POST") {
+        return jsonReply(405, QJsonObject{{"message", "Method Not Allowed"}});
+    }
+    const std::optional<GeocodingService::Answer> answer = GeocodingService::answerFromControl(request.body);
+    if (!answer) {
+        return jsonReply(400, QJsonObject{{"message", "expected {status?, delayMs?, answer?}"}});
+    }
+    m_geocoding.setAnswer(*answer);
+    return emptyReply(204);
 }
 
 } // namespace devbackend

@@ -9,11 +9,13 @@
 #include "control_panel.h"
 #include "database.h"
 #include "file_store.h"
+#include "geocoding_service.h"
 #include "http_server.h"
 #include "rest_api.h"
 #include "schema_catalog.h"
 #include "server_clock.h"
 #include "settings.h"
+#include "tile_service.h"
 
 #include <httplib.h>
 
@@ -40,6 +42,7 @@ private:
     // An answer given without reading the request's body.
     HttpReply answerUnread(const httplib::Request &request, HttpReply reply) const;
     void resetData();
+    HttpReply geocodingControl(const std::string &method, const httplib::Request &request);
     static void send(const HttpReply &reply, httplib::Response &response);
 
     Settings m_settings;
@@ -50,6 +53,8 @@ private:
     RestApi m_rest;
     FileStore m_files;
     ControlPanel m_control;
+    TileService m_tiles;
+    GeocodingService m_geocoding;
     HttpServer m_server;
     int m_port = 0;
 };

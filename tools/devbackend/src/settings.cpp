@@ -18,7 +18,8 @@ const char *const kUsage =
     "       [--max-upload-bytes <n>] [--max-json-bytes <n>] [--header-timeout <s>] [--read-timeout <s>]\n"
     "       [--body-timeout <s>]\n"
     "environment: VANTORO_BACKEND_PUBLISHABLE_KEY, VANTORO_OPERATOR_EMAIL,\n"
-    "             VANTORO_DEVBACKEND_OPERATOR_PASSWORD, VANTORO_DEVBACKEND_SIGNING_KEY";
+    "             VANTORO_DEVBACKEND_OPERATOR_PASSWORD, VANTORO_DEVBACKEND_SIGNING_KEY,\n"
+    "             VANTORO_MAPBOX_ACCESS_TOKEN";
 
 void readEnv(std::string &target, const char *name)
 {
@@ -54,6 +55,7 @@ Settings Settings::fromCommandLine(int argc, char **argv)
     readEnv(settings.operatorEmail, "VANTORO_OPERATOR_EMAIL");
     readEnv(settings.operatorPassword, "VANTORO_DEVBACKEND_OPERATOR_PASSWORD");
     readEnv(settings.signingKey, "VANTORO_DEVBACKEND_SIGNING_KEY");
+    readEnv(settings.mapTileToken, "VANTORO_MAPBOX_ACCESS_TOKEN");
 
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];

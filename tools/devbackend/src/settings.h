@@ -34,6 +34,9 @@ struct Settings {
     std::string operatorEmail = "operator@vantoro.local";
     std::string operatorPassword = "dev-operator-password";
     std::string signingKey = "dev-signing-key";
+    // The access token the tile path accepts (the build's dummy by default).
+    std::string mapTileToken =
+        "pk.dmFudG9yby1kZXZiYWNrZW5kLW1hcC10aWxlLXRva2VuLWxvY2FsLXJ1bnMAAAAAAAA.ZHVtbXktbG9jYWwtdG9rZW";
 
     // Throws std::invalid_argument with a usage text on a bad command line.
     static Settings fromCommandLine(int argc, char **argv);

@@ -6,13 +6,6 @@
 #include <cmath>
 #include <limits>
 
-void pinLocalTimeZone()
-{
-    if (!qEnvironmentVariableIsSet("TZ")) {
-        qputenv("TZ", ":/etc/localtime");
-    }
-}
-
 qint64 dateTimeToStorage(const QDateTime &value)
 {
     // Milliseconds already dropped the microseconds toward negative infinity;

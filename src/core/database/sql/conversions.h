@@ -15,6 +15,7 @@
 #include "core/database/sql/sql_cursor.h"
 #include "core/database/sql/sql_exceptions.h"
 #include "core/database/sql/sql_value.h"
+#include "core/utils/local_time_zone.h"
 
 #include <QDateTime>
 #include <QHashFunctions>
@@ -22,16 +23,6 @@
 #include <QString>
 
 #include <optional>
-
-// Local-time conversions of QDateTime call the C library's tzset(), which,
-// while TZ is unset, examines "/etc/localtime" again on every call: one
-// system call per date-time read or written. With TZ naming that same file
-// (":/etc/localtime", which the C library and Qt both read exactly as an
-// unset TZ) tzset() sees that nothing changed and costs nothing. Sets it when
-// TZ is unset; a zone set in TZ is left as it is. Called on the UI thread
-// whenever a database worker is acquired, so the first time before any
-// thread of the database reads the environment.
-void pinLocalTimeZone();
 
 // Whole Unix seconds of an instant.
 qint64 dateTimeToStorage(const QDateTime &value);

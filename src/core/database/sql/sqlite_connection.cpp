@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstring>
 #include <utility>
 
@@ -17,6 +18,8 @@ namespace {
 
 QMutex g_observerMutex;
 SqliteConnection::StatementObserver g_observer;
+// Set while an observer is installed: statements look at it without the lock.
+std::atomic<bool> g_observed{false};
 
 // How many prepared statements a connection keeps.
 constexpr qsizetype kCachedStatements = 128;
@@ -412,7 +415,7 @@ QList<SqlRow> SqliteConnection::run(const SqlStatement &statement, Mode mode,
     if (mode == Mode::Check) {
         return {};
     }
-    {
+    if (g_observed.load(std::memory_order_acquire)) {
         QMutexLocker lock(&g_observerMutex);
         if (g_observer) {
             g_observer(sql);
@@ -549,4 +552,5 @@ void SqliteConnection::setStatementObserver(StatementObserver observer)
 {
     QMutexLocker lock(&g_observerMutex);
     g_observer = std::move(observer);
+    g_observed.store(bool(g_observer), std::memory_order_release);
 }

@@ -15,6 +15,7 @@
 
 #include "support/fake_preferences.h"
 #include "support/render_support.h"
+#include "support/theme_environment.h"
 #include "support/text_layout_check.h"
 
 #include <QQmlApplicationEngine>
@@ -31,15 +32,7 @@ using namespace render_support;
 
 namespace {
 
-class ThemeEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        AppTheme::install();
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-    }
-};
-const auto *const themeEnvironment = ::testing::AddGlobalTestEnvironment(new ThemeEnvironment);
+const auto *const themeEnvironment = addThemeEnvironment();
 
 const QString kOperator = QStringLiteral("operator@vantoro.test");
 

@@ -1,9 +1,15 @@
 #include "features/office/data/repositories/client_repository_impl.h"
 
 #include "core/cloud/cloud_sync_service.h"
+#include "core/cloud/remote_paths.h"
+#include "core/cloud/supabase_storage_service.h"
 #include "core/database/app_database.h"
+#include "core/diagnostics/uncaught_errors.h"
+#include "core/utils/document_files.h"
 #include "features/office/data/repositories/cloud_write_steps.h"
 #include "features/office/data/repositories/login_password.h"
+
+#include <QFile>
 
 namespace {
 
@@ -28,8 +34,9 @@ template <typename Request> ClientsCompanion masterDataOf(const Request &request
 } // namespace
 
 ClientRepositoryImpl::ClientRepositoryImpl(std::shared_ptr<AppDatabase> database,
-                                           std::shared_ptr<CloudSyncService> cloudSync)
-    : _database(std::move(database)), _cloudSync(std::move(cloudSync))
+                                           std::shared_ptr<CloudSyncService> cloudSync,
+                                           std::shared_ptr<SupabaseStorageService> storage)
+    : _database(std::move(database)), _cloudSync(std::move(cloudSync)), _storage(std::move(storage))
 {
 }
 
@@ -81,29 +88,65 @@ QCoro::Task<void> ClientRepositoryImpl::remove(qint64 id)
 {
     const auto self = shared_from_this();
     const ClientsTable clients;
-    const ClientContractStationsTable stations;
     const std::optional<Client> client =
         co_await _database->select(clients).where(clients.id.equals(id)).getSingleOrNull();
     if (!client) {
         co_return;
     }
-    // The stations belong to the client (the declared cascade, which the
-    // database does not enforce): they go with it, in the same transaction.
-    const auto deleteLocally = [id, clients,
-                                stations](DatabaseOps &tx) -> QCoro::Task<QList<ClientContractStation>> {
-        const QList<ClientContractStation> owned =
-            co_await tx.select(stations).where(stations.clientId.equals(id)).get();
+    // The stations and documents belong to the client (the declared cascade,
+    // which the database does not enforce): they go with it, in the same
+    // transaction.
+    struct Owned {
+        QList<ClientContractStation> stations;
+        QList<ClientDocument> documents;
+    };
+    const auto deleteLocally = [id](DatabaseOps &tx) -> QCoro::Task<Owned> {
+        const ClientsTable clients;
+        const ClientContractStationsTable stations;
+        const ClientDocumentsTable documents;
+        Owned owned;
+        owned.stations = co_await tx.select(stations).where(stations.clientId.equals(id)).get();
+        owned.documents = co_await tx.select(documents).where(documents.clientId.equals(id)).get();
         co_await tx.deleteWhere(stations, stations.clientId.equals(id));
+        co_await tx.deleteWhere(documents, documents.clientId.equals(id));
         co_await tx.deleteWhere(clients, clients.id.equals(id));
         co_return owned;
     };
-    QCoro::Task<QList<ClientContractStation>> deletion = _database->transaction(deleteLocally);
-    const QList<ClientContractStation> deletedStations = co_await std::move(deletion);
-    for (const ClientContractStation &station : deletedStations) {
+    QCoro::Task<Owned> deletion = _database->transaction(deleteLocally);
+    const Owned deleted = co_await std::move(deletion);
+    for (const ClientContractStation &station : deleted.stations) {
         office_sync::startCloudDelete(_cloudSync, _database, station.companyCode, station.id,
                                       QStringLiteral("client_contract_stations"));
     }
+    for (const ClientDocument &document : deleted.documents) {
+        office_sync::startCloudDelete(_cloudSync, _database, document.companyCode, document.id,
+                                      QStringLiteral("client_documents"));
+    }
     office_sync::startCloudDelete(_cloudSync, _database, client->companyCode, id, QStringLiteral("clients"));
+    if (!deleted.documents.isEmpty()) {
+        UncaughtErrors::runDetached(_deleteDocumentFiles(deleted.documents));
+    }
+}
+
+QCoro::Task<void> ClientRepositoryImpl::_deleteDocumentFiles(QList<ClientDocument> documents)
+{
+    const auto self = shared_from_this();
+    const PendingUploadsTable queue;
+    for (const ClientDocument &document : documents) {
+        const auto ofDocument =
+            queue.bucketId.equals(bucket::clientDocuments) && queue.remotePath.equals(document.remoteStoragePath);
+        // The downloads (the storage service takes the queued uploads and
+        // their copies along with the stored object); without it, all.
+        const SqlExpr dropped =
+            _storage ? ofDocument && queue.direction.equals(PendingUploadDirection::download) : ofDocument;
+        QCoro::Task<int> deletion = _database->deleteWhere(queue, dropped);
+        co_await std::move(deletion);
+        QFile::remove(documentLocalCachePath(QString::fromLatin1(kClientDocumentsCacheFolder), document.fileType,
+                                             document.remoteStoragePath));
+        if (_storage) {
+            co_await _storage->deleteRemoteFile(bucket::clientDocuments, document.remoteStoragePath);
+        }
+    }
 }
 
 Stream<QList<Client>> ClientRepositoryImpl::watchAll(QString companyCode)

@@ -8,11 +8,15 @@
 
 class AppDatabase;
 class CloudSyncService;
+class SupabaseStorageService;
 
 class ClientRepositoryImpl : public ClientRepository,
                              public std::enable_shared_from_this<ClientRepositoryImpl> {
 public:
-    ClientRepositoryImpl(std::shared_ptr<AppDatabase> database, std::shared_ptr<CloudSyncService> cloudSync);
+    // `storage` deletes the stored objects of a deleted client's documents;
+    // without it they stay in the file store.
+    ClientRepositoryImpl(std::shared_ptr<AppDatabase> database, std::shared_ptr<CloudSyncService> cloudSync,
+                         std::shared_ptr<SupabaseStorageService> storage = nullptr);
 
     QCoro::Task<qint64> create(QString companyCode, QString name, std::optional<QString> notes,
                                CreateRequest request) override;
@@ -25,7 +29,11 @@ private:
     // Starts the push of the stored row without waiting; the password hash
     // travels only when the write set a new password.
     void _pushToCloud(qint64 id, bool includePassword = true);
+    // The files of deleted documents: their queued transfers, stored objects
+    // and local copies.
+    QCoro::Task<void> _deleteDocumentFiles(QList<ClientDocument> documents);
 
     std::shared_ptr<AppDatabase> _database;
     std::shared_ptr<CloudSyncService> _cloudSync;
+    std::shared_ptr<SupabaseStorageService> _storage;
 };

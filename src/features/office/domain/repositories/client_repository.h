@@ -65,7 +65,9 @@ public:
     virtual QCoro::Task<void> update(UpdateRequest request) = 0;
     // A language code, or none to clear it.
     virtual QCoro::Task<void> setLanguage(qint64 id, std::optional<QString> languageCode) = 0;
-    // Deletes the client and its contracted stations, here and in the cloud.
+    // Deletes the client, its contracted stations and its documents (rows,
+    // queued transfers, stored objects and local copies), here and in the
+    // cloud.
     // The client's interventions keep their own copy of its name and address.
     virtual QCoro::Task<void> remove(qint64 id) = 0;
     // The company's clients by name (the database's plain text order).

@@ -3,7 +3,7 @@
 // repositories into the same tables.
 #pragma once
 
-#include "features/office/domain/entities/warehouse_movement_direction.h"
+#include "core/i18n/label_enums.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -9,14 +9,33 @@
 // officeShellTabIndexProvider is with the other shells' section state.
 #include "core/router/shell_navigation.h"
 
+#include "core/i18n/app_language.h"
+#include "core/i18n/language_providers.h"
 #include "core/providers/providers.h"
 #include "core/session/session_providers.h"
+#include "features/office/domain/entities/default_article_category_names.h"
 #include "features/office/presentation/providers/mapped_stream.h"
 #include "features/office/presentation/providers/office_repository_providers.h"
+#include "l10n/app_localizations_delegate.h"
+#include "l10n/generated/app_localizations.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 #include <optional>
+
+// Key of the date-range families: from start (included) to end (excluded).
+// Equal instants give the same member, whatever their time zones.
+struct DateRange {
+    QDateTime start;
+    QDateTime end;
+
+    bool operator==(const DateRange &) const = default;
+    bool operator<(const DateRange &other) const
+    {
+        return start != other.start ? start < other.start : end < other.end;
+    }
+};
 
 inline const StreamProvider<QList<Client>> clientsProvider(
     [](Ref ref) {
@@ -52,6 +71,19 @@ inline const StreamProvider<QList<ArticleCatalogItem>> articlesProvider(
     },
     {.name = "articlesProvider"});
 
+// The company's article categories by id. Each build (a change of company,
+// of the effective language or of the repository) seeds the six default
+// names in the effective language when the company has no category yet.
+inline const StreamProvider<QList<ArticleCategoryRow>> articleCategoriesProvider(
+    [](Ref ref) {
+        const QString companyCode = ref.watch(currentCompanyCodeProvider);
+        const AppLanguage language = ref.watch(effectiveLanguageProvider);
+        const auto repository = ref.watch(articleCategoryRepositoryProvider);
+        const std::unique_ptr<AppLocalizations> catalogue = lookupAppLocalizations(language.code());
+        return repository->watchAll(companyCode, defaultArticleCategoryNames(*catalogue));
+    },
+    {.name = "articleCategoriesProvider"});
+
 inline const StreamProvider<QList<CustomActivityType>> customActivityTypesProvider(
     [](Ref ref) {
         return ref.watch(customActivityRepositoryProvider)->watch(ref.watch(currentCompanyCodeProvider));
@@ -63,6 +95,39 @@ inline const StreamProvider<QList<CompanyVehicle>> vehiclesProvider(
         return ref.watch(vehicleRepositoryProvider)->watchAll(ref.watch(currentCompanyCodeProvider));
     },
     {.name = "vehiclesProvider"});
+
+// Reports waiting for approval, newest completion first.
+inline const StreamProvider<QList<Intervention>> pendingApprovalsProvider(
+    [](Ref ref) {
+        return ref.watch(officeInterventionRepositoryProvider)
+            ->watchPendingApprovals(ref.watch(currentCompanyCodeProvider));
+    },
+    {.name = "pendingApprovalsProvider"});
+
+// The archive: every approved report, newest approval first.
+inline const StreamProvider<QList<Intervention>> allApprovedInterventionsProvider(
+    [](Ref ref) {
+        return ref.watch(officeInterventionRepositoryProvider)
+            ->watchAllApproved(ref.watch(currentCompanyCodeProvider));
+    },
+    {.name = "allApprovedInterventionsProvider"});
+
+// Reports approved today, newest first; the list moves on to the new day at
+// local midnight.
+inline const StreamProvider<QList<Intervention>> approvedTodayProvider(
+    [](Ref ref) {
+        return ref.watch(officeInterventionRepositoryProvider)
+            ->watchApprovedToday(ref.watch(currentCompanyCodeProvider));
+    },
+    {.name = "approvedTodayProvider"});
+
+// The interventions scheduled in a date range, by time: the calendar's view.
+inline const StreamProviderFamily<QList<Intervention>, DateRange> calendarRangeProvider(
+    [](Ref ref, const DateRange &range) {
+        return ref.watch(officeInterventionRepositoryProvider)
+            ->watchInRange(ref.watch(currentCompanyCodeProvider), range.start, range.end);
+    },
+    {.name = "calendarRangeProvider"});
 
 // The contracted stations of one client, by client id.
 inline const StreamProviderFamily<QList<ClientContractStation>, qint64> clientContractStationsProvider(
@@ -82,3 +147,20 @@ inline const StreamProviderFamily<std::optional<Technician>, qint64> technicianB
         return query.watchSingleOrNull();
     },
     {.name = "technicianByIdProvider"});
+
+// The company's shifts clocked in within a date range, newest first: the
+// attendance review's period.
+inline const StreamProviderFamily<QList<TechnicianAttendance>, DateRange> attendanceRangeProvider(
+    [](Ref ref, const DateRange &range) {
+        return ref.watch(officeAttendanceRepositoryProvider)
+            ->watchAttendances(ref.watch(currentCompanyCodeProvider), range.start, range.end);
+    },
+    {.name = "attendanceRangeProvider"});
+
+// The company's expenses recorded within a date range, newest first.
+inline const StreamProviderFamily<QList<TechnicianExpense>, DateRange> expensesRangeProvider(
+    [](Ref ref, const DateRange &range) {
+        return ref.watch(officeAttendanceRepositoryProvider)
+            ->watchExpenses(ref.watch(currentCompanyCodeProvider), range.start, range.end);
+    },
+    {.name = "expensesRangeProvider"});

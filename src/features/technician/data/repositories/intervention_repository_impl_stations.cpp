@@ -6,41 +6,12 @@
 
 #include "core/cloud/local_file_paths.h"
 #include "core/cloud/remote_paths.h"
+#include "core/utils/atomic_file.h"
 #include "core/utils/image_compression.h"
 #include "features/technician/domain/entities/technician_activity_type_x.h"
 #include "platform/clock.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QtConcurrent>
-
-#include <qcoro/qcorofuture.h>
-
-#include <stdexcept>
-
 namespace {
-
-// Writes the file in one piece: a reader sees the old file or the new one,
-// never a part. Runs off the UI thread; fails with std::runtime_error.
-QCoro::Task<void> writeFileAtomically(QString path, QByteArray bytes)
-{
-    QFuture<QString> work = QtConcurrent::run([path, bytes]() -> QString {
-        if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-            return QStringLiteral("cannot create the folder of ") + path;
-        }
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-            return file.errorString();
-        }
-        return {};
-    });
-    const QString error = co_await work;
-    if (!error.isEmpty()) {
-        throw std::runtime_error(
-            QStringLiteral("Impossibile salvare la foto %1: %2").arg(path, error).toStdString());
-    }
-}
 
 // The five stations of an activity whose client has no contract: code and
 // the number its label is made from.

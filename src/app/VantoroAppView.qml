@@ -1,0 +1,149 @@
+// The routed application: the page the router shows, with the deletion
+// banner standing above it while the company is read-only (the banner takes
+// the top of the window), all inside the update overlay. Taps on the window
+// are logged from here on.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vantoro.App
+import Vantoro.Auth
+import Vantoro.Office
+import Vantoro.Router
+import Vantoro.Technician
+import Vantoro.Update
+import Vantoro.Widgets
+
+Item {
+    id: root
+
+    required property VantoroApp app
+
+    AppUpdateOverlay {
+        anchors.fill: parent
+        viewModel: root.app.updateViewModel
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 0
+
+            Rectangle {
+                objectName: "deletionBanner"
+                visible: root.app.readOnly
+                Layout.fillWidth: true
+                implicitHeight: bannerRow.implicitHeight + 20
+                color: "#FFF3E0"
+
+                RowLayout {
+                    id: bannerRow
+
+                    anchors.fill: parent
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 16
+                    spacing: 10
+
+                    AppIcon {
+                        name: "lock_clock"
+                        size: 20
+                        color: "#E65100"
+                        Layout.alignment: Qt.AlignVCenter
+                    }
+
+                    Label {
+                        objectName: "deletionBannerText"
+                        text: root.app.deletionBannerText
+                        color: "#E65100"
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignVCenter
+                    }
+                }
+            }
+
+            RoutedPages {
+                objectName: "routedPages"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                controller: root.app.router
+                pages: ({
+                    "/": loginPage,
+                    "/office": officePage,
+                    "/technician": technicianHomePage,
+                    "/technician/:id": interventionPage
+                })
+            }
+        }
+    }
+
+    // The pages of the routes, each with the properties RoutedPages gives.
+    Component {
+        id: loginPage
+
+        Item {
+            id: loginItem
+
+            property var page
+            property RouterController controller
+
+            LoginScreen {
+                anchors.fill: parent
+                viewModel: root.app.createLoginViewModel(loginItem)
+            }
+        }
+    }
+
+    Component {
+        id: interventionPage
+
+        Item {
+            id: interventionItem
+
+            property var page
+            property RouterController controller
+
+            InterventionScreen {
+                anchors.fill: parent
+                controller: interventionItem.controller
+                viewModel: root.app.createInterventionViewModel(interventionItem, interventionItem.page.id)
+            }
+        }
+    }
+
+    Component {
+        id: officePage
+
+        Item {
+            id: officeItem
+
+            property var page
+            property RouterController controller
+
+            OfficeShellScreen {
+                anchors.fill: parent
+                viewModel: root.app.createOfficeShellViewModel(officeItem)
+                controller: officeItem.controller
+            }
+        }
+    }
+
+    Component {
+        id: technicianHomePage
+
+        Item {
+            id: technicianHomeItem
+
+            property var page
+            property RouterController controller
+
+            TechnicianHomeScreen {
+                anchors.fill: parent
+                viewModel: root.app.createTechnicianHomeViewModel(technicianHomeItem)
+                controller: technicianHomeItem.controller
+                messenger: root.app.messenger
+            }
+        }
+    }
+
+    Component.onCompleted: root.app.attachWindow(root.Window.window)
+}

@@ -1,0 +1,79 @@
+#include "app/app_bootstrap.h"
+
+#include "core/diagnostics/uncaught_errors.h"
+
+#include <QDebug>
+#include <QPointer>
+
+namespace {
+
+QCoro::Task<> runPreparation(QPointer<AppBootstrap> bootstrap, AppBootstrap::Preparation prepare)
+{
+    std::exception_ptr failure;
+    QString stack;
+    try {
+        co_await prepare();
+    } catch (...) {
+        failure = std::current_exception();
+        stack = UncaughtErrors::currentStackTrace();
+    }
+    if (failure) {
+        qDebug().noquote() << QStringLiteral("[Avvio] preparazione non riuscita: ") +
+                                  UncaughtErrors::describe(failure) + QLatin1Char('\n') + stack;
+    }
+    // Only a bootstrap that is still there becomes ready.
+    if (bootstrap) {
+        bootstrap->setReady();
+    }
+}
+
+} // namespace
+
+AppBootstrap::AppBootstrap(Preparation prepare, AppFactory makeApp, Localizer &localizer, bool skipSplash,
+                           bool reducedMotion, QObject *parent)
+    : QObject(parent),
+      m_prepare(std::move(prepare)),
+      m_makeApp(std::move(makeApp)),
+      m_localizer(localizer),
+      m_skipSplash(skipSplash),
+      m_reducedMotion(reducedMotion)
+{
+    connect(&m_localizer, &Localizer::languageChanged, this, &AppBootstrap::languageChanged);
+}
+
+AppBootstrap::~AppBootstrap() = default;
+
+void AppBootstrap::start()
+{
+    if (m_started) {
+        return;
+    }
+    m_started = true;
+    UncaughtErrors::runDetached(runPreparation(QPointer<AppBootstrap>(this), m_prepare));
+}
+
+void AppBootstrap::setReady()
+{
+    if (m_ready) {
+        return;
+    }
+    m_app = m_makeApp();
+    m_ready = true;
+    emit readyChanged();
+}
+
+void AppBootstrap::splashFinished()
+{
+    if (m_ready && !m_fading) {
+        m_fading = true;
+        emit fadingChanged();
+    }
+}
+
+void AppBootstrap::fadeEnded()
+{
+    if (m_fading && !m_removed) {
+        m_removed = true;
+        emit removedChanged();
+    }
+}

@@ -1,0 +1,105 @@
+#include "app/vantoro_app.h"
+
+#include "core/cloud/periodic_sync_provider.h"
+#include "core/diagnostics/debug_log.h"
+#include "core/diagnostics/debug_tap_logger.h"
+#include "core/i18n/app_dates.h"
+#include "core/session/session_providers.h"
+#include "core/tenant/tenant_read_only_provider.h"
+#include "features/auth/presentation/screens/login_view_model_factory.h"
+
+#include <QLocale>
+#include <QQuickWindow>
+
+VantoroApp::VantoroApp(ProviderContainer &container, Localizer &localizer, DebugLog &log, QObject *parent)
+    : QObject(parent),
+      m_container(container),
+      m_localizer(localizer),
+      m_log(log),
+      m_router(new RouterController(container, localizer, this)),
+      m_updateViewModel(new AppUpdateViewModel(container, localizer, this)),
+      m_messenger(new ScaffoldMessenger(this))
+{
+    appScaffoldMessengerKey().attach(m_messenger);
+    connect(&m_localizer, &Localizer::languageChanged, this, &VantoroApp::languageChanged);
+    connect(&m_localizer, &Localizer::languageChanged, this, &VantoroApp::readOnlyChanged);
+
+    // Following the provider is what keeps the periodic sync armed.
+    m_periodicSync = m_container.listen(periodicSyncProvider, [](const std::shared_ptr<PeriodicSync> &) {});
+    m_readOnlySubscription = m_container.listen(tenantReadOnlyProvider, [this](bool) { updateReadOnly(); });
+    m_deletionDateSubscription =
+        m_container.listen(tenantDeletionDateProvider, [this](const std::optional<QDateTime> &) { updateReadOnly(); });
+    updateReadOnly();
+    m_sessionSubscription = m_container.listen(sessionProvider, [this](const std::optional<AppSession> &session) {
+        m_log.add(QStringLiteral("sessione"), sessionLine(session));
+    });
+}
+
+VantoroApp::~VantoroApp()
+{
+    delete m_tapLogger.data();
+    if (appScaffoldMessengerKey().currentState() == m_messenger) {
+        appScaffoldMessengerKey().attach(nullptr);
+    }
+}
+
+void VantoroApp::updateReadOnly()
+{
+    const bool readOnly = m_container.read(tenantReadOnlyProvider);
+    const std::optional<QDateTime> date = m_container.read(tenantDeletionDateProvider);
+    if (readOnly != m_readOnly || date != m_deletionDate) {
+        m_readOnly = readOnly;
+        m_deletionDate = date;
+        emit readOnlyChanged();
+    }
+}
+
+QString VantoroApp::deletionBannerText() const
+{
+    if (!m_readOnly || !m_deletionDate) {
+        return QString();
+    }
+    const AppDates dates = AppDates::of(m_localizer.localeName(), QLocale::system().uiLanguages());
+    return m_localizer.catalogue().deletionBanner(dates.date(*m_deletionDate));
+}
+
+void VantoroApp::attachWindow(QQuickWindow *window)
+{
+    if (window && !m_tapLogger) {
+        m_tapLogger = new DebugTapLogger(window, m_log);
+    }
+}
+
+QString VantoroApp::sessionLine(const std::optional<AppSession> &session)
+{
+    if (!session) {
+        return QStringLiteral("uscita");
+    }
+    return QStringLiteral("accesso %1 ditta %2").arg(appRoleName(session->role), session->companyCode);
+}
+
+LoginViewModel *VantoroApp::createLoginViewModel(QObject *page)
+{
+    return ::createLoginViewModel(m_container, m_localizer, page).release();
+}
+
+InterventionScreenViewModel *VantoroApp::createInterventionViewModel(QObject *page, const QString &id)
+{
+    // The router lets only ids of local interventions through; anything else
+    // shows as not found.
+    bool isNumber = false;
+    const qint64 interventionId = id.toLongLong(&isNumber);
+    auto *screen = new InterventionScreenViewModel(m_container, m_localizer, isNumber ? interventionId : 0, page);
+    connect(screen, &InterventionScreenViewModel::snackBarRequested, m_messenger, &ScaffoldMessenger::showSnackBar);
+    return screen;
+}
+
+TechnicianHomeViewModel *VantoroApp::createTechnicianHomeViewModel(QObject *page)
+{
+    return new TechnicianHomeViewModel(m_container, m_localizer, page);
+}
+
+OfficeShellViewModel *VantoroApp::createOfficeShellViewModel(QObject *page)
+{
+    return new OfficeShellViewModel(m_container, m_localizer, page);
+}

@@ -1,0 +1,20 @@
+// The registry row of one company, by its code, followed through every write
+// to company_licenses: none while the device has no row for it.
+#pragma once
+
+#include "core/database/app_database_provider.h"
+#include "core/providers/providers.h"
+
+#include <QString>
+
+#include <optional>
+
+inline const StreamProviderFamily<std::optional<CompanyLicense>, QString> companyLicenseByCodeProvider(
+    [](Ref ref, const QString &companyCode) {
+        const auto database = ref.watch(appDatabaseProvider);
+        const CompanyLicensesTable t;
+        auto query = database->select(t);
+        query.where(t.companyCode.equals(companyCode));
+        return query.watchSingleOrNull();
+    },
+    {.name = "companyLicenseByCodeProvider"});

@@ -1,0 +1,61 @@
+// The office shell, the page of "/office": the shown sections in the
+// responsive frame (sidebar on wide windows, bottom bar on narrow ones) with
+// the selected section's page, the user's name and company, and sign-out,
+// which ends the session and lands on the login page.
+
+import QtQuick
+import QtQuick.Controls
+import Vantoro.Router
+import Vantoro.Widgets
+import Vantoro.Office
+
+Item {
+    id: root
+
+    required property OfficeShellViewModel viewModel
+    property RouterController controller
+
+    ResponsiveAppShell {
+        id: shell
+        objectName: "officeShell"
+        anchors.fill: parent
+        title: root.viewModel.title
+        destinations: root.viewModel.destinations
+        // One page per section: the host below loads the selected section.
+        pages: Array.from({ length: root.viewModel.sectionCount }, () => sectionHost)
+        selectedIndex: root.viewModel.selectedIndex
+        userName: root.viewModel.userName
+        userSecondLine: root.viewModel.companyCode
+        signOutText: root.viewModel.signOutText
+        moreText: root.viewModel.moreText
+        onSelected: index => root.viewModel.select(index)
+        onSignOut: if (root.controller) root.controller.signOut()
+    }
+
+    // The selected section's page with its own view model, made anew when
+    // the selection changes and owned by the host.
+    Component {
+        id: sectionHost
+
+        Loader {
+            id: host
+
+            readonly property int index: root.viewModel.selectedIndex
+            property QtObject sectionModel: null
+
+            objectName: "officeSection"
+
+            function load() {
+                const previous = host.sectionModel;
+                host.sectionModel = root.viewModel.createSectionViewModel(host.index, host);
+                host.setSource(Qt.resolvedUrl(root.viewModel.sectionPage(host.index)),
+                               { viewModel: host.sectionModel });
+                if (previous)
+                    previous.destroy();
+            }
+
+            onIndexChanged: load()
+            Component.onCompleted: load()
+        }
+    }
+}

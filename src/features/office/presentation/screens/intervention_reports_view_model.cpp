@@ -1,0 +1,182 @@
+// The archive of approved reports: groups, periods, rows and the delete.
+#include "features/office/presentation/screens/intervention_reports_view_model.h"
+
+#include "core/tenant/company_license_by_code_provider.h"
+#include "features/office/domain/entities/synthetic_client.h"
+#include "features/office/presentation/providers/office_providers.h"
+#include "features/office/presentation/screens/approved_reports.h"
+#include "features/office/presentation/widgets/dialog_write.h"
+#include "features/office/presentation/widgets/master_data_dates.h"
+#include "features/office/presentation/widgets/schedule_texts.h"
+#include "l10n/generated/app_localizations.h"
+#include "platform/clock.h"
+#include "shared/widgets/date_picker_model.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+InterventionReportsViewModel::InterventionReportsViewModel(ProviderContainer &container, Localizer &localizer,
+                                                           QObject *parent)
+    : QObject(parent), m_container(container), m_localizer(localizer)
+{
+    m_approved = new ProviderProperty(
+        container, allApprovedInterventionsProvider, this,
+        [](const QList<Intervention> &rows) { return QVariant::fromValue(rows); },
+        schedule_texts::errorText(localizer));
+    m_clients = new ProviderProperty(container, clientsProvider, this,
+                                     [](const QList<Client> &rows) { return QVariant::fromValue(rows); });
+    m_company = new ProviderProperty(
+        container, companyLicenseByCodeProvider(container.read(currentCompanyCodeProvider)), this,
+        [](const std::optional<CompanyLicense> &row) { return row ? row->companyName : QString(); });
+    connect(m_approved, &ProviderProperty::changed, this, &InterventionReportsViewModel::refresh);
+    connect(m_clients, &ProviderProperty::changed, this, &InterventionReportsViewModel::refresh);
+    connect(m_company, &ProviderProperty::changed, this, &InterventionReportsViewModel::companyNameChanged);
+    connect(&m_localizer, &Localizer::languageChanged, this, [this] {
+        emit textsChanged();
+        refresh();
+    });
+    refresh();
+}
+
+QString InterventionReportsViewModel::companyName() const
+{
+    return m_company->value().toString();
+}
+
+QString InterventionReportsViewModel::lastPickDate() const
+{
+    return DatePickerModel::iso(Clock::instance().now().date());
+}
+
+QList<InterventionReportsViewModel::Group> InterventionReportsViewModel::currentGroups() const
+{
+    const QList<Intervention> reports = m_approved->value().value<QList<Intervention>>();
+    // While the clients load (or failed), every report is without client.
+    QHash<qint64, Client> clientsById;
+    if (m_clients->hasValue()) {
+        for (const Client &client : m_clients->value().value<QList<Client>>()) {
+            clientsById.insert(client.id, client);
+        }
+    }
+    const ApprovedReportGroups grouped = groupApprovedByClient(reports, clientsById);
+    QList<qint64> order = grouped.clientIds;
+    std::stable_sort(order.begin(), order.end(), [&](qint64 a, qint64 b) {
+        return clientsById.value(a).name.toLower() < clientsById.value(b).name.toLower();
+    });
+    QList<Group> groups;
+    for (const qint64 clientId : order) {
+        groups.append({QString::number(clientId), clientsById.value(clientId).name, grouped.byClient.value(clientId)});
+    }
+    if (!grouped.withoutClient.isEmpty()) {
+        groups.append({kWithoutClientKey, m_localizer.catalogue().reportsWithoutClient(), grouped.withoutClient});
+    }
+    return groups;
+}
+
+QString InterventionReportsViewModel::clientNameOf(const Intervention &report) const
+{
+    if (report.clientId && m_clients->hasValue()) {
+        for (const Client &client : m_clients->value().value<QList<Client>>()) {
+            if (client.id == *report.clientId) {
+                return client.name;
+            }
+        }
+    }
+    return _syntheticClientFromIntervention(report).name;
+}
+
+QString InterventionReportsViewModel::rowDateText(const Intervention &report) const
+{
+    const std::optional<QDateTime> date = report.approvedAt ? report.approvedAt : report.completedAt;
+    return date ? masterDataDates(m_container, m_localizer).date(date->toLocalTime()) : QStringLiteral("-");
+}
+
+void InterventionReportsViewModel::refresh()
+{
+    QString state;
+    if (m_approved->hasError()) {
+        state = QStringLiteral("error");
+    } else if (!m_approved->hasValue()) {
+        state = QStringLiteral("loading");
+    }
+    const QList<Group> groups = state.isEmpty() ? currentGroups() : QList<Group>();
+    if (state.isEmpty()) {
+        state = groups.isEmpty() ? QStringLiteral("empty") : QStringLiteral("list");
+    }
+    const AppLocalizations &texts = m_localizer.catalogue();
+    const AppDates dates = masterDataDates(m_container, m_localizer);
+    const auto dayText = [&](const std::optional<QDate> &day) {
+        return day ? dates.date(day->startOfDay()) : QStringLiteral("-");
+    };
+    QVariantList shown;
+    for (const Group &group : groups) {
+        const Period period = m_periods.value(group.key);
+        QVariantList rows;
+        for (const Intervention &report : filterReportsByPeriod(group.reports, period.from, period.to)) {
+            rows.append(QVariantMap{
+                {QStringLiteral("id"), report.id},
+                {QStringLiteral("dateText"), rowDateText(report)},
+                {QStringLiteral("technicianText"),
+                 report.assignedTechnician ? *report.assignedTechnician : texts.reportsTechnicianUnassigned()},
+            });
+        }
+        shown.append(QVariantMap{
+            {QStringLiteral("key"), group.key},
+            {QStringLiteral("title"), group.title},
+            {QStringLiteral("countText"), texts.reportsCount(group.reports.size())},
+            {QStringLiteral("expanded"), m_expanded.contains(group.key)},
+            {QStringLiteral("fromText"), dayText(period.from)},
+            {QStringLiteral("toText"), dayText(period.to)},
+            {QStringLiteral("fromDate"), DatePickerModel::iso(period.from.value_or(QDate()))},
+            {QStringLiteral("toDate"), DatePickerModel::iso(period.to.value_or(QDate()))},
+            {QStringLiteral("hasPeriod"), period.from.has_value() || period.to.has_value()},
+            {QStringLiteral("rows"), rows},
+            {QStringLiteral("noneInPeriod"), rows.isEmpty()},
+        });
+    }
+    if (state != m_state || shown != m_groups) {
+        m_state = state;
+        m_groups = shown;
+        emit listChanged();
+    }
+}
+
+void InterventionReportsViewModel::toggleExpanded(const QString &key)
+{
+    if (!m_expanded.remove(key)) {
+        m_expanded.insert(key);
+    }
+    refresh();
+}
+
+void InterventionReportsViewModel::setPeriod(const QString &key, const QString &fromDate, const QString &toDate)
+{
+    const auto dayOf = [](const QString &iso) -> std::optional<QDate> {
+        const QDate day = DatePickerModel::parse(iso);
+        return day.isValid() ? std::optional(day) : std::nullopt;
+    };
+    m_periods.insert(key, Period{dayOf(fromDate), dayOf(toDate)});
+    refresh();
+}
+
+QString InterventionReportsViewModel::deleteBody(qint64 reportId) const
+{
+    for (const Intervention &report : m_approved->value().value<QList<Intervention>>()) {
+        if (report.id == reportId) {
+            return m_localizer.catalogue().reportsDeleteBody(clientNameOf(report), rowDateText(report));
+        }
+    }
+    return QString();
+}
+
+void InterventionReportsViewModel::deleteReport(qint64 reportId)
+{
+    if (m_deleting.contains(reportId)) {
+        return;
+    }
+    m_deleting.insert(reportId);
+    const QPointer<InterventionReportsViewModel> self(this);
+    runDialogWrite(this, m_container.read(officeInterventionRepositoryProvider)->deleteIntervention(reportId),
+                   [self, reportId](bool) { self->m_deleting.remove(reportId); });
+}

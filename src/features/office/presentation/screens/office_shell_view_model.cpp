@@ -1,0 +1,112 @@
+#include "features/office/presentation/screens/office_shell_view_model.h"
+
+#include "core/diagnostics/uncaught_errors.h"
+#include "core/i18n/labels.h"
+#include "core/router/shell_navigation.h"
+#include "core/session/session_providers.h"
+#include "features/office/presentation/providers/office_repository_providers.h"
+#include "features/office/presentation/screens/office_sections.h"
+#include "l10n/generated/app_localizations.h"
+#include "shared/widgets/shell_chrome.h"
+
+#include <QQmlEngine>
+#include <QVariantMap>
+
+OfficeShellViewModel::OfficeShellViewModel(ProviderContainer &container, Localizer &localizer, QObject *parent)
+    : QObject(parent), m_container(container), m_localizer(localizer),
+      m_tabIndex(new ProviderProperty(container, officeShellTabIndexProvider, this)),
+      m_session(new ProviderProperty(container, sessionProvider, this))
+{
+    connect(m_tabIndex, &ProviderProperty::changed, this, &OfficeShellViewModel::selectedIndexChanged);
+    connect(m_session, &ProviderProperty::changed, this, &OfficeShellViewModel::sessionChanged);
+    connect(&m_localizer, &Localizer::languageChanged, this, &OfficeShellViewModel::textsChanged);
+    connect(&m_localizer, &Localizer::languageChanged, this, &OfficeShellViewModel::sessionChanged);
+
+    // The report documents that could not be made before are made at the
+    // start of each office session.
+    UncaughtErrors::runDetached(generateOwedReports(container));
+}
+
+QCoro::Task<> OfficeShellViewModel::generateOwedReports(ProviderContainer &container)
+{
+    // Read inside the task: a repository that cannot be built (no backend
+    // client yet) is reported as the task's failure, not thrown at the page.
+    const std::shared_ptr<OfficeInterventionRepository> repository =
+        container.read(officeInterventionRepositoryProvider);
+    co_await repository->generateOwedReports(container.read(currentCompanyCodeProvider));
+}
+
+QString OfficeShellViewModel::title() const
+{
+    return m_localizer.catalogue().areaOffice();
+}
+
+QVariantList OfficeShellViewModel::destinations() const
+{
+    QVariantList result;
+    for (const OfficeScreenEntry &entry : officeScreenEntries()) {
+        result.append(QVariantMap{{QStringLiteral("icon"), entry.icon},
+                                  {QStringLiteral("label"), officeSectionLabel(m_localizer.catalogue(), entry.id)},
+                                  {QStringLiteral("anchor"), officeNavAnchorId(entry.id)},
+                                  {QStringLiteral("page"), entry.page}});
+    }
+    return result;
+}
+
+int OfficeShellViewModel::sectionCount() const
+{
+    return static_cast<int>(officeScreenEntries().size());
+}
+
+int OfficeShellViewModel::selectedIndex() const
+{
+    return ShellChrome::clampIndex(m_container.read(officeShellTabIndexProvider), sectionCount());
+}
+
+QString OfficeShellViewModel::userName() const
+{
+    const std::optional<AppSession> session = m_container.read(sessionProvider);
+    if (session && !session->displayName.trimmed().isEmpty()) {
+        return session->displayName;
+    }
+    return m_localizer.catalogue().areaOffice();
+}
+
+QString OfficeShellViewModel::companyCode() const
+{
+    const std::optional<AppSession> session = m_container.read(sessionProvider);
+    return session ? session->companyCode : QString();
+}
+
+QString OfficeShellViewModel::signOutText() const
+{
+    return m_localizer.catalogue().commonSignOut();
+}
+
+QString OfficeShellViewModel::moreText() const
+{
+    return m_localizer.catalogue().commonMore();
+}
+
+void OfficeShellViewModel::select(int index)
+{
+    if (index >= 0 && index < sectionCount()) {
+        m_container.notifier(officeShellTabIndexProvider).setState(index);
+    }
+}
+
+QObject *OfficeShellViewModel::createSectionViewModel(int index, QObject *parent)
+{
+    if (index < 0 || index >= sectionCount()) {
+        return nullptr;
+    }
+    QObject *viewModel = officeScreenEntries()[index].viewModel(m_container, m_localizer, parent);
+    // The page's parent owns it, not the QML engine.
+    QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::CppOwnership);
+    return viewModel;
+}
+
+QString OfficeShellViewModel::sectionPage(int index) const
+{
+    return index >= 0 && index < sectionCount() ? officeScreenEntries()[index].page : QString();
+}

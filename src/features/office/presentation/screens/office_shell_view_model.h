@@ -1,0 +1,67 @@
+// Backs the office shell (OfficeShellScreen.qml), the home of an office
+// session at "/office": the shown sections as navigation destinations (icon,
+// label, tour anchor), the selected one from officeShellTabIndexProvider
+// clamped to the shown sections, the user's name and company, and the view
+// model of each section's page. Creating it starts, without waiting, the
+// report documents still owed for the session's company.
+#pragma once
+
+#include "core/providers/provider_container.h"
+#include "core/providers/provider_property.h"
+#include "l10n/localizer.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoro/QCoroTask>
+
+class OfficeShellViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the program for the office page")
+    Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+    // [{icon, label, anchor, page}], in navigation order.
+    Q_PROPERTY(QVariantList destinations READ destinations NOTIFY textsChanged)
+    Q_PROPERTY(int sectionCount READ sectionCount CONSTANT)
+    Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedIndexChanged)
+    Q_PROPERTY(QString userName READ userName NOTIFY sessionChanged)
+    Q_PROPERTY(QString companyCode READ companyCode NOTIFY sessionChanged)
+    Q_PROPERTY(QString signOutText READ signOutText NOTIFY textsChanged)
+    Q_PROPERTY(QString moreText READ moreText NOTIFY textsChanged)
+
+public:
+    // The container and the localizer must outlive the view model.
+    OfficeShellViewModel(ProviderContainer &container, Localizer &localizer, QObject *parent = nullptr);
+
+    QString title() const;
+    QVariantList destinations() const;
+    int sectionCount() const;
+    int selectedIndex() const;
+    QString userName() const;
+    QString companyCode() const;
+    QString signOutText() const;
+    QString moreText() const;
+
+    // A destination was chosen.
+    Q_INVOKABLE void select(int index);
+    // The view model of the section's page at `index`, owned by `parent`.
+    Q_INVOKABLE QObject *createSectionViewModel(int index, QObject *parent);
+    // The page file of the section at `index` (in this module).
+    Q_INVOKABLE QString sectionPage(int index) const;
+
+signals:
+    void textsChanged();
+    void selectedIndexChanged();
+    void sessionChanged();
+
+private:
+    // Makes the report documents still owed for the session's company.
+    static QCoro::Task<> generateOwedReports(ProviderContainer &container);
+
+    ProviderContainer &m_container;
+    Localizer &m_localizer;
+    ProviderProperty *m_tabIndex;
+    ProviderProperty *m_session;
+};

@@ -1,0 +1,59 @@
+// The company settings that other features read: the attendance settings row
+// (geofence and holiday country), the payroll settings row (premium
+// percentages) and the company's currency. Each follows the signed-in
+// company (the sample company while nobody is signed in).
+#pragma once
+
+#include "core/database/app_database_provider.h"
+#include "core/providers/providers.h"
+#include "core/session/session_providers.h"
+#include "features/settings/domain/product_authorization_scheme.h"
+
+#include <QString>
+
+#include <optional>
+
+// The company's attendance settings row, or none while it has none.
+inline const StreamProvider<std::optional<CompanyAttendanceSetting>> companyAttendanceSettingsProvider(
+    [](Ref ref) {
+        const auto database = ref.watch(appDatabaseProvider);
+        const CompanyAttendanceSettingsTable t;
+        auto query = database->select(t);
+        query.where(t.companyCode.equals(ref.watch(currentCompanyCodeProvider)));
+        return query.watchSingleOrNull();
+    },
+    {.name = "companyAttendanceSettingsProvider"});
+
+// The company's payroll settings row, or none while it has none.
+inline const StreamProvider<std::optional<CompanyPayrollSetting>> companyPayrollSettingsProvider(
+    [](Ref ref) {
+        const auto database = ref.watch(appDatabaseProvider);
+        const CompanyPayrollSettingsTable t;
+        auto query = database->select(t);
+        query.where(t.companyCode.equals(ref.watch(currentCompanyCodeProvider)));
+        return query.watchSingleOrNull();
+    },
+    {.name = "companyPayrollSettingsProvider"});
+
+// The currency of the country of the attendance settings row: "EUR" without a
+// row (also while it loads), for an empty country and for a country without a
+// currency of its own.
+QString companyCurrencyOf(const AsyncValue<std::optional<CompanyAttendanceSetting>> &settings);
+
+inline const Provider<QString> companyCurrencyProvider(
+    [](Ref ref) { return companyCurrencyOf(ref.watch(companyAttendanceSettingsProvider)); },
+    {.name = "companyCurrencyProvider"});
+
+// The scheme of the country of the attendance settings row: italianPmc
+// without a row (also while it loads).
+inline const Provider<ProductAuthorizationScheme> productAuthorizationSchemeProvider(
+    [](Ref ref) {
+        const AsyncValue<std::optional<CompanyAttendanceSetting>> settings =
+            ref.watch(companyAttendanceSettingsProvider);
+        std::optional<QString> country;
+        if (settings.hasValue() && settings.value()) {
+            country = settings.value()->holidayCountryCode;
+        }
+        return productAuthorizationSchemeForCountry(country);
+    },
+    {.name = "productAuthorizationSchemeProvider"});

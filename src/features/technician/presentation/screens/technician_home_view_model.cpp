@@ -1,0 +1,141 @@
+#include "features/technician/presentation/screens/technician_home_view_model.h"
+
+#include "core/diagnostics/uncaught_errors.h"
+#include "core/i18n/labels.h"
+#include "core/location/device_permissions_helper.h"
+#include "core/router/shell_navigation.h"
+#include "core/session/session_providers.h"
+#include "features/technician/presentation/screens/technician_permissions_wizard_view_model.h"
+#include "features/technician/presentation/screens/technician_sections.h"
+#include "l10n/generated/app_localizations.h"
+#include "shared/widgets/shell_chrome.h"
+
+#include <QDebug>
+#include <QQmlEngine>
+#include <QVariantMap>
+
+TechnicianHomeViewModel::TechnicianHomeViewModel(ProviderContainer &container, Localizer &localizer,
+                                                 QObject *parent)
+    : QObject(parent), m_container(container), m_localizer(localizer),
+      m_tabIndex(new ProviderProperty(container, technicianShellTabIndexProvider, this))
+{
+    connect(m_tabIndex, &ProviderProperty::changed, this, &TechnicianHomeViewModel::selectedIndexChanged);
+    // The selected section shows its selected icon.
+    connect(m_tabIndex, &ProviderProperty::changed, this, &TechnicianHomeViewModel::destinationsChanged);
+    connect(&m_localizer, &Localizer::languageChanged, this, &TechnicianHomeViewModel::destinationsChanged);
+}
+
+QVariantList TechnicianHomeViewModel::destinations() const
+{
+    const int selected = selectedIndex();
+    QVariantList result;
+    const QList<TechnicianNavEntry> &entries = visibleTechnicianEntries();
+    for (int i = 0; i < entries.size(); ++i) {
+        const TechnicianNavEntry &entry = entries[i];
+        result.append(
+            QVariantMap{{QStringLiteral("icon"), i == selected ? entry.selectedIcon : entry.icon},
+                        {QStringLiteral("label"), technicianSectionLabel(m_localizer.catalogue(), entry.id)},
+                        {QStringLiteral("anchor"), technicianNavAnchorId(entry.id)},
+                        {QStringLiteral("page"), entry.page}});
+    }
+    return result;
+}
+
+int TechnicianHomeViewModel::sectionCount() const
+{
+    return static_cast<int>(visibleTechnicianEntries().size());
+}
+
+int TechnicianHomeViewModel::selectedIndex() const
+{
+    return ShellChrome::clampIndex(m_container.read(technicianShellTabIndexProvider), sectionCount());
+}
+
+QString TechnicianHomeViewModel::moreText() const
+{
+    return m_localizer.catalogue().commonMore();
+}
+
+void TechnicianHomeViewModel::select(int index)
+{
+    if (index >= 0 && index < sectionCount()) {
+        m_container.notifier(technicianShellTabIndexProvider).setState(index);
+    }
+}
+
+QObject *TechnicianHomeViewModel::createSectionViewModel(int index, QObject *parent)
+{
+    if (index < 0 || index >= sectionCount()) {
+        return nullptr;
+    }
+    QObject *viewModel = visibleTechnicianEntries()[index].viewModel(m_container, m_localizer, parent);
+    // The page's parent owns it, not the QML engine.
+    QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::CppOwnership);
+    return viewModel;
+}
+
+QString TechnicianHomeViewModel::sectionPage(int index) const
+{
+    return index >= 0 && index < sectionCount() ? visibleTechnicianEntries()[index].page : QString();
+}
+
+void TechnicianHomeViewModel::startUp()
+{
+    if (m_started) {
+        return;
+    }
+    m_started = true;
+    UncaughtErrors::runDetached(runStartUp(this));
+}
+
+QCoro::Task<void> TechnicianHomeViewModel::runStartUp(QPointer<TechnicianHomeViewModel> self)
+{
+    if (s_wizardHandled) {
+        emit self->tourMayStart();
+        co_return;
+    }
+    const std::optional<UserScope> scope = UserScope::of(self->m_container.read(sessionProvider));
+    if (!scope) {
+        s_wizardHandled = true;
+        emit self->tourMayStart();
+        co_return;
+    }
+    bool skip = true;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<bool> checking = DevicePermissionsHelper::shouldSkipOnboarding(*scope);
+        skip = co_await std::move(checking);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // Nothing to offer on a device that cannot tell: handled for this run.
+        qDebug().noquote()
+            << QStringLiteral("[Permessi] verifica non riuscita: %1").arg(UncaughtErrors::describe(failure));
+        skip = true;
+    }
+    s_wizardHandled = true;
+    if (!self) {
+        co_return;
+    }
+    if (skip) {
+        emit self->tourMayStart();
+        co_return;
+    }
+    auto *wizard = new TechnicianPermissionsWizardViewModel(*scope, self->m_localizer, self);
+    QQmlEngine::setObjectOwnership(wizard, QQmlEngine::CppOwnership);
+    connect(wizard, &TechnicianPermissionsWizardViewModel::finished, self,
+            &TechnicianHomeViewModel::wizardClosed);
+    self->m_wizard = wizard;
+    emit self->permissionsWizardChanged();
+}
+
+void TechnicianHomeViewModel::wizardClosed()
+{
+    if (m_wizard) {
+        m_wizard->deleteLater();
+    }
+    m_wizard = nullptr;
+    emit permissionsWizardChanged();
+    emit tourMayStart();
+}

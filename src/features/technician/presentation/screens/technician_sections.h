@@ -1,0 +1,58 @@
+// The sections of the technician's home: the fixed table of the sections
+// this build shows, in the order of the navigation bar, each with its two
+// icons, its page and the view model its page gets; the lookup the guided
+// tour uses to switch sections; and the tour anchor ids of the navigation
+// items and of the first card of today's list.
+//
+// A section joins the home with one entry in visibleTechnicianEntries()
+// (technician_sections.cpp); a section whose screen is not built is not
+// listed, and the home shows nothing in its place.
+#pragma once
+
+#include "core/i18n/label_enums.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+class ProviderContainer;
+class Localizer;
+
+// One section of the home.
+struct TechnicianNavEntry {
+    TechnicianScreenId id;
+    // The Material icons of its navigation item: while not selected, and
+    // while selected.
+    QString icon;
+    QString selectedIcon;
+    // Its page, a QML file of this module named relative to the home; it
+    // takes a required property `viewModel` and, where it declares them,
+    // `controller` (the router of the page) and `messenger` (the window's
+    // snack bars).
+    QString page;
+    // The view model of its page, owned by `parent`.
+    std::function<QObject *(ProviderContainer &, Localizer &, QObject *parent)> viewModel;
+};
+
+// The sections the home shows, in the order of the navigation bar.
+const QList<TechnicianNavEntry> &visibleTechnicianEntries();
+
+// The position of the section among the shown ones, or none when it is not
+// shown.
+std::optional<int> technicianScreenIndexOf(TechnicianScreenId id);
+
+// The tour anchor of a section's navigation item: "technician.nav.<id>".
+QString technicianNavAnchorId(TechnicianScreenId id);
+
+// The tour anchor of the first card of today's list.
+QString technicianTodayFirstCardAnchor();
+
+// The section switcher of the guided tour: a target that is a shown
+// technician section selects it (technicianShellTabIndexProvider) and
+// answers true; anything else (a section not shown, another role's section)
+// answers false and changes nothing.
+bool navigateTechnicianTour(ProviderContainer &container, const QVariant &target);

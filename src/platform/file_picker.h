@@ -1,0 +1,71 @@
+// Lets the user choose one file to open: the system's open dialog restricted
+// to the given extensions, then the chosen file's path and bytes. Several
+// features use it (the anomaly photo of a bait station, the QR image of the
+// desktop scanner, file imports). Tests replace the process-wide picker with
+// a fake (tests/support/fake_file_picker.h).
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <stdexcept>
+
+// What to offer.
+struct FilePickRequest {
+    // The dialog's title; the system's own when empty.
+    QString title;
+    // The name of the filter ("Images"); the extensions alone when empty.
+    QString filterName;
+    // Extensions without the dot, compared without regard to letter case
+    // ("jpg", "png"); empty: any file.
+    QStringList extensions;
+    // A larger file is refused (FilePickError) rather than read into memory.
+    qint64 maxBytes = 64 * 1024 * 1024;
+};
+
+// The chosen file: its local path and its content.
+struct PickedFile {
+    QString path;
+    QByteArray bytes;
+};
+
+// The chosen file could not be read, or is larger than the request allows.
+class FilePickError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class FilePicker {
+public:
+    virtual ~FilePicker() = default;
+
+    // Shows the dialog; none when the user cancels. Fails with FilePickError
+    // when the chosen file cannot be read or is too large, or when its
+    // extension is not one of the request's.
+    virtual QCoro::Task<std::optional<PickedFile>> pickFile(FilePickRequest request) = 0;
+
+    // The process-wide picker: the desktop one unless a test replaced it.
+    static FilePicker &instance();
+    // Replaces the process-wide picker (nullptr restores the desktop one).
+    // The caller keeps ownership and must outlive its use.
+    static void setInstance(FilePicker *picker);
+
+    // Whether the path's extension is one of the request's (any, when the
+    // request names none).
+    static bool accepts(const FilePickRequest &request, const QString &path);
+    // Reads the chosen file within the request's limit, on a worker thread;
+    // fails with FilePickError.
+    static QCoro::Task<PickedFile> readPicked(FilePickRequest request, QString path);
+};
+
+// The desktop picker: the Qt Quick open-file dialog over the window that has
+// the focus (the first shown window when none has), native where the
+// platform offers one.
+class DesktopFilePicker final : public FilePicker {
+public:
+    QCoro::Task<std::optional<PickedFile>> pickFile(FilePickRequest request) override;
+};

@@ -1,0 +1,100 @@
+// Shows the snack bars that a ScaffoldMessenger asks for: one at a time, in
+// the order asked, each for `duration` milliseconds at the bottom centre of
+// the host; hiding the current one shows the next at once. A dark bar with
+// white text (up to three lines), at most 600 wide.
+//
+//   SnackBarHost {
+//       anchors.fill: parent      // over the pages; takes no input itself
+//       messenger: appMessenger
+//   }
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Vantoro.Theme
+import Vantoro.Widgets
+
+Item {
+    id: root
+
+    property ScaffoldMessenger messenger
+    property int duration: 4000
+    // Space kept free below the bar (a bottom navigation bar, the system's inset).
+    property real bottomMargin: 16
+    // The text shown now; empty when no snack bar shows.
+    readonly property string currentText: d.current
+    readonly property int pendingCount: d.queue.length
+
+    z: 1000
+
+    function show(text) {
+        d.queue = d.queue.concat([text]);
+        if (d.current === "")
+            d.next();
+    }
+
+    function hideCurrent() {
+        if (d.current !== "")
+            d.next();
+    }
+
+    QtObject {
+        id: d
+        property string current: ""
+        property var queue: []
+
+        function next() {
+            timer.stop();
+            if (queue.length === 0) {
+                current = "";
+                return;
+            }
+            current = queue[0];
+            queue = queue.slice(1);
+            timer.restart();
+        }
+    }
+
+    Timer {
+        id: timer
+        interval: root.duration
+        onTriggered: d.next()
+    }
+
+    Connections {
+        target: root.messenger
+        function onSnackBarRequested(text) { root.show(text); }
+        function onHideCurrentSnackBarRequested() { root.hideCurrent(); }
+    }
+
+    Rectangle {
+        id: bar
+        objectName: "snackBar"
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: d.current !== "" ? root.height - height - root.bottomMargin : root.height + 8
+        width: Math.min(root.width - 32, 600)
+        height: Math.max(48, label.implicitHeight + 28)
+        radius: 4
+        color: "#323232"
+        visible: d.current !== "" || yAnimation.running
+        Behavior on y { NumberAnimation { id: yAnimation; duration: 180; easing.type: Easing.OutCubic } }
+
+        // Keeps taps on the bar from reaching the page below it.
+        MouseArea {
+            anchors.fill: parent
+        }
+
+        Label {
+            id: label
+            objectName: "snackBarText"
+            anchors.verticalCenter: parent.verticalCenter
+            x: 16
+            width: parent.width - 32
+            text: d.current
+            color: "white"
+            font: AppTheme.bodyMedium
+            wrapMode: Text.WordWrap
+            maximumLineCount: 3
+            elide: Text.ElideRight
+        }
+    }
+}

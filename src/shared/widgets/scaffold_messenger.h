@@ -1,0 +1,38 @@
+// The snack-bar messenger of the routed application. Code without a view of
+// its own (the uncaught-error hook, view models) asks it for a snack bar; the
+// snack-bar host of the window shows what it asks.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class ScaffoldMessenger : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application gives its messenger to the window.")
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE void showSnackBar(const QString &text);
+    Q_INVOKABLE void hideCurrentSnackBar();
+
+signals:
+    void snackBarRequested(const QString &text);
+    void hideCurrentSnackBarRequested();
+};
+
+// A process-wide handle on the messenger of the mounted application: none
+// before the application is built and after its messenger is gone.
+class ScaffoldMessengerKey {
+public:
+    ScaffoldMessenger *currentState() const { return m_messenger.data(); }
+    void attach(ScaffoldMessenger *messenger) { m_messenger = messenger; }
+
+private:
+    QPointer<ScaffoldMessenger> m_messenger;
+};
+
+ScaffoldMessengerKey &appScaffoldMessengerKey();
