@@ -16,6 +16,8 @@ BUILD_DIR=${BUILD_DIR:-build}
 SANITIZE_BUILD_DIR=${SANITIZE_BUILD_DIR:-build-sanitize}
 JOBS=${JOBS:-$(nproc)}
 
+# The sanitizer build leaves out the render tests (vantoro_add_window_test
+# RENDER in tests/CMakeLists.txt): the Qt Quick tests drive the same screens.
 # Tests left out of the sanitizer build only, each until the fault it reports
 # is fixed: the full ctest name, then what the sanitizer reports.
 SANITIZER_SKIP=(
@@ -28,7 +30,6 @@ SANITIZER_SKIP=(
   "OfficeDialogsQuickTest.TypingANewClientAndSavingIt"
   "OfficeDialogsQuickTest.TheStationListKeepsItsPlaceWhenAStationGoes"
   "MasterDataQuickTest.AVehicleDeadlinePickedClearedAndATechnicianChosen"
-  "office_dialogs_render"
   "InterventionScreenQuickTest.ActivityProductAndDischarges"
   "InterventionScreenQuickTest.StationsUnlockConfirmAndAnomaly"
   "InterventionScreenQuickTest.SignatureAndCompletion"
