@@ -5,6 +5,7 @@
 // check that it survives.
 #include "core/cloud/cloud_sync_fixture.h"
 #include "core/utils/password_hash.h"
+#include "features/office/data/repositories/client_contract_station_repository_impl.h"
 #include "features/office/data/repositories/client_repository_impl.h"
 #include "features/office/data/repositories/technician_repository_impl.h"
 
@@ -77,6 +78,51 @@ TEST_F(OfficeSyncTest, AClientsPasswordAndLanguageTravelOnlyWhenTheWriteSetsThem
     cloud = cloudRow(QStringLiteral("clients"), id);
     EXPECT_EQ(cloud.value("language").toString(), QStringLiteral("de"));
     EXPECT_EQ(cloud.value("login_password").toString(), kMarkerHash);
+}
+
+// The clients screen's QR switch writes every field but the login: the
+// cloud keeps the portal's e-mail and hash. A deleted client leaves neither
+// its row nor its contract stations in the cloud.
+TEST_F(OfficeSyncTest, TheQrSwitchKeepsTheCloudLoginAndADeletedClientLeavesNothingBehind)
+{
+    auto clients = std::make_shared<ClientRepositoryImpl>(database, service);
+    ClientRepository::CreateRequest login;
+    login.loginEmail = QStringLiteral("bar@example.com");
+    login.loginPassword = QStringLiteral("segreta");
+    login.address = QStringLiteral("Via Roma 1");
+    const qint64 id = awaitTask(clients->create(kCompany, QStringLiteral("Bar Sport"), std::nullopt, login));
+    ArticleCatalogItemsCompanion::InsertOptions bait;
+    bait.companyCode = kCompany;
+    bait.targetActivityType = TechnicianActivityType::derattizzazione;
+    awaitTask(database->insert(
+        ArticleCatalogItemsCompanion::insert(QStringLiteral("ESCA"), QStringLiteral("Esca"), bait)));
+    auto stations = std::make_shared<ClientContractStationRepositoryImpl>(database, service);
+    awaitTask(stations->generateRange(kCompany, id, QStringLiteral("ESCA"), QStringLiteral("T"), 1, 3,
+                                      [](const QString &code) { return code; }));
+    ASSERT_TRUE(waitForUpserts(QStringLiteral("client_contract_stations"), 1));
+    ASSERT_TRUE(waitForUpserts(QStringLiteral("clients"), 1));
+    const auto cloudStations = [&] {
+        return operatorApi()
+            .get("/rest/v1/client_contract_stations?client_id=eq." + std::to_string(id))
+            .array();
+    };
+    ASSERT_EQ(cloudStations().size(), 3);
+    setInCloud(QStringLiteral("clients"), id, {{"login_password", kMarkerHash}});
+
+    awaitTask(clients->update(
+        {.id = id, .name = QStringLiteral("Bar Sport"), .address = QStringLiteral("Via Roma 1"), .qrCodeRequired = true}));
+    ASSERT_TRUE(waitForUpserts(QStringLiteral("clients"), 2));
+    const QJsonObject cloud = cloudRow(QStringLiteral("clients"), id);
+    EXPECT_TRUE(cloud.value("qr_code_required").toBool());
+    EXPECT_EQ(cloud.value("login_email").toString(), QStringLiteral("bar@example.com"));
+    EXPECT_EQ(cloud.value("login_password").toString(), kMarkerHash);
+    EXPECT_EQ(cloud.value("address").toString(), QStringLiteral("Via Roma 1"));
+
+    // The cloud deletions are started without waiting.
+    awaitTask(clients->remove(id));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cloudRow(QStringLiteral("clients"), id).isEmpty(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cloudStations().isEmpty(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return queuedDeletions().isEmpty(); }, 10000));
 }
 
 TEST_F(OfficeSyncTest, ATechniciansPasswordTravelsOnlyWhenTheWriteSetsIt)

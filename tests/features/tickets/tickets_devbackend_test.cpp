@@ -272,8 +272,12 @@ TEST_F(TicketsTwoDevicesTest, AClientsTicketReachesTheOfficeAndTheAnswerComesBac
     awaitTask(officeTickets->sendMessage(TicketMessageSender::office, QStringLiteral("Arriviamo domani"), id));
     awaitTask(officeTickets->updateStatus(id, TicketStatus::closed));
     awaitTask(office->runPushQueue());
+    // The status pushes start without waiting: the cloud row, not the queue
+    // (empty until a push is queued), says when the answer has landed.
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return awaitTask(office->database()->select(PendingPushesTable()).get()).isEmpty();
+        const QJsonArray rows = operatorApi().get("/rest/v1/tickets?id=eq." + std::to_string(id)).array();
+        return !rows.isEmpty() && rows.first().toObject().value("status").toString() == QStringLiteral("closed") &&
+               awaitTask(office->database()->select(PendingPushesTable()).get()).isEmpty();
     }, 10000));
 
     awaitTask(client->runSync());
