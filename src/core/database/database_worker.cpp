@@ -14,7 +14,6 @@
 #include <QMutex>
 
 #include <chrono>
-#include <thread>
 
 namespace {
 
@@ -24,13 +23,12 @@ namespace {
 constexpr int kWriterBusyTimeoutMs = 10000;
 constexpr int kReaderBusyTimeoutMs = 60000;
 // How long the UI thread looks for the outcome of a statement it just handed
-// over before it goes back to its event loop: first only pausing between
-// looks, then letting another thread have its processor between them (on a
-// busy machine the worker that runs the statement may be waiting for one).
-// Sleeping instead costs each statement a wake-up, which on a busy machine
-// takes longer than most statements.
-constexpr std::chrono::microseconds kBusyLookForOutcome{20};
-constexpr std::chrono::microseconds kLookForOutcome{300};
+// over before it goes back to its event loop. Looking longer, giving the
+// processor away between looks, or sleeping until the worker wakes it all
+// measured slower on a busy machine: a thread that spins or yields there
+// waits for a processor when the outcome comes, and a wake-up costs more
+// than most statements.
+constexpr std::chrono::microseconds kLookForOutcome{30};
 // Outcomes taken at once let the awaiting coroutine go on without the event
 // loop; for at most this long in a row, then the loop gets its turn (a
 // frame is 16 ms).
@@ -189,17 +187,13 @@ bool DatabaseWorker::submit(std::shared_ptr<Call> call, Job job, SqliteConnectio
         QMetaObject::invokeMethod(&m_uiContext, [this] { m_runStart.reset(); }, Qt::QueuedConnection);
     }
     if (start - *m_runStart < kRunWithoutEventLoop) {
-        const auto busyUntil = start + kBusyLookForOutcome;
         const auto until = start + kLookForOutcome;
-        for (auto now = start; now < until; now = std::chrono::steady_clock::now()) {
+        do {
             if (call->handoff.load(std::memory_order_acquire) == Call::Done) {
                 take(call);
                 return true;
             }
-            if (now >= busyUntil) {
-                std::this_thread::yield();
-            }
-        }
+        } while (std::chrono::steady_clock::now() < until);
     }
     // Only a call that goes back to the event loop can be left waiting when
     // the worker shuts down: such calls are the outstanding ones.

@@ -142,11 +142,11 @@ public:
     bool hasReader() const { return m_reader != nullptr; }
 
     // Queues job for one of the threads with check as the connection's
-    // access check. Then looks for its outcome for up to a few hundred
-    // microseconds: a short statement (one awaited after another) is then
-    // taken at once and true returned, without a round through the event
-    // loop; otherwise, and whenever the caller has gone on that way for
-    // several milliseconds in a row (the event loop gets its turn well
+    // access check. Then looks for its outcome for a few microseconds: a
+    // short statement (one awaited after another) is then taken at once and
+    // true returned, without a round through the event loop. Otherwise, and
+    // whenever the caller has already gone on that way for several
+    // milliseconds in a row (so that the event loop gets its turn well
     // within a frame), call->handle resumes on the UI thread once the
     // outcome arrives.
     bool submit(std::shared_ptr<Call> call, Job job, SqliteConnection::AccessCheck check, Lane lane = Lane::Writer);
