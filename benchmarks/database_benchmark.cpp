@@ -6,6 +6,11 @@
 //
 //   database_benchmark [--rows 100000] [--single 1000] [--watched 10000]
 //                      [--runs 5] [--dir <folder for the files>]
+//                      [--only bulk|transaction|single|select|watch|new]
+//
+// --only runs one group of measurements (for a profiler): transaction is the
+// floor and the awaited inserts of the bulk group; select reads the rows the
+// batch wrote, so it runs the batch too.
 //
 // Not a test: it asserts nothing and is not run by ctest.
 #include "core/database/app_database.h"
@@ -365,6 +370,7 @@ void resetPeak()
 class Results {
 public:
     void add(const QString &name, double value) { m_values[name].push_back(value); }
+    bool has(const QString &name) const { return m_values.count(name) != 0; }
     double median(const QString &name) const
     {
         auto values = m_values.at(name);
@@ -383,6 +389,8 @@ struct Options {
     int watched = 10000;
     int runs = 5;
     QString dir;
+    // Empty: every group.
+    QString only;
 };
 
 class Benchmark {
@@ -400,16 +408,32 @@ public:
         std::fprintf(stderr, "run %d of %d\n", index + 1, m_options.runs);
         QTemporaryDir dir(QDir(m_options.dir).filePath(QStringLiteral("database-benchmark-XXXXXX")));
         m_dir = dir.path();
-        bulkInserts();
-        singleInserts();
-        selects();
-        watches();
-        newFile();
+        const auto part = [this](const char *name) {
+            return m_options.only.isEmpty() || m_options.only == QLatin1String(name);
+        };
+        if (part("bulk") || part("transaction") || part("select")) {
+            bulkInserts(part("bulk") || part("select"), part("bulk") || part("transaction"));
+        }
+        if (part("single")) {
+            singleInserts();
+        }
+        if (part("select")) {
+            selects();
+        }
+        if (part("watch")) {
+            watches();
+        }
+        if (part("new")) {
+            newFile();
+        }
     }
 
     void print() const
     {
         const auto line = [&](const char *what, const QString &layer, const QString &floor, const char *unit) {
+            if (!m_results.has(layer)) {
+                return;
+            }
             const double l = m_results.median(layer);
             if (floor.isEmpty()) {
                 std::printf("%-58s %10.2f %s\n", what, l, unit);
@@ -439,7 +463,7 @@ public:
 private:
     QString file(const QString &name) const { return QDir(m_dir).filePath(name); }
 
-    void bulkInserts()
+    void bulkInserts(bool batch, bool transaction)
     {
         {
             Bare bare(file(QStringLiteral("floor-bulk.sqlite")));
@@ -455,7 +479,7 @@ private:
             sqlite3_finalize(stmt);
             m_results.add(QStringLiteral("floor bulk"), msSince(timer));
         }
-        {
+        if (batch) {
             AppDatabase db(file(QStringLiteral("batch.sqlite")));
             wait(db.customSelect(QStringLiteral("SELECT 1")));
             QElapsedTimer timer;
@@ -466,7 +490,7 @@ private:
             wait(std::move(task));
             m_results.add(QStringLiteral("batch"), msSince(timer));
         }
-        {
+        if (transaction) {
             AppDatabase db(file(QStringLiteral("transaction.sqlite")));
             wait(db.customSelect(QStringLiteral("SELECT 1")));
             QElapsedTimer timer;
@@ -663,6 +687,8 @@ int main(int argc, char **argv)
             options.runs = value.toInt();
         } else if (name == QLatin1String("--dir")) {
             options.dir = value;
+        } else if (name == QLatin1String("--only")) {
+            options.only = value;
         } else {
             std::fprintf(stderr, "unknown option %s\n", qPrintable(name));
             return 2;

@@ -23,8 +23,16 @@ namespace {
 constexpr int kWriterBusyTimeoutMs = 10000;
 constexpr int kReaderBusyTimeoutMs = 60000;
 // How long the UI thread looks for the outcome of a statement it just handed
-// over before it goes back to its event loop.
+// over before it goes back to its event loop. Looking longer, giving the
+// processor away between looks, or sleeping until the worker wakes it all
+// measured slower on a busy machine: a thread that spins or yields there
+// waits for a processor when the outcome comes, and a wake-up costs more
+// than most statements.
 constexpr std::chrono::microseconds kLookForOutcome{30};
+// Outcomes taken at once let the awaiting coroutine go on without the event
+// loop; for at most this long in a row, then the loop gets its turn (a
+// frame is 16 ms).
+constexpr std::chrono::microseconds kRunWithoutEventLoop{8000};
 
 QMutex g_registryMutex;
 QHash<QString, std::weak_ptr<DatabaseWorker>> g_registry;
@@ -169,14 +177,24 @@ bool DatabaseWorker::submit(std::shared_ptr<Call> call, Job job, SqliteConnectio
 
     // A caller that awaits statement after statement finds each outcome
     // within microseconds: taking it here spares both threads the wake-up of
-    // a round through the event loop. The wait is far below a frame.
-    const auto until = std::chrono::steady_clock::now() + kLookForOutcome;
-    do {
-        if (call->handoff.load(std::memory_order_acquire) == Call::Done) {
-            take(call);
-            return true;
-        }
-    } while (std::chrono::steady_clock::now() < until);
+    // a round through the event loop. Each wait is far below a frame, and so
+    // is a run of them: once the caller has gone on without the event loop
+    // for kRunWithoutEventLoop, the outcome goes through the loop.
+    const auto start = std::chrono::steady_clock::now();
+    if (!m_runStart) {
+        m_runStart = start;
+        // Runs when the event loop next gets its turn: the run has ended.
+        QMetaObject::invokeMethod(&m_uiContext, [this] { m_runStart.reset(); }, Qt::QueuedConnection);
+    }
+    if (start - *m_runStart < kRunWithoutEventLoop) {
+        const auto until = start + kLookForOutcome;
+        do {
+            if (call->handoff.load(std::memory_order_acquire) == Call::Done) {
+                take(call);
+                return true;
+            }
+        } while (std::chrono::steady_clock::now() < until);
+    }
     // Only a call that goes back to the event loop can be left waiting when
     // the worker shuts down: such calls are the outstanding ones.
     m_outstanding.emplace(call->sequence, call);

@@ -34,6 +34,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <coroutine>
 #include <deque>
 #include <exception>
@@ -143,8 +144,11 @@ public:
     // Queues job for one of the threads with check as the connection's
     // access check. Then looks for its outcome for a few microseconds: a
     // short statement (one awaited after another) is then taken at once and
-    // true returned, without a round through the event loop; otherwise
-    // call->handle resumes on the UI thread once the outcome arrives.
+    // true returned, without a round through the event loop. Otherwise, and
+    // whenever the caller has already gone on that way for several
+    // milliseconds in a row (so that the event loop gets its turn well
+    // within a frame), call->handle resumes on the UI thread once the
+    // outcome arrives.
     bool submit(std::shared_ptr<Call> call, Job job, SqliteConnection::AccessCheck check, Lane lane = Lane::Writer);
 
     // ---- UI side: the order of reads after writes
@@ -232,6 +236,9 @@ private:
     // in submission order.
     std::map<quint64, std::shared_ptr<Call>> m_outstanding;
     quint64 m_nextCall = 1;
+    // When the caller began going on without the event loop (outcomes taken
+    // at once); reset once the loop has had its turn.
+    std::optional<std::chrono::steady_clock::time_point> m_runStart;
     QHash<int, UpdateListener> m_updateListeners;
     int m_nextListenerId = 1;
 };

@@ -5,6 +5,8 @@
 // through the returned task.
 #include "database_test_support.h"
 
+#include <QTimer>
+
 #include <sqlite3.h>
 
 namespace {
@@ -192,6 +194,28 @@ TEST_F(DatabaseOpsTest, StatementsFromOutsideWaitUntilTheTransactionEnds)
     awaitTask(std::move(outside));
     // The rollback took the transaction's row, not the one that waited.
     EXPECT_EQ(recordIds(), (QList<qint64>{1, 3}));
+}
+
+// Outcomes of short statements are taken without a round through the event
+// loop, but a body that awaits statement after statement still lets the loop
+// run (a timer queued before it fires while it goes on): the UI never freezes
+// for the length of a long transaction.
+TEST_F(DatabaseOpsTest, AwaitedStatementsInARowLetTheEventLoopRun)
+{
+    queuePush("clients", 1); // opened
+    bool ticked = false;
+    QTimer::singleShot(0, [&ticked] { ticked = true; });
+    const int statements = awaitTask(db.transaction([&](DatabaseOps &tx) -> QCoro::Task<int> {
+        int count = 0;
+        // Far more than one frame's worth of statements, on any machine.
+        while (!ticked && count < 200000) {
+            co_await tx.select(t).where(t.id.equals(1)).get();
+            ++count;
+        }
+        co_return count;
+    }));
+    EXPECT_TRUE(ticked);
+    EXPECT_LT(statements, 200000);
 }
 
 // Reads outside transactions run on their own connection and thread: they see
