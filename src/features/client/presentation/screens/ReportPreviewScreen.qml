@@ -90,8 +90,6 @@ Popup {
                     font: AppTheme.titleLarge
                     color: "white"
                     wrapMode: Text.WordWrap
-                    maximumLineCount: 3
-                    elide: Text.ElideRight
                 }
                 BarButton {
                     objectName: "reportPreviewPrint"

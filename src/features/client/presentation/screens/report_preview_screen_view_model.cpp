@@ -125,9 +125,11 @@ QCoro::Task<> shareDocument(QPointer<ReportPreviewScreenViewModel> viewModel, Fi
 ReportPreviewScreenViewModel::ReportPreviewScreenViewModel(ProviderContainer &container, Localizer &localizer,
                                                            Intervention intervention,
                                                            QList<InterventionActivity> activities, Client client,
-                                                           QString companyName, QObject *parent)
+                                                           QString companyName, QObject *parent,
+                                                           InterventionReportBuilder builder)
     : QObject(parent), m_container(container), m_localizer(localizer), m_intervention(std::move(intervention)),
       m_activities(std::move(activities)), m_client(std::move(client)), m_companyName(std::move(companyName)),
+      m_builder(builder ? std::move(builder) : container.read(interventionReportBuilderProvider)),
       m_branding(new ProviderProperty(container, companyBrandingProvider, this,
                                       [](const std::optional<CompanyBrandingSetting> &row) {
                                           return QVariant::fromValue(row ? QList<CompanyBrandingSetting>{*row}
@@ -230,9 +232,8 @@ void ReportPreviewScreenViewModel::startBuild()
 {
     const int generation = ++m_generation;
     setBuilding(true);
-    const InterventionReportBuilder builder = m_container.read(interventionReportBuilderProvider);
     UncaughtErrors::runDetached(
-        buildDocument(QPointer<ReportPreviewScreenViewModel>(this), generation, builder, currentInput()));
+        buildDocument(QPointer<ReportPreviewScreenViewModel>(this), generation, m_builder, currentInput()));
 }
 
 void ReportPreviewScreenViewModel::finishBuild(int generation, QByteArray bytes, QList<QImage> pages, QString error)

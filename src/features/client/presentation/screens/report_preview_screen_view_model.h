@@ -62,10 +62,12 @@ public:
     // The width, in pixels, at which the pages are rendered for the screen.
     static constexpr int kPageImageWidth = 1100;
 
-    // The container and the localizer must outlive the view model.
+    // The container and the localizer must outlive the view model. Without
+    // `builder`, the documents are built by interventionReportBuilderProvider's
+    // builder (the report PDF).
     ReportPreviewScreenViewModel(ProviderContainer &container, Localizer &localizer, Intervention intervention,
                                  QList<InterventionActivity> activities, Client client, QString companyName,
-                                 QObject *parent = nullptr);
+                                 QObject *parent = nullptr, InterventionReportBuilder builder = {});
     ~ReportPreviewScreenViewModel() override;
 
     // "report_intervento_<id>.pdf".
@@ -133,6 +135,7 @@ private:
     const QList<InterventionActivity> m_activities;
     const Client m_client;
     const QString m_companyName;
+    const InterventionReportBuilder m_builder;
     ProviderProperty *m_branding;
     ProviderProperty *m_certifications;
     ProviderProperty *m_stations;
