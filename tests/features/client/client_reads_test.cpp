@@ -64,10 +64,10 @@ TEST(ClientReadsTest, TheReadsOfTheClientSide)
     // Activities stored out of id order.
     const qint64 activityHigh = SyncId::next() + 1000;
     const qint64 activityLow = activityHigh - 500;
-    for (const qint64 id : {activityHigh, activityLow}) {
-        awaitTask(world.database()->insert(InterventionActivity{
-            .id = id, .interventionId = tenth, .activityType = TechnicianActivityType::derattizzazione}));
-    }
+    awaitTask(world.database()->insert(InterventionActivity{
+        .id = activityHigh, .interventionId = tenth, .activityType = TechnicianActivityType::derattizzazione}));
+    awaitTask(world.database()->insert(InterventionActivity{
+        .id = activityLow, .interventionId = tenth, .activityType = TechnicianActivityType::monitoraggio}));
 
     struct Case {
         const char *what;

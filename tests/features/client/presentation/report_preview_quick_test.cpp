@@ -5,6 +5,7 @@
 // back closes the page.
 #include "report_preview_window.h"
 
+#include "../../../core/pdf/pdf_tools.h"
 #include "core/i18n/language_providers.h"
 #include "l10n/generated/app_localizations.h"
 

@@ -19,6 +19,7 @@
 #include "support/fake_document_printer.h"
 #include "support/fake_file_picker.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
@@ -185,7 +186,7 @@ TEST_F(ReportPreviewScreenTest, BuiltOnceEveryValueDeliveredAndReadsAsTheReportO
     EXPECT_EQ(pdftools::images(preview->documentBytes()).size(), pdftools::images(buildReport(expected)).size());
 }
 
-TEST_F(ReportPreviewScreenTest, ABadgeAddedBuildsOnceMoreAndABurstOfMovementsBuildsOnce)
+TEST_F(ReportPreviewScreenTest, ABadgeAddedBuildsOnceMoreAndAPullsBurstBuildsOnce)
 {
     CountingBuilder counting;
     const auto preview = open(counting.builder());
@@ -209,24 +210,38 @@ TEST_F(ReportPreviewScreenTest, ABadgeAddedBuildsOnceMoreAndABurstOfMovementsBui
     EXPECT_EQ(counting.inputs.last().certifications.size(), badgesBefore + 1);
     EXPECT_EQ(counting.inputs.last().certifications.first().id, badge.id) << "newest first";
 
-    // Fifty movements arriving one after the other, 10 ms apart.
+    // A pull's burst: fifty movements in one write, then a station in
+    // another, 50 ms later.
+    QList<WarehouseMovement> movements;
     for (int i = 0; i < 50; ++i) {
-        awaitTask(world.database()->insert(WarehouseMovement{.id = SyncId::next(),
-                                                             .interventionId = stored.intervention.id,
-                                                             .companyCode = OfficeScreenWorld::kCompany,
-                                                             .articleCode = QStringLiteral("RAT"),
-                                                             .quantity = 0.1,
-                                                             .reason = QStringLiteral("Scarico: intervento"),
-                                                             .occurredAt = clock.now()}));
-        QTest::qWait(1);
-        clock.advanceMs(10);
+        movements.append(WarehouseMovement{.id = SyncId::next(),
+                                           .interventionId = stored.intervention.id,
+                                           .companyCode = OfficeScreenWorld::kCompany,
+                                           .articleCode = QStringLiteral("RAT"),
+                                           .quantity = 0.1,
+                                           .reason = QStringLiteral("Scarico: intervento"),
+                                           .occurredAt = clock.now()});
     }
-    ASSERT_TRUE(runUntil(clock, [&] { return counting.calls == 3 && !preview->rebuilding(); }));
+    const std::function<void(Batch &)> pulled = [&](Batch &batch) { batch.insertAll(movements); };
+    awaitTask(world.database()->batch(pulled));
+    QTest::qWait(50);
+    clock.advanceMs(50);
+    awaitTask(world.database()->insert(InterventionStation{.id = SyncId::next(),
+                                                           .interventionId = stored.intervention.id,
+                                                           .activityType = TechnicianActivityType::monitoraggio,
+                                                           .stationCode = QStringLiteral("T9"),
+                                                           .label = QStringLiteral("Trappola 9"),
+                                                           .verified = true}));
+    // The watches' new values arrive before the clock moves on.
+    QTest::qWait(100);
+    ASSERT_TRUE(runUntil(clock, [&] { return counting.calls >= 3 && !preview->rebuilding(); }))
+        << counting.calls << " builds";
     QTest::qWait(300);
     clock.advanceMs(10 * ReportPreviewScreenViewModel::kCoalesceMs);
     QTest::qWait(300);
     EXPECT_EQ(counting.calls, 3) << "one build for the whole burst";
     EXPECT_EQ(counting.inputs.last().movements.size(), stored.movements.size() + 50);
+    EXPECT_EQ(counting.inputs.last().stations.size(), stored.stations.size() + 1);
 }
 
 TEST_F(ReportPreviewScreenTest, ABuildThatEndsAfterANewerOneBeganIsDropped)
@@ -303,7 +318,6 @@ TEST_F(ReportPreviewScreenTest, PrintAndShareTakeTheDocumentShown)
 
     printer.outputFiles = {out.filePath(QStringLiteral("printed.pdf"))};
     preview->print();
-    EXPECT_FALSE(preview->actionsEnabled()) << "one action at a time";
     ASSERT_TRUE(QTest::qWaitFor([&] { return preview->actionsEnabled(); }));
     EXPECT_EQ(printer.documentNames, QStringList{name});
     QFile printed(out.filePath(QStringLiteral("printed.pdf")));

@@ -13,6 +13,7 @@
 #include "platform/file_picker.h"
 
 #include <QBuffer>
+#include <QDebug>
 #include <QPdfDocument>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -37,9 +38,9 @@ template <typename Row> QList<Row> rowsOf(const ProviderProperty *list)
     return list->value().value<QList<Row>>();
 }
 
-// The pages of a PDF as images `width` pixels wide; fails when the bytes are
-// no readable PDF. Runs on a worker.
-QList<QImage> renderPages(const QByteArray &pdf, int width)
+// The pages of a PDF as images `width` pixels wide; none when the bytes are
+// no readable PDF or a page cannot be drawn. Runs on a worker.
+std::optional<QList<QImage>> renderPages(const QByteArray &pdf, int width)
 {
     QByteArray data = pdf;
     QBuffer buffer(&data);
@@ -47,7 +48,7 @@ QList<QImage> renderPages(const QByteArray &pdf, int width)
     QPdfDocument document;
     document.load(&buffer);
     if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1) {
-        throw std::runtime_error("the report document cannot be read");
+        return std::nullopt;
     }
     QList<QImage> pages;
     for (int page = 0; page < document.pageCount(); ++page) {
@@ -55,7 +56,7 @@ QList<QImage> renderPages(const QByteArray &pdf, int width)
         const QSize size(width, qRound(width * points.height() / points.width()));
         QImage image = document.render(page, size);
         if (image.isNull()) {
-            throw std::runtime_error("a page of the report document cannot be drawn");
+            return std::nullopt;
         }
         pages.append(image.convertToFormat(QImage::Format_RGB32));
     }
@@ -71,9 +72,13 @@ QCoro::Task<> buildDocument(QPointer<ReportPreviewScreenViewModel> viewModel, in
     try {
         QCoro::Task<QByteArray> building = builder(std::move(input));
         bytes = co_await std::move(building);
-        QFuture<QList<QImage>> rendering = QtConcurrent::run(
+        QFuture<std::optional<QList<QImage>>> rendering = QtConcurrent::run(
             [bytes] { return renderPages(bytes, ReportPreviewScreenViewModel::kPageImageWidth); });
-        pages = co_await rendering;
+        std::optional<QList<QImage>> drawn = co_await rendering;
+        if (!drawn) {
+            throw std::runtime_error("the report document cannot be shown");
+        }
+        pages = std::move(*drawn);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         qWarning().noquote() << QStringLiteral("[Rapporto] anteprima non generata: ") +

@@ -192,8 +192,9 @@ namespace {
 QCoro::Task<> openReport(QPointer<QQuickItem> row, QPointer<QQuickItem> screen, ProviderContainer *container,
                          Localizer *localizer, Intervention report, Client client, QString companyName)
 {
-    const AsyncValue<QList<InterventionActivity>> activities =
-        co_await settledValue(*container, interventionActivitiesProvider(report.id), QPointer<QObject>(row.data()));
+    QCoro::Task<AsyncValue<QList<InterventionActivity>>> reading =
+        settledValue(*container, interventionActivitiesProvider(report.id), QPointer<QObject>(row.data()));
+    const AsyncValue<QList<InterventionActivity>> activities = co_await std::move(reading);
     if (!row || !screen || !activities.hasValue()) {
         co_return;
     }
@@ -203,8 +204,9 @@ QCoro::Task<> openReport(QPointer<QQuickItem> row, QPointer<QQuickItem> screen, 
             localizer->catalogue().commonErrorWithDetail(UncaughtErrors::describe(activities.error())));
         co_return;
     }
-    co_await showReportPreviewScreen(screen.data(), *container, *localizer, std::move(report), activities.value(),
-                                     std::move(client), std::move(companyName));
+    QCoro::Task<> showing = showReportPreviewScreen(screen.data(), *container, *localizer, std::move(report),
+                                                    activities.value(), std::move(client), std::move(companyName));
+    co_await std::move(showing);
 }
 
 } // namespace

@@ -18,14 +18,13 @@
 #include <QDate>
 #include <QHash>
 #include <QObject>
+#include <QQuickItem>
 #include <QSet>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
-
-class QQuickItem;
 
 class InterventionReportsViewModel : public QObject {
     Q_OBJECT
