@@ -14,6 +14,7 @@
 
 #include <QBuffer>
 #include <QDebug>
+#include <QPainter>
 #include <QPdfDocument>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -54,11 +55,17 @@ std::optional<QList<QImage>> renderPages(const QByteArray &pdf, int width)
     for (int page = 0; page < document.pageCount(); ++page) {
         const QSizeF points = document.pagePointSize(page);
         const QSize size(width, qRound(width * points.height() / points.width()));
-        QImage image = document.render(page, size);
-        if (image.isNull()) {
+        const QImage drawn = document.render(page, size);
+        if (drawn.isNull()) {
             return std::nullopt;
         }
-        pages.append(image.convertToFormat(QImage::Format_RGB32));
+        // The page's own background is transparent: lay it on paper white.
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.drawImage(0, 0, drawn);
+        painter.end();
+        pages.append(image);
     }
     return pages;
 }
