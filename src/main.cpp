@@ -18,7 +18,7 @@
 
 #include "build_settings.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QUrl>
@@ -39,7 +39,8 @@ Q_IMPORT_QML_PLUGIN(Vantoro_WidgetsPlugin)
 int main(int argc, char *argv[])
 {
     pinLocalTimeZone();
-    QGuiApplication app(argc, argv);
+    // A widgets application: the system's print dialog is a widget.
+    QApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Vantoro"));
     QGuiApplication::setOrganizationName(QStringLiteral("Vantoro"));
     QGuiApplication::setApplicationVersion(BuildSettings::version());

@@ -1,9 +1,10 @@
-// The process-wide file picker, reading what was picked, and the desktop
-// picker over the Qt Quick open-file dialog.
+// The process-wide file picker, reading what was picked, writing what is
+// saved, and the desktop picker over the Qt Quick file dialogs.
 #include "platform/file_picker.h"
 
 #include "platform/file_dialog_watch.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -11,6 +12,8 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -60,20 +63,19 @@ QQuickWindow *dialogWindow()
     return nullptr;
 }
 
-QString nameFilter(const FilePickRequest &request)
+QString nameFilter(const QString &filterName, const QStringList &extensions)
 {
-    if (request.extensions.isEmpty()) {
+    if (extensions.isEmpty()) {
         return {};
     }
     QStringList patterns;
-    for (const QString &extension : request.extensions) {
+    for (const QString &extension : extensions) {
         patterns.append(QStringLiteral("*.") + extension.toLower());
         if (extension.toUpper() != extension.toLower()) {
             patterns.append(QStringLiteral("*.") + extension.toUpper());
         }
     }
-    const QString name = request.filterName.isEmpty() ? request.extensions.join(QStringLiteral(", "))
-                                                      : request.filterName;
+    const QString name = filterName.isEmpty() ? extensions.join(QStringLiteral(", ")) : filterName;
     return QStringLiteral("%1 (%2)").arg(name, patterns.join(QLatin1Char(' ')));
 }
 
@@ -84,6 +86,65 @@ FileDialog {
     fileMode: FileDialog.OpenFile
 }
 )";
+
+const char *const kSaveDialogQml = R"(
+import QtQuick
+import QtQuick.Dialogs
+FileDialog {
+    fileMode: FileDialog.SaveFile
+}
+)";
+
+// The engine the dialogs are made in: the window's, else one of our own
+// (then the dialog can only be a native one).
+QQmlEngine *dialogEngine(QQuickWindow *window)
+{
+    if (QQmlEngine *engine = window ? qmlEngine(window) : nullptr) {
+        return engine;
+    }
+    static QQmlEngine *ownEngine = nullptr;
+    if (!ownEngine) {
+        ownEngine = new QQmlEngine(qApp);
+    }
+    return ownEngine;
+}
+
+// Shows the dialog of that QML text with those properties; the chosen path,
+// or none when the user cancels.
+QCoro::Task<std::optional<QString>> runFileDialog(const char *qml, QVariantMap properties)
+{
+    QPointer<QQuickWindow> window = dialogWindow();
+    QQmlComponent component(dialogEngine(window));
+    component.setData(qml, QUrl(QStringLiteral("qrc:/vantoro/platform/FilePickerDialog.qml")));
+    if (window) {
+        properties.insert(QStringLiteral("parentWindow"), QVariant::fromValue<QWindow *>(window.data()));
+    }
+    std::unique_ptr<QObject> dialog(component.createWithInitialProperties(properties));
+    if (!dialog) {
+        throw FilePickError(component.errorString().toStdString());
+    }
+    FileDialogWatch watch(dialog.get());
+    QMetaObject::invokeMethod(dialog.get(), "open");
+    const bool accepted = co_await qCoro(&watch, &FileDialogWatch::closed);
+    if (!accepted) {
+        co_return std::nullopt;
+    }
+    const QString path = dialog->property("selectedFile").toUrl().toLocalFile();
+    if (path.isEmpty()) {
+        co_return std::nullopt;
+    }
+    co_return path;
+}
+
+// Empty when the whole file was written, else the reason it was not.
+QString writeWhole(const QByteArray &bytes, const QString &path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    }
+    return {};
+}
 
 } // namespace
 
@@ -131,46 +192,53 @@ QCoro::Task<PickedFile> FilePicker::readPicked(FilePickRequest request, QString 
     co_return PickedFile{path, std::get<QByteArray>(result)};
 }
 
+QCoro::Task<void> FilePicker::writeSaved(QByteArray bytes, QString path)
+{
+    QFuture<QString> writing = QtConcurrent::run([bytes, path] { return writeWhole(bytes, path); });
+    const QString problem = co_await writing;
+    if (!problem.isEmpty()) {
+        throw FileSaveError(problem.toStdString());
+    }
+}
+
 QCoro::Task<std::optional<PickedFile>> DesktopFilePicker::pickFile(FilePickRequest request)
 {
-    QPointer<QQuickWindow> window = dialogWindow();
-    QQmlEngine *engine = window ? qmlEngine(window.data()) : nullptr;
-    // Without a window of the program the dialog can only be a native one.
-    static QQmlEngine *ownEngine = nullptr;
-    if (!engine) {
-        if (!ownEngine) {
-            ownEngine = new QQmlEngine(qApp);
-        }
-        engine = ownEngine;
-    }
-    QQmlComponent component(engine);
-    component.setData(kDialogQml, QUrl(QStringLiteral("qrc:/vantoro/platform/FilePickerDialog.qml")));
     QVariantMap properties;
     if (!request.title.isEmpty()) {
         properties.insert(QStringLiteral("title"), request.title);
     }
-    const QString filter = nameFilter(request);
+    const QString filter = nameFilter(request.filterName, request.extensions);
     if (!filter.isEmpty()) {
         properties.insert(QStringLiteral("nameFilters"), QStringList{filter});
     }
-    if (window) {
-        properties.insert(QStringLiteral("parentWindow"), QVariant::fromValue<QWindow *>(window.data()));
-    }
-    std::unique_ptr<QObject> dialog(component.createWithInitialProperties(properties));
-    if (!dialog) {
-        throw FilePickError(component.errorString().toStdString());
-    }
-    FileDialogWatch watch(dialog.get());
-    QMetaObject::invokeMethod(dialog.get(), "open");
-    const bool accepted = co_await qCoro(&watch, &FileDialogWatch::closed);
-    if (!accepted) {
+    QCoro::Task<std::optional<QString>> choosing = runFileDialog(kDialogQml, properties);
+    const std::optional<QString> path = co_await std::move(choosing);
+    if (!path) {
         co_return std::nullopt;
     }
-    const QString path = dialog->property("selectedFile").toUrl().toLocalFile();
-    dialog.reset();
-    if (path.isEmpty()) {
-        co_return std::nullopt;
-    }
-    QCoro::Task<PickedFile> reading = readPicked(request, path);
+    QCoro::Task<PickedFile> reading = readPicked(request, *path);
     co_return co_await std::move(reading);
+}
+
+QCoro::Task<std::optional<QString>> DesktopFilePicker::saveFile(FileSaveRequest request)
+{
+    QVariantMap properties;
+    if (!request.title.isEmpty()) {
+        properties.insert(QStringLiteral("title"), request.title);
+    }
+    const QString filter = nameFilter(request.filterName, request.extensions);
+    if (!filter.isEmpty()) {
+        properties.insert(QStringLiteral("nameFilters"), QStringList{filter});
+    }
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    properties.insert(QStringLiteral("currentFolder"), QUrl::fromLocalFile(folder));
+    properties.insert(QStringLiteral("selectedFile"), QUrl::fromLocalFile(QDir(folder).filePath(request.fileName)));
+    QCoro::Task<std::optional<QString>> choosing = runFileDialog(kSaveDialogQml, properties);
+    const std::optional<QString> path = co_await std::move(choosing);
+    if (!path) {
+        co_return std::nullopt;
+    }
+    QCoro::Task<void> writing = writeSaved(request.bytes, *path);
+    co_await std::move(writing);
+    co_return path;
 }

@@ -1,7 +1,8 @@
 // Lets the user choose one file to open: the system's open dialog restricted
 // to the given extensions, then the chosen file's path and bytes. Several
 // features use it (the anomaly photo of a bait station, the QR image of the
-// desktop scanner, file imports). Tests replace the process-wide picker with
+// desktop scanner, file imports). It also saves a document the program made
+// where the user chooses (the desktop's way of sharing a report). Tests replace the process-wide picker with
 // a fake (tests/support/fake_file_picker.h).
 #pragma once
 
@@ -33,6 +34,25 @@ struct PickedFile {
     QByteArray bytes;
 };
 
+// What to save, and what to offer in the save dialog.
+struct FileSaveRequest {
+    // The dialog's title; the system's own when empty.
+    QString title;
+    // The name proposed for the file ("report_intervento_42.pdf").
+    QString fileName;
+    // The name of the filter ("PDF"); the extensions alone when empty.
+    QString filterName;
+    // Extensions without the dot; empty: any name.
+    QStringList extensions;
+    QByteArray bytes;
+};
+
+// The file could not be written where the user chose.
+class FileSaveError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The chosen file could not be read, or is larger than the request allows.
 class FilePickError : public std::runtime_error {
 public:
@@ -47,6 +67,10 @@ public:
     // when the chosen file cannot be read or is too large, or when its
     // extension is not one of the request's.
     virtual QCoro::Task<std::optional<PickedFile>> pickFile(FilePickRequest request) = 0;
+    // Shows the save dialog and writes the bytes to the chosen path (the
+    // whole file or nothing); the path, or none when the user cancels. Fails
+    // with FileSaveError when the file cannot be written.
+    virtual QCoro::Task<std::optional<QString>> saveFile(FileSaveRequest request) = 0;
 
     // The process-wide picker: the desktop one unless a test replaced it.
     static FilePicker &instance();
@@ -60,12 +84,16 @@ public:
     // Reads the chosen file within the request's limit, on a worker thread;
     // fails with FilePickError.
     static QCoro::Task<PickedFile> readPicked(FilePickRequest request, QString path);
+    // Writes the bytes to the path as a whole (a partly written file never
+    // replaces an earlier one), on a worker thread; fails with FileSaveError.
+    static QCoro::Task<void> writeSaved(QByteArray bytes, QString path);
 };
 
-// The desktop picker: the Qt Quick open-file dialog over the window that has
+// The desktop picker: the Qt Quick file dialogs over the window that has
 // the focus (the first shown window when none has), native where the
-// platform offers one.
+// platform offers one; the save dialog opens in the documents folder.
 class DesktopFilePicker final : public FilePicker {
 public:
     QCoro::Task<std::optional<PickedFile>> pickFile(FilePickRequest request) override;
+    QCoro::Task<std::optional<QString>> saveFile(FileSaveRequest request) override;
 };

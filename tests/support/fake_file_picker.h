@@ -2,7 +2,10 @@
 // answer (a file, a cancel, or an error; cancel when none is left), records
 // the requests, and installs itself as the process-wide picker for its
 // lifetime. A prepared file given by path is read as the desktop picker
-// reads it (extension and size checked).
+// reads it (extension and size checked). A save is answered with the next
+// prepared save answer: a folder (the file is written there under the
+// proposed name, as a user who accepts the dialog's proposal), a cancel or
+// an error.
 #pragma once
 
 #include "platform/file_picker.h"
@@ -26,6 +29,27 @@ public:
 
     QList<Answer> answers;
     QList<FilePickRequest> requests;
+
+    // A folder to save into, a cancel or an error.
+    using SaveAnswer = std::variant<QString, Cancel, Fail>;
+    QList<SaveAnswer> saveAnswers;
+    QList<FileSaveRequest> saveRequests;
+
+    QCoro::Task<std::optional<QString>> saveFile(FileSaveRequest request) override
+    {
+        saveRequests.append(request);
+        const SaveAnswer answer = saveAnswers.isEmpty() ? SaveAnswer(Cancel{}) : saveAnswers.takeFirst();
+        if (const auto *folder = std::get_if<QString>(&answer)) {
+            const QString path = *folder + QLatin1Char('/') + request.fileName;
+            QCoro::Task<void> writing = FilePicker::writeSaved(request.bytes, path);
+            co_await std::move(writing);
+            co_return path;
+        }
+        if (const auto *failure = std::get_if<Fail>(&answer)) {
+            throw FileSaveError(failure->message.toStdString());
+        }
+        co_return std::nullopt;
+    }
 
     QCoro::Task<std::optional<PickedFile>> pickFile(FilePickRequest request) override
     {

@@ -21,6 +21,12 @@ extern const StateProvider<QStringList> devicePreferredLocalesProvider;
 // The first of the preferred locales, or none when the list is empty.
 std::optional<QString> deviceLocale(const QStringList &preferredLocales);
 
+// The country of a locale name ("de-AT", "de_AT", "sr-Latn-RS") in its
+// current form, upper case: the withdrawn codes BU, DD, FX, TP, YD and ZR
+// read as MM, DE, FR, TL, YE and CD. None without a locale or without a
+// two-letter country in it.
+std::optional<QString> localeCountryCode(const std::optional<QString> &locale);
+
 // The one LanguageController of the process and its choice.
 extern const StateProvider<LanguagePreference, LanguageController> languageControllerProvider;
 

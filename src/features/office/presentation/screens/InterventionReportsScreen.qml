@@ -99,6 +99,7 @@ Item {
                             onPickFrom: root.pick(modelData, true)
                             onPickTo: root.pick(modelData, false)
                             onCleared: root.viewModel.clearPeriod(modelData.key)
+                            onViewClicked: (reportId, row) => root.viewModel.viewReport(reportId, row, root)
                             onDeleteClicked: reportId => {
                                 root.deleteId = reportId;
                                 deleteDialog.message = root.viewModel.deleteBody(reportId);

@@ -2,19 +2,29 @@
 #include "features/office/presentation/screens/intervention_reports_view_model.h"
 
 #include "core/tenant/company_license_by_code_provider.h"
+#include "core/diagnostics/uncaught_errors.h"
+#include "features/client/presentation/screens/report_preview_screen.h"
 #include "features/office/domain/entities/synthetic_client.h"
 #include "features/office/presentation/providers/office_providers.h"
+#include "features/office/presentation/providers/settled_value.h"
 #include "features/office/presentation/screens/approved_reports.h"
 #include "features/office/presentation/widgets/dialog_write.h"
 #include "features/office/presentation/widgets/master_data_dates.h"
+#include "features/office/presentation/widgets/office_dialogs.h"
 #include "features/office/presentation/widgets/schedule_texts.h"
 #include "l10n/generated/app_localizations.h"
 #include "platform/clock.h"
+#include "features/technician/presentation/providers/intervention_providers.h"
 #include "shared/widgets/date_picker_model.h"
 
 #include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
+
+// The report preview's module: registered wherever the archive is linked.
+Q_IMPORT_QML_PLUGIN(Vantoro_ClientPlugin)
 
 InterventionReportsViewModel::InterventionReportsViewModel(ProviderContainer &container, Localizer &localizer,
                                                            QObject *parent)
@@ -74,16 +84,21 @@ QList<InterventionReportsViewModel::Group> InterventionReportsViewModel::current
     return groups;
 }
 
-QString InterventionReportsViewModel::clientNameOf(const Intervention &report) const
+Client InterventionReportsViewModel::clientOf(const Intervention &report) const
 {
     if (report.clientId && m_clients->hasValue()) {
         for (const Client &client : m_clients->value().value<QList<Client>>()) {
             if (client.id == *report.clientId) {
-                return client.name;
+                return client;
             }
         }
     }
-    return _syntheticClientFromIntervention(report).name;
+    return _syntheticClientFromIntervention(report);
+}
+
+QString InterventionReportsViewModel::clientNameOf(const Intervention &report) const
+{
+    return clientOf(report).name;
 }
 
 QString InterventionReportsViewModel::rowDateText(const Intervention &report) const
@@ -168,6 +183,44 @@ QString InterventionReportsViewModel::deleteBody(qint64 reportId) const
         }
     }
     return QString();
+}
+
+namespace {
+
+// Reads the report's activities once and, if its row is still shown, opens
+// the report preview over the screen.
+QCoro::Task<> openReport(QPointer<QQuickItem> row, QPointer<QQuickItem> screen, ProviderContainer *container,
+                         Localizer *localizer, Intervention report, Client client, QString companyName)
+{
+    QCoro::Task<AsyncValue<QList<InterventionActivity>>> reading =
+        settledValue(*container, interventionActivitiesProvider(report.id), QPointer<QObject>(row.data()));
+    const AsyncValue<QList<InterventionActivity>> activities = co_await std::move(reading);
+    if (!row || !screen || !activities.hasValue()) {
+        co_return;
+    }
+    if (activities.hasError()) {
+        // The report is not opened without its activities.
+        showOfficeSnackBar(
+            localizer->catalogue().commonErrorWithDetail(UncaughtErrors::describe(activities.error())));
+        co_return;
+    }
+    QCoro::Task<> showing = showReportPreviewScreen(screen.data(), *container, *localizer, std::move(report),
+                                                    activities.value(), std::move(client), std::move(companyName));
+    co_await std::move(showing);
+}
+
+} // namespace
+
+void InterventionReportsViewModel::viewReport(qint64 reportId, QQuickItem *row, QQuickItem *screen)
+{
+    for (const Intervention &report : m_approved->value().value<QList<Intervention>>()) {
+        if (report.id == reportId) {
+            UncaughtErrors::runDetached(openReport(QPointer<QQuickItem>(row), QPointer<QQuickItem>(screen),
+                                                   &m_container, &m_localizer, report, clientOf(report),
+                                                   companyName()));
+            return;
+        }
+    }
 }
 
 void InterventionReportsViewModel::deleteReport(qint64 reportId)

@@ -3,8 +3,8 @@
 // client (clientsProvider), the clients by name in lower case, then the
 // reports without a client on record; each group with its count, whether it
 // is open, its own period and the rows of that period; the delete of a report
-// (asked first by the screen); and the company's name from its registry row,
-// which the report's document view takes.
+// (asked first by the screen); the company's name from its registry row; and
+// the opening of a report's preview page.
 //
 // The groups' open state and periods live here, by group, for as long as
 // the screen does.
@@ -18,6 +18,7 @@
 #include <QDate>
 #include <QHash>
 #include <QObject>
+#include <QQuickItem>
 #include <QSet>
 #include <QString>
 #include <QVariantList>
@@ -71,6 +72,11 @@ public:
     Q_INVOKABLE void clearPeriod(const QString &key) { setPeriod(key, QString(), QString()); }
     // reportsDeleteBody with the report's client and date.
     Q_INVOKABLE QString deleteBody(qint64 reportId) const;
+    // Reads the report's activities once and, if `row` is still shown then,
+    // opens the report preview over `screen` with the report's client (its
+    // copy on the report when the client is not on record) and the
+    // company's name. A failed read shows in a snack bar.
+    Q_INVOKABLE void viewReport(qint64 reportId, QQuickItem *row, QQuickItem *screen);
     // Deletes the report everywhere (the screen asked first); ignored while
     // the delete of that report runs.
     Q_INVOKABLE void deleteReport(qint64 reportId);
@@ -92,8 +98,10 @@ private:
     };
 
     QList<Group> currentGroups() const;
-    // The client's name the delete question gives: the group's client, or
-    // the copy of the client stored on the report.
+    // The report's client on record, or the copy of the client stored on
+    // the report.
+    Client clientOf(const Intervention &report) const;
+    // The client's name the delete question gives.
     QString clientNameOf(const Intervention &report) const;
     QString rowDateText(const Intervention &report) const;
     void refresh();

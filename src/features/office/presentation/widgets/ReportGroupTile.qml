@@ -19,6 +19,7 @@ PremiumCard {
     signal pickFrom()
     signal pickTo()
     signal cleared()
+    signal viewClicked(var reportId, Item row)
     signal deleteClicked(var reportId)
 
     padding: 0
@@ -98,11 +99,13 @@ PremiumCard {
             Repeater {
                 model: root.group.rows
                 ReportRow {
+                    id: reportRow
                     required property var modelData
                     objectName: "reportRow:" + modelData.id
                     Layout.fillWidth: true
                     report: modelData
                     texts: root.texts
+                    onViewClicked: root.viewClicked(modelData.id, reportRow)
                     onDeleteClicked: root.deleteClicked(modelData.id)
                 }
             }

@@ -1,6 +1,6 @@
 // One approved report of the archive: a document icon, the report's date in
-// bold over the technician, and the red delete button. The report's view
-// button is not offered here yet.
+// bold over the technician, the view button (the report's preview page) and
+// the red delete button.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -13,6 +13,7 @@ RowLayout {
     // {id, dateText, technicianText}
     property var report
     property var texts
+    signal viewClicked()
     signal deleteClicked()
 
     spacing: 12
@@ -43,6 +44,13 @@ RowLayout {
             color: AppTheme.onSurfaceVariant
             wrapMode: Text.Wrap
         }
+    }
+    ToolButton {
+        objectName: "reportView"
+        contentItem: AppIcon { name: "visibility"; size: 22; color: AppTheme.navy }
+        ToolTip.visible: hovered
+        ToolTip.text: root.texts.commonView
+        onClicked: root.viewClicked()
     }
     ToolButton {
         objectName: "reportDelete"

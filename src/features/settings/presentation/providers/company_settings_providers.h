@@ -1,7 +1,8 @@
 // The company settings that other features read: the attendance settings row
 // (geofence and holiday country), the payroll settings row (premium
-// percentages) and the company's currency. Each follows the signed-in
-// company (the sample company while nobody is signed in).
+// percentages), the company's currency, and the read side of its report
+// branding row and certification badges. Each follows the signed-in company
+// (the sample company while nobody is signed in).
 #pragma once
 
 #include "core/database/app_database_provider.h"
@@ -57,3 +58,26 @@ inline const Provider<ProductAuthorizationScheme> productAuthorizationSchemeProv
         return productAuthorizationSchemeForCountry(country);
     },
     {.name = "productAuthorizationSchemeProvider"});
+
+// The company's branding row, or none while it has none.
+inline const StreamProvider<std::optional<CompanyBrandingSetting>> companyBrandingProvider(
+    [](Ref ref) {
+        const auto database = ref.watch(appDatabaseProvider);
+        const CompanyBrandingSettingsTable t;
+        auto query = database->select(t);
+        query.where(t.companyCode.equals(ref.watch(currentCompanyCodeProvider)));
+        return query.watchSingleOrNull();
+    },
+    {.name = "companyBrandingProvider"});
+
+// The company's certification badges, newest first.
+inline const StreamProvider<QList<CompanyCertification>> companyCertificationsProvider(
+    [](Ref ref) {
+        const auto database = ref.watch(appDatabaseProvider);
+        const CompanyCertificationsTable t;
+        auto query = database->select(t);
+        query.where(t.companyCode.equals(ref.watch(currentCompanyCodeProvider)))
+            .orderBy({t.uploadedAt.desc(), t.id.desc()});
+        return query.watch();
+    },
+    {.name = "companyCertificationsProvider"});

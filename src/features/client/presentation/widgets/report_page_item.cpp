@@ -1,0 +1,27 @@
+// Painting a report page.
+#include "features/client/presentation/widgets/report_page_item.h"
+
+#include <QPainter>
+
+ReportPageItem::ReportPageItem(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    setFillColor(Qt::white);
+}
+
+void ReportPageItem::setImage(const QImage &image)
+{
+    m_image = image;
+    emit imageChanged();
+    update();
+}
+
+void ReportPageItem::paint(QPainter *painter)
+{
+    if (m_image.isNull()) {
+        return;
+    }
+    const QSizeF target = QSizeF(m_image.size()).scaled(size(), Qt::KeepAspectRatio);
+    const QRectF area(QPointF((width() - target.width()) / 2, (height() - target.height()) / 2), target);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawImage(area, m_image);
+}
