@@ -14,7 +14,7 @@
 #include "core/providers/providers.h"
 #include "core/session/session_providers.h"
 #include "features/office/domain/entities/default_article_category_names.h"
-#include "features/office/presentation/providers/mapped_stream.h"
+#include "core/utils/mapped_stream.h"
 #include "features/office/presentation/providers/office_repository_providers.h"
 #include "l10n/app_localizations_delegate.h"
 #include "l10n/generated/app_localizations.h"
