@@ -14,6 +14,7 @@
 #include "features/documents/data/document_opener.h"
 #include "features/documents/data/repositories/client_document_repository_impl.h"
 #include "features/documents/data/repositories/material_safety_sheet_repository_impl.h"
+#include "features/office/data/repositories/client_repository_impl.h"
 #include "support/fake_url_launcher.h"
 #include "sync_device.h"
 
@@ -576,4 +577,22 @@ TEST_F(DocumentsSyncTest, TheWatchesFollowWritesAndPullsAndTheClientsReadMarkRea
     awaitTask(service->fullInitialSync(database, kCompany));
     EXPECT_TRUE(valueWhere<int>(clientDocuments->watchUnreadCount(kClientId), [](int n) { return n == 2; }));
     EXPECT_TRUE(waitUntil([&] { return portal.use_count() == 1; }));
+}
+
+TEST_F(DocumentsSyncTest, DeletingAClientDeletesItsDocumentsWithTheirFiles)
+{
+    const qint64 id =
+        awaitTask(clientDocuments->upload(pdfBytes("c"), kClientId, kCompany, "C.pdf", "pdf", "C", false));
+    ASSERT_TRUE(sendQueuedFiles(*storage));
+    const DocumentFile file = documentFileOf(*localDocument(id));
+    ASSERT_EQ(storedObject(file.bucket, file.remotePath).status, 200);
+    ASSERT_TRUE(waitUntil([&] { return queuedPushes().isEmpty(); }));
+
+    const auto clients = std::make_shared<ClientRepositoryImpl>(database, service, clientDocuments);
+    awaitTask(clients->remove(kClientId));
+    EXPECT_FALSE(localDocument(id));
+    EXPECT_FALSE(QFile::exists(cachePathOf(file, documents)));
+    EXPECT_EQ(storedObject(file.bucket, file.remotePath).status, 404);
+    EXPECT_TRUE(waitUntil([&] { return cloudRow("client_documents", id).isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return clients.use_count() == 1; }));
 }
