@@ -14,6 +14,8 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <algorithm>
+
 namespace {
 
 // The content types of the two kinds of upload copy ("jpg" and "gz" in the
