@@ -5,7 +5,8 @@
 // through CloudFiles; a failed transfer is retried on later passes, at most
 // 10 counted attempts (attempts that failed for want of a network are not
 // counted). The service also publishes the progress of running uploads and
-// deletes remote objects.
+// deletes remote objects: a deletion is a queue row too (direction
+// deletion), kept until the file store confirmed it.
 //
 // The queue row is written before the network is touched and removed only
 // after the transfer (and, for a download, its landing) succeeded, so a crash
