@@ -536,8 +536,10 @@ QCoro::Task<void> SupabaseStorageService::_markFailed(PendingUpload row, std::ex
                                                               : QStringLiteral("Download");
     const QString attempt = offline ? QStringLiteral("senza rete, tentativo non conteggiato: %1/%2")
                                     : QStringLiteral("tentativo %1/%2");
-    print(QStringLiteral("[StorageQueue] ✗ %1 fallito (%2): bucket=%3 remotePath=%4")
-              .arg(title, attempt.arg(attempts).arg(kMaxAttempts), row.bucketId, row.remotePath) +
+    const QString failed =
+        kind == QLatin1String("deletion") ? QStringLiteral("fallita") : QStringLiteral("fallito");
+    print(QStringLiteral("[StorageQueue] ✗ %1 %2 (%3): bucket=%4 remotePath=%5")
+              .arg(title, failed, attempt.arg(attempts).arg(kMaxAttempts), row.bucketId, row.remotePath) +
           QStringLiteral("\n    tipo eccezione: ") + errorTypeName(error) +
           QStringLiteral("\n    dettaglio: ") + errorText(error) + operatorHints());
     print(QStringLiteral("[StorageQueue] stack trace %1 id=%2\n").arg(kind).arg(row.id) +
