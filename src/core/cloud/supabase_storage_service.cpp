@@ -634,8 +634,9 @@ QCoro::Task<void> SupabaseStorageService::_processSingleDeletion(PendingUpload r
         failure = std::current_exception();
     }
     if (failure && !isObjectGone(failure)) {
-        print(QStringLiteral("[StorageQueue] Impossibile eliminare bucket=%1 remotePath=%2 (resta in coda): %3")
-                  .arg(row.bucketId, row.remotePath, errorText(failure)));
+        print(
+            QStringLiteral("[StorageQueue] Impossibile eliminare bucket=%1 remotePath=%2 (resta in coda): %3")
+                .arg(row.bucketId, row.remotePath, errorText(failure)));
         co_await _markFailed(row, failure, QStringLiteral("deletion"));
         co_return;
     }

@@ -58,7 +58,8 @@ QCoro::Task<PreparedDocumentUpload> prepareDocumentUpload(QString documentsDir, 
     const QString uploadName = documentUploadName(baseName, type);
     PreparedDocumentUpload prepared{remotePathOf(uploadName), pathIn(documentsDir, scratchFolder, uploadName),
                                     photo ? kJpegContentType : kGzipContentType};
-    co_await writeFileAtomically(pathIn(documentsDir, cacheFolder, baseName + QLatin1Char('.') + type), bytes);
+    co_await writeFileAtomically(pathIn(documentsDir, cacheFolder, baseName + QLatin1Char('.') + type),
+                                 bytes);
     co_await writeFileAtomically(prepared.localPath, uploadBytes);
     co_return prepared;
 }

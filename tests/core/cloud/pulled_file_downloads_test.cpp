@@ -71,9 +71,10 @@ TEST_F(PulledFileDownloadsTest, QueuesWhatTheDeviceLacksOnce)
         context(), {{"client_id", 3},
                     {"remote_storage_path", "ACME/client-documents/3/1700_cached.gz"},
                     {"file_type", "pdf"}}));
-    awaitTask(enqueueClientDocumentDownload(
-        context(),
-        {{"client_id", 3}, {"remote_storage_path", "ACME/client-documents/3/1701_new.gz"}, {"file_type", "PDF"}}));
+    awaitTask(enqueueClientDocumentDownload(context(),
+                                            {{"client_id", 3},
+                                             {"remote_storage_path", "ACME/client-documents/3/1701_new.gz"},
+                                             {"file_type", "PDF"}}));
     awaitTask(enqueueMaterialSafetySheetDownload(
         context(),
         {{"remote_storage_path", "ACME/material-safety-sheets/1702_sds.jpg"}, {"file_type", "jpg"}}));

@@ -88,7 +88,8 @@ QByteArray readFile(const QString &path)
 }
 
 template <typename T>
-std::optional<T> valueWhere(Stream<T> stream, const std::function<bool(const T &)> &accept, int timeoutMs = 10000)
+std::optional<T> valueWhere(Stream<T> stream, const std::function<bool(const T &)> &accept,
+                            int timeoutMs = 10000)
 {
     std::optional<T> found;
     Subscription subscription = stream.listen([&](const T &next) {
@@ -168,13 +169,14 @@ protected:
     };
     StoredObject storedObject(const QString &bucketId, const QString &path)
     {
-        const auto answer = operatorApi().post(
-            "/functions/v1/vantoro-files",
-            QJsonObject{{"action", "download-url"}, {"bucket", bucketId}, {"path", path}});
+        const auto answer =
+            operatorApi().post("/functions/v1/vantoro-files",
+                               QJsonObject{{"action", "download-url"}, {"bucket", bucketId}, {"path", path}});
         if (answer.status != 200) {
             return {answer.status, {}, {}};
         }
-        const auto object = operatorApi().sendUrl("GET", answer.object().value("url").toString().toStdString());
+        const auto object =
+            operatorApi().sendUrl("GET", answer.object().value("url").toString().toStdString());
         const auto type = object.headers.find("Content-Type");
         return {object.status, QByteArray::fromStdString(object.body),
                 type == object.headers.end() ? std::string() : type->second};
@@ -192,10 +194,9 @@ protected:
 
     std::unique_ptr<SyncDevice> openDevice(const QString &name, const SyncDevice::Account &account)
     {
-        auto device = std::make_unique<SyncDevice>(dir.filePath(name + ".sqlite"),
-                                                   QUrl(QString::fromStdString(api().env().url)),
-                                                   QString::fromStdString(api().env().publishableKey),
-                                                   dir.filePath(name + "-documents"));
+        auto device = std::make_unique<SyncDevice>(
+            dir.filePath(name + ".sqlite"), QUrl(QString::fromStdString(api().env().url)),
+            QString::fromStdString(api().env().publishableKey), dir.filePath(name + "-documents"));
         device->backend().setRequestTimeout(std::chrono::seconds(5));
         EXPECT_EQ(awaitTask(device->open()), AppDatabase::schemaVersion);
         awaitTask(device->signIn(account));
@@ -233,16 +234,16 @@ TEST_F(DocumentsSyncTest, UploadsAreNamedStoredAndReachTheClientAndTheTechnician
         bool visibleToTechnician;
     };
     const Case cases[] = {
-        {"a PDF with blanks and brackets", false, "Contratto 2024 (firmato).pdf", "pdf", pdfBytes("contratto"),
-         "Contratto_2024__firmato_.pdf", "pdf", Sent::gzip, true},
-        {"a PNG is sent as a JPEG", false, "planimetria.png", "png", pngBytes(1600, 900), "planimetria.png", "png",
-         Sent::jpeg, true},
+        {"a PDF with blanks and brackets", false, "Contratto 2024 (firmato).pdf", "pdf",
+         pdfBytes("contratto"), "Contratto_2024__firmato_.pdf", "pdf", Sent::gzip, true},
+        {"a PNG is sent as a JPEG", false, "planimetria.png", "png", pngBytes(1600, 900), "planimetria.png",
+         "png", Sent::jpeg, true},
         {"a damaged PNG is sent unchanged", false, "rotta.png", "png", damagedPng(), "rotta.png", "png",
          Sent::unchanged, true},
-        {"an upper-case type is stored in lower case", true, "Scheda.PDF", "PDF", pdfBytes("scheda"), "Scheda.PDF",
-         "pdf", Sent::gzip, false},
-        {"a letter outside A-Z is replaced in the names only", false, QString::fromUtf8("Relazione è.pdf"), "pdf",
-         pdfBytes("relazione"), "Relazione__.pdf", "pdf", Sent::gzip, false},
+        {"an upper-case type is stored in lower case", true, "Scheda.PDF", "PDF", pdfBytes("scheda"),
+         "Scheda.PDF", "pdf", Sent::gzip, false},
+        {"a letter outside A-Z is replaced in the names only", false, QString::fromUtf8("Relazione è.pdf"),
+         "pdf", pdfBytes("relazione"), "Relazione__.pdf", "pdf", Sent::gzip, false},
     };
     struct Uploaded {
         DocumentFile file;
@@ -266,8 +267,8 @@ TEST_F(DocumentsSyncTest, UploadsAreNamedStoredAndReachTheClientAndTheTechnician
             EXPECT_EQ(row.fileType, c.storedType);
             file = documentFileOf(row);
         } else {
-            const qint64 id = awaitTask(clientDocuments->upload(c.bytes, kClientId, kCompany, c.fileName, c.fileType,
-                                                                "Documento", c.visibleToTechnician));
+            const qint64 id = awaitTask(clientDocuments->upload(
+                c.bytes, kClientId, kCompany, c.fileName, c.fileType, "Documento", c.visibleToTechnician));
             const std::optional<ClientDocument> row = localDocument(id);
             ASSERT_TRUE(row);
             EXPECT_EQ(row->fileName, c.fileName);
@@ -297,8 +298,9 @@ TEST_F(DocumentsSyncTest, UploadsAreNamedStoredAndReachTheClientAndTheTechnician
             break;
         }
         const QList<PendingUpload> rows = queueRows();
-        const auto it = std::find_if(rows.begin(), rows.end(),
-                                     [&](const PendingUpload &row) { return row.remotePath == file.remotePath; });
+        const auto it = std::find_if(rows.begin(), rows.end(), [&](const PendingUpload &row) {
+            return row.remotePath == file.remotePath;
+        });
         ASSERT_NE(it, rows.end());
         EXPECT_EQ(it->contentType, mimeTypeForExtension(extension));
         uploaded.append({file, c.bytes, copy, c.sheet || c.visibleToTechnician});
@@ -323,8 +325,8 @@ TEST_F(DocumentsSyncTest, UploadsAreNamedStoredAndReachTheClientAndTheTechnician
     // the file store does not give it the object either.
     const auto clientDevice =
         openDevice("client", accountOf(devbackend_testing::clientEmail("ACME"), "client-pass-ACME"));
-    const auto technicianDevice =
-        openDevice("technician", accountOf(devbackend_testing::technicianEmail("ACME"), "technician-pass-ACME"));
+    const auto technicianDevice = openDevice(
+        "technician", accountOf(devbackend_testing::technicianEmail("ACME"), "technician-pass-ACME"));
     for (SyncDevice *device : {clientDevice.get(), technicianDevice.get()}) {
         const bool technician = device == technicianDevice.get();
         SCOPED_TRACE(technician ? "technician" : "client");
@@ -341,7 +343,8 @@ TEST_F(DocumentsSyncTest, UploadsAreNamedStoredAndReachTheClientAndTheTechnician
                 EXPECT_FALSE(QFile::exists(path));
                 const std::shared_ptr<BackendClient> backend(std::shared_ptr<void>(), &device->backend());
                 try {
-                    (void)awaitTask(CloudFiles::forBackend(backend)->downloadUrl(u.file.bucket, u.file.remotePath));
+                    (void)awaitTask(
+                        CloudFiles::forBackend(backend)->downloadUrl(u.file.bucket, u.file.remotePath));
                     ADD_FAILURE() << "the technician fetched a hidden document";
                 } catch (const CloudFilesException &e) {
                     EXPECT_EQ(e.status(), 403);
@@ -370,11 +373,12 @@ TEST_F(DocumentsSyncTest, OpeningUsesTheCacheOrOneDownloadAndRefusesWhatItMustNo
     constexpr qint64 kCeiling = 1 << 20;
     DocumentFile corrupt = file;
     corrupt.remotePath = clientDocumentRemotePath(kCompany, kClientId, "1_rotto.pdf.gz");
-    awaitTask(files->uploadBytes(corrupt.bucket, corrupt.remotePath, "not a gzip stream", "application/gzip"));
+    awaitTask(
+        files->uploadBytes(corrupt.bucket, corrupt.remotePath, "not a gzip stream", "application/gzip"));
     DocumentFile oversized = file;
     oversized.remotePath = clientDocumentRemotePath(kCompany, kClientId, "2_enorme.pdf.gz");
-    awaitTask(files->uploadBytes(oversized.bucket, oversized.remotePath,
-                                 gzipOfZeros(kCeiling + 1), "application/gzip"));
+    awaitTask(files->uploadBytes(oversized.bucket, oversized.remotePath, gzipOfZeros(kCeiling + 1),
+                                 "application/gzip"));
     DocumentFile program = file;
     program.fileType = QStringLiteral("exe");
     DocumentFile otherClient = file;
@@ -398,8 +402,10 @@ TEST_F(DocumentsSyncTest, OpeningUsesTheCacheOrOneDownloadAndRefusesWhatItMustNo
         {"not cached", file, false, false, true, DocumentOpenResult::opened, 1, true},
         {"not cached and offline", file, false, true, true, DocumentOpenResult::notOffline, -1, false},
         {"refused by the system", file, true, false, false, DocumentOpenResult::openFailed, 0, true},
-        {"a type the program does not open", program, false, false, true, DocumentOpenResult::openFailed, 0, false},
-        {"another client's folder", otherClient, false, false, true, DocumentOpenResult::openFailed, 0, false},
+        {"a type the program does not open", program, false, false, true, DocumentOpenResult::openFailed, 0,
+         false},
+        {"another client's folder", otherClient, false, false, true, DocumentOpenResult::openFailed, 0,
+         false},
         {"a damaged gzip", corrupt, false, false, true, DocumentOpenResult::openFailed, 1, false},
         {"a gzip past the ceiling", oversized, false, false, true, DocumentOpenResult::openFailed, 1, false},
     };
@@ -454,8 +460,8 @@ TEST_F(DocumentsSyncTest, ADeletionRemovesTheRowItsFilesAndTheStoredObjectAlsoAf
         QList<qint64> ids{sent};
         if (offline) {
             goOfflineEverywhere();
-            ids.append(
-                awaitTask(clientDocuments->upload(pngBytes(40, 30), kClientId, kCompany, "B.png", "png", "B", false)));
+            ids.append(awaitTask(
+                clientDocuments->upload(pngBytes(40, 30), kClientId, kCompany, "B.png", "png", "B", false)));
             ASSERT_TRUE(waitUntil([&] { return !storage->isProcessing(); }));
         }
         QList<DocumentFile> removed;
@@ -466,7 +472,8 @@ TEST_F(DocumentsSyncTest, ADeletionRemovesTheRowItsFilesAndTheStoredObjectAlsoAf
 
         for (const DocumentFile &file : removed) {
             EXPECT_FALSE(QFile::exists(cachePathOf(file, documents)));
-            EXPECT_FALSE(QFile::exists(documentUploadCopyPath(documents, file.scratchFolder, file.remotePath)));
+            EXPECT_FALSE(
+                QFile::exists(documentUploadCopyPath(documents, file.scratchFolder, file.remotePath)));
         }
         for (const qint64 id : ids) {
             EXPECT_FALSE(localDocument(id));
@@ -504,7 +511,8 @@ TEST_F(DocumentsSyncTest, SheetsAreDeletedWithTheirObject)
     const qint64 id = awaitTask(sheets->upload(pdfBytes("sds"), kCompany, "sds.pdf", "pdf", "Esca"));
     ASSERT_TRUE(sendQueuedFiles(*storage));
     const CompanyMaterialSafetySheetsTable t;
-    const DocumentFile file = documentFileOf(awaitTask(database->select(t).where(t.id.equals(id)).getSingle()));
+    const DocumentFile file =
+        documentFileOf(awaitTask(database->select(t).where(t.id.equals(id)).getSingle()));
     ASSERT_EQ(storedObject(file.bucket, file.remotePath).status, 200);
     ASSERT_TRUE(waitUntil([&] { return !cloudRow("company_material_safety_sheets", id).isEmpty(); }));
 
@@ -529,11 +537,13 @@ TEST_F(DocumentsSyncTest, TheWatchesFollowWritesAndPullsAndTheClientsReadMarkRea
     const auto listIs = [](const QList<qint64> &expected) {
         return [expected](const QList<ClientDocument> &rows) { return idsOf(rows) == expected; };
     };
-    EXPECT_TRUE(valueWhere<QList<ClientDocument>>(clientDocuments->watchForClient(kClientId), listIs(newestFirst)));
+    EXPECT_TRUE(
+        valueWhere<QList<ClientDocument>>(clientDocuments->watchForClient(kClientId), listIs(newestFirst)));
     EXPECT_TRUE(valueWhere<QList<ClientDocument>>(clientDocuments->watchVisibleToTechnician(kClientId),
                                                   listIs({ids[2], ids[0]})));
     EXPECT_TRUE(valueWhere<int>(clientDocuments->watchUnreadCount(kClientId), [](int n) { return n == 3; }));
-    EXPECT_TRUE(valueWhere<int>(clientDocuments->watchUnreadCount(kClientId + 1), [](int n) { return n == 0; }));
+    EXPECT_TRUE(
+        valueWhere<int>(clientDocuments->watchUnreadCount(kClientId + 1), [](int n) { return n == 0; }));
     awaitTask(clientDocuments->setVisibleToTechnician(ids[1], true));
     EXPECT_TRUE(valueWhere<QList<ClientDocument>>(clientDocuments->watchVisibleToTechnician(kClientId),
                                                   listIs(newestFirst)));
@@ -547,7 +557,8 @@ TEST_F(DocumentsSyncTest, TheWatchesFollowWritesAndPullsAndTheClientsReadMarkRea
             return idsOf(rows) == QList<qint64>{newerSheet, olderSheet};
         }));
     EXPECT_TRUE(valueWhere<QList<CompanyMaterialSafetySheet>>(
-        sheets->watchAll("BORO"), [](const QList<CompanyMaterialSafetySheet> &rows) { return rows.isEmpty(); }));
+        sheets->watchAll("BORO"),
+        [](const QList<CompanyMaterialSafetySheet> &rows) { return rows.isEmpty(); }));
     ASSERT_TRUE(sendQueuedFiles(*storage));
     ASSERT_TRUE(waitUntil([&] { return queuedPushes().isEmpty(); }));
 
@@ -558,9 +569,8 @@ TEST_F(DocumentsSyncTest, TheWatchesFollowWritesAndPullsAndTheClientsReadMarkRea
         openDevice("client", accountOf(devbackend_testing::clientEmail("ACME"), "client-pass-ACME"));
     const auto portal = repositoryOf(*clientDevice);
     std::optional<QList<ClientDocument>> seen;
-    Subscription watching = portal->watchForClient(kClientId).listen([&](const QList<ClientDocument> &rows) {
-        seen = rows;
-    });
+    Subscription watching =
+        portal->watchForClient(kClientId).listen([&](const QList<ClientDocument> &rows) { seen = rows; });
     ASSERT_TRUE(waitUntil([&] { return seen.has_value(); }));
     EXPECT_TRUE(seen->isEmpty());
     awaitTask(clientDevice->runSync());

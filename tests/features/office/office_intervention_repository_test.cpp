@@ -202,7 +202,8 @@ TEST_F(OfficeInterventionRepositoryTest,
         QStringList transfers;
         QStringList deletions;
         for (const PendingUpload &row : rows<PendingUploadsTable>()) {
-            (row.direction == PendingUploadDirection::deletion ? deletions : transfers).append(row.remotePath);
+            (row.direction == PendingUploadDirection::deletion ? deletions : transfers)
+                .append(row.remotePath);
         }
         return transfers == QStringList{signatureRemotePath(kCompany, other, false)} && deletions.size() == 3;
     })) << "the queued transfers of its files go, whatever their direction; the deletions of its three "

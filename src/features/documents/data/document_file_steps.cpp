@@ -25,8 +25,8 @@ QCoro::Task<StoredUpload> storePickedFile(std::shared_ptr<SupabaseStorageService
 QCoro::Task<void> queueUpload(std::shared_ptr<SupabaseStorageService> storage, QString bucket,
                               QString companyCode, StoredUpload stored)
 {
-    FileTransferRequest request{std::move(bucket), std::move(companyCode), stored.contentType, stored.localPath,
-                                stored.remotePath};
+    FileTransferRequest request{std::move(bucket), std::move(companyCode), stored.contentType,
+                                stored.localPath, stored.remotePath};
     co_await storage->enqueueUpload(std::move(request));
 }
 
@@ -41,8 +41,9 @@ QCoro::Task<void> removeDocumentFiles(std::shared_ptr<AppDatabase> database,
     QFile::remove(documentLocalCachePath(documentsDir, file.cacheFolder, file.fileType, file.remotePath));
     QFile::remove(documentUploadCopyPath(documentsDir, file.scratchFolder, file.remotePath));
     if (!isRemotePathInFolder(file.remotePath, file.folder)) {
-        qDebug().noquote() << QStringLiteral("[StorageQueue] Percorso fuori dalla cartella %1, file remoto non "
-                                             "eliminato: bucket=%2 remotePath=%3")
+        qDebug().noquote() << QStringLiteral(
+                                  "[StorageQueue] Percorso fuori dalla cartella %1, file remoto non "
+                                  "eliminato: bucket=%2 remotePath=%3")
                                   .arg(file.folder, file.bucket, file.remotePath);
         co_return;
     }

@@ -31,7 +31,8 @@ struct StoredUpload {
 // object path.
 QCoro::Task<StoredUpload> storePickedFile(std::shared_ptr<SupabaseStorageService> storage, QByteArray bytes,
                                           QString fileName, QString fileType, QString cacheFolder,
-                                          QString scratchFolder, std::function<QString(QString)> remotePathOf);
+                                          QString scratchFolder,
+                                          std::function<QString(QString)> remotePathOf);
 
 // Queues the upload of a stored file.
 QCoro::Task<void> queueUpload(std::shared_ptr<SupabaseStorageService> storage, QString bucket,

@@ -73,15 +73,17 @@ QCoro::Task<Fetch> fetchIntoCache(std::shared_ptr<CloudFiles> files, DocumentFil
     }
     if (failure) {
         QFile::remove(*scratch);
-        print(QStringLiteral("[StorageQueue] Download del documento non riuscito: bucket=%1 remotePath=%2: %3")
-                  .arg(file.bucket, file.remotePath, errorText(failure)));
+        print(
+            QStringLiteral("[StorageQueue] Download del documento non riuscito: bucket=%1 remotePath=%2: %3")
+                .arg(file.bucket, file.remotePath, errorText(failure)));
         co_return Fetch::offline;
     }
     const bool gunzip = file.remotePath.toLower().endsWith(QLatin1String(".gz"));
     const QString body = *scratch;
-    QFuture<bool> landing = QtConcurrent::run(QThreadPool::globalInstance(), [body, cachePath, gunzip, maxBytes] {
-        return landBody(body, cachePath, gunzip, maxBytes);
-    });
+    QFuture<bool> landing =
+        QtConcurrent::run(QThreadPool::globalInstance(), [body, cachePath, gunzip, maxBytes] {
+            return landBody(body, cachePath, gunzip, maxBytes);
+        });
     const bool landed = co_await landing;
     QFile::remove(body);
     co_return landed ? Fetch::stored : Fetch::damaged;
@@ -102,7 +104,8 @@ QCoro::Task<DocumentOpenResult> openDocumentFile(std::shared_ptr<CloudFiles> fil
                   .arg(file.folder, file.remotePath));
         co_return DocumentOpenResult::openFailed;
     }
-    const QString cachePath = documentLocalCachePath(documentsDir, file.cacheFolder, file.fileType, file.remotePath);
+    const QString cachePath =
+        documentLocalCachePath(documentsDir, file.cacheFolder, file.fileType, file.remotePath);
     if (!QFileInfo(cachePath).isFile()) {
         const Fetch fetched = co_await fetchIntoCache(files, file, cachePath, maxBytes);
         if (fetched == Fetch::offline) {

@@ -22,8 +22,9 @@ ClientDocumentRepositoryImpl::ClientDocumentRepositoryImpl(std::shared_ptr<AppDa
 {
 }
 
-QCoro::Task<qint64> ClientDocumentRepositoryImpl::upload(QByteArray bytes, qint64 clientId, QString companyCode,
-                                                         QString fileName, QString fileType, QString title,
+QCoro::Task<qint64> ClientDocumentRepositoryImpl::upload(QByteArray bytes, qint64 clientId,
+                                                         QString companyCode, QString fileName,
+                                                         QString fileType, QString title,
                                                          bool visibleToTechnician)
 {
     const auto self = shared_from_this();
@@ -35,8 +36,8 @@ QCoro::Task<qint64> ClientDocumentRepositoryImpl::upload(QByteArray bytes, qint6
         QString::fromLatin1(kClientDocumentsScratchFolder), remotePathOf);
     const document_steps::StoredUpload stored = co_await std::move(storing);
     const ClientDocumentsCompanion row =
-        ClientDocumentsCompanion::insert(companyCode, clientId, title, fileName, stored.remotePath, stored.fileType,
-                                         {.visibleToTechnician = visibleToTechnician});
+        ClientDocumentsCompanion::insert(companyCode, clientId, title, fileName, stored.remotePath,
+                                         stored.fileType, {.visibleToTechnician = visibleToTechnician});
     const qint64 id = co_await _database->insert(row);
     co_await document_steps::queueUpload(_storage, bucket::clientDocuments, companyCode, stored);
     CloudSyncService::pushWithoutWaiting(_pushToCloud(id));
@@ -92,9 +93,8 @@ Stream<int> ClientDocumentRepositoryImpl::watchUnreadCount(qint64 clientId)
     const ClientDocumentsTable t;
     auto query = _database->select(t);
     query.where(t.clientId.equals(clientId) && t.isReadByClient.equals(false));
-    return mapStream<int, QList<ClientDocument>>(query.watch(), [](const QList<ClientDocument> &unread) {
-        return static_cast<int>(unread.size());
-    });
+    return mapStream<int, QList<ClientDocument>>(
+        query.watch(), [](const QList<ClientDocument> &unread) { return static_cast<int>(unread.size()); });
 }
 
 Stream<QList<ClientDocument>> ClientDocumentRepositoryImpl::watchVisibleToTechnician(qint64 clientId)
@@ -110,7 +110,8 @@ QCoro::Task<bool> ClientDocumentRepositoryImpl::_pushToCloud(qint64 id)
 {
     const auto self = shared_from_this();
     const ClientDocumentsTable t;
-    const std::optional<ClientDocument> row = co_await _database->select(t).where(t.id.equals(id)).getSingleOrNull();
+    const std::optional<ClientDocument> row =
+        co_await _database->select(t).where(t.id.equals(id)).getSingleOrNull();
     if (!row) {
         co_return false;
     }

@@ -15,7 +15,8 @@ class SupabaseStorageService;
 class ClientDocumentRepositoryImpl : public ClientDocumentRepository,
                                      public std::enable_shared_from_this<ClientDocumentRepositoryImpl> {
 public:
-    ClientDocumentRepositoryImpl(std::shared_ptr<AppDatabase> database, std::shared_ptr<CloudSyncService> cloudSync,
+    ClientDocumentRepositoryImpl(std::shared_ptr<AppDatabase> database,
+                                 std::shared_ptr<CloudSyncService> cloudSync,
                                  std::shared_ptr<SupabaseStorageService> storage);
 
     QCoro::Task<qint64> upload(QByteArray bytes, qint64 clientId, QString companyCode, QString fileName,

@@ -8,15 +8,16 @@
 #include "core/utils/document_file_support.h"
 #include "features/documents/data/document_file_steps.h"
 
-MaterialSafetySheetRepositoryImpl::MaterialSafetySheetRepositoryImpl(std::shared_ptr<AppDatabase> database,
-                                                                     std::shared_ptr<CloudSyncService> cloudSync,
-                                                                     std::shared_ptr<SupabaseStorageService> storage)
+MaterialSafetySheetRepositoryImpl::MaterialSafetySheetRepositoryImpl(
+    std::shared_ptr<AppDatabase> database, std::shared_ptr<CloudSyncService> cloudSync,
+    std::shared_ptr<SupabaseStorageService> storage)
     : _database(std::move(database)), _cloudSync(std::move(cloudSync)), _storage(std::move(storage))
 {
 }
 
 QCoro::Task<qint64> MaterialSafetySheetRepositoryImpl::upload(QByteArray bytes, QString companyCode,
-                                                              QString fileName, QString fileType, QString title)
+                                                              QString fileName, QString fileType,
+                                                              QString title)
 {
     const auto self = shared_from_this();
     std::function<QString(QString)> remotePathOf = [companyCode](const QString &name) {

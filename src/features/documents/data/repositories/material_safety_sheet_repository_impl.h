@@ -11,8 +11,9 @@ class AppDatabase;
 class CloudSyncService;
 class SupabaseStorageService;
 
-class MaterialSafetySheetRepositoryImpl : public MaterialSafetySheetRepository,
-                                          public std::enable_shared_from_this<MaterialSafetySheetRepositoryImpl> {
+class MaterialSafetySheetRepositoryImpl
+    : public MaterialSafetySheetRepository,
+      public std::enable_shared_from_this<MaterialSafetySheetRepositoryImpl> {
 public:
     MaterialSafetySheetRepositoryImpl(std::shared_ptr<AppDatabase> database,
                                       std::shared_ptr<CloudSyncService> cloudSync,

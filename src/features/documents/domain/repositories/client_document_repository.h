@@ -23,8 +23,9 @@ public:
     // Stores a new document: its cached file and upload copy, its row (the
     // type in lower case, the name as picked) and its queued upload; the new
     // id. Any failure reaches the caller; files already written stay.
-    virtual QCoro::Task<qint64> upload(QByteArray bytes, qint64 clientId, QString companyCode, QString fileName,
-                                       QString fileType, QString title, bool visibleToTechnician) = 0;
+    virtual QCoro::Task<qint64> upload(QByteArray bytes, qint64 clientId, QString companyCode,
+                                       QString fileName, QString fileType, QString title,
+                                       bool visibleToTechnician) = 0;
     // Sets the client's read mark.
     virtual QCoro::Task<void> markAsRead(qint64 id) = 0;
     virtual QCoro::Task<void> setVisibleToTechnician(qint64 id, bool visible) = 0;

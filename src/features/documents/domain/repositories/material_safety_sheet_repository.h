@@ -18,8 +18,8 @@ public:
 
     // Stores a new sheet (cached file, upload copy, row, queued upload); the
     // new id. Any failure reaches the caller.
-    virtual QCoro::Task<qint64> upload(QByteArray bytes, QString companyCode, QString fileName, QString fileType,
-                                       QString title) = 0;
+    virtual QCoro::Task<qint64> upload(QByteArray bytes, QString companyCode, QString fileName,
+                                       QString fileType, QString title) = 0;
     // Deletes the sheet here and in the cloud, with its files (as a client
     // document's deletion does). An unknown id changes nothing.
     virtual QCoro::Task<void> remove(qint64 id) = 0;

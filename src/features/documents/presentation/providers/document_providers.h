@@ -56,6 +56,7 @@ inline const Provider<std::shared_ptr<MaterialSafetySheetRepository>> materialSa
 // The sheets of the signed-in user's company, newest first.
 inline const StreamProvider<QList<CompanyMaterialSafetySheet>> materialSafetySheetsProvider(
     [](Ref ref) {
-        return ref.watch(materialSafetySheetRepositoryProvider)->watchAll(ref.watch(currentCompanyCodeProvider));
+        return ref.watch(materialSafetySheetRepositoryProvider)
+            ->watchAll(ref.watch(currentCompanyCodeProvider));
     },
     {.name = "materialSafetySheetsProvider"});
