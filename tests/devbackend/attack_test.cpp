@@ -119,6 +119,9 @@ TEST_F(AttackTest, EachRoleReadsOnlyItsPart)
          "/rest/v1/ticket_messages?company_code=eq.A&ticket_id=eq.121"},
         {"another client's documents", Actor::Client, Actor::OtherClient,
          "/rest/v1/client_documents?client_id=eq.103"},
+        // A technician reads no document that is not visible to technicians.
+        {"a document hidden from technicians", Actor::Technician, Actor::Client,
+         "/rest/v1/client_documents?id=eq.130"},
         {"another client's adulticide campaigns", Actor::Client, Actor::OtherClient,
          "/rest/v1/adulticide_campaigns?id=eq.141"},
         {"another client's larvicide campaigns", Actor::Client, Actor::OtherClient,

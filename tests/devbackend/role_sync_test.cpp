@@ -82,7 +82,7 @@ const RowIds kCompanyRows = {
     {"larvicide_points", {1044}},
     {"article_categories", {1028}},
     {"article_catalog_items", {1017}},
-    {"client_documents", {1019}},
+    {"client_documents", {1019, 1045}},
     {"company_material_safety_sheets", {1026}},
     {"company_branding_settings", {1024}},
     {"company_attendance_settings", {1022}},
@@ -91,6 +91,14 @@ const RowIds kCompanyRows = {
     {"company_payroll_settings", {1029}},
     {"company_holidays", {1023}},
 };
+
+// What a technician's sync brings: the whole company, but of the client
+// documents only those visible to technicians.
+const RowIds kTechnicianRows = [] {
+    RowIds rows = kCompanyRows;
+    rows["client_documents"] = {1045};
+    return rows;
+}();
 
 // What a client's sync brings: its client's rows and its portal's.
 const RowIds kClientRows = {
@@ -102,7 +110,7 @@ const RowIds kClientRows = {
     {"larvicide_campaigns", {1020}},
     {"larvicide_points", {1044}},
     {"article_catalog_items", {1017}},
-    {"client_documents", {1019}},
+    {"client_documents", {1019, 1045}},
     {"company_material_safety_sheets", {1026}},
     {"company_branding_settings", {1024}},
     {"company_certifications", {1025}},
@@ -160,6 +168,14 @@ protected:
                                        {"remote_storage_path", "ACME/client-documents/1002/plan.pdf"},
                                        {"file_type", "pdf"},
                                        {"uploaded_at", "2025-03-14T09:00:00"}})},
+            {"client_documents", acme({{"id", 1045},
+                                       {"client_id", 1002},
+                                       {"title", "Accessi"},
+                                       {"file_name", "accessi.pdf"},
+                                       {"remote_storage_path", "ACME/client-documents/1002/accessi.pdf"},
+                                       {"file_type", "pdf"},
+                                       {"visible_to_technician", true},
+                                       {"uploaded_at", "2025-03-14T10:00:00"}})},
             {"larvicide_campaigns", acme({{"id", 1020},
                                           {"client_id", 1002},
                                           {"client_name", "Cliente ACME"},
@@ -286,8 +302,9 @@ TEST_F(RoleSyncTest, ATechnicianPullsItsCompanyAndItsFieldWorkLands)
 {
     signInTechnician();
     const RowIds pulled = pullAll();
-    // The whole company, and nothing of another.
-    const RowIds &expected = kCompanyRows;
+    // The whole company but the documents hidden from technicians, and
+    // nothing of another company.
+    const RowIds &expected = kTechnicianRows;
     EXPECT_EQ(pulled, expected);
     EXPECT_TRUE(pulledLicense().value("admin_password").isString());
 
@@ -555,7 +572,7 @@ TEST_F(RoleSyncTest, EachRolesFullSyncBringsItsPartAndNoTableIsRefused)
         bool receivesOfficePassword;
     } cases[] = {
         {"office", devbackend_testing::officeEmail("ACME"), "office-pass-ACME", kCompanyRows, true},
-        {"technician", devbackend_testing::technicianEmail("ACME"), "technician-pass-ACME", kCompanyRows,
+        {"technician", devbackend_testing::technicianEmail("ACME"), "technician-pass-ACME", kTechnicianRows,
          true},
         {"client", devbackend_testing::clientEmail("ACME"), "client-pass-ACME", kClientRows, false},
     };

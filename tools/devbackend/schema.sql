@@ -593,7 +593,8 @@ $$;
 -- Each role's access, as the program's screens of that role read and write:
 --   operator    every row of every company;
 --   office      every row of its company;
---   technician  reads every row of its company; writes the field work
+--   technician  reads every row of its company (of client documents, those
+--               visible to technicians); writes the field work
 --               (interventions and their children, stock and movements,
 --               campaigns and their points, contract stations' QR codes),
 --               its own attendance and expenses, its own password, and
@@ -725,6 +726,11 @@ BEGIN
   END LOOP;
 END
 $$;
+
+-- A client document reaches a technician only when the office marked it
+-- visible to technicians: the switch keeps the others off their devices.
+CREATE POLICY technician_sees_visible_documents ON public.client_documents AS RESTRICTIVE FOR SELECT
+  USING (:role IS DISTINCT FROM 'technician' OR visible_to_technician);
 
 -- Rows that belong to a client through their parent: visible when the parent
 -- is (the parent's own policies decide).

@@ -4,7 +4,7 @@
 #include "core/cloud/local_file_paths.h"
 #include "core/cloud/remote_paths.h"
 #include "core/diagnostics/uncaught_errors.h"
-#include "core/utils/document_files.h"
+#include "core/utils/document_file_support.h"
 #include "core/utils/geo_path_codec.h"
 #include "core/utils/geo_path_gzip_codec.h"
 #include "core/utils/polyline_codec.h"
@@ -37,6 +37,17 @@ QCoro::Task<void> queue(const PullDownloadContext &context, QString bucketId, QS
     FileTransferRequest request{std::move(bucketId), context.companyCode, std::move(contentType),
                                 std::move(localPath), std::move(remotePath)};
     return context.storage->enqueueDownload(std::move(request));
+}
+
+// A document row whose object lies outside the row's own folder: its file is
+// never fetched.
+void printOutsideFolder(const QString &bucketId, const QString &remotePath, const QString &folder)
+{
+    if (!remotePath.isEmpty()) {
+        qDebug().noquote() << QStringLiteral("[StorageQueue]   Percorso fuori dalla cartella %1, download "
+                                             "scartato: bucket=%2 remotePath=%3")
+                                  .arg(folder, bucketId, remotePath);
+    }
 }
 
 } // namespace
@@ -137,16 +148,28 @@ QCoro::Task<void> _enqueueDocumentDownloadIfMissing(PullDownloadContext context,
 
 QCoro::Task<void> enqueueClientDocumentDownload(PullDownloadContext context, QJsonObject wire)
 {
-    return _enqueueDocumentDownloadIfMissing(std::move(context), bucket::clientDocuments,
-                                             QString::fromLatin1(kClientDocumentsCacheFolder),
-                                             text(wire, "file_type"), text(wire, "remote_storage_path"));
+    const QString remotePath = text(wire, "remote_storage_path");
+    const QString folder = clientDocumentFolder(context.companyCode, integer(wire, "client_id"));
+    if (!isRemotePathInFolder(remotePath, folder)) {
+        printOutsideFolder(bucket::clientDocuments, remotePath, folder);
+        co_return;
+    }
+    co_await _enqueueDocumentDownloadIfMissing(std::move(context), bucket::clientDocuments,
+                                               QString::fromLatin1(kClientDocumentsCacheFolder),
+                                               text(wire, "file_type"), remotePath);
 }
 
 QCoro::Task<void> enqueueMaterialSafetySheetDownload(PullDownloadContext context, QJsonObject wire)
 {
-    return _enqueueDocumentDownloadIfMissing(std::move(context), bucket::materialSafetySheets,
-                                             QString::fromLatin1(kMaterialSafetySheetsCacheFolder),
-                                             text(wire, "file_type"), text(wire, "remote_storage_path"));
+    const QString remotePath = text(wire, "remote_storage_path");
+    const QString folder = materialSafetySheetFolder(context.companyCode);
+    if (!isRemotePathInFolder(remotePath, folder)) {
+        printOutsideFolder(bucket::materialSafetySheets, remotePath, folder);
+        co_return;
+    }
+    co_await _enqueueDocumentDownloadIfMissing(std::move(context), bucket::materialSafetySheets,
+                                               QString::fromLatin1(kMaterialSafetySheetsCacheFolder),
+                                               text(wire, "file_type"), remotePath);
 }
 
 QCoro::Task<void> enqueueCompanyLogoDownload(PullDownloadContext context, QJsonObject wire)

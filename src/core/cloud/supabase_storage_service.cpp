@@ -79,6 +79,19 @@ template <typename R> QCoro::Task<R> onFileWorker(std::function<R()> work)
     co_return std::move(*outcome.value);
 }
 
+// The file store answered that the object is not there: a deletion of it is
+// done.
+bool isObjectGone(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const CloudFilesException &e) {
+        return e.status() == 404 || e.error() == QLatin1String("not_found");
+    } catch (...) {
+        return false;
+    }
+}
+
 bool isOffline(const std::exception_ptr &error)
 {
     try {
@@ -255,10 +268,16 @@ QCoro::Task<void> SupabaseStorageService::runPass()
     }
     print(QStringLiteral("[StorageQueue] ← Elaborazione coda: %1 file in attesa.").arg(rows.size()));
     for (const PendingUpload &row : rows) {
-        if (row.direction == Direction::upload) {
+        switch (row.direction) {
+        case Direction::upload:
             co_await _processSingleUpload(row);
-        } else {
+            break;
+        case Direction::download:
             co_await _processSingleDownload(row);
+            break;
+        case Direction::deletion:
+            co_await _processSingleDeletion(row);
+            break;
         }
     }
 }
@@ -512,12 +531,15 @@ QCoro::Task<void> SupabaseStorageService::_markFailed(PendingUpload row, std::ex
     const auto self = shared_from_this();
     const bool offline = isOffline(error);
     const qint64 attempts = offline ? row.retryCount : row.retryCount + 1;
-    const QString title =
-        kind == QLatin1String("upload") ? QStringLiteral("Upload") : QStringLiteral("Download");
+    const QString title = kind == QLatin1String("upload")     ? QStringLiteral("Upload")
+                          : kind == QLatin1String("deletion") ? QStringLiteral("Eliminazione")
+                                                              : QStringLiteral("Download");
     const QString attempt = offline ? QStringLiteral("senza rete, tentativo non conteggiato: %1/%2")
                                     : QStringLiteral("tentativo %1/%2");
-    print(QStringLiteral("[StorageQueue] ✗ %1 fallito (%2): bucket=%3 remotePath=%4")
-              .arg(title, attempt.arg(attempts).arg(kMaxAttempts), row.bucketId, row.remotePath) +
+    const QString failed =
+        kind == QLatin1String("deletion") ? QStringLiteral("fallita") : QStringLiteral("fallito");
+    print(QStringLiteral("[StorageQueue] ✗ %1 %2 (%3): bucket=%4 remotePath=%5")
+              .arg(title, failed, attempt.arg(attempts).arg(kMaxAttempts), row.bucketId, row.remotePath) +
           QStringLiteral("\n    tipo eccezione: ") + errorTypeName(error) +
           QStringLiteral("\n    dettaglio: ") + errorText(error) + operatorHints());
     print(QStringLiteral("[StorageQueue] stack trace %1 id=%2\n").arg(kind).arg(row.id) +
@@ -561,28 +583,67 @@ QCoro::Task<void> SupabaseStorageService::deleteRemoteFile(QString bucketId, QSt
 {
     const auto self = shared_from_this();
     const PendingUploadsTable t = m_database->pendingUploads();
-    const SqlExpr sameObject = t.bucketId.equals(bucketId) && t.remotePath.equals(remotePath) &&
-                               t.direction.equals(Direction::upload);
+    const SqlExpr ofObject = t.bucketId.equals(bucketId) && t.remotePath.equals(remotePath);
+    struct Recorded {
+        QList<PendingUpload> uploads;
+        PendingUpload deletion;
+    };
+    // The uploads go and the deletion is recorded in one step, before the
+    // network is touched; the record is marked running, so that a pass
+    // started meanwhile leaves it to this attempt.
+    const auto record = [t, ofObject, bucketId, remotePath](DatabaseOps &tx) -> QCoro::Task<Recorded> {
+        Recorded recorded;
+        const SqlExpr uploads = ofObject && t.direction.equals(Direction::upload);
+        recorded.uploads = co_await tx.select(t).where(uploads).get();
+        co_await tx.deleteWhere(t, uploads);
+        const SqlExpr deletions = ofObject && t.direction.equals(Direction::deletion);
+        PendingUploadsCompanion running;
+        running.status = Status::uploading;
+        running.lastAttemptAt = std::optional(Clock::instance().now());
+        co_await tx.update(running, deletions);
+        const QList<PendingUpload> existing = co_await tx.select(t).where(deletions).get();
+        if (!existing.isEmpty()) {
+            recorded.deletion = existing.first();
+            co_return recorded;
+        }
+        PendingUploadsCompanion row = PendingUploadsCompanion::insert(
+            remotePath.section(QLatin1Char('/'), 0, 0), bucketId, remotePath, QString(), QString());
+        row.direction = Direction::deletion;
+        row.status = Status::uploading;
+        row.lastAttemptAt = running.lastAttemptAt;
+        const qint64 id = co_await tx.insert(row);
+        recorded.deletion = co_await tx.select(t).where(t.id.equals(id)).getSingle();
+        co_return recorded;
+    };
+    QCoro::Task<Recorded> recording = m_database->transaction(record);
+    const Recorded recorded = co_await std::move(recording);
+    for (const PendingUpload &row : recorded.uploads) {
+        _deleteUploadCopy(row);
+    }
+    co_await _processSingleDeletion(recorded.deletion);
+}
+
+QCoro::Task<void> SupabaseStorageService::_processSingleDeletion(PendingUpload row)
+{
+    const auto self = shared_from_this();
+    co_await _markUploading(row.id);
     std::exception_ptr failure;
     try {
-        const QList<PendingUpload> rows = co_await m_database->select(t).where(sameObject).get();
-        co_await m_database->deleteWhere(t, sameObject);
-        for (const PendingUpload &row : rows) {
-            _deleteUploadCopy(row);
-        }
-        co_await m_files->deleteObject(bucketId, remotePath);
+        co_await m_files->deleteObject(row.bucketId, row.remotePath);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
+    if (failure && !isObjectGone(failure)) {
         print(
-            QStringLiteral("[StorageQueue] Impossibile eliminare bucket=%1 remotePath=%2 (probabilmente già "
-                           "assente o offline): %3")
-                .arg(bucketId, remotePath, errorText(failure)));
-    } else {
-        print(QStringLiteral("[StorageQueue] ✓ File remoto eliminato: bucket=%1 remotePath=%2")
-                  .arg(bucketId, remotePath));
+            QStringLiteral("[StorageQueue] Impossibile eliminare bucket=%1 remotePath=%2 (resta in coda): %3")
+                .arg(row.bucketId, row.remotePath, errorText(failure)));
+        co_await _markFailed(row, failure, QStringLiteral("deletion"));
+        co_return;
     }
+    const PendingUploadsTable t = m_database->pendingUploads();
+    co_await m_database->deleteWhere(t, t.id.equals(row.id));
+    print(QStringLiteral("[StorageQueue] ✓ File remoto eliminato: bucket=%1 remotePath=%2")
+              .arg(row.bucketId, row.remotePath));
 }
 
 Stream<QList<PendingUpload>> SupabaseStorageService::watchQueue()

@@ -5,7 +5,8 @@
 // through CloudFiles; a failed transfer is retried on later passes, at most
 // 10 counted attempts (attempts that failed for want of a network are not
 // counted). The service also publishes the progress of running uploads and
-// deletes remote objects.
+// deletes remote objects: a deletion is a queue row too (direction
+// deletion), kept until the file store confirmed it.
 //
 // The queue row is written before the network is touched and removed only
 // after the transfer (and, for a download, its landing) succeeded, so a crash
@@ -66,8 +67,12 @@ public:
     QCoro::Task<void> processQueue();
 
     // Removes the queued uploads of the object (also a running one, which
-    // then deletes what it uploaded) and the object itself. Never fails: a
-    // failed remote delete is logged, not retried.
+    // then deletes what it uploaded) and records the object's deletion in the
+    // queue (direction deletion) before it asks the file store; the record
+    // goes once the store confirmed it or answered that the object is gone.
+    // A deletion that fails is logged and retried by later passes like a
+    // transfer. Completes after the first attempt; fails only when the
+    // database cannot be written.
     QCoro::Task<void> deleteRemoteFile(QString bucket, QString remotePath);
 
     // Every queue row, again after each change of the table.
@@ -85,6 +90,7 @@ public:
     // ---- the steps of a pass
     QCoro::Task<void> _processSingleUpload(PendingUpload row);
     QCoro::Task<void> _processSingleDownload(PendingUpload row);
+    QCoro::Task<void> _processSingleDeletion(PendingUpload row);
     // Lands a downloaded body (in bodyPath) as the landing says: the file at
     // the row's local path, the path or KML text on the row it belongs to.
     QCoro::Task<void> _applyDownloadedBytes(PendingUpload row, DownloadLanding landing, QString bodyPath);

@@ -68,13 +68,30 @@ TEST_F(PulledFileDownloadsTest, QueuesWhatTheDeviceLacksOnce)
     awaitTask(enqueueArticlePhotoDownload(
         context(), {{"code", "ART-2"}, {"photo_placeholder", "ACME/article-photos/new.jpg"}}));
     awaitTask(enqueueClientDocumentDownload(
-        context(),
-        {{"remote_storage_path", "ACME/client-documents/3/1700_cached.gz"}, {"file_type", "pdf"}}));
-    awaitTask(enqueueClientDocumentDownload(
-        context(), {{"remote_storage_path", "ACME/client-documents/3/1701_new.gz"}, {"file_type", "PDF"}}));
+        context(), {{"client_id", 3},
+                    {"remote_storage_path", "ACME/client-documents/3/1700_cached.gz"},
+                    {"file_type", "pdf"}}));
+    awaitTask(enqueueClientDocumentDownload(context(),
+                                            {{"client_id", 3},
+                                             {"remote_storage_path", "ACME/client-documents/3/1701_new.gz"},
+                                             {"file_type", "PDF"}}));
     awaitTask(enqueueMaterialSafetySheetDownload(
         context(),
         {{"remote_storage_path", "ACME/material-safety-sheets/1702_sds.jpg"}, {"file_type", "jpg"}}));
+    // Objects outside the row's own folder are never fetched: another
+    // client's, another company's, a path that climbs out, a nested one.
+    const QList<std::pair<qint64, QString>> outside = {
+        {4, "ACME/client-documents/3/1703_other.gz"},
+        {3, "OTHER/client-documents/3/1704_x.gz"},
+        {3, "ACME/client-documents/3/../4/1705_x.gz"},
+        {3, "ACME/client-documents/3/sub/1706_x.gz"},
+    };
+    for (const auto &[clientId, path] : outside) {
+        awaitTask(enqueueClientDocumentDownload(
+            context(), {{"client_id", clientId}, {"remote_storage_path", path}, {"file_type", "pdf"}}));
+    }
+    awaitTask(enqueueMaterialSafetySheetDownload(
+        context(), {{"remote_storage_path", "ACME/client-documents/3/1707_x.gz"}, {"file_type", "pdf"}}));
     awaitTask(enqueueCompanyLogoDownload(context(), {{"logo_remote_path", "ACME/company-logos/logo.png"}}));
     const bool missing = awaitTask(certificationImageMissing(context(), 77));
     awaitTask(enqueueCertificationImageDownload(

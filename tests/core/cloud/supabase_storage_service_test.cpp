@@ -330,3 +330,39 @@ TEST_F(StorageQueueFixture, DamagedOrMisplacedDownloadsAreRefusedAndNothingIsWri
               QStringList{QFileInfo(cached).fileName()});
     EXPECT_FALSE(QFile::exists(dir.filePath("outside.png")));
 }
+
+TEST_F(StorageQueueFixture, AnObjectDeletionThatCannotBeSentWaitsInTheQueueUntilConfirmed)
+{
+    const QString remote = tenantScopedRemotePath("ACME", bucket::clientDocuments, "7/1_a.pdf.gz");
+    const QString gone = tenantScopedRemotePath("ACME", bucket::clientDocuments, "7/2_b.pdf.gz");
+    fake.putObject(remote, "bytes");
+    // Offline: both deletions are kept, uncounted, and the queued upload of
+    // the first object is dropped.
+    const auto offline = newService(CloudFiles::forBackend(
+        std::make_shared<BackendClient>(TestHttpServer::refusingUrl(), "key", fake.store)));
+    const QString local = writeFile("client_documents_upload_scratch/1_a.pdf.gz", "gz");
+    awaitTask(offline->enqueueUpload(upload(bucket::clientDocuments, local, remote, "application/gzip")));
+    settle(*offline);
+    awaitTask(offline->deleteRemoteFile(bucket::clientDocuments, gone));
+    awaitTask(offline->deleteRemoteFile(bucket::clientDocuments, remote));
+    settle(*offline);
+    QList<PendingUpload> rows = queueRows();
+    ASSERT_EQ(rows.size(), 2);
+    for (const PendingUpload &row : rows) {
+        EXPECT_EQ(row.direction, Direction::deletion);
+        EXPECT_EQ(row.status, Status::failed);
+        EXPECT_EQ(row.retryCount, 0);
+        EXPECT_EQ(row.companyCode, "ACME");
+    }
+    // A second request for the same object keeps one row.
+    awaitTask(offline->deleteRemoteFile(bucket::clientDocuments, remote));
+    EXPECT_EQ(queueRows().size(), 2);
+
+    // Back online, a pass deletes the object; one already gone (the store
+    // answers 404) counts as deleted too.
+    fake.queueFunctionAnswer(404, QJsonObject{{"error", "not_found"}});
+    settle(*service);
+    EXPECT_TRUE(queueRows().isEmpty());
+    EXPECT_FALSE(fake.storedObjects().contains(remote));
+    EXPECT_EQ(fake.calls(), (QStringList{"delete " + gone, "delete " + remote}));
+}

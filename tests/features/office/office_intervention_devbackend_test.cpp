@@ -154,7 +154,8 @@ TEST_F(OfficeInterventionSyncTest, ADeletionTakesTheRowsAndFilesFromTheCloudAndK
         EXPECT_TRUE(QTest::qWaitFor([&] { return downloadStatus(bucketId, remotePath) == 404; }, 10000))
             << remotePath.toStdString();
     }
-    EXPECT_TRUE(queueIsEmpty()) << "the queued download went too";
+    // The object deletions leave the queue once confirmed.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return queueIsEmpty(); }, 10000)) << "the queued download went too";
     EXPECT_TRUE(QTest::qWaitFor([&] { return queuedDeletions().isEmpty(); }, 10000))
         << "every deletion was taken";
 

@@ -96,11 +96,17 @@ protected:
                                 .completedAt = QDateTime::currentDateTime()});
     }
 
-    // The queued transfers of a bucket, oldest first.
+    // The queued transfers (uploads and downloads, not object deletions) of
+    // a bucket, oldest first.
     QList<PendingUpload> queuedTransfers(const QString &bucketId)
     {
         const PendingUploadsTable t;
-        return awaitTask(database->select(t).where(t.bucketId.equals(bucketId)).orderBy({t.id.asc()}).get());
+        const QList<PendingUploadDirection> transfers = {PendingUploadDirection::upload,
+                                                         PendingUploadDirection::download};
+        return awaitTask(database->select(t)
+                             .where(t.bucketId.equals(bucketId) && t.direction.isIn(transfers))
+                             .orderBy({t.id.asc()})
+                             .get());
     }
     // Waits until the owed list no longer holds the id.
     bool waitUntilNotOwed(qint64 id)

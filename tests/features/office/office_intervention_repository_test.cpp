@@ -199,9 +199,15 @@ TEST_F(OfficeInterventionRepositoryTest,
     EXPECT_TRUE(deletionQueued(QStringLiteral("interventions"), id))
         << "its children go with it in the cloud";
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        const QList<PendingUpload> left = rows<PendingUploadsTable>();
-        return left.size() == 1 && left.first().remotePath == signatureRemotePath(kCompany, other, false);
-    })) << "the queued transfers of its files go, whatever their direction";
+        QStringList transfers;
+        QStringList deletions;
+        for (const PendingUpload &row : rows<PendingUploadsTable>()) {
+            (row.direction == PendingUploadDirection::deletion ? deletions : transfers)
+                .append(row.remotePath);
+        }
+        return transfers == QStringList{signatureRemotePath(kCompany, other, false)} && deletions.size() == 3;
+    })) << "the queued transfers of its files go, whatever their direction; the deletions of its three "
+           "objects wait for the file store";
 
     // An unknown id deletes nothing and queues no deletion.
     const int deletionsBefore = rows<PendingDeletionsTable>().size();

@@ -144,7 +144,9 @@ bool FileStore::roleMay(const CallerResolution &caller, const std::string &actio
         return true;
     }
     if (action == "download-url") {
-        if (role == "technician" || bucket == "app-releases") {
+        // A technician fetches its company's files, but of client documents
+        // only those its rows refer to (the ones visible to technicians).
+        if ((role == "technician" && bucket != "client-documents") || bucket == "app-releases") {
             return true;
         }
         return runAsCaller(m_database, caller, [&](PgConnection &connection) {

@@ -286,10 +286,15 @@ TEST_F(ClientsViewModelTest, DeletingAClientTakesItsStationsDocumentsAndTheirFil
     const QList<ClientDocument> left = awaitTask(database->select(documents).get());
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(left[0].clientId, other);
-    const QList<PendingUpload> queued =
-        awaitTask(database->select(queue).where(queue.bucketId.equals(bucket::clientDocuments)).get());
+    const SqlExpr documentUploads = queue.bucketId.equals(bucket::clientDocuments) &&
+                                    queue.direction.equals(PendingUploadDirection::upload);
+    const QList<PendingUpload> queued = awaitTask(database->select(queue).where(documentUploads).get());
     ASSERT_EQ(queued.size(), 1) << "only the other client's upload stays queued";
     EXPECT_TRUE(queued[0].remotePath.contains(QStringLiteral("c.pdf")));
+    // The deleted documents' objects: their deletions wait for the file store.
+    const QList<PendingUpload> deletions = awaitTask(
+        database->select(queue).where(queue.direction.equals(PendingUploadDirection::deletion)).get());
+    EXPECT_EQ(deletions.size(), 2);
     EXPECT_TRUE(QFileInfo::exists(cachedCopies[2]));
     ASSERT_TRUE(waitFor([&] { return namesOf(screen) == QStringList{QStringLiteral("Hotel Duomo")}; }));
 }

@@ -1,15 +1,9 @@
 #include "features/office/data/repositories/client_repository_impl.h"
 
 #include "core/cloud/cloud_sync_service.h"
-#include "core/cloud/remote_paths.h"
-#include "core/cloud/supabase_storage_service.h"
 #include "core/database/app_database.h"
-#include "core/diagnostics/uncaught_errors.h"
-#include "core/utils/document_files.h"
 #include "features/office/data/repositories/cloud_write_steps.h"
 #include "features/office/data/repositories/login_password.h"
-
-#include <QFile>
 
 namespace {
 
@@ -35,8 +29,8 @@ template <typename Request> ClientsCompanion masterDataOf(const Request &request
 
 ClientRepositoryImpl::ClientRepositoryImpl(std::shared_ptr<AppDatabase> database,
                                            std::shared_ptr<CloudSyncService> cloudSync,
-                                           std::shared_ptr<SupabaseStorageService> storage)
-    : _database(std::move(database)), _cloudSync(std::move(cloudSync)), _storage(std::move(storage))
+                                           std::shared_ptr<ClientDocumentRepository> documents)
+    : _database(std::move(database)), _cloudSync(std::move(cloudSync)), _documents(std::move(documents))
 {
 }
 
@@ -93,9 +87,19 @@ QCoro::Task<void> ClientRepositoryImpl::remove(qint64 id)
     if (!client) {
         co_return;
     }
-    // The stations and documents belong to the client (the declared cascade,
-    // which the database does not enforce): they go with it, in the same
-    // transaction.
+    // The documents go first through their own deletion, which takes their
+    // files along (cached file, upload copy, stored object).
+    const ClientDocumentsTable documents;
+    if (_documents) {
+        const QList<ClientDocument> owned =
+            co_await _database->select(documents).where(documents.clientId.equals(id)).get();
+        for (const ClientDocument &document : owned) {
+            co_await _documents->remove(document.id);
+        }
+    }
+    // The stations (and documents, without a document repository) belong to
+    // the client (the declared cascade, which the database does not
+    // enforce): they go with it, in the same transaction.
     struct Owned {
         QList<ClientContractStation> stations;
         QList<ClientDocument> documents;
@@ -123,30 +127,6 @@ QCoro::Task<void> ClientRepositoryImpl::remove(qint64 id)
                                       QStringLiteral("client_documents"));
     }
     office_sync::startCloudDelete(_cloudSync, _database, client->companyCode, id, QStringLiteral("clients"));
-    if (!deleted.documents.isEmpty()) {
-        UncaughtErrors::runDetached(_deleteDocumentFiles(deleted.documents));
-    }
-}
-
-QCoro::Task<void> ClientRepositoryImpl::_deleteDocumentFiles(QList<ClientDocument> documents)
-{
-    const auto self = shared_from_this();
-    const PendingUploadsTable queue;
-    for (const ClientDocument &document : documents) {
-        const auto ofDocument =
-            queue.bucketId.equals(bucket::clientDocuments) && queue.remotePath.equals(document.remoteStoragePath);
-        // The downloads (the storage service takes the queued uploads and
-        // their copies along with the stored object); without it, all.
-        const SqlExpr dropped =
-            _storage ? ofDocument && queue.direction.equals(PendingUploadDirection::download) : ofDocument;
-        QCoro::Task<int> deletion = _database->deleteWhere(queue, dropped);
-        co_await std::move(deletion);
-        QFile::remove(documentLocalCachePath(QString::fromLatin1(kClientDocumentsCacheFolder), document.fileType,
-                                             document.remoteStoragePath));
-        if (_storage) {
-            co_await _storage->deleteRemoteFile(bucket::clientDocuments, document.remoteStoragePath);
-        }
-    }
 }
 
 Stream<QList<Client>> ClientRepositoryImpl::watchAll(QString companyCode)

@@ -2,21 +2,21 @@
 // std::make_shared: a running operation keeps the repository alive.
 #pragma once
 
+#include "features/documents/domain/repositories/client_document_repository.h"
 #include "features/office/domain/repositories/client_repository.h"
 
 #include <memory>
 
 class AppDatabase;
 class CloudSyncService;
-class SupabaseStorageService;
 
 class ClientRepositoryImpl : public ClientRepository,
                              public std::enable_shared_from_this<ClientRepositoryImpl> {
 public:
-    // `storage` deletes the stored objects of a deleted client's documents;
-    // without it they stay in the file store.
+    // A deleted client's documents are deleted through `documents`, which
+    // also removes their files; without it only their rows go.
     ClientRepositoryImpl(std::shared_ptr<AppDatabase> database, std::shared_ptr<CloudSyncService> cloudSync,
-                         std::shared_ptr<SupabaseStorageService> storage = nullptr);
+                         std::shared_ptr<ClientDocumentRepository> documents = nullptr);
 
     QCoro::Task<qint64> create(QString companyCode, QString name, std::optional<QString> notes,
                                CreateRequest request) override;
@@ -29,11 +29,8 @@ private:
     // Starts the push of the stored row without waiting; the password hash
     // travels only when the write set a new password.
     void _pushToCloud(qint64 id, bool includePassword = true);
-    // The files of deleted documents: their queued transfers, stored objects
-    // and local copies.
-    QCoro::Task<void> _deleteDocumentFiles(QList<ClientDocument> documents);
 
     std::shared_ptr<AppDatabase> _database;
     std::shared_ptr<CloudSyncService> _cloudSync;
-    std::shared_ptr<SupabaseStorageService> _storage;
+    std::shared_ptr<ClientDocumentRepository> _documents;
 };

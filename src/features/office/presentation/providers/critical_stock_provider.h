@@ -5,7 +5,7 @@
 #include "core/database/app_database_provider.h"
 #include "core/providers/providers.h"
 #include "core/session/session_providers.h"
-#include "features/office/presentation/providers/mapped_stream.h"
+#include "core/utils/mapped_stream.h"
 
 // One query over the stock rows joined with their catalogue articles, watched
 // on both tables, so a stock change and a threshold change each re-emit. An

@@ -8,12 +8,13 @@
 #include "core/cloud/supabase_storage_service_provider.h"
 #include "core/database/app_database_provider.h"
 #include "core/providers/provider.h"
+#include "features/documents/presentation/providers/document_providers.h"
 #include "features/office/data/repositories/article_category_repository_impl.h"
 #include "features/office/data/repositories/article_repository_impl.h"
 #include "features/office/data/repositories/client_contract_station_repository_impl.h"
 #include "features/office/data/repositories/client_repository_impl.h"
-#include "features/office/data/repositories/office_attendance_repository_impl.h"
 #include "features/office/data/repositories/custom_activity_repository.h"
+#include "features/office/data/repositories/office_attendance_repository_impl.h"
 #include "features/office/data/repositories/office_intervention_repository_impl.h"
 #include "features/office/data/repositories/technician_repository_impl.h"
 #include "features/office/data/repositories/vehicle_repository_impl.h"
@@ -26,7 +27,7 @@ inline const Provider<std::shared_ptr<ClientRepository>> clientRepositoryProvide
     [](Ref ref) -> std::shared_ptr<ClientRepository> {
         return std::make_shared<ClientRepositoryImpl>(ref.watch(appDatabaseProvider),
                                                       ref.watch(cloudSyncServiceProvider),
-                                                      ref.watch(supabaseStorageServiceProvider));
+                                                      ref.watch(clientDocumentRepositoryProvider));
     },
     {.name = "clientRepositoryProvider"});
 

@@ -1,0 +1,36 @@
+// Opening a document or safety sheet for reading: the cached file when this
+// device has it, else the stored copy downloaded into the cache first
+// (un-gzipped when its path ends in ".gz"), then handed to the system as a
+// "file:" address. The answer tells the calling view which message to show.
+//
+// Rows arrive from the backend, so nothing is fetched or opened for a type
+// the program does not upload itself (pdf and the photo types) or for an
+// object outside the row's own folder.
+#pragma once
+
+#include "core/cloud/supabase_storage_service.h"
+#include "features/documents/domain/document_file.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <memory>
+
+// The ceiling of a downloaded document once gunzipped, as for the pull's
+// downloads.
+inline constexpr qint64 kMaxOpenedDocumentBytes = SupabaseStorageService::kMaxDocumentBytes;
+
+enum class DocumentOpenResult {
+    opened,
+    // The type is not one the program opens, the stored copy is damaged, or
+    // the system refused the file (docsOpenFailed).
+    openFailed,
+    // Not cached and the download failed (docsNotOffline).
+    notOffline,
+};
+
+// documentsDir: the application documents directory; maxBytes: the ceiling
+// of a downloaded copy once gunzipped.
+QCoro::Task<DocumentOpenResult> openDocumentFile(std::shared_ptr<CloudFiles> files, DocumentFile file,
+                                                 QString documentsDir,
+                                                 qint64 maxBytes = kMaxOpenedDocumentBytes);
