@@ -23,6 +23,16 @@ GeoPoint step(int n)
     return GeoPoint{45.4642 + 0.00135 * n, 9.1900};
 }
 
+// The opacity the item is drawn with: its own times its ancestors'.
+double effectiveOpacity(QQuickItem *item)
+{
+    double opacity = 1.0;
+    for (; item; item = item->parentItem()) {
+        opacity *= item->opacity();
+    }
+    return opacity;
+}
+
 class TrackerQuickTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { QQuickStyle::setStyle(QStringLiteral("Material")); }
@@ -48,7 +58,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 found = view->item(button);
-                return found && found->isVisible() && found->opacity() == 1.0;
+                return found && found->isVisible() && effectiveOpacity(found) == 1.0;
             },
             5000))
             << button.toStdString();
