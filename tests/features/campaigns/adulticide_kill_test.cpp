@@ -136,6 +136,8 @@ TEST_F(AdulticideKillTest, EveryCompletedAppendSurvivesAKillInOrderAndTheRecordi
             }
             stored = int(path.size());
         });
+        std::printf("run %d: %d appends reported, %d points stored, %s\n", run + 1, reported, stored,
+                    recorded ? "recording" : "killed before recording");
     }
 
     // A last child resumes by itself and goes on from the stored points.

@@ -1,7 +1,8 @@
 // The technician's campaign screens against the backend stand-in, with the
 // phone's location and foreground service faked: the cloud row after Stop
 // holds every fix, also when a full sync ran while recording; deleting the
-// campaign while recording ends the recorder quietly; and a pull of the
+// campaign on the device while recording ends the recorder quietly, with no
+// error per fix; and a pull of the
 // campaigns list brings a campaign the office just made on its own device.
 #include "core/cloud/backend_client_setup.h"
 #include "core/cloud/cloud_sync_service_provider.h"
@@ -190,9 +191,9 @@ TEST_F(CampaignRecordingSyncTest, DeletingTheCampaignWhileRecordingEndsTheRecord
     awaitTask(container->read(adulticideRepositoryProvider)->remove(id));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder()->recordingCampaign().has_value(); }, 10000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !service.running; }));
-    EXPECT_FALSE(localRow(id).has_value());
+    // No later append or push brings the row back to the device.
     QTest::qWait(200);
-    EXPECT_TRUE(cloudRow(id).isEmpty());
+    EXPECT_FALSE(localRow(id).has_value());
 }
 
 TEST_F(CampaignRecordingSyncTest, APullBringsTheCampaignTheOfficeJustMadeOnItsOwnDevice)

@@ -1,8 +1,8 @@
-// The technician's campaign screens rendered at phone size in German and
-// Italian over map tiles from a local tile server: the tracker in its four
-// states and for a campaign that does not exist, the larvicide screen open
-// and closed, the campaigns list filled and empty. No text may be cut off
-// or overlap.
+// The technician's campaign screens rendered at phone size over map tiles
+// from a local tile server: the tracker in its four states and for a
+// campaign that is not found, the larvicide screen open and closed, the
+// campaigns list filled and empty. No text may be cut off or overlap in any
+// of the nine languages; the pictures are kept for German and Italian.
 #include "campaign_screens_window.h"
 
 #include "core/map/mapbox_config.h"
@@ -24,6 +24,12 @@ const auto *const theme = render_support::addThemeEnvironment();
 
 const QSize kPhone(390, 844);
 
+const QStringList kLanguages{QStringLiteral("de"), QStringLiteral("it"), QStringLiteral("en"),
+                             QStringLiteral("es"), QStringLiteral("fr"), QStringLiteral("nl"),
+                             QStringLiteral("pl"), QStringLiteral("pt"), QStringLiteral("ro")};
+
+// Checks the texts in every language; the pictures are kept for German and
+// Italian.
 void expectWholeTexts(QQuickWindow *window, const QString &name)
 {
     EXPECT_TRUE(waitUntilSettled(window));
@@ -32,7 +38,9 @@ void expectWholeTexts(QQuickWindow *window, const QString &name)
     const QStringList problems = textLayoutProblems(window->contentItem());
     EXPECT_TRUE(problems.isEmpty()) << name.toStdString() << ": "
                                     << problems.join(QLatin1Char('\n')).toStdString();
-    render_support::saveRender(window, name);
+    if (name.endsWith(QLatin1String("-de")) || name.endsWith(QLatin1String("-it"))) {
+        render_support::saveRender(window, name);
+    }
 }
 
 QList<TimedGeoPoint> walk(const QDateTime &at, int count)
@@ -62,7 +70,7 @@ protected:
 
 TEST_F(CampaignScreensRenderTest, TheTrackerInItsFourStatesAndNotFound)
 {
-    for (const QString &language : {QStringLiteral("de"), QStringLiteral("it")}) {
+    for (const QString &language : kLanguages) {
         CampaignScreensWorld world(language);
         const QDateTime now = world.clock.now();
         const struct {
@@ -85,7 +93,13 @@ TEST_F(CampaignScreensRenderTest, TheTrackerInItsFourStatesAndNotFound)
             // The resumed recording of the tracking campaign ends here.
             awaitTask(world.recorder()->pause(id));
         }
-        ASSERT_TRUE(view.open(QStringLiteral("/technician/adulticide/424242"), QStringLiteral("trackerPage:424242")));
+        // The router admits only campaigns on the device: one that goes
+        // while its page shows.
+        const qint64 gone = world.adulticide(QStringLiteral("Zanzare"));
+        ASSERT_TRUE(view.open(QStringLiteral("/technician/adulticide/%1").arg(gone),
+                              QStringLiteral("trackerPage:%1").arg(gone)));
+        const AdulticideCampaignsTable t;
+        awaitTask(world.database->deleteWhere(t, t.id.equals(gone)));
         ASSERT_TRUE(render_support::waitUntilShown(view.window, QStringLiteral("trackerMessage")));
         expectWholeTexts(view.window, QStringLiteral("campaign-tracker-notfound-phone-%1").arg(language));
     }
@@ -93,7 +107,7 @@ TEST_F(CampaignScreensRenderTest, TheTrackerInItsFourStatesAndNotFound)
 
 TEST_F(CampaignScreensRenderTest, TheLarvicideScreenOpenAndClosedAndTheListFilledAndEmpty)
 {
-    for (const QString &language : {QStringLiteral("de"), QStringLiteral("it")}) {
+    for (const QString &language : kLanguages) {
         SCOPED_TRACE(language.toStdString());
         CampaignScreensWorld world(language);
         {

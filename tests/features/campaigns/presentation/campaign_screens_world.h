@@ -11,6 +11,7 @@
 
 #include "core/location/gps_foreground_service.h"
 #include "core/location/location_helper.h"
+#include "core/utils/geo_distance.h"
 #include "core/utils/geo_path_codec.h"
 #include "features/campaigns/presentation/providers/adulticide_route_recorder.h"
 #include "features/campaigns/presentation/providers/campaign_providers.h"
@@ -60,6 +61,9 @@ public:
         row.createdAt = clock.now();
         if (!path.isEmpty()) {
             row.technicianPathJson = encodeGeoPath(path);
+            for (int i = 1; i < path.size(); ++i) {
+                row.lengthMeters += haversineMeters(path[i - 1].point, path[i].point);
+            }
         }
         awaitTask(database->insert(row));
         return row.id;

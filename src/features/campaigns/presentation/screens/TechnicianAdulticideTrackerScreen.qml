@@ -109,7 +109,7 @@ Item {
                             text: root.viewModel.name
                             color: "white"
                             font: AppTheme.titleLarge
-                            elide: Text.ElideRight
+                            wrapMode: Text.Wrap
                         }
                         Label {
                             objectName: "trackerClient"
@@ -117,7 +117,7 @@ Item {
                             text: root.viewModel.clientText
                             color: AppTheme.lightOnDark
                             font: AppTheme.bodyMedium
-                            elide: Text.ElideRight
+                            wrapMode: Text.Wrap
                         }
                         RowLayout {
                             Layout.fillWidth: true

@@ -106,7 +106,7 @@ Item {
                             text: root.viewModel.name
                             color: "white"
                             font: AppTheme.titleLarge
-                            elide: Text.ElideRight
+                            wrapMode: Text.Wrap
                         }
                         RowLayout {
                             Layout.fillWidth: true

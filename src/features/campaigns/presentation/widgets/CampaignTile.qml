@@ -67,7 +67,7 @@ Item {
                     text: root.title
                     font: AppTheme.titleMedium
                     color: AppTheme.navy
-                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
                 }
                 Label {
                     objectName: "tileSubtitle"
@@ -75,25 +75,28 @@ Item {
                     text: root.subtitle
                     font: AppTheme.bodyMedium
                     color: AppTheme.onSurfaceVariant
-                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
                 }
             }
 
             Rectangle {
                 objectName: "tileStatus"
                 Layout.alignment: Qt.AlignVCenter
-                Layout.maximumWidth: root.width * 0.42
-                implicitWidth: status.implicitWidth + 20
-                implicitHeight: status.implicitHeight + 10
-                radius: height / 2
+                // A long status wraps inside the pill rather than take the
+                // name's room.
+                readonly property real widest: root.width * 0.4
+                implicitWidth: status.width + 20
+                implicitHeight: status.height + 10
+                radius: Math.min(height / 2, 14)
                 color: Qt.rgba(root.statusColor.r, root.statusColor.g, root.statusColor.b, 0.14)
 
                 Label {
                     id: status
                     anchors.centerIn: parent
-                    width: Math.min(implicitWidth, parent.width - 20)
+                    width: Math.min(implicitWidth, parent.widest - 20)
                     text: root.statusLabel
-                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
                     font: AppTheme.labelMedium
                     color: root.statusColor
                 }
