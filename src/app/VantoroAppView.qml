@@ -7,6 +7,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Vantoro.App
 import Vantoro.Auth
+import Vantoro.Campaigns
 import Vantoro.Office
 import Vantoro.Router
 import Vantoro.Technician
@@ -70,7 +71,9 @@ Item {
                     "/": loginPage,
                     "/office": officePage,
                     "/technician": technicianHomePage,
-                    "/technician/:id": interventionPage
+                    "/technician/:id": interventionPage,
+                    "/technician/adulticide/:id": adulticidePage,
+                    "/technician/larvicide/:id": larvicidePage
                 })
             }
         }
@@ -106,6 +109,42 @@ Item {
                 anchors.fill: parent
                 controller: interventionItem.controller
                 viewModel: root.app.createInterventionViewModel(interventionItem, interventionItem.page.id)
+            }
+        }
+    }
+
+    Component {
+        id: adulticidePage
+
+        Item {
+            id: adulticideItem
+
+            property var page
+            property RouterController controller
+
+            TechnicianAdulticideTrackerScreen {
+                anchors.fill: parent
+                controller: adulticideItem.controller
+                messenger: root.app.messenger
+                viewModel: root.app.createAdulticideTrackerViewModel(adulticideItem, adulticideItem.page.id)
+            }
+        }
+    }
+
+    Component {
+        id: larvicidePage
+
+        Item {
+            id: larvicideItem
+
+            property var page
+            property RouterController controller
+
+            TechnicianLarvicideScreen {
+                anchors.fill: parent
+                controller: larvicideItem.controller
+                messenger: root.app.messenger
+                viewModel: root.app.createLarvicideViewModel(larvicideItem, larvicideItem.page.id)
             }
         }
     }

@@ -7,6 +7,7 @@
 #include "core/session/session_providers.h"
 #include "core/tenant/tenant_read_only_provider.h"
 #include "features/auth/presentation/screens/login_view_model_factory.h"
+#include "features/campaigns/presentation/screens/campaign_screen_support.h"
 
 #include <QLocale>
 #include <QQuickWindow>
@@ -30,6 +31,8 @@ VantoroApp::VantoroApp(ProviderContainer &container, Localizer &localizer, Debug
     m_deletionDateSubscription =
         m_container.listen(tenantDeletionDateProvider, [this](const std::optional<QDateTime> &) { updateReadOnly(); });
     updateReadOnly();
+    // A route saved from the notification is announced whatever page shows.
+    campaign_screens::showRouteSavedSnackBars(m_container, m_localizer, m_messenger, this);
     m_sessionSubscription = m_container.listen(sessionProvider, [this](const std::optional<AppSession> &session) {
         m_log.add(QStringLiteral("sessione"), sessionLine(session));
     });
@@ -92,6 +95,29 @@ InterventionScreenViewModel *VantoroApp::createInterventionViewModel(QObject *pa
     auto *screen = new InterventionScreenViewModel(m_container, m_localizer, isNumber ? interventionId : 0, page);
     connect(screen, &InterventionScreenViewModel::snackBarRequested, m_messenger, &ScaffoldMessenger::showSnackBar);
     return screen;
+}
+
+namespace {
+
+// The router lets only ids of local campaigns through; anything else shows
+// as not found.
+qint64 campaignIdOf(const QString &id)
+{
+    bool isNumber = false;
+    const qint64 value = id.toLongLong(&isNumber);
+    return isNumber ? value : 0;
+}
+
+} // namespace
+
+TechnicianAdulticideTrackerViewModel *VantoroApp::createAdulticideTrackerViewModel(QObject *page, const QString &id)
+{
+    return new TechnicianAdulticideTrackerViewModel(m_container, m_localizer, campaignIdOf(id), page);
+}
+
+TechnicianLarvicideViewModel *VantoroApp::createLarvicideViewModel(QObject *page, const QString &id)
+{
+    return new TechnicianLarvicideViewModel(m_container, m_localizer, campaignIdOf(id), page);
 }
 
 TechnicianHomeViewModel *VantoroApp::createTechnicianHomeViewModel(QObject *page)

@@ -15,6 +15,8 @@
 #include "core/session/app_session.h"
 #include "core/utils/stream.h"
 #include "features/auth/presentation/screens/login_view_model.h"
+#include "features/campaigns/presentation/screens/technician_adulticide_tracker_view_model.h"
+#include "features/campaigns/presentation/screens/technician_larvicide_view_model.h"
 #include "features/technician/presentation/screens/intervention_screen_view_model.h"
 #include "features/technician/presentation/screens/technician_home_view_model.h"
 #include "features/office/presentation/screens/office_shell_view_model.h"
@@ -68,6 +70,14 @@ public:
     // segment as the page map gives it), owned by the page that asks; its
     // snack bars go to the window's messenger.
     Q_INVOKABLE InterventionScreenViewModel *createInterventionViewModel(QObject *page, const QString &id);
+
+    // The view models of "/technician/adulticide/<id>" and
+    // "/technician/larvicide/<id>" (the id segment as the page map gives
+    // it), owned by the page that asks; their snack bars go to the window's
+    // messenger.
+    Q_INVOKABLE TechnicianAdulticideTrackerViewModel *createAdulticideTrackerViewModel(QObject *page,
+                                                                                     const QString &id);
+    Q_INVOKABLE TechnicianLarvicideViewModel *createLarvicideViewModel(QObject *page, const QString &id);
 
     // The view model of the technician's home of "/technician", owned by the
     // page that asks.

@@ -145,9 +145,14 @@ TEST_P(TechnicianHomeRenderTest, TodayReportsTheMonthAndTheDaySheet)
         QMetaObject::invokeMethod(sheet, "close");
         ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }));
 
-        // The attendance section under its own top bar, above the home's bar.
+        // The campaigns section, empty: both headings with their hints.
         ASSERT_NO_FATAL_FAILURE(select(3));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->in(3, QStringLiteral("clockButton")) != nullptr; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->in(3, QStringLiteral("larvicideHeading")) != nullptr; }));
+        look(view->window->contentItem(), QStringLiteral("technician_campaigns") + suffix);
+
+        // The attendance section under its own top bar, above the home's bar.
+        ASSERT_NO_FATAL_FAILURE(select(4));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->in(4, QStringLiteral("clockButton")) != nullptr; }));
         look(view->window->contentItem(), QStringLiteral("technician_attendance") + suffix);
         // The next window opens on the first section.
         view->home->select(0);

@@ -84,7 +84,7 @@ TEST(TechnicianHomeTest, TheDestinationsAreTheShownSectionsWithTheirLabelsAnchor
     TechnicianHomeViewModel home(*world.container, world.localizer);
     const AppLocalizations &t = world.texts();
     const QVariantList destinations = home.destinations();
-    ASSERT_EQ(destinations.size(), 4);
+    ASSERT_EQ(destinations.size(), 5);
     const struct {
         QString label;
         QString anchor;
@@ -93,9 +93,11 @@ TEST(TechnicianHomeTest, TheDestinationsAreTheShownSectionsWithTheirLabelsAnchor
         {t.sectionToday(), "technician.nav.oggi", "TechnicianTodayScreen.qml"},
         {t.sectionCalendar(), "technician.nav.calendario", "TechnicianCalendarScreen.qml"},
         {t.sectionReports(), "technician.nav.rapporti", "TechnicianReportsScreen.qml"},
+        {t.tourClientCampagneTitle(), "technician.nav.campagne",
+         "qrc:/Vantoro/Campaigns/screens/TechnicianCampaignsScreen.qml"},
         {t.attendanceTitle(), "technician.nav.presenze", "TechnicianAttendanceScreen.qml"},
     };
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         const QVariantMap destination = destinations[i].toMap();
         EXPECT_EQ(destination.value("label").toString(), expected[i].label);
         EXPECT_EQ(destination.value("anchor").toString(), expected[i].anchor);
@@ -123,10 +125,11 @@ TEST(TechnicianHomeTest, TheTourSwitchesOnlyToShownTechnicianSections)
         int index;
     } cases[] = {
         {"an office section", QVariant::fromValue(OfficeScreenId::calendario), false, 1},
-        {"a section not built yet", QVariant::fromValue(TechnicianScreenId::campagne), false, 1},
+        {"a section not built yet", QVariant::fromValue(TechnicianScreenId::sicurezza), false, 1},
         {"a text", QVariant(QStringLiteral("presenze")), false, 1},
         {"nothing", QVariant(), false, 1},
-        {"attendance", QVariant::fromValue(TechnicianScreenId::presenze), true, 3},
+        {"campaigns", QVariant::fromValue(TechnicianScreenId::campagne), true, 3},
+        {"attendance", QVariant::fromValue(TechnicianScreenId::presenze), true, 4},
         {"today", QVariant::fromValue(TechnicianScreenId::oggi), true, 0},
     };
     for (const auto &c : cases) {
@@ -164,7 +167,8 @@ TEST(TechnicianHomeTest, EachSectionGetsTheViewModelOfItsPage)
     TechnicianHomeViewModel home(*world.container, world.localizer);
     QObject owner;
     const char *const classes[] = {"TechnicianTodayViewModel", "TechnicianCalendarViewModel",
-                                   "TechnicianReportsViewModel", "TechnicianAttendanceViewModel"};
+                                   "TechnicianReportsViewModel", "TechnicianCampaignsViewModel",
+                                   "TechnicianAttendanceViewModel"};
     for (int i = 0; i < home.sectionCount(); ++i) {
         QObject *viewModel = home.createSectionViewModel(i, &owner);
         ASSERT_TRUE(viewModel);

@@ -5,6 +5,12 @@
 #include "features/technician/presentation/screens/technician_attendance_view_model.h"
 #include "features/technician/presentation/screens/technician_calendar_view_model.h"
 #include "features/technician/presentation/screens/technician_intervention_lists.h"
+#include "features/campaigns/presentation/screens/technician_campaigns_view_model.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+
+// The campaigns section's page comes from the campaigns module.
+Q_IMPORT_QML_PLUGIN(Vantoro_CampaignsPlugin)
 
 namespace {
 
@@ -24,6 +30,9 @@ const QList<TechnicianNavEntry> &visibleTechnicianEntries()
          QStringLiteral("TechnicianCalendarScreen.qml"), &makeViewModel<TechnicianCalendarViewModel>},
         {TechnicianScreenId::rapporti, QStringLiteral("checklist"), QStringLiteral("fact_check"),
          QStringLiteral("TechnicianReportsScreen.qml"), &makeViewModel<TechnicianReportsViewModel>},
+        {TechnicianScreenId::campagne, QStringLiteral("map"), QStringLiteral("map"),
+         QStringLiteral("qrc:/Vantoro/Campaigns/screens/TechnicianCampaignsScreen.qml"),
+         &makeViewModel<TechnicianCampaignsViewModel>},
         {TechnicianScreenId::presenze, QStringLiteral("schedule"), QStringLiteral("watch_later"),
          QStringLiteral("TechnicianAttendanceScreen.qml"), &makeViewModel<TechnicianAttendanceViewModel>},
     };

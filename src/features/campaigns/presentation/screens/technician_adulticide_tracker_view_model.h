@@ -1,0 +1,109 @@
+// Backs TechnicianAdulticideTrackerScreen.qml for one adulticide campaign:
+// the body (loading, error, not found, the campaign), the header (name,
+// client, length, tracking status), the map's inputs (the planned route,
+// parsed once per distinct KML text, and the recorded path) and the button
+// bar's state. The buttons ask the process-wide AdulticideRouteRecorder; the
+// recording is the recorder's, so leaving the screen keeps it running.
+//
+// The recorded path grows by one fix at a time: a new path text that extends
+// the one shown is decoded only in its new tail, so a fix costs the new point
+// and not a decode of the whole path.
+#pragma once
+
+#include "core/location/view_context.h"
+#include "core/providers/provider_container.h"
+#include "core/providers/provider_property.h"
+#include "l10n/localizer.h"
+
+#include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+class AdulticideRouteRecorder;
+struct AdulticideCampaign;
+
+class TechnicianAdulticideTrackerViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the program for the page of /technician/adulticide/<id>")
+    Q_PROPERTY(LocalizedTexts *tr READ tr NOTIFY languageChanged)
+    Q_PROPERTY(qint64 campaignId READ campaignId CONSTANT)
+    Q_PROPERTY(QObject *localizer READ localizer CONSTANT)
+    Q_PROPERTY(ProviderProperty *campaign READ campaign CONSTANT)
+    // "loading", "error", "notFound" or "ready".
+    Q_PROPERTY(QString bodyState READ bodyState NOTIFY campaignChanged)
+    Q_PROPERTY(QString messageText READ messageText NOTIFY campaignChanged)
+    Q_PROPERTY(QString name READ name NOTIFY campaignChanged)
+    // The client, or campaignNoClientLinked.
+    Q_PROPERTY(QString clientText READ clientText NOTIFY campaignChanged)
+    // "<km with two decimals> km".
+    Q_PROPERTY(QString lengthText READ lengthText NOTIFY campaignChanged)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY campaignChanged)
+    // "stopped", "tracking", "paused" or "completed".
+    Q_PROPERTY(QString uiState READ uiState NOTIFY campaignChanged)
+    Q_PROPERTY(QVariantList kmlPoints READ kmlPoints NOTIFY pointsChanged)
+    Q_PROPERTY(QVariantList technicianPoints READ technicianPoints NOTIFY pointsChanged)
+    // The recorder runs one of this screen's actions.
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+
+public:
+    TechnicianAdulticideTrackerViewModel(ProviderContainer &container, Localizer &localizer, qint64 id,
+                                         QObject *parent = nullptr);
+    ~TechnicianAdulticideTrackerViewModel() override;
+
+    LocalizedTexts *tr() const { return m_localizer.tr(); }
+    qint64 campaignId() const { return m_id; }
+    QObject *localizer() const { return &m_localizer; }
+    ProviderProperty *campaign() const { return m_campaign; }
+    QString bodyState() const;
+    QString messageText() const;
+    QString name() const;
+    QString clientText() const;
+    QString lengthText() const;
+    QString statusText() const;
+    QString uiState() const;
+    QVariantList kmlPoints() const { return _cachedKmlPoints; }
+    QVariantList technicianPoints() const { return m_technicianPoints; }
+    bool busy() const;
+
+    // "<kilometres, two decimals> km" of a length in metres.
+    static QString formatLength(double meters);
+
+    // The buttons: Start and Resume, Pause, Stop and save.
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void pause();
+    Q_INVOKABLE void stop();
+
+    // The planned route's points for a KML text (none: empty), parsed only
+    // when the text differs from the last one.
+    QVariantList _kmlTrackFor(const std::optional<QString> &kmlText);
+
+signals:
+    void languageChanged();
+    void campaignChanged();
+    void pointsChanged();
+    void busyChanged();
+    void snackBarRequested(const QString &text);
+    // Stop and save completed: the page goes to "/technician".
+    void goHomeRequested();
+
+private:
+    std::optional<AdulticideCampaign> row() const;
+    ViewContext viewContext();
+    void onCampaign();
+    void updatePath(const std::optional<QString> &pathText);
+    void _resumeTrackingIfNeeded(const AdulticideCampaign &campaign);
+
+    ProviderContainer &m_container;
+    Localizer &m_localizer;
+    qint64 m_id;
+    std::shared_ptr<AdulticideRouteRecorder> m_recorder;
+    ProviderProperty *m_campaign;
+    bool _resumeAttempted = false;
+    std::optional<QString> _cachedKmlText;
+    QVariantList _cachedKmlPoints;
+    QString m_pathText;
+    QVariantList m_technicianPoints;
+};
