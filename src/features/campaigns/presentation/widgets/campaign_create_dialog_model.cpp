@@ -94,7 +94,8 @@ QCoro::Task<> CampaignCreateDialogModel::pickKml(QPointer<CampaignCreateDialogMo
     request.maxBytes = maxKmlBytes;
     std::optional<PickedFile> picked;
     try {
-        picked = co_await FilePicker::instance().pickFile(request);
+        QCoro::Task<std::optional<PickedFile>> picking = FilePicker::instance().pickFile(request);
+        picked = co_await std::move(picking);
     } catch (const FileTooLargeError &) {
         // Refused before it is read: nothing is kept, an earlier choice stays.
         if (model) {
@@ -153,19 +154,24 @@ QCoro::Task<> CampaignCreateDialogModel::runCreate(QPointer<CampaignCreateDialog
     try {
         if (adulticide) {
             const std::shared_ptr<AdulticideRepository> repository = container->read(adulticideRepositoryProvider);
-            co_await repository->create({.assignedTechnician = technician,
-                                         .clientId = clientId,
-                                         .clientName = clientName,
-                                         .companyCode = companyCode,
-                                         .kmlTrackBase = kml,
-                                         .name = name});
+            // Named request and task: no temporary lives across the suspension.
+            AdulticideRepository::CreateRequest request{.assignedTechnician = technician,
+                                                        .clientId = clientId,
+                                                        .clientName = clientName,
+                                                        .companyCode = companyCode,
+                                                        .kmlTrackBase = kml,
+                                                        .name = name};
+            QCoro::Task<qint64> creating = repository->create(std::move(request));
+            co_await std::move(creating);
         } else {
             const std::shared_ptr<LarvicideRepository> repository = container->read(larvicideRepositoryProvider);
-            co_await repository->create({.assignedTechnician = technician,
-                                         .clientId = clientId,
-                                         .clientName = clientName,
-                                         .companyCode = companyCode,
-                                         .name = name});
+            LarvicideRepository::CreateRequest request{.assignedTechnician = technician,
+                                                       .clientId = clientId,
+                                                       .clientName = clientName,
+                                                       .companyCode = companyCode,
+                                                       .name = name};
+            QCoro::Task<qint64> creating = repository->create(std::move(request));
+            co_await std::move(creating);
         }
     } catch (const CloudSyncFailedException &) {
         savedHereOnly = true;
