@@ -1,7 +1,7 @@
 // Shows the snack bars that a ScaffoldMessenger asks for: one at a time, in
 // the order asked, each for `duration` milliseconds at the bottom centre of
 // the host; hiding the current one shows the next at once. A dark bar with
-// white text (up to three lines), at most 600 wide; a coloured snack bar
+// white text (up to five lines), at most 600 wide; a coloured snack bar
 // takes its own background.
 //
 //   SnackBarHost {
@@ -99,7 +99,7 @@ Item {
             color: "white"
             font: AppTheme.bodyMedium
             wrapMode: Text.WordWrap
-            maximumLineCount: 3
+            maximumLineCount: 5
             elide: Text.ElideRight
         }
     }

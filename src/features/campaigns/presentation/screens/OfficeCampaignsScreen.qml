@@ -157,7 +157,7 @@ Item {
                         }
                     }
                     ExtendedFloatingButton {
-                        objectName: "campaignNewButton"
+                        objectName: "campaignNewButton:" + (tab.list.adulticide ? "adulticide" : "larvicide")
                         anchors.right: parent.right
                         anchors.bottom: parent.bottom
                         anchors.margins: 16
@@ -189,8 +189,10 @@ Item {
             objectName: "campaignCreateDialog"
             texts: root.tr
             onClosed: {
-                model.dispose();
+                // The dialog goes before its model.
+                const dialogModel = model;
                 destroy();
+                dialogModel.dispose();
             }
         }
     }

@@ -48,6 +48,9 @@ ColumnLayout {
             objectName: "requestChangesButton"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
+            Layout.fillHeight: true
+            // Grows with a label that wraps on a narrow page.
+            implicitHeight: Math.max(48, implicitContentHeight + topPadding + bottomPadding + topInset + bottomInset)
             flat: true
             onClicked: requestDialog.open()
             background: Rectangle {
@@ -58,37 +61,37 @@ ColumnLayout {
             }
             contentItem: RowLayout {
                 spacing: 6
-                Item { Layout.fillWidth: true }
                 AppIcon { name: "undo"; size: 18; color: root.darkRed }
                 Label {
-                    Layout.maximumWidth: parent.width - 40
+                    Layout.fillWidth: true
                     text: root.texts ? root.texts.commonRequestChanges : ""
                     color: root.darkRed
                     font: AppTheme.labelLarge
-                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
                 }
-                Item { Layout.fillWidth: true }
             }
         }
         Button {
             objectName: "approveButton"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
+            Layout.fillHeight: true
+            implicitHeight: Math.max(48, implicitContentHeight + topPadding + bottomPadding + topInset + bottomInset)
             highlighted: true
             Material.background: "#2FBF71"
             onClicked: root.viewModel.approve()
             contentItem: RowLayout {
                 spacing: 6
-                Item { Layout.fillWidth: true }
                 AppIcon { name: "check_circle"; size: 18; color: "white" }
                 Label {
-                    Layout.maximumWidth: parent.width - 40
+                    Layout.fillWidth: true
                     text: root.texts ? root.texts.commonApprove : ""
                     color: "white"
                     font: AppTheme.labelLarge
-                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
                 }
-                Item { Layout.fillWidth: true }
             }
         }
     }
