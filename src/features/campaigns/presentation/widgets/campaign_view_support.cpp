@@ -7,8 +7,13 @@
 #include "core/utils/kml_parser.h"
 
 #include <QPointer>
+#include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
+
+// The maps every campaign view shows: registered wherever the views are
+// linked (every view model uses this file).
+Q_IMPORT_QML_PLUGIN(Vantoro_MapPlugin)
 
 namespace campaign_view {
 
