@@ -27,8 +27,11 @@ namespace {
 
 FilePicker *g_picker = nullptr;
 
-// The file's content, or the reason it cannot be had.
-using ReadResult = std::variant<QByteArray, QString>;
+// The file's bytes, a file above the limit, or another problem.
+struct TooLarge {
+    QString problem;
+};
+using ReadResult = std::variant<QByteArray, QString, TooLarge>;
 
 ReadResult readLimited(const QString &path, qint64 maxBytes)
 {
@@ -36,11 +39,14 @@ ReadResult readLimited(const QString &path, qint64 maxBytes)
     if (!file.open(QIODevice::ReadOnly)) {
         return QStringLiteral("cannot open %1: %2").arg(path, file.errorString());
     }
+    if (file.size() > maxBytes) {
+        return TooLarge{QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(maxBytes)};
+    }
     // Read one byte past the limit: the size a file reports can change while
     // it is read, the bytes read cannot.
     QByteArray bytes = file.read(maxBytes + 1);
     if (bytes.size() > maxBytes) {
-        return QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(maxBytes);
+        return TooLarge{QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(maxBytes)};
     }
     if (file.error() != QFileDevice::NoError) {
         return QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
@@ -188,6 +194,9 @@ QCoro::Task<PickedFile> FilePicker::readPicked(FilePickRequest request, QString 
     const ReadResult result = co_await reading;
     if (const auto *problem = std::get_if<QString>(&result)) {
         throw FilePickError(problem->toStdString());
+    }
+    if (const auto *tooLarge = std::get_if<TooLarge>(&result)) {
+        throw FileTooLargeError(tooLarge->problem.toStdString());
     }
     co_return PickedFile{path, std::get<QByteArray>(result)};
 }

@@ -59,6 +59,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The chosen file is larger than the request allows; refused by its size
+// before it is read where the file reports one.
+class FileTooLargeError : public FilePickError {
+public:
+    using FilePickError::FilePickError;
+};
+
 class FilePicker {
 public:
     virtual ~FilePicker() = default;

@@ -1,7 +1,8 @@
 // Shows the snack bars that a ScaffoldMessenger asks for: one at a time, in
 // the order asked, each for `duration` milliseconds at the bottom centre of
 // the host; hiding the current one shows the next at once. A dark bar with
-// white text (up to three lines), at most 600 wide.
+// white text (up to five lines), at most 600 wide; a coloured snack bar
+// takes its own background.
 //
 //   SnackBarHost {
 //       anchors.fill: parent      // over the pages; takes no input itself
@@ -22,12 +23,13 @@ Item {
     property real bottomMargin: 16
     // The text shown now; empty when no snack bar shows.
     readonly property string currentText: d.current
+    readonly property color currentColor: d.currentColor
     readonly property int pendingCount: d.queue.length
 
     z: 1000
 
-    function show(text) {
-        d.queue = d.queue.concat([text]);
+    function show(text, background) {
+        d.queue = d.queue.concat([{ text: text, color: background === undefined ? d.defaultColor : background }]);
         if (d.current === "")
             d.next();
     }
@@ -40,6 +42,8 @@ Item {
     QtObject {
         id: d
         property string current: ""
+        readonly property color defaultColor: "#323232"
+        property color currentColor: defaultColor
         property var queue: []
 
         function next() {
@@ -48,7 +52,8 @@ Item {
                 current = "";
                 return;
             }
-            current = queue[0];
+            current = queue[0].text;
+            currentColor = queue[0].color;
             queue = queue.slice(1);
             timer.restart();
         }
@@ -63,6 +68,7 @@ Item {
     Connections {
         target: root.messenger
         function onSnackBarRequested(text) { root.show(text); }
+        function onColoredSnackBarRequested(text, background) { root.show(text, background); }
         function onHideCurrentSnackBarRequested() { root.hideCurrent(); }
     }
 
@@ -74,7 +80,7 @@ Item {
         width: Math.min(root.width - 32, 600)
         height: Math.max(48, label.implicitHeight + 28)
         radius: 4
-        color: "#323232"
+        color: d.currentColor
         visible: d.current !== "" || yAnimation.running
         Behavior on y { NumberAnimation { id: yAnimation; duration: 180; easing.type: Easing.OutCubic } }
 
@@ -93,7 +99,7 @@ Item {
             color: "white"
             font: AppTheme.bodyMedium
             wrapMode: Text.WordWrap
-            maximumLineCount: 3
+            maximumLineCount: 5
             elide: Text.ElideRight
         }
     }

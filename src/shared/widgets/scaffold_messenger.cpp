@@ -5,6 +5,11 @@ void ScaffoldMessenger::showSnackBar(const QString &text)
     emit snackBarRequested(text);
 }
 
+void ScaffoldMessenger::showColoredSnackBar(const QString &text, const QColor &background)
+{
+    emit coloredSnackBarRequested(text, background);
+}
+
 void ScaffoldMessenger::hideCurrentSnackBar()
 {
     emit hideCurrentSnackBarRequested();

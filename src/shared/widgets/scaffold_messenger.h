@@ -3,6 +3,7 @@
 // snack-bar host of the window shows what it asks.
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -17,10 +18,13 @@ public:
     using QObject::QObject;
 
     Q_INVOKABLE void showSnackBar(const QString &text);
+    // A snack bar on a background of its own (an orange warning).
+    Q_INVOKABLE void showColoredSnackBar(const QString &text, const QColor &background);
     Q_INVOKABLE void hideCurrentSnackBar();
 
 signals:
     void snackBarRequested(const QString &text);
+    void coloredSnackBarRequested(const QString &text, const QColor &background);
     void hideCurrentSnackBarRequested();
 };
 

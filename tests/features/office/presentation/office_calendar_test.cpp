@@ -157,7 +157,7 @@ TEST(OfficeSectionsTest, OnlyBuiltSectionsAreShownAndTheTourSwitchesAmongThem)
     // The dashboard opens the shell; the calendar follows it.
     EXPECT_EQ(officeScreenIndexOf(OfficeScreenId::dashboard), 0);
     EXPECT_EQ(officeScreenIndexOf(OfficeScreenId::calendario), 1);
-    EXPECT_EQ(officeScreenIndexOf(OfficeScreenId::campagne), std::nullopt);
+    EXPECT_EQ(officeScreenIndexOf(OfficeScreenId::schedeSicurezza), std::nullopt);
     EXPECT_EQ(officeNavAnchorId(OfficeScreenId::calendario), QStringLiteral("office.nav.calendario"));
     EXPECT_EQ(officeNavAnchorId(OfficeScreenId::rapportiIntervento),
               QStringLiteral("office.nav.rapportiIntervento"));
@@ -174,7 +174,7 @@ TEST(OfficeSectionsTest, OnlyBuiltSectionsAreShownAndTheTourSwitchesAmongThem)
         bool switches;
     } cases[] = {
         {"a shown section", QVariant::fromValue(OfficeScreenId::calendario), true},
-        {"a section not shown", QVariant::fromValue(OfficeScreenId::campagne), false},
+        {"a section not shown", QVariant::fromValue(OfficeScreenId::schedeSicurezza), false},
         {"another role's section", QVariant::fromValue(TechnicianScreenId::calendario), false},
         {"no target", QVariant(), false},
     };

@@ -174,7 +174,7 @@ TEST(OfficeDashboardTest, EachCardLeadsToItsSectionAndAnUnshownOneChangesNothing
             << card[QStringLiteral("key")].toString().toStdString();
     }
     world.container->notifier(officeShellTabIndexProvider).setState(2);
-    model.goToTab(static_cast<int>(OfficeScreenId::campagne));
+    model.goToTab(static_cast<int>(OfficeScreenId::schedeSicurezza));
     EXPECT_EQ(world.container->read(officeShellTabIndexProvider), 2);
     EXPECT_EQ(model.cardsAnchor(), QStringLiteral("office.element.dashboard_cards"));
 }

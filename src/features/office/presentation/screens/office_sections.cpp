@@ -2,6 +2,7 @@
 
 #include "core/database/sql/enum_traits.h"
 #include "core/router/shell_navigation.h"
+#include "features/campaigns/presentation/screens/office_campaigns_view_model.h"
 #include "features/office/presentation/screens/approvals_view_model.h"
 #include "features/office/presentation/screens/articles_view_model.h"
 #include "features/office/presentation/screens/calendar_view_model.h"
@@ -19,6 +20,7 @@
 // by URL: registered wherever the shell is linked, so no program or test that
 // shows the shell can miss one.
 Q_IMPORT_QML_PLUGIN(Vantoro_TicketsPlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_CampaignsPlugin)
 
 namespace {
 
@@ -50,6 +52,9 @@ const QList<OfficeScreenEntry> &officeScreenEntries()
          QStringLiteral("qrc:/Vantoro/Tickets/screens/OfficeTicketsSection.qml"), &makeViewModel<OfficeTicketsViewModel>},
         {OfficeScreenId::presenze, QStringLiteral("access_time"), QStringLiteral("OfficeAttendanceScreen.qml"),
          &makeViewModel<OfficeAttendanceViewModel>},
+        {OfficeScreenId::campagne, QStringLiteral("route"),
+         QStringLiteral("qrc:/Vantoro/Campaigns/screens/OfficeCampaignsSection.qml"),
+         &makeViewModel<OfficeCampaignsViewModel>},
         {OfficeScreenId::mezziAziendali, QStringLiteral("local_shipping"), QStringLiteral("VehiclesScreen.qml"),
          &makeViewModel<VehiclesViewModel>},
     };

@@ -1,7 +1,8 @@
-// The request-changes dialog of an approval card: one multi-line field for
-// what to fix, Cancel and the confirming button. Confirm emits confirmed()
-// with the text as typed (the view model trims it and puts the default note
-// in place of a blank one); Cancel, Escape and a tap outside write nothing.
+// The request-changes dialog of an approval card or a campaign review: one
+// multi-line field for what to fix, Cancel and the confirming button. Confirm
+// emits confirmed() with the text as typed (the view model trims it and puts
+// the default note in place of a blank one); Cancel, Escape and a tap outside
+// write nothing.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material

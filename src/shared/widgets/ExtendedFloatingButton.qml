@@ -5,7 +5,6 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Vantoro.Theme
-import Vantoro.Widgets
 
 RoundButton {
     id: root
