@@ -35,6 +35,9 @@ SANITIZER_SKIP=(
   "InterventionScreenQuickTest.SignatureAndCompletion"
   "ClientImportWizardQuickTest.PickMapUntickImportAndClose"
   "ClientImportWizardQuickTest.AFailureAtTheThirdCreateLeavesTheRestForASecondConfirmation"
+  # The heap high-water of a 20 MB upload and download goes past its bound
+  # when the sanitizers' allocator and a loaded machine slow the transfer.
+  "FileQueueDevBackendTest.TwentyMegabytesWithProgressAndFlatMemory"
   # Slowed down by the sanitizers beyond their waits: a series of 1,000
   # stations, and a day of offline writes replayed against the stand-in.
   "ContractStationsViewModelTest.SeriesAddWhatIsMissingAndActivitiesKeepTheirOwnCodes"
