@@ -18,6 +18,7 @@
 #include "core/database/app_database.h"
 #include "features/campaigns/data/repositories/adulticide_repository_impl.h"
 #include "support/fake_credential_store.h"
+#include "recording_options.h"
 #include "support/task_driver.h"
 
 #include <QCoreApplication>
@@ -34,37 +35,14 @@ namespace {
 
 template <typename T> T wait(QCoro::Task<T> task)
 {
-    const auto outcome = task_driver::start(std::move(task));
-    task_driver::runUntilDone(*outcome);
-    if (outcome->error) {
-        std::rethrow_exception(outcome->error);
-    }
-    if constexpr (!std::is_void_v<T>) {
-        return std::move(*outcome->value);
-    }
+    return task_driver::runToEnd(std::move(task));
 }
 
-struct Options {
-    int points = 10000;
-    int window = 1000;
-    QString dir;
-};
+using Options = RecordingOptions;
 
 Options parse(const QStringList &args)
 {
-    Options options;
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--points")) {
-            options.points = args[i + 1].toInt();
-        } else if (args[i] == QLatin1String("--window")) {
-            options.window = args[i + 1].toInt();
-        } else if (args[i] == QLatin1String("--dir")) {
-            options.dir = args[i + 1];
-        }
-    }
-    options.points = qMax(1, options.points);
-    options.window = qBound(1, options.window, options.points);
-    return options;
+    return parseRecordingOptions(args, 1);
 }
 
 constexpr qint64 kCampaignId = 4242;

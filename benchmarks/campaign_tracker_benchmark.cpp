@@ -23,6 +23,7 @@
 #include "support/fake_foreground_service.h"
 #include "support/fake_location_service.h"
 #include "support/fake_permission_service.h"
+#include "recording_options.h"
 #include "support/task_driver.h"
 
 #include <QElapsedTimer>
@@ -40,37 +41,14 @@ namespace {
 
 template <typename T> T wait(QCoro::Task<T> task)
 {
-    const auto outcome = task_driver::start(std::move(task));
-    task_driver::runUntilDone(*outcome);
-    if (outcome->error) {
-        std::rethrow_exception(outcome->error);
-    }
-    if constexpr (!std::is_void_v<T>) {
-        return std::move(*outcome->value);
-    }
+    return task_driver::runToEnd(std::move(task));
 }
 
-struct Options {
-    int points = 10000;
-    int window = 1000;
-    QString dir;
-};
+using Options = RecordingOptions;
 
 Options parse(const QStringList &args)
 {
-    Options options;
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--points")) {
-            options.points = args[i + 1].toInt();
-        } else if (args[i] == QLatin1String("--window")) {
-            options.window = args[i + 1].toInt();
-        } else if (args[i] == QLatin1String("--dir")) {
-            options.dir = args[i + 1];
-        }
-    }
-    options.points = qMax(2, options.points);
-    options.window = qBound(1, options.window, options.points);
-    return options;
+    return parseRecordingOptions(args, 2);
 }
 
 constexpr qint64 kCampaignId = 4242;

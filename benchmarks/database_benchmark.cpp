@@ -42,14 +42,7 @@ namespace {
 
 template <typename T> T wait(QCoro::Task<T> task)
 {
-    const auto outcome = task_driver::start(std::move(task));
-    task_driver::runUntilDone(*outcome);
-    if (outcome->error) {
-        std::rethrow_exception(outcome->error);
-    }
-    if constexpr (!std::is_void_v<T>) {
-        return std::move(*outcome->value);
-    }
+    return task_driver::runToEnd(std::move(task));
 }
 
 void spinUntil(const std::function<bool()> &done)

@@ -84,4 +84,18 @@ template <typename O> bool runUntilDone(O &outcome, int timeoutMs = -1)
     return outcome.done;
 }
 
+// Runs the event loop until the task has ended and hands back its value, or
+// throws what it threw.
+template <typename T> T runToEnd(QCoro::Task<T> task)
+{
+    const auto outcome = start(std::move(task));
+    runUntilDone(*outcome);
+    if (outcome->error) {
+        std::rethrow_exception(outcome->error);
+    }
+    if constexpr (!std::is_void_v<T>) {
+        return std::move(*outcome->value);
+    }
+}
+
 } // namespace task_driver
