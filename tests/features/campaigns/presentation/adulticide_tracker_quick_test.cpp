@@ -166,10 +166,10 @@ TEST_F(TrackerQuickTest, LeavingWhileFixesArriveKeepsRecordingAndComingBackConti
     ASSERT_TRUE(QTest::qWaitFor([&] { return world->service.text == status(QStringLiteral("Zanzare"), 5); }));
     EXPECT_EQ(world->location->streamsStarted, 1);
     EXPECT_EQ(world->recorder()->pointCount(), 5);
-    EXPECT_EQ(view->viewModelOf<TechnicianAdulticideTrackerViewModel>(QStringLiteral("adulticideTracker"))
-                  ->technicianPoints()
-                  .size(),
-              5);
+    // The page's path follows the stored one through its watch.
+    const auto *tracker = view->viewModelOf<TechnicianAdulticideTrackerViewModel>(QStringLiteral("adulticideTracker"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tracker->technicianPoints().size() == 5; }))
+        << tracker->technicianPoints().size();
 }
 
 TEST_F(TrackerQuickTest, StopFromThePageSavesAndGoesHomeAndFromTheNotificationWorksWithNoTrackerOpen)
