@@ -18,7 +18,7 @@
 #include "core/database/app_database.h"
 #include "features/campaigns/data/repositories/adulticide_repository_impl.h"
 #include "support/fake_credential_store.h"
-#include "recording_options.h"
+#include "recording_benchmark_support.h"
 #include "support/task_driver.h"
 
 #include <QCoreApplication>
@@ -55,58 +55,6 @@ void fixAt(int i, double &latitude, double &longitude, double &speed)
     speed = 1.0 + (i % 13) * 0.1;
 }
 
-// The bare floor: the same table in a file of its own beside the program's,
-// one prepared UPDATE of the row's path text and length.
-class BareFloor {
-public:
-    explicit BareFloor(const QString &path)
-    {
-        const QByteArray file = path.toUtf8();
-        if (sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-            SQLITE_OK) {
-            qFatal("cannot open %s", file.constData());
-        }
-        exec(AdulticideCampaignsTable::tableInfo().createTableSql().toUtf8());
-        exec(QStringLiteral("INSERT INTO adulticide_campaigns (id, name) VALUES (%1, 'Benchmark')")
-                 .arg(kCampaignId)
-                 .toUtf8());
-        if (sqlite3_prepare_v2(m_db,
-                               "UPDATE adulticide_campaigns SET technician_path_json = ?, length_meters = ? "
-                               "WHERE id = ?",
-                               -1, &m_update, nullptr) != SQLITE_OK) {
-            qFatal("%s", sqlite3_errmsg(m_db));
-        }
-    }
-    ~BareFloor()
-    {
-        sqlite3_finalize(m_update);
-        sqlite3_close_v2(m_db);
-    }
-
-    void update(const std::string &text, double length)
-    {
-        sqlite3_bind_text(m_update, 1, text.data(), int(text.size()), SQLITE_STATIC);
-        sqlite3_bind_double(m_update, 2, length);
-        sqlite3_bind_int64(m_update, 3, kCampaignId);
-        if (sqlite3_step(m_update) != SQLITE_DONE) {
-            qFatal("update failed: %s", sqlite3_errmsg(m_db));
-        }
-        sqlite3_reset(m_update);
-    }
-
-private:
-    void exec(const QByteArray &sql)
-    {
-        char *error = nullptr;
-        if (sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-            qFatal("%s: %s", sql.constData(), error);
-        }
-    }
-
-    sqlite3 *m_db = nullptr;
-    sqlite3_stmt *m_update = nullptr;
-};
-
 struct Window {
     int first = 0; // 1-based
     int last = 0;
@@ -132,7 +80,7 @@ std::vector<Window> run(const QString &folder, const Options &options)
     const AdulticideCampaignsCompanion campaign = AdulticideCampaignsCompanion::insert(
         QStringLiteral("Benchmark"), {.id = kCampaignId, .trackingStatus = CampaignTrackingStatus::tracking});
     wait(database->insert(campaign));
-    BareFloor floor(folder + QStringLiteral("/bare.sqlite"));
+    BareFloor floor(folder + QStringLiteral("/bare.sqlite"), kCampaignId);
 
     std::vector<Window> windows;
     std::size_t scanned = 0; // bytes of the text searched for element ends

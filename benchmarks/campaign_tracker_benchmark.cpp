@@ -23,7 +23,7 @@
 #include "support/fake_foreground_service.h"
 #include "support/fake_location_service.h"
 #include "support/fake_permission_service.h"
-#include "recording_options.h"
+#include "recording_benchmark_support.h"
 #include "support/task_driver.h"
 
 #include <QElapsedTimer>
@@ -72,45 +72,6 @@ qint64 residentBytes()
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
 }
-
-// The bare floor: one prepared UPDATE of the row's path text and length.
-class BareFloor {
-public:
-    explicit BareFloor(const QString &path)
-    {
-        const QByteArray file = path.toUtf8();
-        sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        sqlite3_exec(m_db, AdulticideCampaignsTable::tableInfo().createTableSql().toUtf8().constData(), nullptr,
-                     nullptr, nullptr);
-        sqlite3_exec(m_db, "INSERT INTO adulticide_campaigns (id, name) VALUES (4242, 'Benchmark')", nullptr,
-                     nullptr, nullptr);
-        if (sqlite3_prepare_v2(m_db,
-                               "UPDATE adulticide_campaigns SET technician_path_json = ?, length_meters = ? "
-                               "WHERE id = ?",
-                               -1, &m_update, nullptr) != SQLITE_OK) {
-            qFatal("%s", sqlite3_errmsg(m_db));
-        }
-    }
-    ~BareFloor()
-    {
-        sqlite3_finalize(m_update);
-        sqlite3_close_v2(m_db);
-    }
-    void update(const std::string &text, double length)
-    {
-        sqlite3_bind_text(m_update, 1, text.data(), int(text.size()), SQLITE_STATIC);
-        sqlite3_bind_double(m_update, 2, length);
-        sqlite3_bind_int64(m_update, 3, kCampaignId);
-        if (sqlite3_step(m_update) != SQLITE_DONE) {
-            qFatal("update failed: %s", sqlite3_errmsg(m_db));
-        }
-        sqlite3_reset(m_update);
-    }
-
-private:
-    sqlite3 *m_db = nullptr;
-    sqlite3_stmt *m_update = nullptr;
-};
 
 } // namespace
 
@@ -164,7 +125,7 @@ int main(int argc, char **argv)
     };
     shown(1);
 
-    BareFloor floor(folder + QStringLiteral("/bare.sqlite"));
+    BareFloor floor(folder + QStringLiteral("/bare.sqlite"), kCampaignId);
     const qint64 baseline = residentBytes();
     std::printf("%-13s %12s %12s %8s %10s %10s\n", "fixes", "ms per fix", "floor ms", "ratio", "grown MiB",
                 "path MiB");
