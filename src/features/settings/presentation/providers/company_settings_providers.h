@@ -14,26 +14,25 @@
 
 #include <optional>
 
+// The signed-in company's row of a per-company settings table, watched; none
+// while the company has none.
+template <typename Table> auto watchCompanyRow(Ref ref)
+{
+    const auto database = ref.watch(appDatabaseProvider);
+    const Table t;
+    auto query = database->select(t);
+    query.where(t.companyCode.equals(ref.watch(currentCompanyCodeProvider)));
+    return query.watchSingleOrNull();
+}
+
 // The company's attendance settings row, or none while it has none.
 inline const StreamProvider<std::optional<CompanyAttendanceSetting>> companyAttendanceSettingsProvider(
-    [](Ref ref) {
-        const auto database = ref.watch(appDatabaseProvider);
-        const CompanyAttendanceSettingsTable t;
-        auto query = database->select(t);
-        query.where(t.companyCode.equals(ref.watch(currentCompanyCodeProvider)));
-        return query.watchSingleOrNull();
-    },
+    [](Ref ref) { return watchCompanyRow<CompanyAttendanceSettingsTable>(ref); },
     {.name = "companyAttendanceSettingsProvider"});
 
 // The company's payroll settings row, or none while it has none.
 inline const StreamProvider<std::optional<CompanyPayrollSetting>> companyPayrollSettingsProvider(
-    [](Ref ref) {
-        const auto database = ref.watch(appDatabaseProvider);
-        const CompanyPayrollSettingsTable t;
-        auto query = database->select(t);
-        query.where(t.companyCode.equals(ref.watch(currentCompanyCodeProvider)));
-        return query.watchSingleOrNull();
-    },
+    [](Ref ref) { return watchCompanyRow<CompanyPayrollSettingsTable>(ref); },
     {.name = "companyPayrollSettingsProvider"});
 
 // The currency of the country of the attendance settings row: "EUR" without a
@@ -61,13 +60,7 @@ inline const Provider<ProductAuthorizationScheme> productAuthorizationSchemeProv
 
 // The company's branding row, or none while it has none.
 inline const StreamProvider<std::optional<CompanyBrandingSetting>> companyBrandingProvider(
-    [](Ref ref) {
-        const auto database = ref.watch(appDatabaseProvider);
-        const CompanyBrandingSettingsTable t;
-        auto query = database->select(t);
-        query.where(t.companyCode.equals(ref.watch(currentCompanyCodeProvider)));
-        return query.watchSingleOrNull();
-    },
+    [](Ref ref) { return watchCompanyRow<CompanyBrandingSettingsTable>(ref); },
     {.name = "companyBrandingProvider"});
 
 // The company's certification badges, newest first.
