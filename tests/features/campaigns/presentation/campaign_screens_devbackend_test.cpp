@@ -196,10 +196,27 @@ TEST_F(CampaignScreensDevBackendTest, ReviewDecisionsAndTheClientsDevice)
     const AppLocalizations &texts = office->localizer.catalogue();
     view->open(route);
     ASSERT_TRUE(render_support::waitUntilShown(view->window, "approveButton"));
-    view->click("requestChangesButton");
-    QObject *request = view->window->findChild<QObject *>("requestChangesDialog");
+    // Every review page the section built has its dialog: take the one that
+    // opened. The page may still move under the pointer when it is first
+    // shown, so the click is tried again, at most three times.
+    QObject *request = nullptr;
+    const auto openedDialog = [&] {
+        for (QObject *dialog : view->window->findChildren<QObject *>("requestChangesDialog")) {
+            if (dialog->property("opened").toBool()) {
+                request = dialog;
+                return true;
+            }
+        }
+        return false;
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        EXPECT_TRUE(waitUntilSettled(view->window));
+        view->click("requestChangesButton");
+        if (QTest::qWaitFor(openedDialog, 2000)) {
+            break;
+        }
+    }
     ASSERT_TRUE(request);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return request->property("opened").toBool(); }));
     QMetaObject::invokeMethod(request, "accept");
     ASSERT_TRUE(render_support::waitUntilShown(view->window, "noteBox"));
     EXPECT_EQ(office->adulticide(route)->rejectionNote, texts.campaignDefaultNoteRoute());
