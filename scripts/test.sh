@@ -88,6 +88,14 @@ UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} \
   || failed+=("tests of $SANITIZE_BUILD_DIR")
 
 if ((${#failed[@]} > 0)); then
+  # The names again at the very end, where a log cut to its last lines still
+  # shows them.
+  for dir in "$BUILD_DIR" "$SANITIZE_BUILD_DIR"; do
+    if [[ " ${failed[*]} " == *" tests of $dir "* && -s $dir/Testing/Temporary/LastTestsFailed.log ]]; then
+      echo "Failed in $dir:" >&2
+      sed 's/^/  /' "$dir/Testing/Temporary/LastTestsFailed.log" >&2
+    fi
+  done
   echo "FAILED: ${failed[*]}" >&2
   exit 1
 fi

@@ -317,6 +317,11 @@ TEST_F(DocumentsSyncTest, UploadsAreNamedStoredAndReachTheClientAndTheTechnician
         EXPECT_EQ(QString::fromStdString(object.contentType),
                   mimeTypeForExtension(remotePathExtension(u.file.remotePath)));
     }
+    // A row push sent while the file requests were dropped can lose its
+    // connection too (it never reaches the stand-in) and then waits in the
+    // queue for the next periodic sync: the queue is replayed here before the
+    // devices pull.
+    awaitTask(service->processPushQueue(database));
     ASSERT_TRUE(waitUntil([&] { return queuedPushes().isEmpty(); }));
 
     // A client's and a technician's device pull the rows and find the files
