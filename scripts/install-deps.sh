@@ -17,7 +17,7 @@ PACKAGES=(
   fonts-noto-core fonts-material-design-icons-iconfont
   postgresql libpq-dev libcpp-httplib-dev
   xvfb xauth poppler-utils libxml2-utils
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
 )
 
 missing=()
