@@ -7,6 +7,7 @@
 
 #include "core/cloud/backend_client.h"
 #include "core/cloud/cloud_sync_service.h"
+#include "core/cloud/supabase_storage_service.h"
 #include "core/database/app_database.h"
 
 #include "cloud_sync_sign_in.h"
@@ -191,6 +192,18 @@ protected:
         QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
         loop.exec();
         return condition();
+    }
+    // Runs passes of a device's file queue (transfers queued during a pass
+    // wait for the next one) until it is empty.
+    static bool sendQueuedFiles(SupabaseStorageService &queue)
+    {
+        return waitUntil([&] {
+            if (queue.isProcessing()) {
+                return false;
+            }
+            awaitTask(queue.processQueue());
+            return awaitTask(queue.database()->select(PendingUploadsTable()).get()).isEmpty();
+        });
     }
     // Waits until the retry's run has armed the next one.
     bool waitForRearm()

@@ -144,17 +144,6 @@ protected:
         const PendingUploadsTable t;
         return awaitTask(database->select(t).orderBy({t.id.asc()}).get());
     }
-    // Runs passes of the file queue until it is empty.
-    bool sendQueuedFiles(SupabaseStorageService &queue)
-    {
-        return waitUntil([&] {
-            if (queue.isProcessing()) {
-                return false;
-            }
-            awaitTask(queue.processQueue());
-            return awaitTask(queue.database()->select(PendingUploadsTable()).get()).isEmpty();
-        });
-    }
     std::optional<ClientDocument> localDocument(qint64 id)
     {
         const ClientDocumentsTable t;
