@@ -38,15 +38,13 @@ namespace {
 // The client that seedCompany("ACME", 1000) creates, with its portal login.
 constexpr qint64 kClientId = 1002;
 
-// Every image drawn, as "<page>: <width>x<height>" in a fixed order (the
-// two callers may list the badges in different orders).
-QStringList sortedImages(const QByteArray &pdf)
+// Every image drawn, as "<page>: <width>x<height>" in the order drawn.
+QStringList drawnImages(const QByteArray &pdf)
 {
     QStringList images;
     for (const pdftools::Image &image : pdftools::images(pdf)) {
         images.append(QStringLiteral("%1: %2x%3").arg(image.page).arg(image.width).arg(image.height));
     }
-    images.sort();
     return images;
 }
 
@@ -119,7 +117,8 @@ protected:
             badge.imagePlaceholder = certificationLocalPath(documents, badge.id, QStringLiteral("jpg"));
             badge.uploadedAt = clock.now().addSecs(60 * minutes);
             keepAndQueue(
-                badge.imagePlaceholder, jpegBytes(QSize(120, 120), colour), bucket::companyCertifications,
+                badge.imagePlaceholder, jpegBytes(QSize(120, 100 + 20 * minutes), colour),
+                bucket::companyCertifications,
                 companyCertificationRemotePath(kCompany, QStringLiteral("cert_%1.jpg").arg(badge.id)),
                 QStringLiteral("image/jpeg"));
             awaitTask(database->insert(badge));
@@ -294,10 +293,11 @@ TEST_F(ReportPreviewSyncTest, TheClientsPreviewReadsAsTheDocumentTheOfficeStored
               undated(pdftools::text(stored), officeBuiltAt).toStdString());
     EXPECT_EQ(pdftools::pageCount(shown), pdftools::pageCount(stored));
 
-    // The same images: the logo once and the two badges on every page,
-    // besides the signatures.
-    const QStringList images = sortedImages(shown);
-    EXPECT_EQ(images.join(", ").toStdString(), sortedImages(stored).join(", ").toStdString());
+    // The same images in the same order: the logo once and the two badges
+    // (of different sizes, newest first) on every page, besides the
+    // signatures.
+    const QStringList images = drawnImages(shown);
+    EXPECT_EQ(images.join(", ").toStdString(), drawnImages(stored).join(", ").toStdString());
     InterventionReportInput unbranded = input;
     unbranded.branding->logoPlaceholder.reset();
     unbranded.certifications.clear();

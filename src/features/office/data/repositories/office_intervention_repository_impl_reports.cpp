@@ -134,10 +134,14 @@ OfficeInterventionRepositoryImpl::_reportInputFor(Intervention intervention)
         co_await _database->select(branding).where(branding.companyCode.equals(companyCode)).get();
     input.branding = firstOf(brandingRows);
 
+    // Newest first, as the preview on the other devices reads them, so both
+    // documents place the badges alike.
     const CompanyCertificationsTable certifications;
-    input.certifications = co_await _database->select(certifications)
-                               .where(certifications.companyCode.equals(companyCode))
-                               .get();
+    input.certifications =
+        co_await _database->select(certifications)
+            .where(certifications.companyCode.equals(companyCode))
+            .orderBy(QList<OrderingTerm>() << certifications.uploadedAt.desc() << certifications.id.desc())
+            .get();
 
     const ArticleCatalogItemsTable articles;
     const QList<ArticleCatalogItem> catalogue =
