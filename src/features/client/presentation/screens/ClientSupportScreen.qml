@@ -36,7 +36,7 @@ Item {
             anchors.centerIn: parent
             text: badge.text
             color: badge.tint
-            font.pixelSize: 10.5
+            font.pixelSize: 11
             font.bold: true
         }
     }
