@@ -164,7 +164,7 @@ Item {
                                 wrapMode: Text.Wrap
                             }
                             Label {
-                                objectName: "ticketDescription"
+                                objectName: "ticketSnippet"
                                 Layout.fillWidth: true
                                 text: card.modelData.description
                                 font: AppTheme.bodyMedium
