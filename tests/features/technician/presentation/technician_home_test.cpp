@@ -132,7 +132,8 @@ TEST(TechnicianHomeTest, TheTourSwitchesOnlyToShownTechnicianSections)
         {"a text", QVariant(QStringLiteral("presenze")), false, 1},
         {"nothing", QVariant(), false, 1},
         {"campaigns", QVariant::fromValue(TechnicianScreenId::campagne), true, 3},
-        {"attendance", QVariant::fromValue(TechnicianScreenId::presenze), true, 4},
+        {"compliance", QVariant::fromValue(TechnicianScreenId::compliance), true, 4},
+        {"attendance", QVariant::fromValue(TechnicianScreenId::presenze), true, 5},
         {"today", QVariant::fromValue(TechnicianScreenId::oggi), true, 0},
     };
     for (const auto &c : cases) {
@@ -169,9 +170,9 @@ TEST(TechnicianHomeTest, EachSectionGetsTheViewModelOfItsPage)
     TechnicianHomeWorld world;
     TechnicianHomeViewModel home(*world.container, world.localizer);
     QObject owner;
-    const char *const classes[] = {"TechnicianTodayViewModel", "TechnicianCalendarViewModel",
+    const char *const classes[] = {"TechnicianTodayViewModel",   "TechnicianCalendarViewModel",
                                    "TechnicianReportsViewModel", "TechnicianCampaignsViewModel",
-                                   "TechnicianAttendanceViewModel"};
+                                   "ComplianceViewModel",        "TechnicianAttendanceViewModel"};
     for (int i = 0; i < home.sectionCount(); ++i) {
         QObject *viewModel = home.createSectionViewModel(i, &owner);
         ASSERT_TRUE(viewModel);
