@@ -2,19 +2,23 @@
 
 #include "core/database/sql/enum_traits.h"
 #include "core/router/shell_navigation.h"
+#include "features/campaigns/presentation/screens/technician_campaigns_view_model.h"
+#include "features/compliance/presentation/screens/compliance_view_model.h"
 #include "features/technician/presentation/screens/technician_attendance_view_model.h"
 #include "features/technician/presentation/screens/technician_calendar_view_model.h"
 #include "features/technician/presentation/screens/technician_intervention_lists.h"
-#include "features/campaigns/presentation/screens/technician_campaigns_view_model.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 
 // The campaigns section's page comes from the campaigns module.
 Q_IMPORT_QML_PLUGIN(Vantoro_CampaignsPlugin)
+// So does the compliance section's.
+Q_IMPORT_QML_PLUGIN(Vantoro_CompliancePlugin)
 
 namespace {
 
-template <typename ViewModel> QObject *makeViewModel(ProviderContainer &container, Localizer &localizer, QObject *parent)
+template <typename ViewModel>
+QObject *makeViewModel(ProviderContainer &container, Localizer &localizer, QObject *parent)
 {
     return new ViewModel(container, localizer, parent);
 }
@@ -33,6 +37,9 @@ const QList<TechnicianNavEntry> &visibleTechnicianEntries()
         {TechnicianScreenId::campagne, QStringLiteral("map"), QStringLiteral("map"),
          QStringLiteral("qrc:/Vantoro/Campaigns/screens/TechnicianCampaignsScreen.qml"),
          &makeViewModel<TechnicianCampaignsViewModel>},
+        {TechnicianScreenId::compliance, QStringLiteral("verified_user"), QStringLiteral("verified_user"),
+         QStringLiteral("qrc:/Vantoro/Compliance/screens/ComplianceView.qml"),
+         &makeViewModel<ComplianceViewModel>},
         {TechnicianScreenId::presenze, QStringLiteral("schedule"), QStringLiteral("watch_later"),
          QStringLiteral("TechnicianAttendanceScreen.qml"), &makeViewModel<TechnicianAttendanceViewModel>},
     };
