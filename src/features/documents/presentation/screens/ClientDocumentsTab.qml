@@ -53,7 +53,7 @@ Item {
                 objectName: "documentCard:" + modelData.id
                 x: 16
                 width: ListView.view.width - 32
-                icon: modelData.icon
+                iconName: modelData.icon
                 title: modelData.title
                 subtitle: modelData.subtitle
                 unread: modelData.unread
@@ -72,7 +72,7 @@ Item {
                             id: badgeText
                             anchors.centerIn: parent
                             text: root.tr.docsNewBadge
-                            font.pixelSize: 10.5
+                            font.pixelSize: 11
                             font.weight: Font.ExtraBold
                             font.letterSpacing: 0.4
                             color: AppTheme.accentOrange

@@ -44,7 +44,7 @@ Item {
                 objectName: "sheetCard:" + modelData.id
                 x: 16
                 width: ListView.view.width - 32
-                icon: modelData.icon
+                iconName: modelData.icon
                 title: modelData.title
                 subtitle: modelData.fileName
                 opening: modelData.opening

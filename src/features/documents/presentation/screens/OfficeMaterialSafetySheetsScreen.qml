@@ -31,7 +31,7 @@ Item {
         id: tile
         required property var sheet
         objectName: "sheetTile:" + sheet.id
-        icon: sheet.icon
+        iconName: sheet.icon
         title: sheet.title
         subtitle: sheet.subtitle
         opening: sheet.opening

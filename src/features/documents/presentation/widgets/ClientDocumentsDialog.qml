@@ -78,7 +78,7 @@ Dialog {
                 Layout.fillWidth: true
                 text: root.texts.clientDocsIntro
                 wrapMode: Text.Wrap
-                font.pixelSize: 12.5
+                font.pixelSize: 13
                 color: "#757575"
             }
             TextField {
@@ -121,7 +121,7 @@ Dialog {
             UploadButton {
                 objectName: "documentUpload"
                 Layout.alignment: Qt.AlignRight
-                icon: "cloud_upload"
+                iconName: "cloud_upload"
                 text: root.texts.commonUpload
                 busyText: root.texts.clientDocsUploading
                 busy: root.viewModel.busy
@@ -138,7 +138,7 @@ Dialog {
                 Layout.fillWidth: true
                 text: root.texts.clientDocsUploaded
                 wrapMode: Text.Wrap
-                font.pixelSize: 12.5
+                font.pixelSize: 13
                 font.weight: Font.Bold
                 color: "#616161"
             }

@@ -8,7 +8,7 @@ import Vantoro.Widgets
 Rectangle {
     id: root
 
-    property string icon
+    property string iconName
     property bool unread: false
 
     implicitWidth: 40
@@ -18,7 +18,7 @@ Rectangle {
 
     AppIcon {
         anchors.centerIn: parent
-        name: root.icon
+        name: root.iconName
         size: 22
         color: AppTheme.navy
     }

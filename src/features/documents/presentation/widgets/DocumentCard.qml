@@ -13,7 +13,7 @@ import Vantoro.Documents
 AbstractButton {
     id: root
 
-    property string icon
+    property string iconName
     property string title
     property string subtitle
     property bool unread: false
@@ -41,7 +41,7 @@ AbstractButton {
 
             DocumentAvatar {
                 Layout.alignment: Qt.AlignVCenter
-                icon: root.icon
+                iconName: root.iconName
                 unread: root.unread
             }
             ColumnLayout {
@@ -61,7 +61,7 @@ AbstractButton {
                     Layout.fillWidth: true
                     text: root.subtitle
                     elide: Text.ElideMiddle
-                    font.pixelSize: 12.5
+                    font.pixelSize: 13
                     color: "#757575"
                 }
             }

@@ -27,7 +27,9 @@ Dialog {
     title: texts.sdsNewTitle
     Material.accent: AppTheme.navy
 
-    onClosed: viewModel.dispose()
+    // The dialog and its model go once it has closed.
+    onClosed: destroy()
+    Component.onDestruction: viewModel.dispose()
 
     Connections {
         target: root.viewModel
@@ -65,7 +67,7 @@ Dialog {
         }
         UploadButton {
             objectName: "sheetUpload"
-            icon: "upload_file"
+            iconName: "upload_file"
             text: root.texts.commonUpload
             busy: root.viewModel.busy
             onClicked: root.viewModel.upload()

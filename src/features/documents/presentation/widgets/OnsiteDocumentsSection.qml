@@ -51,7 +51,7 @@ Item {
                     Layout.fillWidth: true
                     text: root.viewModel.tr.onsiteDocsTitle
                     wrapMode: Text.Wrap
-                    font.pixelSize: 13.5
+                    font.pixelSize: 14
                     font.weight: Font.ExtraBold
                     color: AppTheme.navy
                 }
@@ -81,7 +81,7 @@ Item {
                             Layout.fillWidth: true
                             text: row.modelData.title
                             wrapMode: Text.Wrap
-                            font.pixelSize: 13.5
+                            font.pixelSize: 14
                             font.weight: Font.DemiBold
                             color: AppTheme.onSurface
                         }

@@ -11,7 +11,7 @@ import Vantoro.Widgets
 Button {
     id: root
 
-    property string icon
+    property string iconName
     property bool busy: false
     property string busyText: text
 
@@ -30,7 +30,7 @@ Button {
         }
         AppIcon {
             visible: !root.busy
-            name: root.icon
+            name: root.iconName
             size: 18
             color: "white"
         }
