@@ -4,15 +4,17 @@
 #include "core/router/shell_navigation.h"
 #include "features/campaigns/presentation/screens/technician_campaigns_view_model.h"
 #include "features/compliance/presentation/screens/compliance_view_model.h"
+#include "features/documents/presentation/screens/material_safety_sheets_list_view_model.h"
 #include "features/technician/presentation/screens/technician_attendance_view_model.h"
 #include "features/technician/presentation/screens/technician_calendar_view_model.h"
 #include "features/technician/presentation/screens/technician_intervention_lists.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 
-// The campaigns section's page comes from the campaigns module.
+// The campaigns, safety and compliance sections' pages come from their
+// features' modules.
 Q_IMPORT_QML_PLUGIN(Vantoro_CampaignsPlugin)
-// So does the compliance section's.
+Q_IMPORT_QML_PLUGIN(Vantoro_DocumentsPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_CompliancePlugin)
 
 namespace {
@@ -37,6 +39,10 @@ const QList<TechnicianNavEntry> &visibleTechnicianEntries()
         {TechnicianScreenId::campagne, QStringLiteral("map"), QStringLiteral("map"),
          QStringLiteral("qrc:/Vantoro/Campaigns/screens/TechnicianCampaignsScreen.qml"),
          &makeViewModel<TechnicianCampaignsViewModel>},
+        {TechnicianScreenId::sicurezza, QStringLiteral("health_and_safety"),
+         QStringLiteral("health_and_safety"),
+         QStringLiteral("qrc:/Vantoro/Documents/screens/ReadOnlyMaterialSafetySheetsScreen.qml"),
+         &makeViewModel<MaterialSafetySheetsListViewModel>},
         {TechnicianScreenId::compliance, QStringLiteral("verified_user"), QStringLiteral("verified_user"),
          QStringLiteral("qrc:/Vantoro/Compliance/screens/ComplianceView.qml"),
          &makeViewModel<ComplianceViewModel>},
