@@ -682,7 +682,7 @@ TEST_F(FullSyncTest, TheRunnerOpensAFileAndRunsOneSync)
     QProcess runner;
     runner.start(QStringLiteral(VANTORO_SYNCCLI), {file});
     ASSERT_TRUE(runner.waitForFinished(30000));
-    EXPECT_EQ(runner.exitCode(), 0);
+    EXPECT_EQ(runner.exitCode(), 0) << runner.readAllStandardError().toStdString();
     EXPECT_EQ(runner.readAllStandardOutput().trimmed(), QByteArray("schema ") + QByteArray::number(AppDatabase::schemaVersion));
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -3,9 +3,12 @@
 // and Italian written to <build>/renders/): the bar over today's list with a
 // completed job, a job in progress and one without address; the reports in
 // the three approval colours; the month with a five-job day; the day sheet
-// with jobs and empty; the attendance section; empty today and reports lists. Every text shows whole
-// and apart from the others; a chip's line is cut with an ellipsis by design.
+// with jobs and empty; the attendance section; empty today and reports
+// lists. Every text shows whole and apart from the others; a chip's line is
+// cut with an ellipsis by design.
 #include "technician_home_window.h"
+
+#include "features/technician/presentation/screens/technician_sections.h"
 
 #include "support/text_layout_check.h"
 #include "support/theme_environment.h"
@@ -50,7 +53,8 @@ protected:
         world->add({.clientName = QStringLiteral("Pizzeria Da Mario"),
                     .clientAddress = QStringLiteral("Via Dante Alighieri 7, Milano"),
                     .scheduledAt = at(2026, 3, 18, 11, 0)});
-        world->add({.clientName = QStringLiteral("Condominio Aurora"), .scheduledAt = at(2026, 3, 18, 14, 0)});
+        world->add(
+            {.clientName = QStringLiteral("Condominio Aurora"), .scheduledAt = at(2026, 3, 18, 14, 0)});
         world->add({.clientName = QStringLiteral("Panificio Verdi"),
                     .clientAddress = QStringLiteral("Corso Garibaldi 12, Monza"),
                     .scheduledAt = at(2026, 3, 18, 16, 30),
@@ -82,7 +86,8 @@ protected:
     void select(int index)
     {
         click(view->window, view->navEntry(index));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->section(index) && view->section(index)->isVisible(); }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return view->section(index) && view->section(index)->isVisible(); }));
     }
     bool pictured() const { return GetParam() == QStringLiteral("de") || GetParam() == QStringLiteral("it"); }
     // Pictures German and Italian; checks the texts under `root` in every
@@ -116,11 +121,13 @@ TEST_P(TechnicianHomeRenderTest, TodayReportsTheMonthAndTheDaySheet)
     for (const QSize size : kSizes) {
         const QString suffix = QLatin1Char('_') + sizeName(size);
         ASSERT_NO_FATAL_FAILURE(show(size));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->in(0, QStringLiteral("interventionCard4")) != nullptr; }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return view->in(0, QStringLiteral("interventionCard4")) != nullptr; }));
         look(view->window->contentItem(), QStringLiteral("technician_today") + suffix);
 
         ASSERT_NO_FATAL_FAILURE(select(2));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->in(2, QStringLiteral("interventionCard2")) != nullptr; }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return view->in(2, QStringLiteral("interventionCard2")) != nullptr; }));
         look(view->window->contentItem(), QStringLiteral("technician_reports") + suffix);
 
         ASSERT_NO_FATAL_FAILURE(select(1));
@@ -147,14 +154,18 @@ TEST_P(TechnicianHomeRenderTest, TodayReportsTheMonthAndTheDaySheet)
 
         // The campaigns section, empty: both headings with their hints.
         ASSERT_NO_FATAL_FAILURE(select(3));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->in(3, QStringLiteral("larvicideHeading")) != nullptr; }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return view->in(3, QStringLiteral("larvicideHeading")) != nullptr; }));
         look(view->window->contentItem(), QStringLiteral("technician_campaigns") + suffix);
 
         // The attendance section under its own top bar, above the home's bar;
         // it sits behind the bar's overflow entry, so it is selected directly.
-        view->home->select(5);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->section(5) && view->section(5)->isVisible(); }));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->in(5, QStringLiteral("clockButton")) != nullptr; }));
+        const int attendance = technicianScreenIndexOf(TechnicianScreenId::presenze).value();
+        view->home->select(attendance);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return view->section(attendance) && view->section(attendance)->isVisible(); }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return view->in(attendance, QStringLiteral("clockButton")) != nullptr; }));
         look(view->window->contentItem(), QStringLiteral("technician_attendance") + suffix);
         // The next window opens on the first section.
         view->home->select(0);
