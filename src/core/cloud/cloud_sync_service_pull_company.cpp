@@ -2,6 +2,10 @@
 // settings (see cloud_sync_service_pull.cpp).
 #include "core/cloud/cloud_table_pulls.h"
 
+#include "core/utils/document_files.h"
+
+#include <QFile>
+
 namespace {
 
 int pathPointCount(const std::optional<QString> &path)
@@ -28,9 +32,9 @@ void keepLocalRecording(AdulticideCampaignsCompanion &campaign, const Adulticide
     }
     const bool completedElsewhere = campaign.trackingStatus.isPresent() &&
                                     campaign.trackingStatus.value() == CampaignTrackingStatus::completed;
-    const bool cloudPathLonger = campaign.technicianPathJson.isPresent() &&
-                                 pathPointCount(campaign.technicianPathJson.value()) >
-                                     pathPointCount(local.technicianPathJson);
+    const bool cloudPathLonger =
+        campaign.technicianPathJson.isPresent() &&
+        pathPointCount(campaign.technicianPathJson.value()) > pathPointCount(local.technicianPathJson);
     if (completedElsewhere || cloudPathLonger) {
         return;
     }
@@ -48,35 +52,41 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullTickets()
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullTicketMessages()
 {
-    co_await _pullCompanyTable(_database->ticketMessages(), plain<TicketMessagesCompanion, TicketMessage>(&ticketMessageFromCloud));
+    co_await _pullCompanyTable(_database->ticketMessages(),
+                               plain<TicketMessagesCompanion, TicketMessage>(&ticketMessageFromCloud));
 }
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullAdulticideCampaigns()
 {
-    const auto pulled = co_await _pullCompanyTable(_database->adulticideCampaigns(), [](const CloudRow &row, const AdulticideCampaign *local) {
-        // The path's points carry the completion time, else the creation time,
-        // when only the polyline form is usable.
-        const QDateTime pointsTime = row.optionalTimestamp("completed_at").value_or(row.timestamp("created_at"));
-        AdulticideCampaignsCompanion campaign =
-            adulticideCampaignFromCloud(row, technicianPathFromWire(row.id(), row.json(), pointsTime));
-        if (local) {
-            keepLocalRecording(campaign, *local);
-        }
-        return std::optional(std::move(campaign));
+    const auto pulled = co_await _pullCompanyTable(
+        _database->adulticideCampaigns(), [](const CloudRow &row, const AdulticideCampaign *local) {
+            // The path's points carry the completion time, else the creation time,
+            // when only the polyline form is usable.
+            const QDateTime pointsTime =
+                row.optionalTimestamp("completed_at").value_or(row.timestamp("created_at"));
+            AdulticideCampaignsCompanion campaign =
+                adulticideCampaignFromCloud(row, technicianPathFromWire(row.id(), row.json(), pointsTime));
+            if (local) {
+                keepLocalRecording(campaign, *local);
+            }
+            return std::optional(std::move(campaign));
+        });
+    co_await _downloadMissingFiles(pulled, &enqueueCampaignKmlDownload, [](const AdulticideCampaign &local) {
+        return !isEmpty(local.kmlTrackBase);
     });
-    co_await _downloadMissingFiles(pulled, &enqueueCampaignKmlDownload,
-                                   [](const AdulticideCampaign &local) { return !isEmpty(local.kmlTrackBase); });
 }
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullLarvicideCampaigns()
 {
-    co_await _pullCompanyTable(_database->larvicideCampaigns(),
-                               plain<LarvicideCampaignsCompanion, LarvicideCampaign>(&larvicideCampaignFromCloud));
+    co_await _pullCompanyTable(
+        _database->larvicideCampaigns(),
+        plain<LarvicideCampaignsCompanion, LarvicideCampaign>(&larvicideCampaignFromCloud));
 }
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullLarvicidePoints()
 {
-    co_await _pullCompanyTable(_database->larvicidePoints(), plain<LarvicidePointsCompanion, LarvicidePoint>(&larvicidePointFromCloud));
+    co_await _pullCompanyTable(_database->larvicidePoints(),
+                               plain<LarvicidePointsCompanion, LarvicidePoint>(&larvicidePointFromCloud));
 }
 
 // Categories are names, unique per company, and every device seeds the
@@ -91,7 +101,8 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullArticleCategories()
     const QString name = ArticleCategoriesTable::entityName();
     const auto map = plain<ArticleCategoriesCompanion, ArticleCategoryRow>(&articleCategoryFromCloud);
     Incoming<ArticleCategoriesTable> incoming;
-    co_await _selectAllForCompany(name, [&](QJsonArray page) { return _prepare(table, std::move(page), map, incoming); });
+    co_await _selectAllForCompany(
+        name, [&](QJsonArray page) { return _prepare(table, std::move(page), map, incoming); });
     _printCount(name, incoming.received);
     QSet<qint64> skip = co_await _locallyPendingIds(name);
 
@@ -108,11 +119,12 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullArticleCategories()
         const auto pulled = pulledIdOfName.constFind(row.name);
         if (pulled != pulledIdOfName.cend() && pulled.value() != row.id) {
             replaced.append(row.id);
-            print(QStringLiteral("[CloudSync]   \"%1\": la categoria \"%2\" prende l'id del cloud %3 al posto "
-                                 "dell'id locale %4 (UPSERT in coda scartati).")
-                      .arg(name, row.name)
-                      .arg(pulled.value())
-                      .arg(row.id));
+            print(
+                QStringLiteral("[CloudSync]   \"%1\": la categoria \"%2\" prende l'id del cloud %3 al posto "
+                               "dell'id locale %4 (UPSERT in coda scartati).")
+                    .arg(name, row.name)
+                    .arg(pulled.value())
+                    .arg(row.id));
         }
     }
     if (!replaced.isEmpty()) {
@@ -128,27 +140,74 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullArticleCategories()
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullArticles()
 {
-    const auto pulled = co_await _pullCompanyTable(_database->articleCatalogItems(),
-                                                   plain<ArticleCatalogItemsCompanion, ArticleCatalogItem>(&articleFromCloud));
+    const auto pulled = co_await _pullCompanyTable(
+        _database->articleCatalogItems(),
+        plain<ArticleCatalogItemsCompanion, ArticleCatalogItem>(&articleFromCloud));
     // A local photo is never replaced by the cloud's.
     co_await _downloadMissingFiles(pulled, &enqueueArticlePhotoDownload, [](const ArticleCatalogItem &local) {
-        return !local.photoPlaceholder.isEmpty() && local.photoPlaceholder != QLatin1String(seed::kNoPhotoAsset);
+        return !local.photoPlaceholder.isEmpty() &&
+               local.photoPlaceholder != QLatin1String(seed::kNoPhotoAsset);
     });
 }
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullClientDocuments()
 {
-    const auto pulled =
-        co_await _pullCompanyTable(_database->clientDocuments(), plain<ClientDocumentsCompanion, ClientDocument>(&clientDocumentFromCloud));
+    // The company-wide pull, keeping what it received: the cloud gives each
+    // device every document it may hold, so a local one it did not bring has
+    // gone for this device.
+    const ClientDocumentsTable table = _database->clientDocuments();
+    const QString name = ClientDocumentsTable::entityName();
+    const auto map = plain<ClientDocumentsCompanion, ClientDocument>(&clientDocumentFromCloud);
+    Incoming<ClientDocumentsTable> incoming;
+    co_await _selectAllForCompany(
+        name, [&](QJsonArray page) { return _prepare(table, std::move(page), map, incoming); });
+    _printCount(name, incoming.received);
+    QSet<qint64> skip = co_await _locallyPendingIds(name);
+    const auto pulled = co_await _write(incoming, skip);
+    co_await _dropClientDocumentsNotPulled(incoming.ids, std::move(skip));
     // Every row: the cache file may have gone since the last sync.
-    co_await _downloadMissingFiles(pulled, &enqueueClientDocumentDownload, [](const ClientDocument &) { return false; });
+    co_await _downloadMissingFiles(pulled, &enqueueClientDocumentDownload,
+                                   [](const ClientDocument &) { return false; });
+}
+
+QCoro::Task<void> CloudSyncService::TablePulls::_dropClientDocumentsNotPulled(QSet<qint64> received,
+                                                                              QSet<qint64> pending)
+{
+    const ClientDocumentsTable table = _database->clientDocuments();
+    const QList<ClientDocument> local =
+        co_await _database->select(table).where(table.companyCode.equals(_companyCode)).get();
+    QList<qint64> gone;
+    QStringList cachedFiles;
+    const std::optional<PullDownloadContext> downloads = _downloads();
+    for (const ClientDocument &document : local) {
+        if (received.contains(document.id) || pending.contains(document.id)) {
+            continue;
+        }
+        gone.append(document.id);
+        if (downloads) {
+            cachedFiles.append(documentLocalCachePath(downloads->documentsDir,
+                                                      QString::fromLatin1(kClientDocumentsCacheFolder),
+                                                      document.fileType, document.remoteStoragePath));
+        }
+    }
+    if (gone.isEmpty()) {
+        co_return;
+    }
+    co_await _database->deleteWhere(table, table.id.isIn(gone));
+    for (const QString &path : cachedFiles) {
+        QFile::remove(path);
+    }
+    print(QStringLiteral("[CloudSync]   \"client_documents\": %1 documento/i non più nel cloud per questo "
+                         "dispositivo rimosso/i in locale.")
+              .arg(gone.size()));
 }
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullMaterialSafetySheets()
 {
-    const auto pulled = co_await _pullCompanyTable(
-        _database->companyMaterialSafetySheets(),
-        plain<CompanyMaterialSafetySheetsCompanion, CompanyMaterialSafetySheet>(&materialSafetySheetFromCloud));
+    const auto pulled =
+        co_await _pullCompanyTable(_database->companyMaterialSafetySheets(),
+                                   plain<CompanyMaterialSafetySheetsCompanion, CompanyMaterialSafetySheet>(
+                                       &materialSafetySheetFromCloud));
     co_await _downloadMissingFiles(pulled, &enqueueMaterialSafetySheetDownload,
                                    [](const CompanyMaterialSafetySheet &) { return false; });
 }
@@ -158,21 +217,25 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullCompanyBranding()
     const auto pulled = co_await _pullSingleton(
         _database->companyBrandingSettings(),
         plain<CompanyBrandingSettingsCompanion, CompanyBrandingSetting>(&companyBrandingFromCloud));
-    co_await _downloadMissingFiles(pulled, &enqueueCompanyLogoDownload,
-                                   [](const CompanyBrandingSetting &local) { return !isEmpty(local.logoPlaceholder); });
+    co_await _downloadMissingFiles(
+        pulled, &enqueueCompanyLogoDownload,
+        [](const CompanyBrandingSetting &local) { return !isEmpty(local.logoPlaceholder); });
 }
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullCompanyAttendanceSettings()
 {
     co_await _pullSingleton(_database->companyAttendanceSettings(),
-                            plain<CompanyAttendanceSettingsCompanion, CompanyAttendanceSetting>(&companyAttendanceSettingFromCloud));
+                            plain<CompanyAttendanceSettingsCompanion, CompanyAttendanceSetting>(
+                                &companyAttendanceSettingFromCloud));
 }
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullCompanyCertifications()
 {
-    const auto pulled = co_await _pullCompanyTable(_database->companyCertifications(), [](const CloudRow &row, const CompanyCertification *local) {
-        return std::optional(companyCertificationFromCloud(row, local ? std::optional(local->imagePlaceholder) : std::nullopt));
-    });
+    const auto pulled = co_await _pullCompanyTable(
+        _database->companyCertifications(), [](const CloudRow &row, const CompanyCertification *local) {
+            return std::optional(companyCertificationFromCloud(
+                row, local ? std::optional(local->imagePlaceholder) : std::nullopt));
+        });
     // An image the device already showed before the write is kept; the
     // rows that get here showed none.
     co_await _downloadMissingFiles(
@@ -185,13 +248,15 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullCompanyCertifications()
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullCompanyVehicles()
 {
-    co_await _pullCompanyTable(_database->companyVehicles(), plain<CompanyVehiclesCompanion, CompanyVehicle>(&companyVehicleFromCloud));
+    co_await _pullCompanyTable(_database->companyVehicles(),
+                               plain<CompanyVehiclesCompanion, CompanyVehicle>(&companyVehicleFromCloud));
 }
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullCompanyPayrollSettings()
 {
-    co_await _pullSingleton(_database->companyPayrollSettings(),
-                            plain<CompanyPayrollSettingsCompanion, CompanyPayrollSetting>(&companyPayrollSettingFromCloud));
+    co_await _pullSingleton(
+        _database->companyPayrollSettings(),
+        plain<CompanyPayrollSettingsCompanion, CompanyPayrollSetting>(&companyPayrollSettingFromCloud));
 }
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullCompanyHolidays()

@@ -4,9 +4,9 @@
 // that they compile in parallel.
 #pragma once
 
-#include "core/cloud/cloud_sync_service.h"
 #include "core/cloud/cloud_row_readers.h"
 #include "core/cloud/cloud_sync_log.h"
+#include "core/cloud/cloud_sync_service.h"
 #include "core/cloud/pulled_file_downloads.h"
 #include "core/database/app_database.h"
 #include "core/database/seed/seed_data.h"
@@ -47,7 +47,8 @@ inline bool isEmpty(const std::optional<QString> &text)
 
 // Whether writing the companion would leave the stored row as it is: every
 // column it carries already holds that value (compared in stored form).
-template <typename Companion, typename Row> bool holdsSameValues(const Companion &companion, const Row &stored)
+template <typename Companion, typename Row>
+bool holdsSameValues(const Companion &companion, const Row &stored)
 {
     const SqlColumns storedColumns = stored.toColumns(false);
     for (const auto &[name, value] : companion.toColumns()) {
@@ -116,6 +117,11 @@ public:
     QCoro::Task<void> _pullArticleCategories();
     QCoro::Task<void> _pullArticles();
     QCoro::Task<void> _pullClientDocuments();
+    // Removes the company's local documents that a whole pull did not bring
+    // (received) and that wait for no push of their own (pending), with
+    // their cached files: documents deleted in the cloud, and on a
+    // technician's device those the office no longer shows technicians.
+    QCoro::Task<void> _dropClientDocumentsNotPulled(QSet<qint64> received, QSet<qint64> pending);
     QCoro::Task<void> _pullMaterialSafetySheets();
     QCoro::Task<void> _pullCompanyBranding();
     QCoro::Task<void> _pullCompanyAttendanceSettings();
@@ -181,6 +187,8 @@ private:
         QList<Entry> entries;
         // Rows received, before any was passed over.
         qsizetype received = 0;
+        // The ids of the rows received whose id reads, passed over or not.
+        QSet<qint64> ids;
     };
     // What a select does with each page as it arrives.
     using PageHandler = std::function<QCoro::Task<void>(QJsonArray)>;
@@ -189,7 +197,8 @@ private:
     QCoro::Task<void> _selectAllForCompany(QString table, PageHandler onPage);
     // Every row of the table whose intervention_id is one of the ids, in
     // chunks of ids, each chunk paged.
-    QCoro::Task<void> _selectAllForInterventions(QString table, QList<qint64> interventionIds, PageHandler onPage);
+    QCoro::Task<void> _selectAllForInterventions(QString table, QList<qint64> interventionIds,
+                                                 PageHandler onPage);
     // Pages of 1000 rows ordered by id descending, for each filter in turn
     // (one per chunk). The next page is asked for before onPage handles the
     // one that arrived, so the network and the handling overlap.
@@ -244,7 +253,7 @@ private:
     // writes. map gives the companion of a row, or none to pass over it.
     template <typename Table, typename Map>
     QCoro::Task<QList<Pulled<typename Table::Row>>> _pullCompanyTable(Table table, Map map,
-                                                                       QString arrow = QStringLiteral("→"));
+                                                                      QString arrow = QStringLiteral("→"));
     template <typename Table, typename Map>
     QCoro::Task<QList<Pulled<typename Table::Row>>> _pullInterventionChildren(Table table, Map map);
     // A company table whose rows refer to rows of a parent table:
@@ -260,13 +269,14 @@ private:
     template <typename Table, typename Map>
     QCoro::Task<void> _prepare(Table table, QJsonArray page, Map map, Incoming<Table> &incoming);
     template <typename Table, typename Map>
-    QCoro::Task<void> _prepareWithParents(Table table, QJsonArray page, const char *parentColumn, QString parentTable,
-                                          Map map, Incoming<Table> &incoming);
+    QCoro::Task<void> _prepareWithParents(Table table, QJsonArray page, const char *parentColumn,
+                                          QString parentTable, Map map, Incoming<Table> &incoming);
     // Writes the changed rows in order, up to 1000 in one transaction; rows
     // whose id is in skip are left alone. Gives the rows that were not
     // skipped, with the local row each had before.
     template <typename Table>
-    QCoro::Task<QList<Pulled<typename Table::Row>>> _write(const Incoming<Table> &incoming, QSet<qint64> skip);
+    QCoro::Task<QList<Pulled<typename Table::Row>>> _write(const Incoming<Table> &incoming,
+                                                           QSet<qint64> skip);
     // Changed rows in one transaction; when a rule of the local table refuses
     // one of them, they are written row by row and the refused rows are
     // passed over.
@@ -301,6 +311,7 @@ QCoro::Task<void> CloudSyncService::TablePulls::_prepare(Table table, QJsonArray
         CloudRow row(value.toObject());
         try {
             ids.append(row.id());
+            incoming.ids.insert(ids.last());
             rows.append(std::move(row));
         } catch (const CloudRowError &error) {
             printPassedOver(name, idText(value), QString::fromUtf8(error.what()));
@@ -338,9 +349,9 @@ QCoro::Task<void> CloudSyncService::TablePulls::_prepare(Table table, QJsonArray
 }
 
 template <typename Table, typename Map>
-QCoro::Task<void> CloudSyncService::TablePulls::_prepareWithParents(Table table, QJsonArray page,
-                                                                    const char *parentColumn, QString parentTable,
-                                                                    Map map, Incoming<Table> &incoming)
+QCoro::Task<void>
+CloudSyncService::TablePulls::_prepareWithParents(Table table, QJsonArray page, const char *parentColumn,
+                                                  QString parentTable, Map map, Incoming<Table> &incoming)
 {
     QSet<qint64> referenced;
     for (const QJsonValue &value : page) {
@@ -431,7 +442,8 @@ CloudSyncService::TablePulls::_pullCompanyTable(Table table, Map map, QString ar
 {
     const QString name = Table::entityName();
     Incoming<Table> incoming;
-    co_await _selectAllForCompany(name, [&](QJsonArray page) { return _prepare(table, std::move(page), map, incoming); });
+    co_await _selectAllForCompany(
+        name, [&](QJsonArray page) { return _prepare(table, std::move(page), map, incoming); });
     _printCount(name, incoming.received, arrow);
     QSet<qint64> skip = co_await _locallyPendingIds(name);
     co_return co_await _write(incoming, std::move(skip));
@@ -460,7 +472,8 @@ QCoro::Task<QList<CloudSyncService::TablePulls::Pulled<typename Table::Row>>>
 CloudSyncService::TablePulls::_pullSingleton(Table table, Map map)
 {
     const QString name = Table::entityName();
-    QJsonArray rows = co_await _client.from(name).eq(QStringLiteral("company_code"), _companyCode).limit(1).get();
+    QJsonArray rows =
+        co_await _client.from(name).eq(QStringLiteral("company_code"), _companyCode).limit(1).get();
     _printCount(name, rows.size());
     if (rows.isEmpty()) {
         co_return {};
@@ -496,7 +509,8 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullWithParents(Table table, co
     co_await _write(incoming, std::move(skip));
 }
 
-template <typename Table> QCoro::Task<void> CloudSyncService::TablePulls::_alignSingletonLocalId(Table table, qint64 id)
+template <typename Table>
+QCoro::Task<void> CloudSyncService::TablePulls::_alignSingletonLocalId(Table table, qint64 id)
 {
     // UPDATE <table> SET id = ? WHERE company_code = ? AND id <> ?, asked
     // first, so that a company whose row already has the cloud's id changes

@@ -600,3 +600,74 @@ TEST_F(DocumentsSyncTest, DeletingAClientDeletesItsDocumentsWithTheirFiles)
     EXPECT_TRUE(waitUntil([&] { return cloudRow("client_documents", id).isEmpty(); }));
     EXPECT_TRUE(waitUntil([&] { return clients.use_count() == 1; }));
 }
+
+TEST_F(DocumentsSyncTest, HidingOrDeletingADocumentReachesTheTechnicianAndTheClientAfterTheirPull)
+{
+    // Two documents of the client shown to technicians, already on both
+    // devices with their files.
+    QList<qint64> ids;
+    for (const char *title : {"Piano", "Contratto"}) {
+        clock.advanceSecs(60);
+        ids.append(awaitTask(
+            clientDocuments->upload(pdfBytes(title), kClientId, kCompany, "d.pdf", "pdf", title, true)));
+    }
+    const qint64 hidden = ids[0];
+    const qint64 deleted = ids[1];
+    const DocumentFile hiddenFile = documentFileOf(*localDocument(hidden));
+    ASSERT_TRUE(sendQueuedFiles(*storage));
+    ASSERT_TRUE(waitUntil([&] { return queuedPushes().isEmpty(); }));
+    const auto technicianDevice = openDevice(
+        "technician", accountOf(devbackend_testing::technicianEmail("ACME"), "technician-pass-ACME"));
+    const auto clientDevice =
+        openDevice("client", accountOf(devbackend_testing::clientEmail("ACME"), "client-pass-ACME"));
+    const auto site = repositoryOf(*technicianDevice);
+    const auto portal = repositoryOf(*clientDevice);
+    for (SyncDevice *device : {technicianDevice.get(), clientDevice.get()}) {
+        awaitTask(device->runSync());
+        ASSERT_TRUE(sendQueuedFiles(*device->fileQueue()));
+    }
+    const auto listIs = [](const QList<qint64> &expected) {
+        return [expected](const QList<ClientDocument> &rows) { return idsOf(rows) == expected; };
+    };
+    const QList<qint64> newestFirst{deleted, hidden};
+    ASSERT_TRUE(
+        valueWhere<QList<ClientDocument>>(site->watchVisibleToTechnician(kClientId), listIs(newestFirst)));
+    const QString onTechnician = cachePathOf(hiddenFile, technicianDevice->fileQueue()->documentsDir());
+    ASSERT_TRUE(QFile::exists(onTechnician));
+
+    // The office hides one and deletes the other.
+    awaitTask(clientDocuments->setVisibleToTechnician(hidden, false));
+    awaitTask(clientDocuments->remove(deleted));
+    ASSERT_TRUE(waitUntil([&] {
+        return queuedPushes().isEmpty() && queuedDeletions().isEmpty() &&
+               !cloudRow("client_documents", hidden).value("visible_to_technician").toBool() &&
+               cloudRow("client_documents", deleted).isEmpty();
+    }));
+
+    // After its pull the technician's site documents are empty and the
+    // hidden document's row and file are gone from its device; the client
+    // keeps the hidden one in its tab and loses the deleted one.
+    awaitTask(technicianDevice->runSync());
+    EXPECT_TRUE(valueWhere<QList<ClientDocument>>(site->watchVisibleToTechnician(kClientId), listIs({})));
+    const ClientDocumentsTable t;
+    EXPECT_TRUE(awaitTask(technicianDevice->database()->select(t).get()).isEmpty());
+    EXPECT_FALSE(QFile::exists(onTechnician));
+    awaitTask(clientDevice->runSync());
+    EXPECT_TRUE(valueWhere<QList<ClientDocument>>(portal->watchForClient(kClientId), listIs({hidden})));
+
+    // A document of this device waiting for its push is not taken away by
+    // a pull that cannot have brought it yet.
+    goOffline();
+    const qint64 unsent = awaitTask(
+        clientDocuments->upload(pdfBytes("nuovo"), kClientId, kCompany, "n.pdf", "pdf", "Nuovo", true));
+    ASSERT_TRUE(waitUntil([&] { return !queuedPushes().isEmpty(); }));
+    goOnline();
+    api().injectFault(QJsonObject{
+        {"path", "/rest/v1/client_documents"}, {"method", "POST"}, {"drop", true}, {"count", 1000000}});
+    awaitTask(service->fullInitialSync(database, kCompany));
+    EXPECT_TRUE(localDocument(unsent));
+    EXPECT_TRUE(localDocument(hidden));
+    goOnline();
+    awaitTask(service->processPushQueue(database));
+    EXPECT_TRUE(waitUntil([&] { return site.use_count() == 1 && portal.use_count() == 1; }));
+}
