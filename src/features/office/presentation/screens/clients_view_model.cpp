@@ -3,6 +3,7 @@
 
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/describe_error.h"
+#include "features/documents/presentation/widgets/client_documents_dialog_model.h"
 #include "features/office/presentation/providers/office_providers.h"
 #include "features/office/presentation/widgets/office_dialogs.h"
 #include "features/office/presentation/widgets/whatsapp_composer.h"
@@ -49,7 +50,8 @@ QList<Client> ClientsViewModel::filter(const QList<Client> &clients, const QStri
     }
     QList<Client> matching;
     for (const Client &client : clients) {
-        if (client.name.toLower().contains(needle) || client.city.value_or(QString()).toLower().contains(needle) ||
+        if (client.name.toLower().contains(needle) ||
+            client.city.value_or(QString()).toLower().contains(needle) ||
             client.province.value_or(QString()).toLower().contains(needle)) {
             matching.append(client);
         }
@@ -80,7 +82,8 @@ QString ClientsViewModel::contactLine(const AppLocalizations &texts, const Clien
     if (!present(client.contactName) && !present(client.contactPhone)) {
         return {};
     }
-    QString line = texts.interventionContact(present(client.contactName) ? *client.contactName : QStringLiteral("-"));
+    QString line =
+        texts.interventionContact(present(client.contactName) ? *client.contactName : QStringLiteral("-"));
     if (present(client.contactPhone)) {
         line += kSeparator + *client.contactPhone;
     }
@@ -135,23 +138,23 @@ QVariantList ClientsViewModel::menuEntries() const
 {
     const AppLocalizations &texts = m_localizer.catalogue();
     const QString navy = QStringLiteral("#102347");
-    const auto entry = [](const QString &action, const QString &label, const QString &icon, const QString &color,
-                          bool separatorBefore) {
+    const auto entry = [](const QString &action, const QString &label, const QString &icon,
+                          const QString &color, bool separatorBefore) {
         return QVariantMap{{QStringLiteral("action"), action},
                            {QStringLiteral("label"), label},
                            {QStringLiteral("icon"), icon},
                            {QStringLiteral("color"), color},
                            {QStringLiteral("separatorBefore"), separatorBefore}};
     };
-    // The client documents entry joins between the stations and WhatsApp
-    // once the documents dialog exists.
     return {
-        entry(QStringLiteral("contractStations"), texts.clientsContractStations(), QStringLiteral("pin_drop"), navy,
-              false),
+        entry(QStringLiteral("contractStations"), texts.clientsContractStations(), QStringLiteral("pin_drop"),
+              navy, false),
+        entry(QStringLiteral("personalDocuments"), texts.clientsPersonalDocuments(),
+              QStringLiteral("folder_shared"), navy, false),
         entry(QStringLiteral("whatsapp"), texts.clientsWhatsapp(), QStringLiteral("chat"), navy, false),
         entry(QStringLiteral("edit"), texts.commonEdit(), QStringLiteral("edit"), navy, false),
-        entry(QStringLiteral("delete"), texts.commonDelete(), QStringLiteral("delete"), QStringLiteral("#FF6B35"),
-              true),
+        entry(QStringLiteral("delete"), texts.commonDelete(), QStringLiteral("delete"),
+              QStringLiteral("#FF6B35"), true),
     };
 }
 
@@ -166,8 +169,9 @@ void ClientsViewModel::refresh()
     const QList<Client> all = state.isEmpty() ? rows() : QList<Client>();
     const QList<Client> shown = filter(all, m_query);
     if (state.isEmpty()) {
-        state = all.isEmpty() ? QStringLiteral("empty") : shown.isEmpty() ? QStringLiteral("noMatch")
-                                                                            : QStringLiteral("list");
+        state = all.isEmpty()     ? QStringLiteral("empty")
+                : shown.isEmpty() ? QStringLiteral("noMatch")
+                                  : QStringLiteral("list");
     }
     const AppLocalizations &texts = m_localizer.catalogue();
     QVariantList cards;
@@ -219,11 +223,17 @@ void ClientsViewModel::runAction(QQuickItem *context, qint64 id, const QString &
         return;
     }
     if (action == QLatin1String("contractStations")) {
-        UncaughtErrors::runDetached(showContractStationsDialog(context, m_container, m_localizer, std::move(*client)));
+        UncaughtErrors::runDetached(
+            showContractStationsDialog(context, m_container, m_localizer, std::move(*client)));
+    } else if (action == QLatin1String("personalDocuments")) {
+        UncaughtErrors::runDetached(
+            showClientDocumentsDialog(context, m_container, m_localizer, std::move(*client)));
     } else if (action == QLatin1String("whatsapp")) {
-        UncaughtErrors::runDetached(showWhatsAppComposer(context, m_container, m_localizer, std::move(*client)));
+        UncaughtErrors::runDetached(
+            showWhatsAppComposer(context, m_container, m_localizer, std::move(*client)));
     } else if (action == QLatin1String("edit")) {
-        UncaughtErrors::runDetached(showClientFormDialog(context, m_container, m_localizer, std::move(*client)));
+        UncaughtErrors::runDetached(
+            showClientFormDialog(context, m_container, m_localizer, std::move(*client)));
     }
 }
 

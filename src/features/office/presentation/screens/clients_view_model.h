@@ -27,7 +27,6 @@
 
 class AppLocalizations;
 
-
 class ClientsViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -73,7 +72,7 @@ public:
     // The card's QR switch: writes the new flag at once.
     Q_INVOKABLE void setQrRequired(qint64 id, bool required);
     // A menu entry of the card of the client with that id ("contractStations",
-    // "whatsapp" or "edit"): opens its dialog over `context`'s window.
+    // "personalDocuments", "whatsapp" or "edit"): opens its dialog over `context`'s window.
     Q_INVOKABLE void runAction(QQuickItem *context, qint64 id, const QString &action);
     // clientsDeleteBody with the client's name.
     Q_INVOKABLE QString deleteBody(qint64 id) const;

@@ -3,13 +3,14 @@
 #include "core/database/sql/enum_traits.h"
 #include "core/router/shell_navigation.h"
 #include "features/campaigns/presentation/screens/office_campaigns_view_model.h"
+#include "features/documents/presentation/screens/office_material_safety_sheets_view_model.h"
 #include "features/office/presentation/screens/approvals_view_model.h"
 #include "features/office/presentation/screens/articles_view_model.h"
 #include "features/office/presentation/screens/calendar_view_model.h"
 #include "features/office/presentation/screens/clients_view_model.h"
 #include "features/office/presentation/screens/intervention_reports_view_model.h"
-#include "features/office/presentation/screens/office_dashboard_view_model.h"
 #include "features/office/presentation/screens/office_attendance_view_model.h"
+#include "features/office/presentation/screens/office_dashboard_view_model.h"
 #include "features/office/presentation/screens/technicians_view_model.h"
 #include "features/office/presentation/screens/vehicles_view_model.h"
 #include "features/tickets/presentation/screens/office_tickets_view_model.h"
@@ -21,10 +22,12 @@
 // shows the shell can miss one.
 Q_IMPORT_QML_PLUGIN(Vantoro_TicketsPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_CampaignsPlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_DocumentsPlugin)
 
 namespace {
 
-template <typename ViewModel> QObject *makeViewModel(ProviderContainer &container, Localizer &localizer, QObject *parent)
+template <typename ViewModel>
+QObject *makeViewModel(ProviderContainer &container, Localizer &localizer, QObject *parent)
 {
     return new ViewModel(container, localizer, parent);
 }
@@ -49,14 +52,18 @@ const QList<OfficeScreenEntry> &officeScreenEntries()
         {OfficeScreenId::clienti, QStringLiteral("groups"), QStringLiteral("ClientsScreen.qml"),
          &makeViewModel<ClientsViewModel>},
         {OfficeScreenId::ticket, QStringLiteral("support_agent"),
-         QStringLiteral("qrc:/Vantoro/Tickets/screens/OfficeTicketsSection.qml"), &makeViewModel<OfficeTicketsViewModel>},
-        {OfficeScreenId::presenze, QStringLiteral("access_time"), QStringLiteral("OfficeAttendanceScreen.qml"),
-         &makeViewModel<OfficeAttendanceViewModel>},
+         QStringLiteral("qrc:/Vantoro/Tickets/screens/OfficeTicketsSection.qml"),
+         &makeViewModel<OfficeTicketsViewModel>},
+        {OfficeScreenId::presenze, QStringLiteral("access_time"),
+         QStringLiteral("OfficeAttendanceScreen.qml"), &makeViewModel<OfficeAttendanceViewModel>},
         {OfficeScreenId::campagne, QStringLiteral("route"),
          QStringLiteral("qrc:/Vantoro/Campaigns/screens/OfficeCampaignsSection.qml"),
          &makeViewModel<OfficeCampaignsViewModel>},
-        {OfficeScreenId::mezziAziendali, QStringLiteral("local_shipping"), QStringLiteral("VehiclesScreen.qml"),
-         &makeViewModel<VehiclesViewModel>},
+        {OfficeScreenId::schedeSicurezza, QStringLiteral("health_and_safety"),
+         QStringLiteral("qrc:/Vantoro/Documents/screens/OfficeMaterialSafetySheetsScreen.qml"),
+         &makeViewModel<OfficeMaterialSafetySheetsViewModel>},
+        {OfficeScreenId::mezziAziendali, QStringLiteral("local_shipping"),
+         QStringLiteral("VehiclesScreen.qml"), &makeViewModel<VehiclesViewModel>},
     };
     return entries;
 }

@@ -2,6 +2,7 @@
 // interventionReportTitle over the body, which shows a progress indicator
 // while the row loads, the error or interventionNotFound centred, or the
 // intervention on one scrolling list at most 720 wide: the client header,
+// the site documents of the client (when it has some for technicians),
 // the activities (standard, then custom), the warehouse discharges, the
 // notes, the two signature pads and the Complete button or the completed
 // banner. The list does not scroll while a stroke is drawn. Layout only:
@@ -14,6 +15,7 @@ import Vantoro.Theme
 import Vantoro.Widgets
 import Vantoro.Router
 import Vantoro.Technician
+import Vantoro.Documents
 
 Item {
     id: root
@@ -228,6 +230,13 @@ Item {
                             }
                         }
                     }
+                }
+
+                // ---- site documents (nothing without documents for technicians)
+                OnsiteDocumentsSection {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: implicitHeight
+                    viewModel: root.viewModel.siteDocuments
                 }
 
                 ColumnLayout {

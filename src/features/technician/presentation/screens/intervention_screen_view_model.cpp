@@ -5,10 +5,10 @@
 #include "core/i18n/app_dates.h"
 #include "core/i18n/describe_error.h"
 #include "core/i18n/labels.h"
-#include "features/technician/presentation/screens/custom_activity_types_property.h"
 #include "features/technician/domain/entities/custom_activity_entry.h"
 #include "features/technician/domain/entities/technician_activity_type_x.h"
 #include "features/technician/presentation/providers/intervention_providers.h"
+#include "features/technician/presentation/screens/custom_activity_types_property.h"
 #include "features/technician/presentation/widgets/product_options_model.h"
 #include "l10n/generated/app_localizations.h"
 #include "platform/url_launcher.h"
@@ -38,23 +38,26 @@ template <typename T> QList<T> listOf(const ProviderProperty *property)
 InterventionScreenViewModel::InterventionScreenViewModel(ProviderContainer &container, Localizer &localizer,
                                                          qint64 interventionId, QObject *parent)
     : QObject(parent), m_container(container), m_localizer(localizer), m_id(interventionId),
-      m_activityTiles(new TileListModel(this)), m_customTiles(new TileListModel(this))
+      m_activityTiles(new TileListModel(this)), m_customTiles(new TileListModel(this)),
+      m_siteDocuments(new OnsiteDocumentsViewModel(container, localizer, this))
 {
     m_intervention = new ProviderProperty(container, interventionProvider(m_id), this, DefaultToVariant{},
                                           errorTextWith(localizer, &AppLocalizations::commonErrorWithDetail));
-    m_activities = new ProviderProperty(container, interventionActivitiesProvider(m_id), this, DefaultToVariant{},
-                                        errorTextWith(localizer, &AppLocalizations::activitiesError));
+    m_activities =
+        new ProviderProperty(container, interventionActivitiesProvider(m_id), this, DefaultToVariant{},
+                             errorTextWith(localizer, &AppLocalizations::activitiesError));
     m_customTypes = followCustomActivityTypes(container, this);
     m_customRows = new ProviderProperty(container, interventionCustomActivitiesProvider(m_id), this);
     m_movements = new ProviderProperty(container, warehouseMovementsProvider(m_id), this);
     m_stockItems = new ProviderProperty(container, warehouseStockItemsProvider, this,
                                         &ProductOptionsModel::itemsToVariant,
                                         errorTextWith(localizer, &AppLocalizations::warehouseError));
-    m_articleTargets =
-        new ProviderProperty(container, articleTargetActivityMapProvider, this, &ProductOptionsModel::targetsToVariant);
+    m_articleTargets = new ProviderProperty(container, articleTargetActivityMapProvider, this,
+                                            &ProductOptionsModel::targetsToVariant);
 
     connect(m_intervention, &ProviderProperty::changed, this, &InterventionScreenViewModel::onIntervention);
-    connect(m_activities, &ProviderProperty::changed, this, &InterventionScreenViewModel::updateActivityTiles);
+    connect(m_activities, &ProviderProperty::changed, this,
+            &InterventionScreenViewModel::updateActivityTiles);
     connect(m_customTypes, &ProviderProperty::changed, this, &InterventionScreenViewModel::updateCustomTiles);
     connect(m_customRows, &ProviderProperty::changed, this, &InterventionScreenViewModel::updateCustomTiles);
     connect(m_movements, &ProviderProperty::changed, this, &InterventionScreenViewModel::movementsChanged);
@@ -185,7 +188,8 @@ void InterventionScreenViewModel::saveNotes()
     if (!notesEnabled()) {
         return;
     }
-    UncaughtErrors::runDetached(m_container.read(interventionRepositoryProvider)->setTechnicianNotes(m_id, m_notesText));
+    UncaughtErrors::runDetached(
+        m_container.read(interventionRepositoryProvider)->setTechnicianNotes(m_id, m_notesText));
 }
 
 bool InterventionScreenViewModel::completed() const
@@ -270,7 +274,8 @@ void InterventionScreenViewModel::callContact()
     UncaughtErrors::runDetached(runCall(this, number));
 }
 
-QCoro::Task<> InterventionScreenViewModel::runCall(QPointer<InterventionScreenViewModel> screen, QString number)
+QCoro::Task<> InterventionScreenViewModel::runCall(QPointer<InterventionScreenViewModel> screen,
+                                                   QString number)
 {
     const QUrl url = phoneUrl(number);
     bool launched = false;
@@ -289,7 +294,9 @@ QCoro::Task<> InterventionScreenViewModel::runCall(QPointer<InterventionScreenVi
 
 void InterventionScreenViewModel::onIntervention()
 {
-    if (const auto current = row()) {
+    const std::optional<Intervention> current = row();
+    m_siteDocuments->setClientId(current ? current->clientId : std::nullopt);
+    if (current) {
         makePads(*current);
         m_technicianPad->setSavedSignature(current->technicianSignaturePath.value_or(QString()));
         m_clientPad->setSavedSignature(current->clientSignaturePath.value_or(QString()));
@@ -336,9 +343,11 @@ void InterventionScreenViewModel::setScrollLocked(bool locked)
 void InterventionScreenViewModel::updateActivityTiles()
 {
     QList<InterventionActivity> rows = listOf<InterventionActivity>(m_activities);
-    std::stable_sort(rows.begin(), rows.end(), [](const InterventionActivity &a, const InterventionActivity &b) {
-        return TechnicianActivityTypeX::number(a.activityType) < TechnicianActivityTypeX::number(b.activityType);
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const InterventionActivity &a, const InterventionActivity &b) {
+                         return TechnicianActivityTypeX::number(a.activityType) <
+                                TechnicianActivityTypeX::number(b.activityType);
+                     });
     QStringList keys;
     for (const InterventionActivity &activity : rows) {
         keys.append(QString::number(activity.id));
@@ -370,7 +379,8 @@ void InterventionScreenViewModel::updateCustomTiles()
     m_customTiles->reconcile(
         keys,
         [&](int i) -> QObject * {
-            return new CustomActivityTileViewModel(m_container, m_localizer, m_id, kFirstNumber + i, entries.at(i));
+            return new CustomActivityTileViewModel(m_container, m_localizer, m_id, kFirstNumber + i,
+                                                   entries.at(i));
         },
         [&](QObject *tile, int i) {
             static_cast<CustomActivityTileViewModel *>(tile)->setEntry(kFirstNumber + i, entries.at(i));

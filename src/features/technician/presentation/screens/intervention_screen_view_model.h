@@ -1,5 +1,6 @@
 // Backs the intervention screen (InterventionScreen.qml) of one intervention:
-// the row (loading, error, not found, or shown), the client header, the
+// the row (loading, error, not found, or shown), the client header and the
+// site documents of its client, the
 // activity tiles (the ten standard ones by number, then the company's custom
 // activities numbered from 11), the warehouse discharges, the notes, the two
 // signature pads with the scroll lock while a stroke is drawn, and the
@@ -14,6 +15,7 @@
 
 #include "core/providers/provider_container.h"
 #include "core/providers/provider_property.h"
+#include "features/documents/presentation/screens/onsite_documents_view_model.h"
 #include "features/technician/presentation/widgets/activity_tile_view_model.h"
 #include "features/technician/presentation/widgets/custom_activity_tile_view_model.h"
 #include "features/technician/presentation/widgets/signature_pad_model.h"
@@ -53,6 +55,9 @@ class InterventionScreenViewModel : public QObject {
     // The stored phone number; empty: no call chip.
     Q_PROPERTY(QString phone READ phone NOTIFY interventionChanged)
     Q_PROPERTY(QString officeNotes READ officeNotes NOTIFY interventionChanged)
+    // The site documents card under the client header (the client's
+    // documents visible to technicians).
+    Q_PROPERTY(OnsiteDocumentsViewModel *siteDocuments READ siteDocuments CONSTANT)
 
     // The activities (the error is activitiesError) and their tiles.
     Q_PROPERTY(ProviderProperty *activities READ activities CONSTANT)
@@ -103,6 +108,7 @@ public:
     QString contactText() const;
     QString phone() const;
     QString officeNotes() const;
+    OnsiteDocumentsViewModel *siteDocuments() const { return m_siteDocuments; }
     ProviderProperty *activities() const { return m_activities; }
     TileListModel *activityTiles() const { return m_activityTiles; }
     TileListModel *customTiles() const { return m_customTiles; }
@@ -147,8 +153,8 @@ signals:
     void qrSheetRequested(QrScanSheetViewModel *sheet);
 
 private:
-    static QCoro::Task<> runComplete(QPointer<InterventionScreenViewModel> screen, ProviderContainer &container,
-                                     qint64 id, QString notes);
+    static QCoro::Task<> runComplete(QPointer<InterventionScreenViewModel> screen,
+                                     ProviderContainer &container, qint64 id, QString notes);
     static QCoro::Task<> runCall(QPointer<InterventionScreenViewModel> screen, QString number);
     void onIntervention();
     void makePads(const Intervention &row);
@@ -168,6 +174,7 @@ private:
     ProviderProperty *m_articleTargets;
     TileListModel *m_activityTiles;
     TileListModel *m_customTiles;
+    OnsiteDocumentsViewModel *m_siteDocuments;
     bool m_dischargesExpanded = false;
     bool m_notesInitialised = false;
     QString m_notesText;

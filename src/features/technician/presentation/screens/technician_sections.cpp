@@ -2,19 +2,22 @@
 
 #include "core/database/sql/enum_traits.h"
 #include "core/router/shell_navigation.h"
+#include "features/campaigns/presentation/screens/technician_campaigns_view_model.h"
+#include "features/documents/presentation/screens/material_safety_sheets_list_view_model.h"
 #include "features/technician/presentation/screens/technician_attendance_view_model.h"
 #include "features/technician/presentation/screens/technician_calendar_view_model.h"
 #include "features/technician/presentation/screens/technician_intervention_lists.h"
-#include "features/campaigns/presentation/screens/technician_campaigns_view_model.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 
-// The campaigns section's page comes from the campaigns module.
+// The campaigns and safety sections' pages come from their features' modules.
 Q_IMPORT_QML_PLUGIN(Vantoro_CampaignsPlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_DocumentsPlugin)
 
 namespace {
 
-template <typename ViewModel> QObject *makeViewModel(ProviderContainer &container, Localizer &localizer, QObject *parent)
+template <typename ViewModel>
+QObject *makeViewModel(ProviderContainer &container, Localizer &localizer, QObject *parent)
 {
     return new ViewModel(container, localizer, parent);
 }
@@ -33,6 +36,10 @@ const QList<TechnicianNavEntry> &visibleTechnicianEntries()
         {TechnicianScreenId::campagne, QStringLiteral("map"), QStringLiteral("map"),
          QStringLiteral("qrc:/Vantoro/Campaigns/screens/TechnicianCampaignsScreen.qml"),
          &makeViewModel<TechnicianCampaignsViewModel>},
+        {TechnicianScreenId::sicurezza, QStringLiteral("health_and_safety"),
+         QStringLiteral("health_and_safety"),
+         QStringLiteral("qrc:/Vantoro/Documents/screens/ReadOnlyMaterialSafetySheetsScreen.qml"),
+         &makeViewModel<MaterialSafetySheetsListViewModel>},
         {TechnicianScreenId::presenze, QStringLiteral("schedule"), QStringLiteral("watch_later"),
          QStringLiteral("TechnicianAttendanceScreen.qml"), &makeViewModel<TechnicianAttendanceViewModel>},
     };

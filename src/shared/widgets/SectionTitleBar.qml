@@ -1,4 +1,4 @@
-// The title bar of an office section's screen: the title in navy on the page
+// The title bar of a section's screen: the title in navy on the page
 // background, 56 high (more when the title wraps), with a hairline below;
 // items given to it (icon buttons) line up at its right end.
 import QtQuick

@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vantoro.Theme
-import Vantoro.Widgets
 
 ColumnLayout {
     id: root

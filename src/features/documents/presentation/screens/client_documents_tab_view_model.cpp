@@ -1,0 +1,48 @@
+#include "features/documents/presentation/screens/client_documents_tab_view_model.h"
+
+#include "core/diagnostics/uncaught_errors.h"
+#include "features/documents/domain/document_file.h"
+#include "features/documents/presentation/providers/document_providers.h"
+#include "features/documents/presentation/widgets/document_view_support.h"
+
+ClientDocumentsTabViewModel::ClientDocumentsTabViewModel(ProviderContainer &container, Localizer &localizer,
+                                                         qint64 clientId, QObject *parent)
+    : QObject(parent), m_container(container), m_localizer(localizer), m_clientId(clientId),
+      m_documents(new ProviderProperty(container, clientDocumentsProvider(clientId), this, DefaultToVariant{},
+                                       document_view::streamErrorText(localizer))),
+      m_opening(new DocumentOpening(container, localizer, this))
+{
+    connect(m_documents, &ProviderProperty::changed, this, &ClientDocumentsTabViewModel::refresh);
+    connect(m_opening, &DocumentOpening::openingChanged, this, &ClientDocumentsTabViewModel::refresh);
+    connect(&m_localizer, &Localizer::languageChanged, this, &ClientDocumentsTabViewModel::refresh);
+    refresh();
+}
+
+QString ClientDocumentsTabViewModel::state() const
+{
+    return document_view::listState(*m_documents, m_rows.isEmpty());
+}
+
+void ClientDocumentsTabViewModel::open(qint64 id)
+{
+    const std::optional<ClientDocument> document = document_view::findDocument(*m_documents, id);
+    if (!document) {
+        return;
+    }
+    DocumentOpening::Opened markRead;
+    if (!document->isReadByClient) {
+        // The repository, not the view model: the mark is owed also when the
+        // tab went while the document was opening.
+        markRead = [repository = m_container.read(clientDocumentRepositoryProvider), id] {
+            UncaughtErrors::runDetached(repository->markAsRead(id));
+        };
+    }
+    m_opening->open(id, documentFileOf(*document), std::move(markRead));
+}
+
+void ClientDocumentsTabViewModel::refresh()
+{
+    m_rows = document_view::clientDocumentRows(m_container, m_localizer,
+                                               m_documents->value().value<QList<ClientDocument>>(), *m_opening);
+    emit changed();
+}

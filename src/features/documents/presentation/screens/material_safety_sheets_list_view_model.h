@@ -1,0 +1,65 @@
+// Backs MaterialSafetySheetsList (the client portal's tab and the
+// technician's safety section): the sheets of the signed-in user's company,
+// newest first, each opened by a tap. OfficeMaterialSafetySheetsViewModel
+// adds upload and deletion.
+#pragma once
+
+#include "core/providers/provider_container.h"
+#include "core/providers/provider_property.h"
+#include "core/database/tables/database_tables.h"
+#include "l10n/localizer.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+class DocumentOpening;
+
+class MaterialSafetySheetsListViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the screen that shows the sheets")
+
+    Q_PROPERTY(LocalizedTexts *tr READ tr NOTIFY changed)
+    // "loading", "error", "empty" or "list".
+    Q_PROPERTY(QString state READ state NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    // sdsNoneAvailable here, sdsNoneUploaded on the office's screen.
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
+    // {id, title, fileName, subtitle ("<file name> · <date>"), icon, opening}.
+    Q_PROPERTY(QVariantList sheets READ sheets NOTIFY changed)
+
+public:
+    // The container and the localizer must outlive the view model.
+    MaterialSafetySheetsListViewModel(ProviderContainer &container, Localizer &localizer,
+                                      QObject *parent = nullptr);
+
+    LocalizedTexts *tr() const { return m_localizer.tr(); }
+    QString state() const;
+    QString errorText() const { return m_sheets->error(); }
+    virtual QString emptyText() const;
+    QVariantList sheets() const { return m_rows; }
+
+    // Opens the sheet (cached file, else the stored copy downloaded first);
+    // a tap while it is opening does nothing.
+    Q_INVOKABLE void open(qint64 id);
+
+signals:
+    void changed();
+
+protected:
+    std::optional<CompanyMaterialSafetySheet> find(qint64 id) const;
+
+    ProviderContainer &m_container;
+    Localizer &m_localizer;
+
+private:
+    void refresh();
+
+    ProviderProperty *m_sheets;
+    DocumentOpening *m_opening;
+    QVariantList m_rows;
+};

@@ -1,0 +1,139 @@
+#include "features/documents/presentation/widgets/document_view_support.h"
+
+#include "core/cloud/cloud_files.h"
+#include "core/cloud/supabase_client_provider.h"
+#include "core/diagnostics/uncaught_errors.h"
+#include "core/i18n/app_dates.h"
+#include "core/i18n/describe_error.h"
+#include "core/i18n/language_providers.h"
+#include "core/utils/document_file_support.h"
+#include "shared/widgets/scaffold_messenger.h"
+
+#include <QVariantMap>
+
+namespace document_view {
+
+ProviderProperty::ErrorText streamErrorText(Localizer &localizer)
+{
+    const QPointer<Localizer> texts(&localizer);
+    return [texts](std::exception_ptr error) {
+        return texts ? texts->catalogue().commonErrorWithDetail(describeError(texts->catalogue(), error))
+                     : ProviderProperty::describeError(error);
+    };
+}
+
+QString listState(const ProviderProperty &rows, bool empty)
+{
+    if (rows.hasError()) {
+        return QStringLiteral("error");
+    }
+    if (!rows.hasValue()) {
+        return QStringLiteral("loading");
+    }
+    return empty ? QStringLiteral("empty") : QStringLiteral("list");
+}
+
+QString uploadDate(ProviderContainer &container, Localizer &localizer, const QDateTime &uploadedAt)
+{
+    return AppDates::of(localizer.localeName(), container.read(devicePreferredLocalesProvider)).date(uploadedAt);
+}
+
+QString nameAndDate(ProviderContainer &container, Localizer &localizer, const QString &fileName,
+                    const QDateTime &uploadedAt)
+{
+    return fileName + QStringLiteral(" · ") + uploadDate(container, localizer, uploadedAt);
+}
+
+} // namespace document_view
+
+namespace {
+
+// The file function of the backend client; while the client is still being
+// prepared, one that reaches nothing (a cached file opens all the same, a
+// download fails as offline).
+std::shared_ptr<CloudFiles> filesOf(ProviderContainer &container)
+{
+    const AsyncValue<std::shared_ptr<BackendClient>> client = container.read(supabaseClientProvider);
+    if (client.hasValue() && client.value()) {
+        return CloudFiles::forBackend(client.value());
+    }
+    return std::make_shared<CloudFiles>([](QJsonObject) -> QCoro::Task<FunctionResponse> {
+        throw std::runtime_error("backend client not ready");
+        co_return FunctionResponse{};
+    });
+}
+
+} // namespace
+
+DocumentOpening::DocumentOpening(ProviderContainer &container, Localizer &localizer, QObject *parent)
+    : QObject(parent), m_container(container), m_localizer(localizer)
+{
+}
+
+bool DocumentOpening::open(qint64 id, DocumentFile file, Opened opened)
+{
+    if (m_opening.contains(id)) {
+        return false;
+    }
+    m_opening.insert(id);
+    emit openingChanged();
+    UncaughtErrors::runDetached(run(this, &m_container, id, std::move(file), std::move(opened)));
+    return true;
+}
+
+QCoro::Task<> DocumentOpening::run(QPointer<DocumentOpening> self, ProviderContainer *container, qint64 id,
+                                   DocumentFile file, Opened opened)
+{
+    QCoro::Task<DocumentOpenResult> opening =
+        openDocumentFile(filesOf(*container), std::move(file), applicationDocumentsDir());
+    const DocumentOpenResult result = co_await std::move(opening);
+    if (result == DocumentOpenResult::opened && opened) {
+        opened();
+    }
+    if (!self) {
+        co_return;
+    }
+    self->m_opening.remove(id);
+    emit self->openingChanged();
+    if (result == DocumentOpenResult::opened) {
+        co_return;
+    }
+    const AppLocalizations &texts = self->m_localizer.catalogue();
+    if (ScaffoldMessenger *messenger = appScaffoldMessengerKey().currentState()) {
+        messenger->showSnackBar(result == DocumentOpenResult::notOffline ? texts.docsNotOffline()
+                                                                         : texts.docsOpenFailed());
+    }
+}
+
+namespace document_view {
+
+QVariantList clientDocumentRows(ProviderContainer &container, Localizer &localizer,
+                                const QList<ClientDocument> &documents, const DocumentOpening &opening)
+{
+    QVariantList rows;
+    for (const ClientDocument &document : documents) {
+        rows.append(QVariantMap{
+            {QStringLiteral("id"), document.id},
+            {QStringLiteral("title"), document.title},
+            {QStringLiteral("fileName"), document.fileName},
+            {QStringLiteral("subtitle"), nameAndDate(container, localizer, document.fileName, document.uploadedAt)},
+            {QStringLiteral("icon"), iconForDocumentFileType(document.fileType)},
+            {QStringLiteral("unread"), !document.isReadByClient},
+            {QStringLiteral("visibleToTechnician"), document.visibleToTechnician},
+            {QStringLiteral("opening"), opening.isOpening(document.id)},
+        });
+    }
+    return rows;
+}
+
+std::optional<ClientDocument> findDocument(const ProviderProperty &documents, qint64 id)
+{
+    for (const ClientDocument &document : documents.value().value<QList<ClientDocument>>()) {
+        if (document.id == id) {
+            return document;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace document_view

@@ -1,0 +1,85 @@
+// What the document views share: the text of a failed stream, the rows'
+// dates, and DocumentOpening, which opens the documents of one view.
+#pragma once
+
+#include "core/database/tables/database_tables.h"
+#include "core/providers/provider_container.h"
+#include "core/providers/provider_property.h"
+#include "features/documents/data/document_opener.h"
+#include "l10n/localizer.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QVariantList>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace document_view {
+
+// A failed stream as the views show it: commonErrorWithDetail of the error's
+// text in the language current when it fails.
+ProviderProperty::ErrorText streamErrorText(Localizer &localizer);
+
+// "loading", "error", "empty" or "list" for a followed list.
+QString listState(const ProviderProperty &rows, bool empty);
+
+// The upload date in the numeric format of the UI language (refined to the
+// device's locale of that language).
+QString uploadDate(ProviderContainer &container, Localizer &localizer, const QDateTime &uploadedAt);
+
+// "<file name> · <upload date>".
+QString nameAndDate(ProviderContainer &container, Localizer &localizer, const QString &fileName,
+                    const QDateTime &uploadedAt);
+
+} // namespace document_view
+
+// Opens the documents of one view, one opening per row at a time: a tap on a
+// row that is still opening is ignored, so one tap gives one download, one
+// launch and one read mark. The failure's snack bar (docsNotOffline,
+// docsOpenFailed) shows only while the view lives: the opening belongs to
+// the view model, which goes with its view.
+class DocumentOpening : public QObject {
+    Q_OBJECT
+
+public:
+    // Runs when the document opened, also after the view went (a read mark
+    // is owed to a document the user saw).
+    using Opened = std::function<void()>;
+
+    DocumentOpening(ProviderContainer &container, Localizer &localizer, QObject *parent);
+
+    // False (nothing starts) while that row is still opening.
+    bool open(qint64 id, DocumentFile file, Opened opened = {});
+    bool isOpening(qint64 id) const { return m_opening.contains(id); }
+
+signals:
+    // A row started or finished opening.
+    void openingChanged();
+
+private:
+    static QCoro::Task<> run(QPointer<DocumentOpening> self, ProviderContainer *container, qint64 id,
+                             DocumentFile file, Opened opened);
+
+    ProviderContainer &m_container;
+    Localizer &m_localizer;
+    QSet<qint64> m_opening;
+};
+
+namespace document_view {
+
+// The rows of a client's documents as the views show them, in the order
+// given: {id, title, fileName, subtitle ("<file name> · <date>"), icon,
+// unread, visibleToTechnician, opening}.
+QVariantList clientDocumentRows(ProviderContainer &container, Localizer &localizer,
+                                const QList<ClientDocument> &documents, const DocumentOpening &opening);
+
+// The document of that id among those followed, if any.
+std::optional<ClientDocument> findDocument(const ProviderProperty &documents, qint64 id);
+
+} // namespace document_view
