@@ -39,8 +39,9 @@ TEST(ReportPreviewQuickTest, FromTheArchiveToPrintShareAndBack)
     QQuickItem *print = OfficeReviewView::inPopup(page, QStringLiteral("reportPreviewPrint"));
     QQuickItem *share = OfficeReviewView::inPopup(page, QStringLiteral("reportPreviewShare"));
     ASSERT_TRUE(print && share);
-    EXPECT_EQ(OfficeReviewView::inPopup(page, QStringLiteral("reportPreviewTitle"))->property("text").toString(),
-              world.localizer.catalogue().reportPreviewTitle(harness.stored.client.name));
+    EXPECT_EQ(
+        OfficeReviewView::inPopup(page, QStringLiteral("reportPreviewTitle"))->property("text").toString(),
+        world.localizer.catalogue().reportPreviewTitle(harness.stored.client.name));
 
     // Until the document is ready: the progress indicator, no print, no share.
     EXPECT_TRUE(OfficeReviewView::inPopup(page, QStringLiteral("reportPreviewLoading"))->isVisible());

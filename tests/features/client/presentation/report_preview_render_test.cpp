@@ -19,8 +19,10 @@ const auto *const themeEnvironment = addThemeEnvironment();
 void expectTextsWhole(QQuickWindow *window, QObject *page, const QString &what)
 {
     ASSERT_TRUE(waitUntilSettled(window));
-    const QStringList problems = textLayoutProblems(page->property("contentItem").value<QQuickItem *>()->parentItem());
-    EXPECT_TRUE(problems.isEmpty()) << what.toStdString() << ":\n" << problems.join(QLatin1Char('\n')).toStdString();
+    const QStringList problems =
+        textLayoutProblems(page->property("contentItem").value<QQuickItem *>()->parentItem());
+    EXPECT_TRUE(problems.isEmpty()) << what.toStdString() << ":\n"
+                                    << problems.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(ReportPreviewRenderTest, LoadingAndAThreePageReport)
@@ -28,13 +30,15 @@ TEST(ReportPreviewRenderTest, LoadingAndAThreePageReport)
     const struct {
         QString locale;
         AppLanguage language;
-    } languages[] = {{QStringLiteral("de"), AppLanguage::german}, {QStringLiteral("it"), AppLanguage::italian}};
+    } languages[] = {{QStringLiteral("de"), AppLanguage::german},
+                     {QStringLiteral("it"), AppLanguage::italian}};
     for (const auto &language : languages) {
         for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
             FakeClock clock{QDateTime(QDate(2026, 3, 10), QTime(9, 0))};
             QTemporaryDir folder;
             OfficeScreenWorld world(language.locale);
-            world.container->notifier(languageControllerProvider).setState(LanguagePreference{language.language});
+            world.container->notifier(languageControllerProvider)
+                .setState(LanguagePreference{language.language});
             ReportPreviewWindow harness(world, folder);
             QObject *page = harness.openPreview(world, size);
             ASSERT_TRUE(page);

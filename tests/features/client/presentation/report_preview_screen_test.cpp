@@ -68,15 +68,16 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        stored = storeReportRows(*world.database(), threePageReportInput(folder), OfficeScreenWorld::kCompany);
+        stored =
+            storeReportRows(*world.database(), threePageReportInput(folder), OfficeScreenWorld::kCompany);
     }
 
     std::unique_ptr<ReportPreviewScreenViewModel> open(InterventionReportBuilder builder = {},
                                                        std::optional<Client> client = std::nullopt)
     {
         return std::make_unique<ReportPreviewScreenViewModel>(
-            *world.container, world.localizer, stored.intervention, stored.activities, client.value_or(stored.client),
-            stored.companyName, nullptr, std::move(builder));
+            *world.container, world.localizer, stored.intervention, stored.activities,
+            client.value_or(stored.client), stored.companyName, nullptr, std::move(builder));
     }
     bool ready(ReportPreviewScreenViewModel &preview)
     {
@@ -107,20 +108,53 @@ TEST_F(ReportPreviewScreenTest, TheLanguageAndCountryOfTheDocument)
         AppLanguage language;
         std::optional<QString> country;
     } cases[] = {
-        {"the client's German under an Italian UI", QStringLiteral("de"), AppLanguage::italian, {"it-IT"},
-         AppLanguage::german, QStringLiteral("IT")},
-        {"a client code with a region", QStringLiteral("fr_CH"), AppLanguage::italian, {"de-AT"}, AppLanguage::french,
+        {"the client's German under an Italian UI",
+         QStringLiteral("de"),
+         AppLanguage::italian,
+         {"it-IT"},
+         AppLanguage::german,
+         QStringLiteral("IT")},
+        {"a client code with a region",
+         QStringLiteral("fr_CH"),
+         AppLanguage::italian,
+         {"de-AT"},
+         AppLanguage::french,
          QStringLiteral("AT")},
-        {"no language: the UI's", std::nullopt, AppLanguage::spanish, {"es-ES"}, AppLanguage::spanish,
+        {"no language: the UI's",
+         std::nullopt,
+         AppLanguage::spanish,
+         {"es-ES"},
+         AppLanguage::spanish,
          QStringLiteral("ES")},
-        {"an unknown language: the UI's", QStringLiteral("xx"), AppLanguage::dutch, {"nl-BE"}, AppLanguage::dutch,
+        {"an unknown language: the UI's",
+         QStringLiteral("xx"),
+         AppLanguage::dutch,
+         {"nl-BE"},
+         AppLanguage::dutch,
          QStringLiteral("BE")},
-        {"no choice: the device's language", std::nullopt, std::nullopt, {"pl-PL"}, AppLanguage::polish,
+        {"no choice: the device's language",
+         std::nullopt,
+         std::nullopt,
+         {"pl-PL"},
+         AppLanguage::polish,
          QStringLiteral("PL")},
-        {"a locale without a country", QStringLiteral("de"), AppLanguage::italian, {"de"}, AppLanguage::german,
+        {"a locale without a country",
+         QStringLiteral("de"),
+         AppLanguage::italian,
+         {"de"},
+         AppLanguage::german,
          std::nullopt},
-        {"no locale at all", QStringLiteral("de"), AppLanguage::italian, {}, AppLanguage::german, std::nullopt},
-        {"a withdrawn country code", std::nullopt, AppLanguage::german, {"de-DD"}, AppLanguage::german,
+        {"no locale at all",
+         QStringLiteral("de"),
+         AppLanguage::italian,
+         {},
+         AppLanguage::german,
+         std::nullopt},
+        {"a withdrawn country code",
+         std::nullopt,
+         AppLanguage::german,
+         {"de-DD"},
+         AppLanguage::german,
          QStringLiteral("DE")},
     };
     for (const auto &c : cases) {
@@ -144,10 +178,10 @@ TEST_F(ReportPreviewScreenTest, ALocaleWithoutACountryDatesInTheLanguagesOwnForm
     client.language = QStringLiteral("de");
     const auto preview = open({}, client);
     ASSERT_TRUE(ready(*preview));
-    const QString german = AppDates::forDocument(QStringLiteral("de"), std::nullopt)
-                               .date(*stored.intervention.completedAt);
-    const QString italian = AppDates::forDocument(QStringLiteral("it"), std::nullopt)
-                                .date(*stored.intervention.completedAt);
+    const QString german =
+        AppDates::forDocument(QStringLiteral("de"), std::nullopt).date(*stored.intervention.completedAt);
+    const QString italian =
+        AppDates::forDocument(QStringLiteral("it"), std::nullopt).date(*stored.intervention.completedAt);
     ASSERT_NE(german, italian);
     const QString text = pdftools::text(preview->documentBytes());
     EXPECT_TRUE(text.contains(german)) << german.toStdString();
@@ -183,7 +217,8 @@ TEST_F(ReportPreviewScreenTest, BuiltOnceEveryValueDeliveredAndReadsAsTheReportO
     expected.language = AppLanguage::italian;
     expected.countryCode = QStringLiteral("IT");
     EXPECT_EQ(pdftools::text(preview->documentBytes()), pdftools::text(buildReport(expected)));
-    EXPECT_EQ(pdftools::images(preview->documentBytes()).size(), pdftools::images(buildReport(expected)).size());
+    EXPECT_EQ(pdftools::images(preview->documentBytes()).size(),
+              pdftools::images(buildReport(expected)).size());
 }
 
 TEST_F(ReportPreviewScreenTest, ABadgeAddedBuildsOnceMoreAndAPullsBurstBuildsOnce)
@@ -199,7 +234,8 @@ TEST_F(ReportPreviewScreenTest, ABadgeAddedBuildsOnceMoreAndAPullsBurstBuildsOnc
     badge.id = SyncId::next();
     badge.companyCode = OfficeScreenWorld::kCompany;
     badge.title = QStringLiteral("ISO 45001");
-    badge.imagePlaceholder = writeFile(folder, QStringLiteral("badge3.png"), pngBytes(QSize(120, 120), Qt::blue));
+    badge.imagePlaceholder =
+        writeFile(folder, QStringLiteral("badge3.png"), pngBytes(QSize(120, 120), Qt::blue));
     badge.uploadedAt = QDateTime(QDate(2026, 3, 9), QTime(9, 0));
     awaitTask(world.database()->insert(badge));
     ASSERT_TRUE(runUntil(clock, [&] { return preview->revision() > revisionBefore; }));
@@ -226,12 +262,13 @@ TEST_F(ReportPreviewScreenTest, ABadgeAddedBuildsOnceMoreAndAPullsBurstBuildsOnc
     awaitTask(world.database()->batch(pulled));
     QTest::qWait(50);
     clock.advanceMs(50);
-    awaitTask(world.database()->insert(InterventionStation{.id = SyncId::next(),
-                                                           .interventionId = stored.intervention.id,
-                                                           .activityType = TechnicianActivityType::monitoraggio,
-                                                           .stationCode = QStringLiteral("T9"),
-                                                           .label = QStringLiteral("Trappola 9"),
-                                                           .verified = true}));
+    awaitTask(
+        world.database()->insert(InterventionStation{.id = SyncId::next(),
+                                                     .interventionId = stored.intervention.id,
+                                                     .activityType = TechnicianActivityType::monitoraggio,
+                                                     .stationCode = QStringLiteral("T9"),
+                                                     .label = QStringLiteral("Trappola 9"),
+                                                     .verified = true}));
     // The watches' new values arrive before the clock moves on.
     QTest::qWait(100);
     ASSERT_TRUE(runUntil(clock, [&] { return counting.calls >= 3 && !preview->rebuilding(); }))
@@ -249,7 +286,8 @@ TEST_F(ReportPreviewScreenTest, ABuildThatEndsAfterANewerOneBeganIsDropped)
     // The first build waits until released; later ones answer at once.
     const auto release = std::make_shared<AsyncCompletion>();
     int calls = 0;
-    const InterventionReportBuilder builder = [&calls, release](InterventionReportInput) -> QCoro::Task<QByteArray> {
+    const InterventionReportBuilder builder = [&calls,
+                                               release](InterventionReportInput) -> QCoro::Task<QByteArray> {
         const int call = ++calls;
         if (call == 1) {
             co_await release->wait();
@@ -328,7 +366,8 @@ TEST_F(ReportPreviewScreenTest, PrintAndShareTakeTheDocumentShown)
     QStringList snacks;
     QObject::connect(preview.get(), &ReportPreviewScreenViewModel::snackBarRequested,
                      [&](const QString &text) { snacks.append(text); });
-    picker.saveAnswers = {out.path(), FakeFilePicker::Cancel{}, FakeFilePicker::Fail{QStringLiteral("read-only")}};
+    picker.saveAnswers = {out.path(), FakeFilePicker::Cancel{},
+                          FakeFilePicker::Fail{QStringLiteral("read-only")}};
     for (int i = 0; i < 3; ++i) {
         preview->share();
         ASSERT_TRUE(QTest::qWaitFor([&] { return preview->actionsEnabled(); }));

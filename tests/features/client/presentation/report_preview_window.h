@@ -12,7 +12,8 @@
 
 struct ReportPreviewWindow {
     explicit ReportPreviewWindow(OfficeScreenWorld &world, const QTemporaryDir &folder)
-        : stored(storeReportRows(*world.database(), threePageReportInput(folder), OfficeScreenWorld::kCompany))
+        : stored(
+              storeReportRows(*world.database(), threePageReportInput(folder), OfficeScreenWorld::kCompany))
     {
     }
 

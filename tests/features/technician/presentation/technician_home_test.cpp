@@ -84,7 +84,7 @@ TEST(TechnicianHomeTest, TheDestinationsAreTheShownSectionsWithTheirLabelsAnchor
     TechnicianHomeViewModel home(*world.container, world.localizer);
     const AppLocalizations &t = world.texts();
     const QVariantList destinations = home.destinations();
-    ASSERT_EQ(destinations.size(), 5);
+    ASSERT_EQ(destinations.size(), 6);
     const struct {
         QString label;
         QString anchor;
@@ -95,9 +95,11 @@ TEST(TechnicianHomeTest, TheDestinationsAreTheShownSectionsWithTheirLabelsAnchor
         {t.sectionReports(), "technician.nav.rapporti", "TechnicianReportsScreen.qml"},
         {t.tourClientCampagneTitle(), "technician.nav.campagne",
          "qrc:/Vantoro/Campaigns/screens/TechnicianCampaignsScreen.qml"},
+        {t.moduleCompliance(), "technician.nav.compliance",
+         "qrc:/Vantoro/Compliance/screens/ComplianceView.qml"},
         {t.attendanceTitle(), "technician.nav.presenze", "TechnicianAttendanceScreen.qml"},
     };
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
         const QVariantMap destination = destinations[i].toMap();
         EXPECT_EQ(destination.value("label").toString(), expected[i].label);
         EXPECT_EQ(destination.value("anchor").toString(), expected[i].anchor);
@@ -107,7 +109,8 @@ TEST(TechnicianHomeTest, TheDestinationsAreTheShownSectionsWithTheirLabelsAnchor
     QSignalSpy changed(&home, &TechnicianHomeViewModel::destinationsChanged);
     home.select(1);
     EXPECT_GE(changed.count(), 1);
-    EXPECT_EQ(home.destinations()[1].toMap().value("icon").toString(), visibleTechnicianEntries()[1].selectedIcon);
+    EXPECT_EQ(home.destinations()[1].toMap().value("icon").toString(),
+              visibleTechnicianEntries()[1].selectedIcon);
     EXPECT_EQ(home.destinations()[0].toMap().value("icon").toString(), visibleTechnicianEntries()[0].icon);
     // A destination out of range changes nothing.
     home.select(9);
@@ -216,7 +219,8 @@ TEST(TechnicianListsTest, TodaysCardsShowStatusAddressAndTheAnchorOnTheFirstOnly
         QColor accent;
         QString anchor;
     } expected[] = {
-        {"Hotel Miramare", "Lungomare 4, Rimini", t.techStatusCompleted(), green, green, "technician.el.today_first_card"},
+        {"Hotel Miramare", "Lungomare 4, Rimini", t.techStatusCompleted(), green, green,
+         "technician.el.today_first_card"},
         {"Pizzeria Da Mario", "Via Dante 7, Milano", t.techStatusInProgress(), orange, darkOrange, ""},
         {"Condominio Aurora", t.techAddressMissing(), t.techStatusInProgress(), orange, darkOrange, ""},
         // An empty address shows an empty line.
@@ -275,8 +279,8 @@ TEST(TechnicianListsTest, ReportsShowTheApprovalColourAndLabelAndTheCompletionTi
     }
 
     // Approved by the office: the card follows.
-    awaitTask(world.database->customStatement(
-        QStringLiteral("UPDATE interventions SET approval_status = 'approved' WHERE client_name = 'Bianchi Spa'")));
+    awaitTask(world.database->customStatement(QStringLiteral(
+        "UPDATE interventions SET approval_status = 'approved' WHERE client_name = 'Bianchi Spa'")));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return cardAt(reports, 1).value("pill").toString() == t.approvalApproved(); }, 5000));
 
@@ -346,13 +350,15 @@ TEST(TechnicianCalendarTest, ADaylightSavingMonthKeepsConsecutiveDaysAndEachJobO
         ASSERT_TRUE(QTest::qWaitFor([&] { return !chipTexts(cellOf(calendar, change)).isEmpty(); }, 5000));
         const QVariantList cells = calendar.cells();
         for (int i = 1; i < cells.size(); ++i) {
-            const QDate previous = QDate::fromString(cells[i - 1].toMap().value("date").toString(), Qt::ISODate);
+            const QDate previous =
+                QDate::fromString(cells[i - 1].toMap().value("date").toString(), Qt::ISODate);
             const QDate date = QDate::fromString(cells[i].toMap().value("date").toString(), Qt::ISODate);
             EXPECT_EQ(previous.addDays(1), date);
             EXPECT_EQ(cells[i].toMap().value("day").toInt(), date.day());
         }
         EXPECT_EQ(chipTexts(cellOf(calendar, change)), QStringList{QStringLiteral("23:30 Sera")});
-        EXPECT_EQ(chipTexts(cellOf(calendar, change.addDays(1))), QStringList{QStringLiteral("00:30 Mattina")});
+        EXPECT_EQ(chipTexts(cellOf(calendar, change.addDays(1))),
+                  QStringList{QStringLiteral("00:30 Mattina")});
     }
 }
 
@@ -364,7 +370,8 @@ TEST(TechnicianCalendarTest, AJobAtMidnightAfterTheLastGridDayIsNotShownOneAt235
     world.scheduled(QStringLiteral("Primo"), at(2026, 2, 23, 0, 0));
     world.scheduled(QStringLiteral("Prima"), at(2026, 2, 22, 23, 59));
     TechnicianCalendarViewModel calendar(*world.container, world.localizer);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !chipTexts(cellOf(calendar, QDate(2026, 4, 5))).isEmpty(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !chipTexts(cellOf(calendar, QDate(2026, 4, 5))).isEmpty(); }, 5000));
     EXPECT_EQ(chipTexts(cellOf(calendar, QDate(2026, 4, 5))), QStringList{QStringLiteral("23:59 Ultimo")});
     EXPECT_EQ(chipTexts(cellOf(calendar, QDate(2026, 2, 23))), QStringList{QStringLiteral("00:00 Primo")});
     int chips = 0;
@@ -387,7 +394,8 @@ TEST(TechnicianCalendarTest, AFiveJobDayShowsThreeChipsAndTheMoreLineAndItsSheet
     world.scheduled(QStringLiteral("D"), at(2026, 3, 18, 14, 0));
     world.scheduled(QStringLiteral("C"), at(2026, 3, 18, 11, 0), S::approved);
     TechnicianCalendarViewModel calendar(*world.container, world.localizer);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chipTexts(cellOf(calendar, QDate(2026, 3, 18))).size() == 3; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return chipTexts(cellOf(calendar, QDate(2026, 3, 18))).size() == 3; }, 5000));
     const QVariantMap cell = cellOf(calendar, QDate(2026, 3, 18));
     EXPECT_EQ(chipTexts(cell), (QStringList{"08:00 A", "09:30 B", "11:00 C"}));
     EXPECT_EQ(cell.value("moreText").toString(), t.techCalendarMore(2));
@@ -398,7 +406,8 @@ TEST(TechnicianCalendarTest, AFiveJobDayShowsThreeChipsAndTheMoreLineAndItsSheet
     EXPECT_TRUE(cell.value("isToday").toBool());
 
     const QVariantMap sheet = calendar.daySheet(QStringLiteral("2026-03-18"));
-    EXPECT_EQ(sheet.value("title").toString(), AppDates(QStringLiteral("it")).fullDate(at(2026, 3, 18, 0, 0)));
+    EXPECT_EQ(sheet.value("title").toString(),
+              AppDates(QStringLiteral("it")).fullDate(at(2026, 3, 18, 0, 0)));
     const QVariantList rows = sheet.value("rows").toList();
     ASSERT_EQ(rows.size(), 5);
     QStringList clients;

@@ -24,7 +24,8 @@
 namespace {
 
 // Shows a list provider's rows to the view model as they are.
-template <typename T> ProviderProperty *follow(ProviderContainer &container, const T &provider, QObject *parent)
+template <typename T>
+ProviderProperty *follow(ProviderContainer &container, const T &provider, QObject *parent)
 {
     return new ProviderProperty(container, provider, parent,
                                 [](const auto &rows) { return QVariant::fromValue(rows); });
@@ -136,11 +137,12 @@ QCoro::Task<> shareDocument(QPointer<ReportPreviewScreenViewModel> viewModel, Fi
 
 ReportPreviewScreenViewModel::ReportPreviewScreenViewModel(ProviderContainer &container, Localizer &localizer,
                                                            Intervention intervention,
-                                                           QList<InterventionActivity> activities, Client client,
-                                                           QString companyName, QObject *parent,
-                                                           InterventionReportBuilder builder)
-    : QObject(parent), m_container(container), m_localizer(localizer), m_intervention(std::move(intervention)),
-      m_activities(std::move(activities)), m_client(std::move(client)), m_companyName(std::move(companyName)),
+                                                           QList<InterventionActivity> activities,
+                                                           Client client, QString companyName,
+                                                           QObject *parent, InterventionReportBuilder builder)
+    : QObject(parent), m_container(container), m_localizer(localizer),
+      m_intervention(std::move(intervention)), m_activities(std::move(activities)),
+      m_client(std::move(client)), m_companyName(std::move(companyName)),
       m_builder(builder ? std::move(builder) : container.read(interventionReportBuilderProvider)),
       m_branding(new ProviderProperty(container, companyBrandingProvider, this,
                                       [](const std::optional<CompanyBrandingSetting> &row) {
@@ -248,7 +250,8 @@ void ReportPreviewScreenViewModel::startBuild()
         buildDocument(QPointer<ReportPreviewScreenViewModel>(this), generation, m_builder, currentInput()));
 }
 
-void ReportPreviewScreenViewModel::finishBuild(int generation, QByteArray bytes, QList<QImage> pages, QString error)
+void ReportPreviewScreenViewModel::finishBuild(int generation, QByteArray bytes, QList<QImage> pages,
+                                               QString error)
 {
     if (generation != m_generation) {
         // A newer build began after this one: its document is the one to show.
@@ -289,7 +292,8 @@ void ReportPreviewScreenViewModel::print()
     }
     m_acting = true;
     emit actionsChanged();
-    UncaughtErrors::runDetached(printDocument(QPointer<ReportPreviewScreenViewModel>(this), m_bytes, fileName()));
+    UncaughtErrors::runDetached(
+        printDocument(QPointer<ReportPreviewScreenViewModel>(this), m_bytes, fileName()));
 }
 
 void ReportPreviewScreenViewModel::share()
@@ -304,7 +308,8 @@ void ReportPreviewScreenViewModel::share()
                             .filterName = QStringLiteral("PDF"),
                             .extensions = {QStringLiteral("pdf")},
                             .bytes = m_bytes};
-    UncaughtErrors::runDetached(shareDocument(QPointer<ReportPreviewScreenViewModel>(this), std::move(request)));
+    UncaughtErrors::runDetached(
+        shareDocument(QPointer<ReportPreviewScreenViewModel>(this), std::move(request)));
 }
 
 void ReportPreviewScreenViewModel::finishAction(const ActionEnd &end)

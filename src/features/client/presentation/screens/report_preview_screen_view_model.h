@@ -65,9 +65,10 @@ public:
     // The container and the localizer must outlive the view model. Without
     // `builder`, the documents are built by interventionReportBuilderProvider's
     // builder (the report PDF).
-    ReportPreviewScreenViewModel(ProviderContainer &container, Localizer &localizer, Intervention intervention,
-                                 QList<InterventionActivity> activities, Client client, QString companyName,
-                                 QObject *parent = nullptr, InterventionReportBuilder builder = {});
+    ReportPreviewScreenViewModel(ProviderContainer &container, Localizer &localizer,
+                                 Intervention intervention, QList<InterventionActivity> activities,
+                                 Client client, QString companyName, QObject *parent = nullptr,
+                                 InterventionReportBuilder builder = {});
     ~ReportPreviewScreenViewModel() override;
 
     // "report_intervento_<id>.pdf".

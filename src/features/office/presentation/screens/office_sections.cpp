@@ -4,6 +4,7 @@
 #include "core/router/shell_navigation.h"
 #include "features/campaigns/presentation/screens/office_campaigns_view_model.h"
 #include "features/documents/presentation/screens/office_material_safety_sheets_view_model.h"
+#include "features/compliance/presentation/screens/compliance_view_model.h"
 #include "features/office/presentation/screens/approvals_view_model.h"
 #include "features/office/presentation/screens/articles_view_model.h"
 #include "features/office/presentation/screens/calendar_view_model.h"
@@ -23,6 +24,7 @@
 Q_IMPORT_QML_PLUGIN(Vantoro_TicketsPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_CampaignsPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_DocumentsPlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_CompliancePlugin)
 
 namespace {
 
@@ -64,6 +66,9 @@ const QList<OfficeScreenEntry> &officeScreenEntries()
          &makeViewModel<OfficeMaterialSafetySheetsViewModel>},
         {OfficeScreenId::mezziAziendali, QStringLiteral("local_shipping"),
          QStringLiteral("VehiclesScreen.qml"), &makeViewModel<VehiclesViewModel>},
+        {OfficeScreenId::compliance, QStringLiteral("verified_user"),
+         QStringLiteral("qrc:/Vantoro/Compliance/screens/ComplianceView.qml"),
+         &makeViewModel<ComplianceViewModel>},
     };
     return entries;
 }

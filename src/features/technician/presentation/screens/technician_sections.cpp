@@ -4,6 +4,7 @@
 #include "core/router/shell_navigation.h"
 #include "features/campaigns/presentation/screens/technician_campaigns_view_model.h"
 #include "features/documents/presentation/screens/material_safety_sheets_list_view_model.h"
+#include "features/compliance/presentation/screens/compliance_view_model.h"
 #include "features/technician/presentation/screens/technician_attendance_view_model.h"
 #include "features/technician/presentation/screens/technician_calendar_view_model.h"
 #include "features/technician/presentation/screens/technician_intervention_lists.h"
@@ -13,6 +14,8 @@
 // The campaigns and safety sections' pages come from their features' modules.
 Q_IMPORT_QML_PLUGIN(Vantoro_CampaignsPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_DocumentsPlugin)
+// So does the compliance section's.
+Q_IMPORT_QML_PLUGIN(Vantoro_CompliancePlugin)
 
 namespace {
 
@@ -40,6 +43,9 @@ const QList<TechnicianNavEntry> &visibleTechnicianEntries()
          QStringLiteral("health_and_safety"),
          QStringLiteral("qrc:/Vantoro/Documents/screens/ReadOnlyMaterialSafetySheetsScreen.qml"),
          &makeViewModel<MaterialSafetySheetsListViewModel>},
+        {TechnicianScreenId::compliance, QStringLiteral("verified_user"), QStringLiteral("verified_user"),
+         QStringLiteral("qrc:/Vantoro/Compliance/screens/ComplianceView.qml"),
+         &makeViewModel<ComplianceViewModel>},
         {TechnicianScreenId::presenze, QStringLiteral("schedule"), QStringLiteral("watch_later"),
          QStringLiteral("TechnicianAttendanceScreen.qml"), &makeViewModel<TechnicianAttendanceViewModel>},
     };

@@ -1,0 +1,142 @@
+#include "features/client/presentation/screens/client_interventions_view_model.h"
+
+#include "core/diagnostics/uncaught_errors.h"
+#include "core/i18n/app_dates.h"
+#include "core/i18n/describe_error.h"
+#include "core/i18n/language_providers.h"
+#include "features/client/presentation/providers/client_providers.h"
+#include "features/client/presentation/screens/client_intervention_timeline.h"
+#include "features/client/presentation/screens/report_preview_screen.h"
+#include "features/office/presentation/providers/settled_value.h"
+#include "l10n/generated/app_localizations.h"
+#include "platform/clock.h"
+#include "shared/widgets/scaffold_messenger.h"
+
+#include <QQuickItem>
+
+namespace {
+
+ProviderProperty::ErrorText historyErrorText(Localizer &localizer)
+{
+    const QPointer<Localizer> texts(&localizer);
+    return [texts](std::exception_ptr error) {
+        return texts ? texts->catalogue().commonErrorWithDetail(describeError(texts->catalogue(), error))
+                     : ProviderProperty::describeError(error);
+    };
+}
+
+} // namespace
+
+ClientInterventionsViewModel::ClientInterventionsViewModel(ProviderContainer &container, Localizer &localizer,
+                                                           Client client, QString companyName,
+                                                           QObject *parent)
+    : QObject(parent), m_container(container), m_localizer(localizer), m_client(std::move(client)),
+      m_companyName(std::move(companyName)),
+      m_interventions(new ProviderProperty(container, clientInterventionsProvider(m_client.id), this,
+                                           DefaultToVariant(), historyErrorText(localizer)))
+{
+    connect(m_interventions, &ProviderProperty::changed, this, &ClientInterventionsViewModel::rebuild);
+    connect(&m_localizer, &Localizer::languageChanged, this, &ClientInterventionsViewModel::rebuild);
+    rebuild();
+}
+
+QString ClientInterventionsViewModel::state() const
+{
+    if (m_interventions->hasError()) {
+        return QStringLiteral("error");
+    }
+    if (!m_interventions->hasValue()) {
+        return QStringLiteral("loading");
+    }
+    return m_coming.isEmpty() && m_past.isEmpty() ? QStringLiteral("empty") : QStringLiteral("list");
+}
+
+QVariantMap ClientInterventionsViewModel::rowOf(const Intervention &intervention, const QDateTime &now) const
+{
+    const AppLocalizations &texts = m_localizer.catalogue();
+    const AppDates dates =
+        AppDates::of(m_localizer.localeName(), m_container.read(devicePreferredLocalesProvider));
+    const QDateTime shown = intervention.scheduledAt.value_or(intervention.createdAt).toLocalTime();
+    const QString technician = intervention.assignedTechnician.value_or(QString()).trimmed();
+    return {
+        {QStringLiteral("id"), intervention.id},
+        {QStringLiteral("dateText"), dates.date(shown) + QStringLiteral(" · ") + dates.time(shown)},
+        {QStringLiteral("technicianText"),
+         technician.isEmpty() ? texts.timelineTechnicianUnassigned() : texts.timelineTechnician(technician)},
+        {QStringLiteral("statusLabel"), timelineStatusLabel(texts, intervention, now)},
+        {QStringLiteral("statusColor"), timelineStatusColor(intervention.approvalStatus)},
+        {QStringLiteral("offersReport"), timelineOffersReport(intervention)},
+    };
+}
+
+void ClientInterventionsViewModel::rebuild()
+{
+    m_coming.clear();
+    m_past.clear();
+    if (m_interventions->hasValue() && !m_interventions->hasError()) {
+        const QDateTime now = Clock::instance().now();
+        const ClientInterventionSplit split =
+            splitClientInterventions(m_interventions->value().value<QList<Intervention>>(), now);
+        for (const Intervention &intervention : split.coming) {
+            m_coming.append(rowOf(intervention, now));
+        }
+        for (const Intervention &intervention : split.past) {
+            m_past.append(rowOf(intervention, now));
+        }
+    }
+    emit changed();
+}
+
+void ClientInterventionsViewModel::setOpening(bool opening)
+{
+    if (m_opening != opening) {
+        m_opening = opening;
+        emit openingChanged();
+    }
+}
+
+void ClientInterventionsViewModel::openReport(qint64 interventionId, QQuickItem *tile, QQuickItem *screen)
+{
+    if (m_opening) {
+        return;
+    }
+    for (const Intervention &intervention : m_interventions->value().value<QList<Intervention>>()) {
+        if (intervention.id == interventionId && timelineOffersReport(intervention)) {
+            setOpening(true);
+            UncaughtErrors::runDetached(runOpenReport(QPointer<ClientInterventionsViewModel>(this),
+                                                      QPointer<QQuickItem>(tile),
+                                                      QPointer<QQuickItem>(screen), intervention));
+            return;
+        }
+    }
+}
+
+QCoro::Task<> ClientInterventionsViewModel::runOpenReport(QPointer<ClientInterventionsViewModel> self,
+                                                          QPointer<QQuickItem> tile,
+                                                          QPointer<QQuickItem> screen,
+                                                          Intervention intervention)
+{
+    ProviderContainer &container = self->m_container;
+    QCoro::Task<AsyncValue<QList<InterventionActivity>>> reading = settledValue(
+        container, clientInterventionActivitiesProvider(intervention.id), QPointer<QObject>(tile.data()));
+    const AsyncValue<QList<InterventionActivity>> activities = co_await std::move(reading);
+    if (!self) {
+        co_return;
+    }
+    if (activities.hasError()) {
+        if (ScaffoldMessenger *messenger = appScaffoldMessengerKey().currentState()) {
+            const AppLocalizations &texts = self->m_localizer.catalogue();
+            messenger->showSnackBar(texts.commonErrorWithDetail(describeError(texts, activities.error())));
+        }
+    } else if (tile && screen && activities.hasValue()) {
+        // Until the preview closes: it covers the window, and no second one
+        // may open under it.
+        QCoro::Task<> showing =
+            showReportPreviewScreen(screen.data(), container, self->m_localizer, std::move(intervention),
+                                    activities.value(), self->m_client, self->m_companyName);
+        co_await std::move(showing);
+    }
+    if (self) {
+        self->setOpening(false);
+    }
+}
