@@ -11,6 +11,10 @@
 
 #include <QLocale>
 #include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+// The client portal's page comes from the client module.
+Q_IMPORT_QML_PLUGIN(Vantoro_ClientPlugin)
 
 VantoroApp::VantoroApp(ProviderContainer &container, Localizer &localizer, DebugLog &log, QObject *parent)
     : QObject(parent),
@@ -123,6 +127,14 @@ TechnicianLarvicideViewModel *VantoroApp::createLarvicideViewModel(QObject *page
 TechnicianHomeViewModel *VantoroApp::createTechnicianHomeViewModel(QObject *page)
 {
     return new TechnicianHomeViewModel(m_container, m_localizer, page);
+}
+
+ClientPortalShellViewModel *VantoroApp::createClientPortalShellViewModel(QObject *page, const QString &id)
+{
+    // The router lets a client session only onto its own id.
+    bool isNumber = false;
+    const qint64 clientId = id.toLongLong(&isNumber);
+    return new ClientPortalShellViewModel(m_container, m_localizer, isNumber ? clientId : 0, page);
 }
 
 OfficeShellViewModel *VantoroApp::createOfficeShellViewModel(QObject *page)

@@ -15,6 +15,7 @@
 #include "core/session/app_session.h"
 #include "core/utils/stream.h"
 #include "features/auth/presentation/screens/login_view_model.h"
+#include "features/client/presentation/screens/client_portal_shell_view_model.h"
 #include "features/campaigns/presentation/screens/technician_adulticide_tracker_view_model.h"
 #include "features/campaigns/presentation/screens/technician_larvicide_view_model.h"
 #include "features/technician/presentation/screens/intervention_screen_view_model.h"
@@ -82,6 +83,10 @@ public:
     // The view model of the technician's home of "/technician", owned by the
     // page that asks.
     Q_INVOKABLE TechnicianHomeViewModel *createTechnicianHomeViewModel(QObject *page);
+
+    // The view model of the client portal of "/client/<id>" (the id segment
+    // as the page map gives it), owned by the page that asks.
+    Q_INVOKABLE ClientPortalShellViewModel *createClientPortalShellViewModel(QObject *page, const QString &id);
 
     // Starts logging the taps on the window that shows the application.
     Q_INVOKABLE void attachWindow(QQuickWindow *window);
