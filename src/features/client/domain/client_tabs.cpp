@@ -2,8 +2,9 @@
 
 QList<ClientTabId> visibleClientTabIds()
 {
-    return {ClientTabId::anagrafica, ClientTabId::storico,   ClientTabId::supporto,   ClientTabId::campagne,
-            ClientTabId::documentale, ClientTabId::sicurezza, ClientTabId::compliance, ClientTabId::impostazioni};
+    return {ClientTabId::anagrafica, ClientTabId::storico,     ClientTabId::supporto,
+            ClientTabId::campagne,   ClientTabId::documentale, ClientTabId::sicurezza,
+            ClientTabId::compliance, ClientTabId::impostazioni};
 }
 
 std::optional<int> clientTabIndexOf(ClientTabId id)

@@ -19,8 +19,9 @@
 
 template <> struct EnumTraits<ClientTabId> {
     static constexpr std::string_view typeName = "ClientTabId";
-    static constexpr std::array<std::string_view, 8> names{"anagrafica", "storico",    "supporto",   "campagne",
-                                                           "documentale", "sicurezza", "compliance", "impostazioni"};
+    static constexpr std::array<std::string_view, 8> names{"anagrafica", "storico",     "supporto",
+                                                           "campagne",   "documentale", "sicurezza",
+                                                           "compliance", "impostazioni"};
 };
 
 // Every tab in the order of the tab bar.

@@ -22,9 +22,9 @@ ClientPortalShellViewModel::ClientPortalShellViewModel(ProviderContainer &contai
     connect(&m_localizer, &Localizer::languageChanged, this, &ClientPortalShellViewModel::languageChanged);
     connect(m_client, &ProviderProperty::changed, this, &ClientPortalShellViewModel::clientRowChanged);
     connect(m_unread, &ProviderProperty::changed, this, &ClientPortalShellViewModel::badgeChanged);
-    m_tabRequest = m_container.listen(clientTabRequestProvider, [this](const std::optional<ClientTabId> &request) {
-        handleTabRequest(request);
-    });
+    m_tabRequest =
+        m_container.listen(clientTabRequestProvider,
+                           [this](const std::optional<ClientTabId> &request) { handleTabRequest(request); });
     clientRowChanged();
 }
 
@@ -81,9 +81,10 @@ QVariantList ClientPortalShellViewModel::tabs() const
 {
     QVariantList result;
     for (const ClientTabEntry &entry : shownClientTabEntries()) {
-        result.append(QVariantMap{{QStringLiteral("label"), clientTabLabel(m_localizer.catalogue(), entry.id)},
-                                  {QStringLiteral("icon"), entry.icon},
-                                  {QStringLiteral("anchor"), clientNavAnchorId(entry.id)}});
+        result.append(
+            QVariantMap{{QStringLiteral("label"), clientTabLabel(m_localizer.catalogue(), entry.id)},
+                        {QStringLiteral("icon"), entry.icon},
+                        {QStringLiteral("anchor"), clientNavAnchorId(entry.id)}});
     }
     return result;
 }
@@ -180,7 +181,8 @@ void ClientPortalShellViewModel::followCompany(const QString &companyCode)
     m_companyCode = companyCode;
     m_license = new ProviderProperty(m_container, companyLicenseByCodeProvider(companyCode), this);
     m_suspended = new ProviderProperty(m_container, isTenantSuspendedProvider(companyCode), this);
-    connect(m_license, &ProviderProperty::changed, this, &ClientPortalShellViewModel::pageInputsMayHaveChanged);
+    connect(m_license, &ProviderProperty::changed, this,
+            &ClientPortalShellViewModel::pageInputsMayHaveChanged);
     connect(m_suspended, &ProviderProperty::changed, this,
             &ClientPortalShellViewModel::pageInputsMayHaveChanged);
 }
@@ -219,7 +221,8 @@ void ClientPortalShellViewModel::handleTabRequest(const std::optional<ClientTabI
     }
     // Set back once this change has been handled, so that asking for the
     // same tab again is a change again; nothing when the portal is gone.
-    QTimer::singleShot(0, this, [this] { m_container.notifier(clientTabRequestProvider).setState(std::nullopt); });
+    QTimer::singleShot(0, this,
+                       [this] { m_container.notifier(clientTabRequestProvider).setState(std::nullopt); });
 }
 
 void ClientPortalShellViewModel::resolveTabController(int count)

@@ -23,41 +23,44 @@ const QList<ClientTabEntry> &shownClientTabEntries()
     static const QList<ClientTabEntry> entries{
         {ClientTabId::anagrafica, QStringLiteral("badge"),
          QStringLiteral("qrc:/Vantoro/Client/screens/ClientProfileScreen.qml"),
-         [](ProviderContainer &container, Localizer &localizer, const Inputs &in, QObject *parent) -> QObject * {
+         [](ProviderContainer &container, Localizer &localizer, const Inputs &in,
+            QObject *parent) -> QObject * {
              return new ClientProfileViewModel(container, localizer, in.client, in.companyName, parent);
          },
          true},
         {ClientTabId::storico, QStringLiteral("timeline"),
          QStringLiteral("qrc:/Vantoro/Client/screens/ClientInterventionsScreen.qml"),
-         [](ProviderContainer &container, Localizer &localizer, const Inputs &in, QObject *parent) -> QObject * {
+         [](ProviderContainer &container, Localizer &localizer, const Inputs &in,
+            QObject *parent) -> QObject * {
              return new ClientInterventionsViewModel(container, localizer, in.client, in.companyName, parent);
          },
          true},
         {ClientTabId::supporto, QStringLiteral("support_agent"),
          QStringLiteral("qrc:/Vantoro/Client/screens/ClientSupportScreen.qml"),
-         [](ProviderContainer &container, Localizer &localizer, const Inputs &in, QObject *parent) -> QObject * {
+         [](ProviderContainer &container, Localizer &localizer, const Inputs &in,
+            QObject *parent) -> QObject * {
              return new ClientSupportViewModel(container, localizer, in.client.id, in.readOnly, parent);
          }},
         {ClientTabId::campagne, QStringLiteral("map"),
          QStringLiteral("qrc:/Vantoro/Campaigns/screens/ClientCampaignsTab.qml"),
-         [](ProviderContainer &container, Localizer &localizer, const Inputs &in, QObject *parent) -> QObject * {
+         [](ProviderContainer &container, Localizer &localizer, const Inputs &in,
+            QObject *parent) -> QObject * {
              return new ClientCampaignsViewModel(container, localizer, in.client.id, parent);
          }},
         {ClientTabId::documentale, QStringLiteral("folder_open"),
          QStringLiteral("qrc:/Vantoro/Documents/screens/ClientDocumentsTab.qml"),
-         [](ProviderContainer &container, Localizer &localizer, const Inputs &in, QObject *parent) -> QObject * {
+         [](ProviderContainer &container, Localizer &localizer, const Inputs &in,
+            QObject *parent) -> QObject * {
              return new ClientDocumentsTabViewModel(container, localizer, in.client.id, parent);
          }},
         {ClientTabId::sicurezza, QStringLiteral("health_and_safety"),
          QStringLiteral("qrc:/Vantoro/Documents/screens/MaterialSafetySheetsList.qml"),
-         [](ProviderContainer &container, Localizer &localizer, const Inputs &, QObject *parent) -> QObject * {
-             return new MaterialSafetySheetsListViewModel(container, localizer, parent);
-         }},
+         [](ProviderContainer &container, Localizer &localizer, const Inputs &, QObject *parent)
+             -> QObject * { return new MaterialSafetySheetsListViewModel(container, localizer, parent); }},
         {ClientTabId::compliance, QStringLiteral("verified_user"),
          QStringLiteral("qrc:/Vantoro/Compliance/screens/ComplianceView.qml"),
-         [](ProviderContainer &container, Localizer &localizer, const Inputs &, QObject *parent) -> QObject * {
-             return new ComplianceViewModel(container, localizer, parent);
-         }},
+         [](ProviderContainer &container, Localizer &localizer, const Inputs &,
+            QObject *parent) -> QObject * { return new ComplianceViewModel(container, localizer, parent); }},
     };
     return entries;
 }

@@ -37,7 +37,8 @@ struct ClientTabEntry {
     // required property `viewModel`.
     QString page;
     // The view model of its page, owned by `parent`.
-    std::function<QObject *(ProviderContainer &, Localizer &, const ClientPortalPageInputs &, QObject *parent)>
+    std::function<QObject *(ProviderContainer &, Localizer &, const ClientPortalPageInputs &,
+                            QObject *parent)>
         viewModel;
     // The page shows the client row or the company's name as they were when
     // it was made: it is made again when either changes.
