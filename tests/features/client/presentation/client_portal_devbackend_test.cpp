@@ -99,7 +99,7 @@ TEST_F(ClientPortalSyncTest, AScheduledDeletionStopsNewTicketsAndMessages)
     EXPECT_FALSE(support->readOnly());
     EXPECT_FALSE(detail->readOnly());
 
-    const HttpResult patched =
+    const devbackend_testing::HttpResult patched =
         operatorApi().patch("/rest/v1/company_licenses?id=eq.1000",
                             QJsonObject{{"deletion_scheduled_for", QStringLiteral("2027-03-15T09:00:00")}});
     ASSERT_LT(patched.status, 300) << patched.body;

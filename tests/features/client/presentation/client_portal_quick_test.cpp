@@ -70,9 +70,20 @@ TEST_F(ClientPortalQuickTest, TheClientWorksThroughTheTabsAndSignsOutAndInAgain)
     QQuickItem *tile = render_support::waitUntilShown(view.window, "tile:" + QString::number(report));
     ASSERT_TRUE(tile);
     render_support::click(view.window, render_support::findItem(tile, "reportButton"));
-    ASSERT_TRUE(render_support::waitUntilShown(view.window, "reportPreviewScreen"));
-    view.click("reportPreviewBack");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.shows("reportPreviewScreen"); }));
+    // The preview is a popup over the window, kept by the history's page.
+    QPointer<QObject> preview;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        preview = view.page(1)->findChild<QObject *>(QStringLiteral("reportPreviewScreen"));
+        return preview && preview->property("opened").toBool();
+    }));
+    QQuickItem *popupRoot = preview->property("contentItem").value<QQuickItem *>();
+    while (popupRoot && popupRoot->parentItem() && !popupRoot->inherits("QQuickPopupItem")) {
+        popupRoot = popupRoot->parentItem();
+    }
+    QQuickItem *back = render_support::findItem(popupRoot, QStringLiteral("reportPreviewBack"));
+    ASSERT_TRUE(back);
+    render_support::click(view.window, back);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !preview || !preview->property("visible").toBool(); }));
     EXPECT_TRUE(view.shownPage() == view.page(1));
     EXPECT_TRUE(tabChecked(view, 1));
 

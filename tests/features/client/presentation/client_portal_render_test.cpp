@@ -43,9 +43,9 @@ protected:
 TEST_F(ClientPortalRenderTest, EveryTabAtBothSizesInItalianAndGerman)
 {
     seed();
-    for (const QString language : {QStringLiteral("it"), QStringLiteral("de")}) {
+    for (const QString &language : {QStringLiteral("it"), QStringLiteral("de")}) {
         world.localizer.setLocale(language);
-        for (const QSize size : {kDesktop, kPhone}) {
+        for (const QSize &size : {kDesktop, kPhone}) {
             PortalAppWindow view(world, size);
             ASSERT_TRUE(QTest::qWaitForWindowExposed(view.window));
             ASSERT_TRUE(view.waitForPortal());
@@ -68,9 +68,9 @@ TEST_F(ClientPortalRenderTest, ClientNotFoundAtBothSizes)
 {
     const qint64 id = seed();
     world.deleteClient(id);
-    for (const QString language : {QStringLiteral("it"), QStringLiteral("de")}) {
+    for (const QString &language : {QStringLiteral("it"), QStringLiteral("de")}) {
         world.localizer.setLocale(language);
-        for (const QSize size : {kDesktop, kPhone}) {
+        for (const QSize &size : {kDesktop, kPhone}) {
             PortalAppWindow view(world, size);
             ASSERT_TRUE(QTest::qWaitForWindowExposed(view.window));
             ASSERT_TRUE(render_support::waitUntilShown(view.window, "clientPortalMessage"));

@@ -17,6 +17,7 @@
 #include "support/render_support.h"
 
 #include <QQmlApplicationEngine>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>

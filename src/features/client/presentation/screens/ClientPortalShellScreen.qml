@@ -11,7 +11,6 @@
 //       viewModel: app.createClientPortalShellViewModel(page, page.id)
 //       controller: page.controller   // RouterController
 //   }
-pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
@@ -241,10 +240,11 @@ Item {
                                         color: parent.parent.tint
                                     }
 
+                                    // The unread badge of the documents tab.
                                     Rectangle {
-                                        objectName: "documentsBadge"
-                                        visible: tab.index === root.viewModel.documentsTabIndex
-                                                 && root.viewModel.badgeText !== ""
+                                        readonly property bool documents: tab.index === root.viewModel.documentsTabIndex
+                                        objectName: documents ? "documentsBadge" : ""
+                                        visible: documents && root.viewModel.badgeText !== ""
                                         x: parent.width - 8
                                         y: -4
                                         height: 16
@@ -254,7 +254,7 @@ Item {
 
                                         Label {
                                             id: badgeLabel
-                                            objectName: "documentsBadgeText"
+                                            objectName: parent.documents ? "documentsBadgeText" : ""
                                             anchors.centerIn: parent
                                             text: root.viewModel.badgeText
                                             color: "white"
