@@ -61,25 +61,28 @@ Item {
 
                 VantoroLogoWidget {
                     objectName: "clientPortalLogo"
+                    stacked: false
                     size: 26
                     Layout.alignment: Qt.AlignVCenter
                 }
 
                 Item {
                     Layout.fillWidth: true
+                    Layout.minimumWidth: 8
                 }
 
-                // The client chip.
+                // The client chip: as wide as its name where there is room; a
+                // long name takes a second line rather than being cut.
                 Rectangle {
                     objectName: "clientChip"
                     Layout.alignment: Qt.AlignVCenter
-                    Layout.preferredHeight: 32
-                    Layout.preferredWidth: chipRow.implicitWidth + 12
-                    Layout.maximumWidth: Math.max(32, root.width * 0.35)
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 32
+                    Layout.maximumWidth: chipRow.implicitWidth + 12
+                    Layout.preferredHeight: Math.max(32, chipName.implicitHeight + 8)
                     radius: 16
                     color: AppTheme.pageBackground
                     border.color: AppTheme.hairline
-                    clip: true
 
                     RowLayout {
                         id: chipRow
@@ -105,10 +108,13 @@ Item {
                         }
 
                         Label {
+                            id: chipName
                             objectName: "clientChipName"
                             visible: root.viewModel.clientLoaded
                             Layout.fillWidth: true
                             text: root.viewModel.chipName
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
                             elide: Text.ElideRight
                             color: AppTheme.navy
                             font.pixelSize: 12
@@ -117,13 +123,19 @@ Item {
                     }
                 }
 
+                // Sign-out; on a narrow window its icon alone, with the text
+                // as its tooltip, as the narrow frames of the other roles.
                 AbstractButton {
                     id: signOut
                     objectName: "clientSignOut"
+                    readonly property bool narrow: !ShellChrome.isWide(root.width)
                     Layout.alignment: Qt.AlignVCenter
                     Layout.preferredHeight: 36
-                    leftPadding: 10
-                    rightPadding: 12
+                    leftPadding: narrow ? 9 : 10
+                    rightPadding: narrow ? 9 : 12
+                    Accessible.name: root.tr.commonSignOut
+                    ToolTip.visible: narrow && hovered
+                    ToolTip.text: root.tr.commonSignOut
                     onClicked: root.controller.signOut()
                     background: Rectangle {
                         radius: AppTheme.buttonRadius
@@ -137,6 +149,7 @@ Item {
                             color: AppTheme.navy
                         }
                         Label {
+                            visible: !signOut.narrow
                             text: root.tr.commonSignOut
                             color: AppTheme.navy
                             font: AppTheme.labelLarge
@@ -245,8 +258,9 @@ Item {
                                         readonly property bool documents: tab.index === root.viewModel.documentsTabIndex
                                         objectName: documents ? "documentsBadge" : ""
                                         visible: documents && root.viewModel.badgeText !== ""
-                                        x: parent.width - 8
-                                        y: -4
+                                        // Beside the icon's top right corner.
+                                        x: parent.width
+                                        y: -6
                                         height: 16
                                         width: Math.max(16, badgeLabel.implicitWidth + 8)
                                         radius: 8
