@@ -127,7 +127,8 @@ protected:
                                           .longitude = 9.19,
                                           .noticeHours = 48,
                                           .qrCodeRequired = true});
-        add(QStringLiteral("Hotel Duomo"), {.province = QStringLiteral("TO"), .contactPhone = QStringLiteral("011 55")});
+        add(QStringLiteral("Hotel Duomo"),
+            {.province = QStringLiteral("TO"), .contactPhone = QStringLiteral("011 55")});
         add(QStringLiteral("Ristorante Da Mario con un nome molto lungo per la scheda"),
             {.address = QStringLiteral("Corso Vittorio Emanuele II 120"), .city = QStringLiteral("Roma")});
     }
@@ -140,7 +141,10 @@ protected:
         }
         return 0;
     }
-    QQuickItem *card(qint64 id) { return findItem(window, QStringLiteral("clientCard:") + QString::number(id)); }
+    QQuickItem *card(qint64 id)
+    {
+        return findItem(window, QStringLiteral("clientCard:") + QString::number(id));
+    }
     void openMenu(qint64 id)
     {
         // The cards are laid out anew after each change of the list.
@@ -163,7 +167,8 @@ protected:
     {
         ASSERT_TRUE(waitUntilSettled(window));
         const QStringList problems = textLayoutProblems(window->contentItem());
-        EXPECT_TRUE(problems.isEmpty()) << what.toStdString() << ":\n" << problems.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(problems.isEmpty()) << what.toStdString() << ":\n"
+                                        << problems.join(QLatin1Char('\n')).toStdString();
     }
     void closeSheet()
     {
@@ -208,6 +213,10 @@ TEST_F(ClientsScreenQuickTest, SearchSwitchMenuAndDeletion)
     ASSERT_TRUE(waitFor(QStringLiteral("stationsClose")));
     click(window, item(window, QStringLiteral("stationsClose")));
     ASSERT_TRUE(waitGone(QStringLiteral("stationsClose")));
+    choose(hotel, QStringLiteral("personalDocuments"));
+    ASSERT_TRUE(waitFor(QStringLiteral("clientDocumentsClose")));
+    click(window, item(window, QStringLiteral("clientDocumentsClose")));
+    ASSERT_TRUE(waitGone(QStringLiteral("clientDocumentsClose")));
     choose(hotel, QStringLiteral("edit"));
     ASSERT_TRUE(waitFor(QStringLiteral("clientFormSave")));
     QTest::keyClick(window, Qt::Key_Escape);
@@ -255,7 +264,8 @@ TEST_F(ClientsScreenQuickTest, TheComposerFromTheEventDialogCarriesTheWorkingTim
     ASSERT_TRUE(waitFor(QStringLiteral("whatsappOpenButton")));
     QQuickItem *field = item(window, QStringLiteral("whatsappMessageField"));
     const AppDates dates = AppDates::forDocument(QStringLiteral("it"), std::nullopt);
-    EXPECT_TRUE(field->property("text").toString().contains(dates.time(moved))) << field->property("text").toString().toStdString();
+    EXPECT_TRUE(field->property("text").toString().contains(dates.time(moved)))
+        << field->property("text").toString().toStdString();
     EXPECT_EQ(dialog.reminderIntervention().scheduledAt, moved);
 
     // Edited before sending: the text as typed goes into the link.
@@ -265,10 +275,13 @@ TEST_F(ClientsScreenQuickTest, TheComposerFromTheEventDialogCarriesTheWorkingTim
     const QString typed = field->property("text").toString();
     click(window, item(window, QStringLiteral("whatsappOpenButton")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.opened.size() == 1; }, 5000));
-    EXPECT_EQ(launcher.opened[0].toString(QUrl::FullyEncoded),
-              whatsapp::chatLink(BuildSettings::whatsAppChatHost(), QStringLiteral("+39 (02) 123-45.67"), typed));
-    EXPECT_TRUE(launcher.opened[0].toString(QUrl::FullyEncoded).contains(QStringLiteral("/39021234567?text=")));
-    EXPECT_TRUE(findItem(window, QStringLiteral("whatsappOpenButton"))->isVisible()) << "the sheet stays open";
+    EXPECT_EQ(
+        launcher.opened[0].toString(QUrl::FullyEncoded),
+        whatsapp::chatLink(BuildSettings::whatsAppChatHost(), QStringLiteral("+39 (02) 123-45.67"), typed));
+    EXPECT_TRUE(
+        launcher.opened[0].toString(QUrl::FullyEncoded).contains(QStringLiteral("/39021234567?text=")));
+    EXPECT_TRUE(findItem(window, QStringLiteral("whatsappOpenButton"))->isVisible())
+        << "the sheet stays open";
 
     // A refused link: the snack bar names it and the sheet stays open with
     // the text unchanged.
@@ -276,7 +289,8 @@ TEST_F(ClientsScreenQuickTest, TheComposerFromTheEventDialogCarriesTheWorkingTim
     click(window, item(window, QStringLiteral("whatsappOpenButton")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.opened.size() == 2; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !snackBarText().isEmpty(); }, 5000));
-    EXPECT_EQ(snackBarText(), world.localizer.catalogue().whatsappOpenFailed(launcher.opened[1].toString(QUrl::FullyEncoded)));
+    EXPECT_EQ(snackBarText(), world.localizer.catalogue().whatsappOpenFailed(
+                                  launcher.opened[1].toString(QUrl::FullyEncoded)));
     EXPECT_TRUE(findItem(window, QStringLiteral("whatsappOpenButton"))->isVisible());
     EXPECT_EQ(field->property("text").toString(), typed);
     closeSheet();
@@ -305,9 +319,9 @@ TEST_F(ClientsScreenQuickTest, RendersInGermanAndItalian)
 {
     for (const QString &language : {QStringLiteral("de"), QStringLiteral("it")}) {
         for (const QSize size : kSizes) {
-            const QString prefix = QStringLiteral("office-clients-") + language + QLatin1Char('-') +
-                                   (size.width() > 600 ? QStringLiteral("desktop") : QStringLiteral("phone")) +
-                                   QLatin1Char('-');
+            const QString prefix =
+                QStringLiteral("office-clients-") + language + QLatin1Char('-') +
+                (size.width() > 600 ? QStringLiteral("desktop") : QStringLiteral("phone")) + QLatin1Char('-');
             show(language, size);
             ASSERT_TRUE(waitFor(QStringLiteral("clientsEmpty")));
             saveRender(window, prefix + QStringLiteral("empty"));
@@ -336,8 +350,9 @@ TEST_F(ClientsScreenQuickTest, RendersInGermanAndItalian)
             closeSheet();
             TearDown();
             // The next round starts from an empty register again.
-            for (const QString &name : {QStringLiteral("Bar Sport"), QStringLiteral("Hotel Duomo"),
-                                        QStringLiteral("Ristorante Da Mario con un nome molto lungo per la scheda")}) {
+            for (const QString &name :
+                 {QStringLiteral("Bar Sport"), QStringLiteral("Hotel Duomo"),
+                  QStringLiteral("Ristorante Da Mario con un nome molto lungo per la scheda")}) {
                 const ClientsTable t;
                 const std::optional<Client> row =
                     awaitTask(world.database()->select(t).where(t.name.equals(name)).getSingleOrNull());

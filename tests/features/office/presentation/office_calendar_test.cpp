@@ -86,9 +86,9 @@ TEST(CalendarGridTest, CellsHoldTheirDaysInterventionsByTimeAndLeaveOutTheRest)
     const QList<Intervention> list{
         scheduled(1, at(2026, 3, 18, 15, 0)), scheduled(2, at(2026, 3, 18, 8, 0)),
         scheduled(3, at(2026, 3, 18, 11, 0)), Intervention{.id = 4, .clientName = QStringLiteral("no time")},
-        scheduled(5, at(2026, 2, 22, 9, 0)),  // the day before the grid
-        scheduled(6, at(2026, 4, 5, 9, 0)),   // the grid's last day
-        scheduled(7, at(2026, 4, 6, 9, 0)),   // the day after it
+        scheduled(5, at(2026, 2, 22, 9, 0)), // the day before the grid
+        scheduled(6, at(2026, 4, 5, 9, 0)),  // the grid's last day
+        scheduled(7, at(2026, 4, 6, 9, 0)),  // the day after it
     };
     const QList<DayCell> cells = monthCells(month, QDate(2026, 3, 18), list);
     const DayCell &today = cells[gridStart(month).daysTo(QDate(2026, 3, 18))];
@@ -117,9 +117,10 @@ TEST(CalendarGridTest, ADropKeepsTheHourAndMinuteOnTheNewDay)
         QDate day;
         std::optional<QDateTime> expected;
     } cases[] = {
-        {"three days later", scheduled(1, QDateTime(QDate(2026, 3, 18), QTime(23, 30, 45))), QDate(2026, 3, 21),
-         at(2026, 3, 21, 23, 30)},
-        {"into the previous month", scheduled(1, at(2026, 3, 2, 8, 15)), QDate(2026, 2, 27), at(2026, 2, 27, 8, 15)},
+        {"three days later", scheduled(1, QDateTime(QDate(2026, 3, 18), QTime(23, 30, 45))),
+         QDate(2026, 3, 21), at(2026, 3, 21, 23, 30)},
+        {"into the previous month", scheduled(1, at(2026, 3, 2, 8, 15)), QDate(2026, 2, 27),
+         at(2026, 2, 27, 8, 15)},
         {"its own day", scheduled(1, at(2026, 3, 18, 9, 0)), QDate(2026, 3, 18), std::nullopt},
         {"without a time", Intervention{.id = 1}, QDate(2026, 3, 18), std::nullopt},
     };
@@ -157,7 +158,7 @@ TEST(OfficeSectionsTest, OnlyBuiltSectionsAreShownAndTheTourSwitchesAmongThem)
     // The dashboard opens the shell; the calendar follows it.
     EXPECT_EQ(officeScreenIndexOf(OfficeScreenId::dashboard), 0);
     EXPECT_EQ(officeScreenIndexOf(OfficeScreenId::calendario), 1);
-    EXPECT_EQ(officeScreenIndexOf(OfficeScreenId::schedeSicurezza), std::nullopt);
+    EXPECT_EQ(officeScreenIndexOf(OfficeScreenId::impostazioni), std::nullopt);
     EXPECT_EQ(officeNavAnchorId(OfficeScreenId::calendario), QStringLiteral("office.nav.calendario"));
     EXPECT_EQ(officeNavAnchorId(OfficeScreenId::rapportiIntervento),
               QStringLiteral("office.nav.rapportiIntervento"));
@@ -174,7 +175,7 @@ TEST(OfficeSectionsTest, OnlyBuiltSectionsAreShownAndTheTourSwitchesAmongThem)
         bool switches;
     } cases[] = {
         {"a shown section", QVariant::fromValue(OfficeScreenId::calendario), true},
-        {"a section not shown", QVariant::fromValue(OfficeScreenId::schedeSicurezza), false},
+        {"a section not shown", QVariant::fromValue(OfficeScreenId::impostazioni), false},
         {"another role's section", QVariant::fromValue(TechnicianScreenId::calendario), false},
         {"no target", QVariant(), false},
     };
@@ -186,10 +187,12 @@ TEST(OfficeSectionsTest, OnlyBuiltSectionsAreShownAndTheTourSwitchesAmongThem)
 
     const QVariantList destinations = shell.destinations();
     ASSERT_EQ(destinations.size(), count);
-    EXPECT_EQ(destinations[0].toMap()[QStringLiteral("anchor")].toString(), QStringLiteral("office.nav.dashboard"));
+    EXPECT_EQ(destinations[0].toMap()[QStringLiteral("anchor")].toString(),
+              QStringLiteral("office.nav.dashboard"));
     EXPECT_EQ(destinations[1].toMap()[QStringLiteral("label")].toString(),
               world.localizer.catalogue().sectionCalendar());
-    EXPECT_EQ(destinations[1].toMap()[QStringLiteral("anchor")].toString(), QStringLiteral("office.nav.calendario"));
+    EXPECT_EQ(destinations[1].toMap()[QStringLiteral("anchor")].toString(),
+              QStringLiteral("office.nav.calendario"));
     EXPECT_EQ(shell.userName(), QStringLiteral("Giulia Bianchi"));
     EXPECT_EQ(shell.companyCode(), QStringLiteral("ACME"));
 }
@@ -275,8 +278,8 @@ TEST(CalendarViewModelTest, TheEventDialogKeepsADeactivatedTechnicianAndSaveClea
     world.addTechnician(QStringLiteral("Anna Gialli"));
     world.addTechnician(QStringLiteral("Marco Neri"), false);
     const qint64 id = world.addIntervention(QStringLiteral("Rossi Srl"), at(2026, 3, 18, 9, 0),
-                                            ReportApprovalStatus::pendingApproval, QStringLiteral("Marco Neri"),
-                                            QStringLiteral("citofono 3"));
+                                            ReportApprovalStatus::pendingApproval,
+                                            QStringLiteral("Marco Neri"), QStringLiteral("citofono 3"));
     CalendarViewModel calendar(*world.container, world.localizer);
     QSignalSpy dialogs(&calendar, &CalendarViewModel::eventDialogRequested);
     awaitTask(calendar.openEventDialog(*world.intervention(id)));

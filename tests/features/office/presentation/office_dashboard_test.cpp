@@ -55,7 +55,8 @@ TEST(CriticalStockTest, StrictlyBelowTheCompanysOwnThresholdEmptiestFirst)
          },
          Rows{{QStringLiteral("B"), 0}, {QStringLiteral("C"), 3.5}, {QStringLiteral("A"), 12}}},
         {"a stock row without an article is never critical",
-         [](OfficeScreenWorld &w) { w.addStock(QStringLiteral("A"), QStringLiteral("A"), 0, std::nullopt); }, Rows{}},
+         [](OfficeScreenWorld &w) { w.addStock(QStringLiteral("A"), QStringLiteral("A"), 0, std::nullopt); },
+         Rows{}},
         {"another company's article of the same code neither joins nor doubles",
          [](OfficeScreenWorld &w) {
              w.addStock(QStringLiteral("A"), QStringLiteral("A"), 5, 10);
@@ -141,7 +142,8 @@ TEST(OfficeDashboardTest, FiguresCountOnlyOpenTicketsAndTheStockCardSaysOkInTeal
     world.addStock(QStringLiteral("ESCA-01"), QStringLiteral("ESCA-01"), 9.5, 10);
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.criticalItems().size() == 1; }, 5000));
     EXPECT_EQ(model.criticalItems()[0].toMap()[QStringLiteral("quantityText")], QStringLiteral("9.5 kg"));
-    EXPECT_EQ(cardOf(model, QStringLiteral("criticalStock"))[QStringLiteral("caption")], texts.dashboardStockLow());
+    EXPECT_EQ(cardOf(model, QStringLiteral("criticalStock"))[QStringLiteral("caption")],
+              texts.dashboardStockLow());
 }
 
 TEST(OfficeDashboardTest, AFailedListShowsADashAndNeverStockOk)
@@ -153,7 +155,8 @@ TEST(OfficeDashboardTest, AFailedListShowsADashAndNeverStockOk)
     OfficeDashboardViewModel model(*world.container, world.localizer);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.loading(); }, 5000));
 
-    EXPECT_EQ(cardOf(model, QStringLiteral("openTickets"))[QStringLiteral("value")], QStringLiteral("\u2014"));
+    EXPECT_EQ(cardOf(model, QStringLiteral("openTickets"))[QStringLiteral("value")],
+              QStringLiteral("\u2014"));
     const QVariantMap stock = cardOf(model, QStringLiteral("criticalStock"));
     EXPECT_EQ(stock[QStringLiteral("value")], QStringLiteral("\u2014"));
     EXPECT_NE(stock[QStringLiteral("caption")], world.localizer.catalogue().dashboardStockOk());
@@ -174,7 +177,7 @@ TEST(OfficeDashboardTest, EachCardLeadsToItsSectionAndAnUnshownOneChangesNothing
             << card[QStringLiteral("key")].toString().toStdString();
     }
     world.container->notifier(officeShellTabIndexProvider).setState(2);
-    model.goToTab(static_cast<int>(OfficeScreenId::schedeSicurezza));
+    model.goToTab(static_cast<int>(OfficeScreenId::impostazioni));
     EXPECT_EQ(world.container->read(officeShellTabIndexProvider), 2);
     EXPECT_EQ(model.cardsAnchor(), QStringLiteral("office.element.dashboard_cards"));
 }

@@ -95,6 +95,16 @@ QString prepare(InterventionScreenWorld &world, Scene scene, const QTemporaryDir
         row.clientId = world.addClientWithStations({{QStringLiteral("R01"), QStringLiteral("QR-R01")},
                                                     {QStringLiteral("R02"), QStringLiteral("QR-R02")},
                                                     {QStringLiteral("R03"), QStringLiteral("QR-R03")}});
+        // The site documents card: the client's documents for technicians.
+        for (const auto &[title, visible] :
+             {std::pair{QStringLiteral("Planimetria magazzino e locale caldaie"), true},
+              std::pair{QStringLiteral("Contratto di servizio"), false}}) {
+            awaitTask(world.database->insert(ClientDocumentsCompanion::insert(
+                kCompany, *row.clientId, title, QStringLiteral("documento.pdf"),
+                kCompany + QStringLiteral("/client-documents/") + QString::number(*row.clientId) +
+                    "/1_documento.pdf.gz",
+                QStringLiteral("pdf"), {.visibleToTechnician = visible})));
+        }
     }
     if (scene == Scene::completed) {
         row.technicianNotes = QStringLiteral("Esche sostituite in tutte le postazioni.");
@@ -131,7 +141,10 @@ QString prepare(InterventionScreenWorld &world, Scene scene, const QTemporaryDir
         run(repository->setStationVerified(station(2), true));
         run(repository->confirmStation(station(2)));
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return static_cast<StationTileViewModel *>(rodent->stationTiles()->tileAt(2))->confirmed(); }, 5000));
+            [&] {
+                return static_cast<StationTileViewModel *>(rodent->stationTiles()->tileAt(2))->confirmed();
+            },
+            5000));
         return QStringLiteral("activity:%1").arg(rodent->activity().id);
     }
     case Scene::discharges: {
@@ -170,11 +183,13 @@ void expectTextsWhole(QQuickWindow *window, const QString &what, QList<QQuickIte
 {
     ASSERT_TRUE(waitUntilSettled(window));
     if (parts.isEmpty()) {
-        parts = {item(window, QStringLiteral("interventionAppBar")), item(window, QStringLiteral("interventionList"))};
+        parts = {item(window, QStringLiteral("interventionAppBar")),
+                 item(window, QStringLiteral("interventionList"))};
     }
     for (QQuickItem *part : parts) {
         const QStringList problems = textLayoutProblems(part);
-        EXPECT_TRUE(problems.isEmpty()) << what.toStdString() << ":\n" << problems.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(problems.isEmpty()) << what.toStdString() << ":\n"
+                                        << problems.join(QLatin1Char('\n')).toStdString();
     }
 }
 
@@ -197,28 +212,41 @@ template <typename Check> void show(const QString &language, Scene scene, QSize 
 TEST(InterventionScreenRenderTest, ScenesInGermanAndItalian)
 {
     for (const QString &language : {QStringLiteral("de"), QStringLiteral("it")}) {
-        for (const Scene scene : {Scene::fresh, Scene::qrContact, Scene::stations, Scene::discharges, Scene::completed}) {
+        for (const Scene scene :
+             {Scene::fresh, Scene::qrContact, Scene::stations, Scene::discharges, Scene::completed}) {
             for (const QSize size : {kDesktop, kPhone}) {
-                show(language, scene, size, [&](InterventionScreenWorld &world, InterventionScreenView &view) {
-                    const QString name = QStringLiteral("intervention_%1_%2_%3").arg(sceneName(scene), language, sizeName(size));
-                    expectTextsWhole(view.window, name);
-                    const QImage picture = saveRender(view.window, name);
-                    // The app bar's dark gradient.
-                    EXPECT_LT(picture.pixelColor(4, 4).lightness(), 80);
-                    QQuickItem *body = item(view.window, QStringLiteral("interventionBody"));
-                    EXPECT_LE(body->width(), 720);
-                    if (scene == Scene::qrContact) {
-                        EXPECT_TRUE(item(view.window, QStringLiteral("qrRequiredChip"))->isVisible());
-                        EXPECT_TRUE(item(view.window, QStringLiteral("callChip"))->isVisible());
-                        EXPECT_EQ(item(view.window, QStringLiteral("contactText"))->property("text").toString(),
-                                  world.texts().interventionContact(QStringLiteral("-")));
-                    }
-                    if (scene == Scene::completed) {
-                        EXPECT_TRUE(item(view.window, QStringLiteral("completedBanner"))->isVisible());
-                        EXPECT_FALSE(item(view.window, QStringLiteral("completeButton"))->isVisible());
-                    }
-                    EXPECT_TRUE(world.uncaughtErrors.isEmpty()) << world.uncaughtErrors.join('\n').toStdString();
-                });
+                show(
+                    language, scene, size, [&](InterventionScreenWorld &world, InterventionScreenView &view) {
+                        const QString name = QStringLiteral("intervention_%1_%2_%3")
+                                                 .arg(sceneName(scene), language, sizeName(size));
+                        expectTextsWhole(view.window, name);
+                        const QImage picture = saveRender(view.window, name);
+                        // The app bar's dark gradient.
+                        EXPECT_LT(picture.pixelColor(4, 4).lightness(), 80);
+                        QQuickItem *body = item(view.window, QStringLiteral("interventionBody"));
+                        EXPECT_LE(body->width(), 720);
+                        if (scene == Scene::qrContact) {
+                            EXPECT_TRUE(item(view.window, QStringLiteral("qrRequiredChip"))->isVisible());
+                            EXPECT_TRUE(item(view.window, QStringLiteral("callChip"))->isVisible());
+                            EXPECT_EQ(
+                                item(view.window, QStringLiteral("contactText"))->property("text").toString(),
+                                world.texts().interventionContact(QStringLiteral("-")));
+                        }
+                        // Only the client with a document for technicians has the card.
+                        EXPECT_EQ(item(view.window, QStringLiteral("onsiteDocumentsCard"))->isVisible(),
+                                  scene == Scene::stations);
+                        if (scene == Scene::stations) {
+                            view.scrollTo(item(view.window, QStringLiteral("clientHeader")), 0);
+                            expectTextsWhole(view.window, name + QStringLiteral("_top"));
+                            saveRender(view.window, name + QStringLiteral("_top"));
+                        }
+                        if (scene == Scene::completed) {
+                            EXPECT_TRUE(item(view.window, QStringLiteral("completedBanner"))->isVisible());
+                            EXPECT_FALSE(item(view.window, QStringLiteral("completeButton"))->isVisible());
+                        }
+                        EXPECT_TRUE(world.uncaughtErrors.isEmpty())
+                            << world.uncaughtErrors.join('\n').toStdString();
+                    });
             }
         }
     }
@@ -228,21 +256,29 @@ TEST(InterventionScreenRenderTest, QrSheetOpen)
 {
     for (const QString &language : {QStringLiteral("de"), QStringLiteral("it")}) {
         for (const QSize size : {kDesktop, kPhone}) {
-            show(language, Scene::stations, size, [&](InterventionScreenWorld &world, InterventionScreenView &view) {
-                QQuickItem *locked = nullptr;
-                ASSERT_TRUE(QTest::qWaitFor([&] { return (locked = visibleItem(view.window->contentItem(), QStringLiteral("stationUnlockButton"))); }, 5000));
-                view.scrollTo(locked, 200);
-                click(view.window, locked);
-                QObject *sheet = view.window->findChild<QObject *>(QStringLiteral("qrScanSheet"));
-                ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("position").toReal() > 0.99; }, 5000));
-                ASSERT_EQ(world.sheets.size(), 1);
-                // A picture without a code: the sheet says so and stays open.
-                emit world.sheets.first()->scanner()->unreadable();
-                const QString name = QStringLiteral("intervention_qr_sheet_%1_%2").arg(language, sizeName(size));
-                auto *content = sheet->property("contentItem").value<QQuickItem *>();
-                expectTextsWhole(view.window, name, {content});
-                saveRender(view.window, name);
-            });
+            show(language, Scene::stations, size,
+                 [&](InterventionScreenWorld &world, InterventionScreenView &view) {
+                     QQuickItem *locked = nullptr;
+                     ASSERT_TRUE(QTest::qWaitFor(
+                         [&] {
+                             return (locked = visibleItem(view.window->contentItem(),
+                                                          QStringLiteral("stationUnlockButton")));
+                         },
+                         5000));
+                     view.scrollTo(locked, 200);
+                     click(view.window, locked);
+                     QObject *sheet = view.window->findChild<QObject *>(QStringLiteral("qrScanSheet"));
+                     ASSERT_TRUE(
+                         QTest::qWaitFor([&] { return sheet->property("position").toReal() > 0.99; }, 5000));
+                     ASSERT_EQ(world.sheets.size(), 1);
+                     // A picture without a code: the sheet says so and stays open.
+                     emit world.sheets.first()->scanner()->unreadable();
+                     const QString name =
+                         QStringLiteral("intervention_qr_sheet_%1_%2").arg(language, sizeName(size));
+                     auto *content = sheet->property("contentItem").value<QQuickItem *>();
+                     expectTextsWhole(view.window, name, {content});
+                     saveRender(view.window, name);
+                 });
         }
     }
 }
@@ -253,9 +289,10 @@ TEST(InterventionScreenRenderTest, TextsShowWholeInEveryLanguageOnAPhone)
                                     QStringLiteral("fr"), QStringLiteral("it"), QStringLiteral("nl"),
                                     QStringLiteral("pl"), QStringLiteral("pt"), QStringLiteral("ro")}) {
         for (const Scene scene : {Scene::qrContact, Scene::stations, Scene::completed}) {
-            show(language, scene, QSize(360, 800), [&](InterventionScreenWorld &, InterventionScreenView &view) {
-                expectTextsWhole(view.window, language + QLatin1Char(' ') + sceneName(scene));
-            });
+            show(language, scene, QSize(360, 800),
+                 [&](InterventionScreenWorld &, InterventionScreenView &view) {
+                     expectTextsWhole(view.window, language + QLatin1Char(' ') + sceneName(scene));
+                 });
         }
     }
 }

@@ -84,7 +84,7 @@ TEST(TechnicianHomeTest, TheDestinationsAreTheShownSectionsWithTheirLabelsAnchor
     TechnicianHomeViewModel home(*world.container, world.localizer);
     const AppLocalizations &t = world.texts();
     const QVariantList destinations = home.destinations();
-    ASSERT_EQ(destinations.size(), 6);
+    ASSERT_EQ(destinations.size(), 7);
     const struct {
         QString label;
         QString anchor;
@@ -95,11 +95,13 @@ TEST(TechnicianHomeTest, TheDestinationsAreTheShownSectionsWithTheirLabelsAnchor
         {t.sectionReports(), "technician.nav.rapporti", "TechnicianReportsScreen.qml"},
         {t.tourClientCampagneTitle(), "technician.nav.campagne",
          "qrc:/Vantoro/Campaigns/screens/TechnicianCampaignsScreen.qml"},
+        {t.sectionSafety(), "technician.nav.sicurezza",
+         "qrc:/Vantoro/Documents/screens/ReadOnlyMaterialSafetySheetsScreen.qml"},
         {t.moduleCompliance(), "technician.nav.compliance",
          "qrc:/Vantoro/Compliance/screens/ComplianceView.qml"},
         {t.attendanceTitle(), "technician.nav.presenze", "TechnicianAttendanceScreen.qml"},
     };
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 7; ++i) {
         const QVariantMap destination = destinations[i].toMap();
         EXPECT_EQ(destination.value("label").toString(), expected[i].label);
         EXPECT_EQ(destination.value("anchor").toString(), expected[i].anchor);
@@ -128,11 +130,12 @@ TEST(TechnicianHomeTest, TheTourSwitchesOnlyToShownTechnicianSections)
         int index;
     } cases[] = {
         {"an office section", QVariant::fromValue(OfficeScreenId::calendario), false, 1},
-        {"a section not built yet", QVariant::fromValue(TechnicianScreenId::sicurezza), false, 1},
+        {"a section not built yet", QVariant::fromValue(TechnicianScreenId::impostazioni), false, 1},
         {"a text", QVariant(QStringLiteral("presenze")), false, 1},
         {"nothing", QVariant(), false, 1},
         {"campaigns", QVariant::fromValue(TechnicianScreenId::campagne), true, 3},
-        {"attendance", QVariant::fromValue(TechnicianScreenId::presenze), true, 4},
+        {"safety sheets", QVariant::fromValue(TechnicianScreenId::sicurezza), true, 4},
+        {"attendance", QVariant::fromValue(TechnicianScreenId::presenze), true, 5},
         {"today", QVariant::fromValue(TechnicianScreenId::oggi), true, 0},
     };
     for (const auto &c : cases) {
@@ -169,9 +172,9 @@ TEST(TechnicianHomeTest, EachSectionGetsTheViewModelOfItsPage)
     TechnicianHomeWorld world;
     TechnicianHomeViewModel home(*world.container, world.localizer);
     QObject owner;
-    const char *const classes[] = {"TechnicianTodayViewModel", "TechnicianCalendarViewModel",
-                                   "TechnicianReportsViewModel", "TechnicianCampaignsViewModel",
-                                   "TechnicianAttendanceViewModel"};
+    const char *const classes[] = {"TechnicianTodayViewModel",          "TechnicianCalendarViewModel",
+                                   "TechnicianReportsViewModel",        "TechnicianCampaignsViewModel",
+                                   "MaterialSafetySheetsListViewModel", "TechnicianAttendanceViewModel"};
     for (int i = 0; i < home.sectionCount(); ++i) {
         QObject *viewModel = home.createSectionViewModel(i, &owner);
         ASSERT_TRUE(viewModel);

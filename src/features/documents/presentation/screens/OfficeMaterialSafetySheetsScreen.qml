@@ -39,6 +39,7 @@ Item {
         trailing: ToolButton {
             objectName: "sheetDelete"
             ToolTip.visible: hovered
+            ToolTip.delay: 600
             ToolTip.text: root.tr.sdsDelete
             onClicked: {
                 deleteConfirmation.sheetId = tile.sheet.id;

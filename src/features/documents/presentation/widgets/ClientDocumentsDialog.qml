@@ -70,6 +70,7 @@ Dialog {
 
         ColumnLayout {
             id: column
+            objectName: "clientDocumentsContent"
             width: scroller.width
             spacing: 0
 
@@ -193,7 +194,7 @@ Dialog {
                                 Label {
                                     Layout.fillWidth: true
                                     text: row.modelData.title
-                                    elide: Text.ElideRight
+                                    wrapMode: Text.Wrap
                                     font.pixelSize: 14
                                     font.weight: Font.DemiBold
                                     color: AppTheme.onSurface
@@ -201,7 +202,7 @@ Dialog {
                                 Label {
                                     Layout.fillWidth: true
                                     text: row.modelData.fileName
-                                    elide: Text.ElideMiddle
+                                    wrapMode: Text.Wrap
                                     font.pixelSize: 12
                                     color: AppTheme.onSurfaceVariant
                                 }
@@ -218,6 +219,7 @@ Dialog {
                                 checked: row.modelData.visibleToTechnician
                                 Material.accent: root.orange
                                 ToolTip.visible: hovered
+                                ToolTip.delay: 600
                                 ToolTip.text: root.texts.clientDocsVisibleToTechnician
                                 onToggled: root.viewModel.setDocumentVisible(row.modelData.id, checked)
                             }

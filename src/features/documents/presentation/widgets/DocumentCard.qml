@@ -60,7 +60,7 @@ AbstractButton {
                     objectName: "documentSubtitle"
                     Layout.fillWidth: true
                     text: root.subtitle
-                    elide: Text.ElideMiddle
+                    wrapMode: Text.Wrap
                     font.pixelSize: 13
                     color: "#757575"
                 }

@@ -37,6 +37,7 @@ Dialog {
     }
 
     contentItem: ColumnLayout {
+        objectName: "sheetUploadContent"
         spacing: 12
 
         TextField {
