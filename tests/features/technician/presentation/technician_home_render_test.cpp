@@ -150,9 +150,11 @@ TEST_P(TechnicianHomeRenderTest, TodayReportsTheMonthAndTheDaySheet)
         ASSERT_TRUE(QTest::qWaitFor([&] { return view->in(3, QStringLiteral("larvicideHeading")) != nullptr; }));
         look(view->window->contentItem(), QStringLiteral("technician_campaigns") + suffix);
 
-        // The attendance section under its own top bar, above the home's bar.
-        ASSERT_NO_FATAL_FAILURE(select(4));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->in(4, QStringLiteral("clockButton")) != nullptr; }));
+        // The attendance section under its own top bar, above the home's bar;
+        // it sits behind the bar's overflow entry, so it is selected directly.
+        view->home->select(5);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->section(5) && view->section(5)->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->in(5, QStringLiteral("clockButton")) != nullptr; }));
         look(view->window->contentItem(), QStringLiteral("technician_attendance") + suffix);
         // The next window opens on the first section.
         view->home->select(0);

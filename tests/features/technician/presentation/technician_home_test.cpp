@@ -135,7 +135,8 @@ TEST(TechnicianHomeTest, TheTourSwitchesOnlyToShownTechnicianSections)
         {"nothing", QVariant(), false, 1},
         {"campaigns", QVariant::fromValue(TechnicianScreenId::campagne), true, 3},
         {"safety sheets", QVariant::fromValue(TechnicianScreenId::sicurezza), true, 4},
-        {"attendance", QVariant::fromValue(TechnicianScreenId::presenze), true, 5},
+        {"compliance", QVariant::fromValue(TechnicianScreenId::compliance), true, 5},
+        {"attendance", QVariant::fromValue(TechnicianScreenId::presenze), true, 6},
         {"today", QVariant::fromValue(TechnicianScreenId::oggi), true, 0},
     };
     for (const auto &c : cases) {
@@ -174,7 +175,8 @@ TEST(TechnicianHomeTest, EachSectionGetsTheViewModelOfItsPage)
     QObject owner;
     const char *const classes[] = {"TechnicianTodayViewModel",          "TechnicianCalendarViewModel",
                                    "TechnicianReportsViewModel",        "TechnicianCampaignsViewModel",
-                                   "MaterialSafetySheetsListViewModel", "TechnicianAttendanceViewModel"};
+                                   "MaterialSafetySheetsListViewModel", "ComplianceViewModel",
+                                   "TechnicianAttendanceViewModel"};
     for (int i = 0; i < home.sectionCount(); ++i) {
         QObject *viewModel = home.createSectionViewModel(i, &owner);
         ASSERT_TRUE(viewModel);

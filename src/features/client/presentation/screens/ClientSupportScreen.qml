@@ -159,7 +159,8 @@ Item {
                                 objectName: "ticketTitle"
                                 Layout.fillWidth: true
                                 text: card.modelData.title
-                                font: AppTheme.titleSmall
+                                font.pixelSize: 15
+                                font.bold: true
                                 color: AppTheme.onSurface
                                 wrapMode: Text.Wrap
                             }
