@@ -8,6 +8,7 @@ import QtQuick.Layouts
 import Vantoro.App
 import Vantoro.Auth
 import Vantoro.Campaigns
+import Vantoro.Client
 import Vantoro.Office
 import Vantoro.Router
 import Vantoro.Technician
@@ -73,7 +74,8 @@ Item {
                     "/technician": technicianHomePage,
                     "/technician/:id": interventionPage,
                     "/technician/adulticide/:id": adulticidePage,
-                    "/technician/larvicide/:id": larvicidePage
+                    "/technician/larvicide/:id": larvicidePage,
+                    "/client/:id": clientPortalPage
                 })
             }
         }
@@ -180,6 +182,23 @@ Item {
                 viewModel: root.app.createTechnicianHomeViewModel(technicianHomeItem)
                 controller: technicianHomeItem.controller
                 messenger: root.app.messenger
+            }
+        }
+    }
+
+    Component {
+        id: clientPortalPage
+
+        Item {
+            id: clientPortalItem
+
+            property var page
+            property RouterController controller
+
+            ClientPortalShellScreen {
+                anchors.fill: parent
+                controller: clientPortalItem.controller
+                viewModel: root.app.createClientPortalShellViewModel(clientPortalItem, clientPortalItem.page.id)
             }
         }
     }

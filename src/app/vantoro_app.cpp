@@ -11,12 +11,13 @@
 
 #include <QLocale>
 #include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+// The client portal's page comes from the client module.
+Q_IMPORT_QML_PLUGIN(Vantoro_ClientPlugin)
 
 VantoroApp::VantoroApp(ProviderContainer &container, Localizer &localizer, DebugLog &log, QObject *parent)
-    : QObject(parent),
-      m_container(container),
-      m_localizer(localizer),
-      m_log(log),
+    : QObject(parent), m_container(container), m_localizer(localizer), m_log(log),
       m_router(new RouterController(container, localizer, this)),
       m_updateViewModel(new AppUpdateViewModel(container, localizer, this)),
       m_messenger(new ScaffoldMessenger(this))
@@ -28,14 +29,15 @@ VantoroApp::VantoroApp(ProviderContainer &container, Localizer &localizer, Debug
     // Following the provider is what keeps the periodic sync armed.
     m_periodicSync = m_container.listen(periodicSyncProvider, [](const std::shared_ptr<PeriodicSync> &) {});
     m_readOnlySubscription = m_container.listen(tenantReadOnlyProvider, [this](bool) { updateReadOnly(); });
-    m_deletionDateSubscription =
-        m_container.listen(tenantDeletionDateProvider, [this](const std::optional<QDateTime> &) { updateReadOnly(); });
+    m_deletionDateSubscription = m_container.listen(
+        tenantDeletionDateProvider, [this](const std::optional<QDateTime> &) { updateReadOnly(); });
     updateReadOnly();
     // A route saved from the notification is announced whatever page shows.
     campaign_screens::showRouteSavedSnackBars(m_container, m_localizer, m_messenger, this);
-    m_sessionSubscription = m_container.listen(sessionProvider, [this](const std::optional<AppSession> &session) {
-        m_log.add(QStringLiteral("sessione"), sessionLine(session));
-    });
+    m_sessionSubscription =
+        m_container.listen(sessionProvider, [this](const std::optional<AppSession> &session) {
+            m_log.add(QStringLiteral("sessione"), sessionLine(session));
+        });
 }
 
 VantoroApp::~VantoroApp()
@@ -92,8 +94,10 @@ InterventionScreenViewModel *VantoroApp::createInterventionViewModel(QObject *pa
     // shows as not found.
     bool isNumber = false;
     const qint64 interventionId = id.toLongLong(&isNumber);
-    auto *screen = new InterventionScreenViewModel(m_container, m_localizer, isNumber ? interventionId : 0, page);
-    connect(screen, &InterventionScreenViewModel::snackBarRequested, m_messenger, &ScaffoldMessenger::showSnackBar);
+    auto *screen =
+        new InterventionScreenViewModel(m_container, m_localizer, isNumber ? interventionId : 0, page);
+    connect(screen, &InterventionScreenViewModel::snackBarRequested, m_messenger,
+            &ScaffoldMessenger::showSnackBar);
     return screen;
 }
 
@@ -110,7 +114,8 @@ qint64 campaignIdOf(const QString &id)
 
 } // namespace
 
-TechnicianAdulticideTrackerViewModel *VantoroApp::createAdulticideTrackerViewModel(QObject *page, const QString &id)
+TechnicianAdulticideTrackerViewModel *VantoroApp::createAdulticideTrackerViewModel(QObject *page,
+                                                                                   const QString &id)
 {
     return new TechnicianAdulticideTrackerViewModel(m_container, m_localizer, campaignIdOf(id), page);
 }
@@ -123,6 +128,14 @@ TechnicianLarvicideViewModel *VantoroApp::createLarvicideViewModel(QObject *page
 TechnicianHomeViewModel *VantoroApp::createTechnicianHomeViewModel(QObject *page)
 {
     return new TechnicianHomeViewModel(m_container, m_localizer, page);
+}
+
+ClientPortalShellViewModel *VantoroApp::createClientPortalShellViewModel(QObject *page, const QString &id)
+{
+    // The router lets a client session only onto its own id.
+    bool isNumber = false;
+    const qint64 clientId = id.toLongLong(&isNumber);
+    return new ClientPortalShellViewModel(m_container, m_localizer, isNumber ? clientId : 0, page);
 }
 
 OfficeShellViewModel *VantoroApp::createOfficeShellViewModel(QObject *page)

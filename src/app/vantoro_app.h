@@ -17,9 +17,10 @@
 #include "features/auth/presentation/screens/login_view_model.h"
 #include "features/campaigns/presentation/screens/technician_adulticide_tracker_view_model.h"
 #include "features/campaigns/presentation/screens/technician_larvicide_view_model.h"
+#include "features/client/presentation/screens/client_portal_shell_view_model.h"
+#include "features/office/presentation/screens/office_shell_view_model.h"
 #include "features/technician/presentation/screens/intervention_screen_view_model.h"
 #include "features/technician/presentation/screens/technician_home_view_model.h"
-#include "features/office/presentation/screens/office_shell_view_model.h"
 #include "features/update/presentation/widgets/app_update_view_model.h"
 #include "l10n/localizer.h"
 #include "shared/widgets/scaffold_messenger.h"
@@ -76,12 +77,17 @@ public:
     // it), owned by the page that asks; their snack bars go to the window's
     // messenger.
     Q_INVOKABLE TechnicianAdulticideTrackerViewModel *createAdulticideTrackerViewModel(QObject *page,
-                                                                                     const QString &id);
+                                                                                       const QString &id);
     Q_INVOKABLE TechnicianLarvicideViewModel *createLarvicideViewModel(QObject *page, const QString &id);
 
     // The view model of the technician's home of "/technician", owned by the
     // page that asks.
     Q_INVOKABLE TechnicianHomeViewModel *createTechnicianHomeViewModel(QObject *page);
+
+    // The view model of the client portal of "/client/<id>" (the id segment
+    // as the page map gives it), owned by the page that asks.
+    Q_INVOKABLE ClientPortalShellViewModel *createClientPortalShellViewModel(QObject *page,
+                                                                             const QString &id);
 
     // Starts logging the taps on the window that shows the application.
     Q_INVOKABLE void attachWindow(QQuickWindow *window);

@@ -1,0 +1,56 @@
+// The tabs the client portal shows in this build, in the order of its tab
+// bar: each with its outlined Material icon, its label, its page and the
+// view model its page gets, made from what the portal knows once the client
+// row has loaded (the row, the company's name, whether the company is
+// read-only).
+//
+// A tab joins the portal with one entry in shownClientTabEntries()
+// (client_portal_tabs.cpp); a tab whose page is not built (the settings
+// page) is not listed, and a request for it finds no position.
+#pragma once
+
+#include "core/database/tables/database_tables.h"
+#include "features/client/domain/client_tabs.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class AppLocalizations;
+class ProviderContainer;
+class Localizer;
+
+// What the pages are made from.
+struct ClientPortalPageInputs {
+    Client client;
+    QString companyName;
+    bool readOnly = false;
+};
+
+struct ClientTabEntry {
+    ClientTabId id;
+    QString icon;
+    // Its page: the "qrc:/Vantoro/..." address of a QML file that takes a
+    // required property `viewModel`.
+    QString page;
+    // The view model of its page, owned by `parent`.
+    std::function<QObject *(ProviderContainer &, Localizer &, const ClientPortalPageInputs &,
+                            QObject *parent)>
+        viewModel;
+    // The page shows the client row or the company's name as they were when
+    // it was made: it is made again when either changes.
+    bool showsClientRow = false;
+};
+
+// The tabs shown, in tab-bar order.
+const QList<ClientTabEntry> &shownClientTabEntries();
+
+// The position of the tab among the shown ones, or none when it is not
+// shown.
+std::optional<int> shownClientTabIndexOf(ClientTabId id);
+
+// The tab's label in the current language.
+QString clientTabLabel(const AppLocalizations &texts, ClientTabId id);
