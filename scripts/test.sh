@@ -39,10 +39,6 @@ SANITIZER_SKIP=(
   # graph renderer node left at exit.
   "LarvicideAndListQuickTest.ThreeTreatedAndOneUntreatedGiveTheCountersAndNumberedMarkers"
   "campaign_screens_devbackend"
-  # UndefinedBehaviorSanitizer: QTest's mouse helpers, compiled with Qt
-  # Widgets for the printer fake, take the tests' QGuiApplication for a
-  # QApplication.
-  "report_preview_quick"
   # The heap high-water of a 20 MB upload and download goes past its bound
   # when the sanitizers' allocator and a loaded machine slow the transfer.
   "FileQueueDevBackendTest.TwentyMegabytesWithProgressAndFlatMemory"

@@ -1,13 +1,21 @@
 // Shared main of every test binary: the local time zone pinned as the
 // program's main pins it (before any thread starts), a Qt application object
-// (so event loops, timers and QCoro tasks work), then GoogleTest; the OpenGL
+// (so event loops, timers and QCoro tasks work; a QApplication for the tests
+// that link Qt Widgets), then GoogleTest; the OpenGL
 // driver of a test that showed windows stays loaded to the end
 // (keep_gl_driver_loaded.h).
 #include "core/utils/local_time_zone.h"
 #include "support/keep_gl_driver_loaded.h"
 
-#include <QGuiApplication>
 #include <gtest/gtest.h>
+
+#ifdef VANTORO_TEST_MAIN_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
 
 int main(int argc, char **argv)
 {
@@ -15,7 +23,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QGuiApplication app(argc, argv);
+    TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     keepGlDriverLoaded();
