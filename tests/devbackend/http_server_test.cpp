@@ -174,10 +174,13 @@ TEST_F(HttpServerTest, SlowHeadsAndSmallBodiesWaitInTheGateAndAreCutAtTheirDeadl
         }
     });
 
+    // Behind the slow ones, two workers would take 3 to 4 s to reach a
+    // normal request (each slow one holds a worker until its deadline); the
+    // bound leaves room for a loaded machine.
     for (int i = 0; i < 5; ++i) {
         const auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(hello(), 200);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 1s) << "a normal request waited for slow ones";
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 2s) << "a normal request waited for slow ones";
     }
 
     for (auto &connection : slow) {

@@ -16,7 +16,7 @@
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickView>
-#include <QStyleHints>
+#include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
@@ -111,8 +111,11 @@ void tapPathPoint(QQuickView &view, MapController &controller)
     const QPointF pixel =
         controller.project(GeoPoint{third["latitude"].toDouble(), third["longitude"].toDouble()}) +
         QPointF(12, 12);
+    // The map takes a click for a tap once the double-click interval has
+    // passed without a second one; the card follows the tap.
+    QSignalSpy tapped(&controller, &MapController::tapped);
     QTest::mouseClick(&view, Qt::LeftButton, {}, pixel.toPoint() + QPoint(4, 3));
-    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 150);
+    EXPECT_TRUE(tapped.wait(10000));
 }
 
 QList<Scene> scenes()
@@ -166,8 +169,15 @@ TEST(CampaignMapsRenderTest, EverySceneInEveryLanguage)
             ASSERT_TRUE(map);
             auto *controller = map->property("controller").value<MapController *>();
             ASSERT_TRUE(controller);
-            QTest::qWait(50);
             if (scene.act) {
+                // A drag or a tap aims at the camera of the initial fit, so
+                // it waits for that fit and the frames it starts.
+                QObject *viewModel = map->property("viewModel").value<QObject *>();
+                ASSERT_TRUE(viewModel);
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] { return controller->isReady() && viewModel->property("initialFitDone").toBool(); },
+                    15000));
+                EXPECT_TRUE(waitUntilSettled(&view));
                 scene.act(view, *controller);
             }
             int count = 0;

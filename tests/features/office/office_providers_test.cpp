@@ -233,13 +233,15 @@ TEST_F(OfficeProvidersTest, InterventionListsFollowTheCompanyAndTheCalendarShare
     EXPECT_TRUE(waitFor(calendarRangeProvider(week), idsAre({acmePending})));
     EXPECT_TRUE(waitFor(pendingApprovalsProvider, idsAre({acmePending})));
 
-    // Approved through the program's repository: the list moves, and the
-    // document stays owed while the program has no document builder.
+    // Approved through the program's repository: the lists move, and the
+    // program's own builder makes the document, which leaves the owed list
+    // once it is queued for upload.
     awaitTask(container->read(officeInterventionRepositoryProvider)->approve(acmePending));
     EXPECT_TRUE(waitFor(pendingApprovalsProvider, idsAre({})));
     EXPECT_TRUE(waitFor(allApprovedInterventionsProvider, idsAre({acmePending})));
     EXPECT_TRUE(waitFor(approvedTodayProvider, idsAre({acmePending})));
-    EXPECT_EQ(OwedInterventionReports::ids(), QList<qint64>{acmePending});
+    EXPECT_TRUE(QTest::qWaitFor([] { return OwedInterventionReports::ids().isEmpty(); }, 20000))
+        << "still owed: " << OwedInterventionReports::ids().size();
 
     signIn(QStringLiteral("OTHER"));
     EXPECT_TRUE(waitFor(pendingApprovalsProvider, idsAre({otherPending})));

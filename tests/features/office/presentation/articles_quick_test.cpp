@@ -49,6 +49,9 @@ protected:
         if (view->window) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(view->window));
             EXPECT_TRUE(QTest::qWaitFor([&] { return view->card(idOf(world, "KOD-01")) != nullptr; }, 10000));
+            // The last card is there; a click waits until the grid has
+            // been laid out around it.
+            EXPECT_TRUE(waitUntilSettled(view->window));
         }
         return view;
     }

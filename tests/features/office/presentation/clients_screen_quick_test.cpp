@@ -207,6 +207,20 @@ TEST_F(ClientsScreenQuickTest, SearchSwitchMenuAndDeletion)
     const qint64 hotel = idOf(QStringLiteral("Hotel Duomo"));
     click(window, findItem(card(hotel), QStringLiteral("clientQrSwitch")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return world.client(hotel)->qrCodeRequired; }, 5000));
+    // The list shows the stored value before the next click: its new value
+    // lays the cards out again, which would move the menu button away from
+    // under a click.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const QVariant &entry : screen->cards()) {
+                const QVariantMap card = entry.toMap();
+                if (card.value(QStringLiteral("id")).toLongLong() == hotel) {
+                    return card.value(QStringLiteral("qrRequired")).toBool();
+                }
+            }
+            return false;
+        },
+        5000));
 
     // Every entry of the menu opens its dialog.
     choose(hotel, QStringLiteral("contractStations"));
