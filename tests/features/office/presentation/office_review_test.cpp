@@ -11,8 +11,11 @@
 #include "features/office/presentation/screens/intervention_reports_view_model.h"
 #include "features/office/presentation/screens/office_attendance_view_model.h"
 #include "l10n/generated/app_localizations.h"
+#include "shared/widgets/scaffold_messenger.h"
 #include "support/fake_clock.h"
 #include "support/scoped_time_zone.h"
+
+#include <QQuickItem>
 
 namespace {
 
@@ -283,6 +286,30 @@ TEST_F(OfficeReviewViewModelTest, TheArchiveGroupsByClientNameWithTheUnknownClie
     }));
     EXPECT_EQ(archive.groups().last().toMap().value(QStringLiteral("title")),
               world.localizer.catalogue().reportsWithoutClient());
+}
+
+TEST_F(OfficeReviewViewModelTest, AReportWhoseActivitiesCannotBeReadIsNotOpenedAndSaysWhy)
+{
+    const qint64 id = world.addIntervention(report(0, at(2026, 3, 2)));
+    // Without their table the activities of the report cannot be read.
+    awaitTask(world.database()->customStatement(QStringLiteral("DROP TABLE intervention_activities")));
+    InterventionReportsViewModel archive(*world.container, world.localizer);
+    ASSERT_TRUE(waitUntil([&] { return !archive.groups().isEmpty(); }));
+
+    ScaffoldMessenger messenger;
+    QStringList shown;
+    QObject::connect(&messenger, &ScaffoldMessenger::snackBarRequested,
+                     [&](const QString &text) { shown << text; });
+    appScaffoldMessengerKey().attach(&messenger);
+    QQuickItem row;
+    QQuickItem screen;
+    archive.viewReport(id, &row, &screen);
+    const bool said = waitUntil([&] { return !shown.isEmpty(); });
+    appScaffoldMessengerKey().attach(nullptr);
+
+    ASSERT_TRUE(said);
+    EXPECT_TRUE(shown.first().startsWith(world.localizer.catalogue().commonErrorWithDetail(QString())))
+        << shown.first().toStdString();
 }
 
 TEST_F(OfficeReviewViewModelTest, TheReviewOpensOnTheMonthAndAPickedEndIncludesItsDay)

@@ -195,13 +195,16 @@ QCoro::Task<> openReport(QPointer<QQuickItem> row, QPointer<QQuickItem> screen, 
     QCoro::Task<AsyncValue<QList<InterventionActivity>>> reading =
         settledValue(*container, interventionActivitiesProvider(report.id), QPointer<QObject>(row.data()));
     const AsyncValue<QList<InterventionActivity>> activities = co_await std::move(reading);
-    if (!row || !screen || !activities.hasValue()) {
+    if (!row || !screen) {
         co_return;
     }
     if (activities.hasError()) {
         // The report is not opened without its activities.
         showOfficeSnackBar(
             localizer->catalogue().commonErrorWithDetail(UncaughtErrors::describe(activities.error())));
+        co_return;
+    }
+    if (!activities.hasValue()) {
         co_return;
     }
     QCoro::Task<> showing = showReportPreviewScreen(screen.data(), *container, *localizer, std::move(report),
