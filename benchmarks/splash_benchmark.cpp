@@ -1,6 +1,6 @@
 // The splash's frame cost at 1920 × 1080: for each moment of the timeline,
 // the time to paint what the view paints per frame (the ground and the fog
-// into textures of an eighth of the size, which the GPU stretches, and the
+// into textures of a sixteenth of the size, which the GPU stretches, and the
 // figure layer at full resolution over the figure's part of the scene), and, for comparison, the whole scene painted
 // at full size into one image. Run by hand; prints milliseconds per frame.
 #include "features/splash/presentation/widgets/splash_painter.h"

@@ -179,7 +179,7 @@ TEST(OfficeDashboardTest, EachCardLeadsToItsSectionAndAnUnshownOneChangesNothing
     world.container->notifier(officeShellTabIndexProvider).setState(2);
     model.goToTab(static_cast<int>(OfficeScreenId::impostazioni));
     EXPECT_EQ(world.container->read(officeShellTabIndexProvider), 2);
-    EXPECT_EQ(model.cardsAnchor(), QStringLiteral("office.element.dashboard_cards"));
+    EXPECT_EQ(model.cardsAnchor(), QStringLiteral("office.el.dashboard_cards"));
 }
 
 TEST(OfficeDashboardTest, TheDateMovesOnAtLocalMidnight)

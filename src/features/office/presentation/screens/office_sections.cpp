@@ -91,7 +91,7 @@ QString officeNavAnchorId(OfficeScreenId id)
 
 QString officeDashboardCardsAnchorId()
 {
-    return QStringLiteral("office.element.dashboard_cards");
+    return QStringLiteral("office.el.dashboard_cards");
 }
 
 bool navigateOfficeTour(ProviderContainer &container, const QVariant &target)

@@ -45,7 +45,7 @@ std::optional<int> officeScreenIndexOf(OfficeScreenId id);
 // The tour anchor of a section's navigation item: "office.nav.<id>".
 QString officeNavAnchorId(OfficeScreenId id);
 
-// The tour anchor of the dashboard's card grid: "office.element.dashboard_cards".
+// The tour anchor of the dashboard's card grid: "office.el.dashboard_cards".
 QString officeDashboardCardsAnchorId();
 
 // The section switcher handed to the guided tour: a target that is a shown
