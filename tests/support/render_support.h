@@ -85,6 +85,28 @@ inline void click(QQuickWindow *window, QQuickItem *item)
                       item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
 }
 
+// Whether the item of that name shows now (visible, with a width).
+inline bool shows(QQuickWindow *window, const QString &name)
+{
+    QQuickItem *item = findItem(window, name);
+    return item && item->isVisible() && item->width() > 0;
+}
+
+// The text of the item of that name; empty when there is none.
+inline QString textOf(QQuickWindow *window, const QString &name)
+{
+    QQuickItem *item = findItem(window, name);
+    return item ? item->property("text").toString() : QString();
+}
+
+// Clicks the item of that name once it shows.
+inline void click(QQuickWindow *window, const QString &name)
+{
+    QQuickItem *item = waitUntilShown(window, name);
+    ASSERT_TRUE(item) << name.toStdString();
+    click(window, item);
+}
+
 // Resizes the window and waits until the content item has the new size.
 inline void resize(QQuickWindow *window, QSize size)
 {

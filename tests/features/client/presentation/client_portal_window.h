@@ -140,22 +140,9 @@ ApplicationWindow {
                                : pages.last().toMap().value(QStringLiteral("location")).toString();
     }
     QQuickItem *find(const QString &name) const { return render_support::findItem(window, name); }
-    bool shows(const QString &name) const
-    {
-        QQuickItem *item = find(name);
-        return item && item->isVisible() && item->width() > 0;
-    }
-    QString textOf(const QString &name) const
-    {
-        QQuickItem *item = find(name);
-        return item ? item->property("text").toString() : QString();
-    }
-    void click(const QString &name) const
-    {
-        QQuickItem *item = render_support::waitUntilShown(window, name);
-        ASSERT_TRUE(item) << name.toStdString();
-        render_support::click(window, item);
-    }
+    bool shows(const QString &name) const { return render_support::shows(window, name); }
+    QString textOf(const QString &name) const { return render_support::textOf(window, name); }
+    void click(const QString &name) const { render_support::click(window, name); }
     void type(const QString &field, const QString &text) const
     {
         QQuickItem *item = render_support::waitUntilShown(window, field);

@@ -160,22 +160,9 @@ ApplicationWindow {
     }
 
     QQuickItem *find(const QString &name) const { return render_support::findItem(window, name); }
-    bool shows(const QString &name) const
-    {
-        QQuickItem *item = find(name);
-        return item && item->isVisible() && item->width() > 0;
-    }
-    QString textOf(const QString &name) const
-    {
-        QQuickItem *item = find(name);
-        return item ? item->property("text").toString() : QString();
-    }
-    void click(const QString &name) const
-    {
-        QQuickItem *item = render_support::waitUntilShown(window, name);
-        ASSERT_TRUE(item) << name.toStdString();
-        render_support::click(window, item);
-    }
+    bool shows(const QString &name) const { return render_support::shows(window, name); }
+    QString textOf(const QString &name) const { return render_support::textOf(window, name); }
+    void click(const QString &name) const { render_support::click(window, name); }
     // Clicks the item of that name inside the item `within`.
     void clickIn(const QString &within, const QString &name) const
     {
