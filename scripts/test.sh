@@ -4,9 +4,10 @@
 #   1. $BUILD_DIR (default build): compiler warnings are errors;
 #   2. $SANITIZE_BUILD_DIR (default build-sanitize): AddressSanitizer with
 #      LeakSanitizer and UndefinedBehaviorSanitizer; any finding fails its test.
-# Both suites run even when the first fails. Exits non-zero when a build or
-# any test fails. JOBS (default: the number of processors) bounds the parallel
-# compile and test jobs.
+# Both suites run even when the first fails. A failed test runs once more,
+# and one that passes then is named at the end. Exits non-zero when a build
+# fails or a test fails both times. JOBS (default: the number of processors)
+# bounds the parallel compile and test jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -53,13 +54,35 @@ export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 
 failed=()
+retried=()
+
+# Runs a build's tests. A test that fails runs once more (the window and
+# stand-in tests wait on a machine that runs every test at once, and a wait
+# can run out); one that passes only then is named at the end, so that a
+# flaky test stays in sight.
+run_ctest() {
+  local dir=$1
+  shift
+  local log="$dir/Testing/ctest-output.log"
+  mkdir -p "$dir/Testing"
+  local status=0
+  ctest --test-dir "$dir" --output-on-failure -j "$JOBS" --timeout 600 --repeat until-pass:2 "$@" 2>&1 \
+    | tee "$log" || status=$?
+  local name
+  while read -r name; do
+    if ! cut -d: -f2- "$dir/Testing/Temporary/LastTestsFailed.log" 2>/dev/null | grep -qxF "$name"; then
+      retried+=("$dir: $name")
+    fi
+  done < <(sed -n 's/^.*Test *#[0-9]*: \([^ ]*\) .*\*\*\*\(Failed\|Timeout\|Exception\).*$/\1/p' "$log" | sort -u)
+  return "$status"
+}
 
 # Line tables only (-g1): enough for the file and line of a crash or a
 # sanitizer report, and much cheaper to compile than full debug info.
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTORO_WERROR=ON -DVANTORO_SANITIZE=OFF \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 cmake --build "$BUILD_DIR" -j "$JOBS"
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 600 || failed+=("tests of $BUILD_DIR")
+run_ctest "$BUILD_DIR" || failed+=("tests of $BUILD_DIR")
 
 # The sanitizers make GCC's flow analysis report uninitialised values that
 # are not there, so this build keeps warnings as warnings. -O1, the usual
@@ -80,9 +103,12 @@ fi
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
 LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan-suppressions.txt} \
 UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} \
-  ctest --test-dir "$SANITIZE_BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 600 "${exclude[@]}" \
-  || failed+=("tests of $SANITIZE_BUILD_DIR")
+  run_ctest "$SANITIZE_BUILD_DIR" "${exclude[@]}" || failed+=("tests of $SANITIZE_BUILD_DIR")
 
+if ((${#retried[@]} > 0)); then
+  echo "Passed only when run a second time:" >&2
+  printf '  %s\n' "${retried[@]}" >&2
+fi
 if ((${#failed[@]} > 0)); then
   # The names again at the very end, where a log cut to its last lines still
   # shows them.

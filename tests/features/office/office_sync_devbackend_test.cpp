@@ -99,7 +99,8 @@ TEST_F(OfficeSyncTest, TheQrSwitchKeepsTheCloudLoginAndADeletedClientLeavesNothi
     auto stations = std::make_shared<ClientContractStationRepositoryImpl>(database, service);
     awaitTask(stations->generateRange(kCompany, id, QStringLiteral("ESCA"), QStringLiteral("T"), 1, 3,
                                       [](const QString &code) { return code; }));
-    ASSERT_TRUE(waitForUpserts(QStringLiteral("client_contract_stations"), 1));
+    // Each station is pushed on its own, once its row is written.
+    ASSERT_TRUE(waitForUpserts(QStringLiteral("client_contract_stations"), 3));
     ASSERT_TRUE(waitForUpserts(QStringLiteral("clients"), 1));
     const auto cloudStations = [&] {
         return operatorApi()

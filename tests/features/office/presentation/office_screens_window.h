@@ -105,10 +105,12 @@ struct OfficeScreensView {
         return found;
     }
     // Whether the dialog closed and went (the calendar drops closed dialogs).
+    // It closes once its write has ended, which on a loaded machine can take
+    // seconds (a deletion also tries the cloud first).
     static bool waitClosed(QObject *dialog)
     {
         const QPointer<QObject> watched(dialog);
-        return QTest::qWaitFor([&] { return !watched; }, 5000);
+        return QTest::qWaitFor([&] { return !watched; }, 15000);
     }
     // The day cells show once the month's list is there.
     bool waitForCell(const QString &day) const
