@@ -152,19 +152,13 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullArticles()
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullClientDocuments()
 {
-    // The company-wide pull, keeping what it received: the cloud gives each
-    // device every document it may hold, so a local one it did not bring has
-    // gone for this device.
-    const ClientDocumentsTable table = _database->clientDocuments();
-    const QString name = ClientDocumentsTable::entityName();
-    const auto map = plain<ClientDocumentsCompanion, ClientDocument>(&clientDocumentFromCloud);
-    Incoming<ClientDocumentsTable> incoming;
-    co_await _selectAllForCompany(
-        name, [&](QJsonArray page) { return _prepare(table, std::move(page), map, incoming); });
-    _printCount(name, incoming.received);
-    QSet<qint64> skip = co_await _locallyPendingIds(name);
-    const auto pulled = co_await _write(incoming, skip);
-    co_await _dropClientDocumentsNotPulled(incoming.ids, std::move(skip));
+    // The cloud gives each device every document it may hold, so a local one
+    // the pull did not bring has gone for this device.
+    const auto pulled = co_await _pullCompanyTable(
+        _database->clientDocuments(), plain<ClientDocumentsCompanion, ClientDocument>(&clientDocumentFromCloud),
+        QStringLiteral("→"), [this](QSet<qint64> received, QSet<qint64> pending) {
+            return _dropClientDocumentsNotPulled(std::move(received), std::move(pending));
+        });
     // Every row: the cache file may have gone since the last sync.
     co_await _downloadMissingFiles(pulled, &enqueueClientDocumentDownload,
                                    [](const ClientDocument &) { return false; });

@@ -20,6 +20,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <functional>
 
 namespace cloud_pulls {
 
@@ -187,7 +188,9 @@ private:
         QList<Entry> entries;
         // Rows received, before any was passed over.
         qsizetype received = 0;
-        // The ids of the rows received whose id reads, passed over or not.
+        // With keepIds, the ids of the rows received whose id reads, passed
+        // over or not (a pull that removes what it did not bring).
+        bool keepIds = false;
         QSet<qint64> ids;
     };
     // What a select does with each page as it arrives.
@@ -249,11 +252,16 @@ private:
                   .arg(count));
     }
 
+    // Runs after the writes of a whole pull, with the ids it received and
+    // those that wait for a push of their own (left as they are).
+    using AfterWrites = std::function<QCoro::Task<void>(QSet<qint64> received, QSet<qint64> pending)>;
     // The company-wide pull of one table: select, count line, skip set,
-    // writes. map gives the companion of a row, or none to pass over it.
+    // writes, then afterWrites if given. map gives the companion of a row,
+    // or none to pass over it.
     template <typename Table, typename Map>
     QCoro::Task<QList<Pulled<typename Table::Row>>> _pullCompanyTable(Table table, Map map,
-                                                                      QString arrow = QStringLiteral("→"));
+                                                                      QString arrow = QStringLiteral("→"),
+                                                                      AfterWrites afterWrites = {});
     template <typename Table, typename Map>
     QCoro::Task<QList<Pulled<typename Table::Row>>> _pullInterventionChildren(Table table, Map map);
     // A company table whose rows refer to rows of a parent table:
@@ -311,7 +319,9 @@ QCoro::Task<void> CloudSyncService::TablePulls::_prepare(Table table, QJsonArray
         CloudRow row(value.toObject());
         try {
             ids.append(row.id());
-            incoming.ids.insert(ids.last());
+            if (incoming.keepIds) {
+                incoming.ids.insert(ids.last());
+            }
             rows.append(std::move(row));
         } catch (const CloudRowError &error) {
             printPassedOver(name, idText(value), QString::fromUtf8(error.what()));
@@ -438,15 +448,21 @@ QCoro::Task<void> CloudSyncService::TablePulls::_writeOneByOne(DatabaseOps &tx, 
 
 template <typename Table, typename Map>
 QCoro::Task<QList<CloudSyncService::TablePulls::Pulled<typename Table::Row>>>
-CloudSyncService::TablePulls::_pullCompanyTable(Table table, Map map, QString arrow)
+CloudSyncService::TablePulls::_pullCompanyTable(Table table, Map map, QString arrow, AfterWrites afterWrites)
 {
     const QString name = Table::entityName();
     Incoming<Table> incoming;
+    incoming.keepIds = bool(afterWrites);
     co_await _selectAllForCompany(
         name, [&](QJsonArray page) { return _prepare(table, std::move(page), map, incoming); });
     _printCount(name, incoming.received, arrow);
     QSet<qint64> skip = co_await _locallyPendingIds(name);
-    co_return co_await _write(incoming, std::move(skip));
+    if (!afterWrites) {
+        co_return co_await _write(incoming, std::move(skip));
+    }
+    auto pulled = co_await _write(incoming, skip);
+    co_await afterWrites(std::move(incoming.ids), std::move(skip));
+    co_return pulled;
 }
 
 template <typename Table, typename Map>
