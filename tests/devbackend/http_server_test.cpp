@@ -100,10 +100,12 @@ protected:
     static constexpr auto kHeadTimeout = 400ms;
     static constexpr auto kReadTimeout = 300ms;
 
-    void SetUp() override
+    void SetUp() override { start(kHeadTimeout); }
+
+    void start(std::chrono::milliseconds headTimeout)
     {
         HttpServer::Limits limits;
-        limits.gate.headTimeout = kHeadTimeout;
+        limits.gate.headTimeout = headTimeout;
         limits.gate.keepAliveTimeout = 400ms;
         limits.gate.maxBufferedBodyBytes = 1024;
         limits.gate.drainTimeout = 200ms;
@@ -152,6 +154,34 @@ protected:
     int port = 0;
 };
 
+// With deadlines far beyond the client's 5 s read time-out, a normal request
+// is answered only if the slow ones wait in the gate without a worker: were
+// they holding the two workers, it would get no answer before they are cut.
+class HttpServerLongDeadlineTest : public HttpServerTest {
+protected:
+    void SetUp() override { start(60s); }
+};
+
+TEST_F(HttpServerLongDeadlineTest, NormalRequestsAreAnsweredWhileSlowOnesWaitInTheGate)
+{
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 20; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(port));
+        ASSERT_TRUE(slow.back()->send(i % 2 == 0 ? std::string("GET /hello HTTP/1.1\r\nHost: x\r\n")
+                                                 : std::string("POST /echo HTTP/1.1\r\nHost: x\r\n"
+                                                               "Content-Length: 100\r\n\r\n0123456789")));
+    }
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (server->waitingConnections() < slow.size() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_EQ(server->waitingConnections(), slow.size());
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(hello(), 200) << "a normal request waited for slow ones";
+    }
+    EXPECT_GE(server->waitingConnections(), slow.size()) << "the slow ones still wait, none was answered";
+}
+
 TEST_F(HttpServerTest, SlowHeadsAndSmallBodiesWaitInTheGateAndAreCutAtTheirDeadline)
 {
     // Ten times as many slow clients as there are workers: the head half
@@ -173,15 +203,6 @@ TEST_F(HttpServerTest, SlowHeadsAndSmallBodiesWaitInTheGateAndAreCutAtTheirDeadl
             std::this_thread::sleep_for(50ms);
         }
     });
-
-    // Behind the slow ones, two workers would take 3 to 4 s to reach a
-    // normal request (each slow one holds a worker until its deadline); the
-    // bound leaves room for a loaded machine.
-    for (int i = 0; i < 5; ++i) {
-        const auto started = std::chrono::steady_clock::now();
-        EXPECT_EQ(hello(), 200);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 2s) << "a normal request waited for slow ones";
-    }
 
     for (auto &connection : slow) {
         const auto answer = connection->readAnswer(kHeadTimeout + 1s);
