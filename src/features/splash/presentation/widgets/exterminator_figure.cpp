@@ -95,6 +95,27 @@ private:
     qreal m_previous;
 };
 
+// Whether two boxes share a point (edges included, so that a box of no
+// width, a vertical line's, still meets what it crosses).
+bool overlaps(const QRectF &a, const QRectF &b)
+{
+    return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() && b.top() <= a.bottom();
+}
+
+// The part of the painter's image that it can change, in its logical
+// coordinates, one pixel wider all round for antialiasing; null when the
+// device is not an image (then everything is painted).
+QRectF paintableArea(const QPainter &painter)
+{
+    const QPaintDevice *device = painter.device();
+    if (!device || device->devType() != QInternal::Image) {
+        return {};
+    }
+    const QRectF pixels = QRectF(static_cast<const QImage *>(device)->rect()).adjusted(-1, -1, 1, 1);
+    const QRectF area = painter.deviceTransform().inverted().mapRect(pixels);
+    return painter.hasClipping() ? area.intersected(painter.clipBoundingRect()) : area;
+}
+
 struct Item {
     double depth = 0;
     QString label;
@@ -103,9 +124,17 @@ struct Item {
     // arm that crosses the body.
     std::shared_ptr<const std::vector<Item>> members;
     double opacity = 1;
+    // Everything the item can touch (pens and caps included), in figure
+    // units; a group's is its members' together.
+    QRectF bounds;
 
-    void draw(QPainter &painter) const
+    // Items outside `area` (when it is not null) are left out: a band of
+    // the layer paints only the items that reach into it.
+    void draw(QPainter &painter, const QRectF &area) const
     {
+        if (!area.isNull() && !overlaps(bounds, area)) {
+            return;
+        }
         if (!members) {
             paint(painter);
             return;
@@ -117,10 +146,25 @@ struct Item {
         // member (no offscreen layer per group, to keep a frame cheap).
         const OpacityScope scope(painter, std::min(opacity, 1.0));
         for (const Item &member : *members) {
-            member.draw(painter);
+            member.draw(painter, area);
         }
     }
 };
+
+QRectF boundsOf(const std::vector<Item> &items)
+{
+    QRectF all;
+    for (const Item &item : items) {
+        all = all.isNull() ? item.bounds : all.united(item.bounds);
+    }
+    return all;
+}
+
+// The box of a segment drawn with a pen of half-width `r`.
+QRectF strokeBounds(const QPointF &from, const QPointF &to, double r)
+{
+    return QRectF(from, to).normalized().adjusted(-r, -r, r, r);
+}
 
 struct Leg {
     V knee;
@@ -171,8 +215,9 @@ public:
 
     void paint(QPainter &painter)
     {
+        const QRectF area = paintableArea(painter);
         for (const Item &item : ordered()) {
-            item.draw(painter);
+            item.draw(painter, area);
         }
     }
 
@@ -219,9 +264,10 @@ private:
         return darker(c, std::clamp((0.5 - d / 60) * 0.16, 0.0, 0.22));
     }
 
-    void add(double itemDepth, const QString &label, std::function<void(QPainter &)> paint)
+    void add(double itemDepth, const QString &label, const QRectF &bounds,
+             std::function<void(QPainter &)> paint)
     {
-        m_collect->push_back(Item{itemDepth, label, std::move(paint), nullptr, 1});
+        m_collect->push_back(Item{itemDepth, label, std::move(paint), nullptr, 1, bounds});
     }
 
     std::shared_ptr<const std::vector<Item>> collect(const std::function<void()> &builder)
@@ -236,7 +282,8 @@ private:
     void group(const QString &label, const std::function<void()> &builder, double itemDepth, double opacity = 1)
     {
         auto members = collect(builder);
-        m_collect->push_back(Item{itemDepth, label, {}, std::move(members), opacity});
+        const QRectF bounds = boundsOf(*members);
+        m_collect->push_back(Item{itemDepth, label, {}, std::move(members), opacity, bounds});
     }
 
     // Primitives.
@@ -246,7 +293,7 @@ private:
         const QPointF centre = xy(p);
         const double width = 2 * std::sqrt(std::pow(rx * m_cf, 2) + std::pow(rz * m_sf, 2));
         const double height = 2 * ry;
-        add(depth(p), label, [centre, width, height, c](QPainter &painter) {
+        add(depth(p), label, ovalAt(centre, width, height), [centre, width, height, c](QPainter &painter) {
             const QRectF box = ovalAt(centre, width, height);
             if (box.width() <= 0 || box.height() <= 0) {
                 return;
@@ -269,7 +316,7 @@ private:
         const QPointF from = xy(a);
         const QPointF to = xy(b);
         const QColor colour = byDepth(c, d);
-        add(d, label, [from, to, colour, r, cap](QPainter &painter) {
+        add(d, label, strokeBounds(from, to, r), [from, to, colour, r, cap](QPainter &painter) {
             painter.setPen(QPen(colour, 2 * r, Qt::SolidLine, cap));
             painter.drawLine(from, to);
         });
@@ -281,7 +328,10 @@ private:
         const QPointF near = xy(aNearer ? a : b);
         const QPointF far = xy(aNearer ? b : a);
         const double cw = r * std::abs(m_cf);
-        add((depth(a) + depth(b)) / 2, label, [near, far, cw, c, r, rings](QPainter &painter) {
+        // The ends' ovals and the rings' pen reach past the band's box.
+        const double reach = std::max(cw, 0.6) + 0.65;
+        const QRectF bounds = QRectF(far, near).normalized().adjusted(-reach, -r - 0.65, reach, r + 0.65);
+        add((depth(a) + depth(b)) / 2, label, bounds, [near, far, cw, c, r, rings](QPainter &painter) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(darker(c, 0.2));
             painter.drawEllipse(ovalAt(far, 2 * cw, 2 * r));
@@ -317,7 +367,8 @@ private:
     {
         const QPointF b = xy(base);
         const QPointF top = xy(base + V{0, 34, 0});
-        add(-30, QStringLiteral("tanica"), [b, top](QPainter &painter) {
+        const QRectF bounds(QPointF(b.x() - 9, top.y() - 4.5), QPointF(b.x() + 9, b.y()));
+        add(-30, QStringLiteral("tanica"), bounds, [b, top](QPainter &painter) {
             const QColor c(0xE9, 0xED, 0xF2);
             const QRectF body(QPointF(b.x() - 9, top.y()), QPointF(b.x() + 9, b.y()));
             QLinearGradient gradient(QPointF(body.left(), body.center().y()), QPointF(body.right(), body.center().y()));
@@ -340,18 +391,19 @@ private:
         const QPointF centre = xy(head({x, 172, 21}));
         const double d = std::sqrt(std::pow(8.5 * m_cf, 2) + std::pow(4 * m_sf, 2));
         const double cf = m_cf;
-        add(0, QStringLiteral("filtro"), [centre, d, cf, opacity](QPainter &painter) {
-            const OpacityScope scope(painter, std::min(opacity, 1.0));
-            const QRectF oval = ovalAt(centre, 2 * d, 17);
-            painter.setPen(QPen(kOrange, 2));
-            painter.setBrush(kDarkGrey);
-            painter.drawEllipse(oval);
-            if (cf > 0.2) {
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(QColor(0x7C, 0x87, 0x96));
-                painter.drawEllipse(ovalAt(centre, 0.85 * d, 7.4));
-            }
-        });
+        add(0, QStringLiteral("filtro"), ovalAt(centre, 2 * d + 2, 19),
+            [centre, d, cf, opacity](QPainter &painter) {
+                const OpacityScope scope(painter, std::min(opacity, 1.0));
+                const QRectF oval = ovalAt(centre, 2 * d, 17);
+                painter.setPen(QPen(kOrange, 2));
+                painter.setBrush(kDarkGrey);
+                painter.drawEllipse(oval);
+                if (cf > 0.2) {
+                    painter.setPen(Qt::NoPen);
+                    painter.setBrush(QColor(0x7C, 0x87, 0x96));
+                    painter.drawEllipse(ovalAt(centre, 0.85 * d, 7.4));
+                }
+            });
     }
 
     // Parts.
@@ -389,7 +441,20 @@ private:
         const QPointF capLeft = xy(up({24, 157, 0}));
         const double s = std::sqrt(std::pow(26 * m_cf, 2) + std::pow(16 * m_sf, 2));
         const double h = std::sqrt(std::pow(24 * m_cf, 2) + std::pow(15 * m_sf, 2));
-        add(0, QStringLiteral("busto"), [n, p, capRight, capLeft, s, h](QPainter &painter) {
+        QPainterPath body;
+        const QPointF start(n.x() - s + 6, n.y() - 5);
+        body.moveTo(start);
+        body.quadTo(QPointF(n.x(), n.y() - 10), QPointF(n.x() + s - 6, n.y() - 5));
+        body.quadTo(QPointF(n.x() + s + 1, n.y() + 1), QPointF(n.x() + s, n.y() + 12));
+        body.lineTo(p.x() + h, p.y() - 8);
+        body.quadTo(QPointF(p.x() + h, p.y() + 3), QPointF(p.x(), p.y() + 4));
+        body.quadTo(QPointF(p.x() - h, p.y() + 3), QPointF(p.x() - h, p.y() - 8));
+        body.lineTo(n.x() - s, n.y() + 12);
+        body.quadTo(QPointF(n.x() - s - 1, n.y() + 1), start);
+        body.closeSubpath();
+        const QRectF bounds =
+            body.controlPointRect().united(ovalAt(capRight, 21, 21)).united(ovalAt(capLeft, 21, 21));
+        add(0, QStringLiteral("busto"), bounds, [body, capRight, capLeft](QPainter &painter) {
             painter.setPen(Qt::NoPen);
             for (const QPointF &cap : {capRight, capLeft}) {
                 const QRectF box = ovalAt(cap, 21, 21);
@@ -400,17 +465,6 @@ private:
                 painter.setBrush(gradient);
                 painter.drawEllipse(box);
             }
-            QPainterPath body;
-            const QPointF start(n.x() - s + 6, n.y() - 5);
-            body.moveTo(start);
-            body.quadTo(QPointF(n.x(), n.y() - 10), QPointF(n.x() + s - 6, n.y() - 5));
-            body.quadTo(QPointF(n.x() + s + 1, n.y() + 1), QPointF(n.x() + s, n.y() + 12));
-            body.lineTo(p.x() + h, p.y() - 8);
-            body.quadTo(QPointF(p.x() + h, p.y() + 3), QPointF(p.x(), p.y() + 4));
-            body.quadTo(QPointF(p.x() - h, p.y() + 3), QPointF(p.x() - h, p.y() - 8));
-            body.lineTo(n.x() - s, n.y() + 12);
-            body.quadTo(QPointF(n.x() - s - 1, n.y() + 1), start);
-            body.closeSubpath();
             const QRectF bounds = body.boundingRect();
             QLinearGradient gradient(QPointF(bounds.left(), bounds.center().y()),
                                      QPointF(bounds.right(), bounds.center().y()));
@@ -425,10 +479,12 @@ private:
         if (zipper > 0) {
             const QPointF from = xy(up({0, 162, 15.5}));
             const QPointF to = xy(up({0, 98, 15.5}));
-            add(0.5, QStringLiteral("cerniera"), [from, to, zipper](QPainter &painter) {
-                painter.setPen(QPen(withAlpha(QColor(0xB4, 0xBD, 0xCA), zipper), 1.8, Qt::SolidLine, Qt::FlatCap));
-                painter.drawLine(from, to);
-            });
+            add(0.5, QStringLiteral("cerniera"), strokeBounds(from, to, 0.9),
+                [from, to, zipper](QPainter &painter) {
+                    painter.setPen(
+                        QPen(withAlpha(QColor(0xB4, 0xBD, 0xCA), zipper), 1.8, Qt::SolidLine, Qt::FlatCap));
+                    painter.drawLine(from, to);
+                });
         }
         group(
             QStringLiteral("tracolla"),
@@ -465,13 +521,14 @@ private:
                     const V at = gear({0, 113, 122.5});
                     const QPointF m = xy(at);
                     const double q = 8 * std::abs(m_cf);
-                    add(depth(at), QStringLiteral("boccaUgello"), [m, q](QPainter &painter) {
-                        painter.setPen(Qt::NoPen);
-                        painter.setBrush(kDarkGrey);
-                        painter.drawEllipse(ovalAt(m, 2 * q, 16));
-                        painter.setBrush(kNavy);
-                        painter.drawEllipse(ovalAt(m, 1.4 * q, 11));
-                    });
+                    add(depth(at), QStringLiteral("boccaUgello"), ovalAt(m, 2 * q, 16),
+                        [m, q](QPainter &painter) {
+                            painter.setPen(Qt::NoPen);
+                            painter.setBrush(kDarkGrey);
+                            painter.drawEllipse(ovalAt(m, 2 * q, 16));
+                            painter.setBrush(kNavy);
+                            painter.drawEllipse(ovalAt(m, 1.4 * q, 11));
+                        });
                 }
             },
             depth(gear({0, 113, 90})) + 6);
@@ -486,10 +543,12 @@ private:
         // in over the chest as the figure turns towards the viewer.
         const V leftHand = gear({9, 120, 13});
         auto leftArm = collect([&] { buildArm(QStringLiteral("Sx"), up({24, 157, 0}), gear({27, 132, 6}), leftHand); });
-        m_collect->push_back(Item{-0.01, QStringLiteral("braccioSx"), {}, leftArm, 1});
+        const QRectF leftArmBounds = boundsOf(*leftArm);
+        m_collect->push_back(Item{-0.01, QStringLiteral("braccioSx"), {}, leftArm, 1, leftArmBounds});
         const double o = smoothstep(-1, 9, depth(leftHand) + 4);
         if (o > 0) {
-            m_collect->push_back(Item{1.5, QStringLiteral("braccioSx(davanti)"), {}, leftArm, o});
+            m_collect->push_back(
+                Item{1.5, QStringLiteral("braccioSx(davanti)"), {}, leftArm, o, leftArmBounds});
         }
     }
 
@@ -662,7 +721,8 @@ private:
                     const QPointF b1 = xy(head({22 * side, 209, -14}));
                     const QPointF a2 = xy(head({0.9 * d, 177, 12}));
                     const QPointF b2 = xy(head({21 * side, 181, -12}));
-                    add(0, QStringLiteral("cinghie"), [=](QPainter &painter) {
+                    const QRectF bounds = strokeBounds(a1, b1, 1.3).united(strokeBounds(a2, b2, 1.3));
+                    add(0, QStringLiteral("cinghie"), bounds, [=](QPainter &painter) {
                         painter.setPen(QPen(withAlpha(kStrap, straps), 2.6, Qt::SolidLine, Qt::RoundCap));
                         painter.drawLine(a1, b1);
                         painter.drawLine(a2, b2);
@@ -670,7 +730,9 @@ private:
                 }
                 filter(e, 1);
                 const QPainterPath silhouette = maskSilhouette();
-                add(0, QStringLiteral("maschera"), [silhouette](QPainter &painter) {
+                // The visor is painted inside the mask's outline.
+                const QRectF maskBounds = silhouette.controlPointRect();
+                add(0, QStringLiteral("maschera"), maskBounds, [silhouette](QPainter &painter) {
                     const QRectF bounds = silhouette.boundingRect();
                     QLinearGradient gradient(QPointF(bounds.left(), bounds.center().y()),
                                              QPointF(bounds.right(), bounds.center().y()));
@@ -679,7 +741,7 @@ private:
                     gradient.setColorAt(1, darker(kMask, 0.25));
                     painter.fillPath(silhouette, gradient);
                 });
-                add(0, QStringLiteral("visiera"), [this, silhouette](QPainter &painter) {
+                add(0, QStringLiteral("visiera"), maskBounds, [this, silhouette](QPainter &painter) {
                     const double v = smoothstep(0.5, 0.64, m_cf);
                     painter.save();
                     painter.setClipPath(silhouette, Qt::IntersectClip);

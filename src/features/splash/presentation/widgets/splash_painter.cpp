@@ -304,6 +304,11 @@ void SplashPainter::paintFog(QPainter &painter, const QSizeF &size) const
     const FigureLayout layout = FigureLayout::of(size, m_time);
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The sprites' rims are transparent, so their squares need no
+    // antialiased edges: without them Qt fills each square directly instead
+    // of rasterising it as a path, and the view's fog is painted like the
+    // still pictures'.
+    painter.setRenderHint(QPainter::Antialiasing, false);
     paintFogPuffs(painter, size, layout);
     paintFogVeil(painter, size, layout);
     painter.restore();

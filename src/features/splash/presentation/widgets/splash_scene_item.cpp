@@ -63,14 +63,18 @@ void SplashSceneItem::paint(QPainter *painter)
     case Layer::Background:
         scene.paintBackground(*painter, size);
         break;
-    case Layer::Figure:
+    case Layer::Figure: {
         // The item's own opacity (bound to the scene's figure opacity) fades
         // the layer as one picture; the item stands at its place in the scene.
-        painter->translate(-x(), -y());
-        scene.paintFigureLayer(*painter, size, true);
+        const QPointF origin = position();
+        m_bands.paint(*painter, [&](QPainter &band) {
+            band.translate(-origin);
+            scene.paintFigureLayer(band, size, true);
+        });
         break;
+    }
     case Layer::Fog:
-        scene.paintFog(*painter, size);
+        m_bands.paint(*painter, [&](QPainter &band) { scene.paintFog(band, size); });
         break;
     }
 }

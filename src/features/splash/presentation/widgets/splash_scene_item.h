@@ -2,8 +2,11 @@
 // or the fog of SplashPainter at the item's `time`. The soft layers (ground
 // and fog) are painted into a texture of a fraction of the item's size,
 // which the scene graph stretches with smoothing; the figure is painted at
-// full resolution. The item repaints only when its time changes.
+// full resolution. The figure and the fog are painted in bands on several
+// threads (BandedLayerPainter). The item repaints only when its time changes.
 #pragma once
+
+#include "features/splash/presentation/widgets/banded_layer_painter.h"
 
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
@@ -50,4 +53,5 @@ private:
     double m_time = 0;
     Layer m_layer = Layer::Background;
     QSizeF m_sceneSize;
+    BandedLayerPainter m_bands;
 };
