@@ -2,7 +2,7 @@
 // painted at once on the test's thread: the figure layer (with the shadow,
 // the ignition flashes and the culling of the parts outside a band) and the
 // fog in its small texture, at several moments, band counts, a device pixel
-// ratio of 2 and a clipped painter.
+// ratio of 2, a clipped painter and a pixmap for a target.
 #include "features/splash/presentation/widgets/banded_layer_painter.h"
 #include "features/splash/presentation/widgets/splash_painter.h"
 #include "features/splash/presentation/widgets/splash_scene_item.h"
@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
@@ -45,12 +46,21 @@ Target targetFor(Layer layer, const QSizeF &scene, double t, double ratio)
     return {image, QTransform::fromTranslate(-bounds.x(), -bounds.y())};
 }
 
+// The layer painted into the image of targetFor() or, with `onPixmap`, into
+// a pixmap of its size, read back as an image.
 QImage paintLayer(BandedLayerPainter &bands, Layer layer, const QSizeF &scene, double t, double ratio,
-                  const QRectF &clip)
+                  const QRectF &clip, bool onPixmap = false)
 {
     Target target = targetFor(layer, scene, t, ratio);
     target.image.fill(Qt::transparent);
-    QPainter painter(&target.image);
+    QPixmap pixmap;
+    if (onPixmap) {
+        pixmap = QPixmap(target.image.size());
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+    }
+    QPainter painter;
+    painter.begin(onPixmap ? static_cast<QPaintDevice *>(&pixmap) : &target.image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     painter.setTransform(target.transform);
     if (!clip.isNull()) {
@@ -64,7 +74,8 @@ QImage paintLayer(BandedLayerPainter &bands, Layer layer, const QSizeF &scene, d
             frame.paintFog(band, scene);
         }
     });
-    return target.image;
+    painter.end();
+    return onPixmap ? pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied) : target.image;
 }
 
 // The largest difference of one channel between two images of one size.
@@ -105,6 +116,7 @@ TEST(BandedLayerPainterTest, BandsPaintWhatOnePainterPaints)
         int bands;
         double ratio = 1;
         QRectF clip = {};
+        bool onPixmap = false;
     };
     const Case cases[] = {
         // Walking in profile, turning in the crouch, the ignition flashes
@@ -116,6 +128,9 @@ TEST(BandedLayerPainterTest, BandsPaintWhatOnePainterPaints)
         {"two device pixels per pixel", Layer::Figure, {1280, 800}, 3.1, 8, 2},
         // The clip is the scene's; the figure's item starts at its bounds.
         {"clipped", Layer::Figure, {1280, 800}, 2.0, 8, 1, {500, 350, 150, 120}},
+        // Qt Quick's software renderer paints into pixmaps.
+        {"on a pixmap", Layer::Figure, {1280, 800}, 3.9, 8, 1, {}, true},
+        {"on a pixmap with a clip", Layer::Figure, {1280, 800}, 2.0, 4, 2, {500, 350, 150, 120}, true},
         {"puffs", Layer::Fog, {1920, 1080}, 5.5, 4},
         {"puffs and lobes", Layer::Fog, {1920, 1080}, 7.0, 4},
         {"veil", Layer::Fog, {390, 844}, 8.0, 3},
@@ -128,14 +143,15 @@ TEST(BandedLayerPainterTest, BandsPaintWhatOnePainterPaints)
         ASSERT_GT(banded.bandsFor(rows), 1);
         BandedLayerPainter single(1);
         const QImage expected = paintLayer(single, c.layer, c.scene, c.t, c.ratio, c.clip);
-        const QImage actual = paintLayer(banded, c.layer, c.scene, c.t, c.ratio, c.clip);
+        const QImage actual = paintLayer(banded, c.layer, c.scene, c.t, c.ratio, c.clip, c.onPixmap);
         // Something to compare: the layer covers a good part of its image
         // (the clip a small one).
         EXPECT_GT(paintedPixels(expected),
                   expected.width() * expected.height() / (c.clip.isNull() ? 20 : 200));
         EXPECT_LE(maxDifference(expected, actual), 2);
         // The images stay the bands' targets from frame to frame.
-        EXPECT_EQ(maxDifference(actual, paintLayer(banded, c.layer, c.scene, c.t, c.ratio, c.clip)), 0);
+        EXPECT_EQ(
+            maxDifference(actual, paintLayer(banded, c.layer, c.scene, c.t, c.ratio, c.clip, c.onPixmap)), 0);
     }
 }
 

@@ -97,26 +97,49 @@ void BandedLayerPainter::paint(QPainter &painter, const std::function<void(QPain
 {
     QPaintDevice *const device = painter.device();
     QThreadPool *const pool = QThreadPool::globalInstance();
-    if (!device || device->devType() != QInternal::Image || !painter.paintEngine() ||
+    const int type = device ? device->devType() : QInternal::UnknownDevice;
+    const int bands = device ? bandsFor(device->height()) : 1;
+    if (bands == 1 || (type != QInternal::Image && type != QInternal::Pixmap) || !painter.paintEngine() ||
         painter.paintEngine()->type() != QPaintEngine::Raster || pool->contains(QThread::currentThread())) {
         paintLayer(painter);
         return;
     }
-    QImage &target = *static_cast<QImage *>(device);
-    const int rows = target.height();
-    const int bands = bandsFor(rows);
-    // A shared image would be copied by bits(), away from the painter's.
-    if (bands == 1 || !target.isDetached()) {
+    // The bands paint into the image itself; a pixmap (Qt Quick's software
+    // renderer paints into one) keeps its pixels out of reach, so they paint
+    // into an image of its size that is then laid over it. Only a layer
+    // laid over what is there can be painted apart from it.
+    QImage *target = nullptr;
+    if (type == QInternal::Image && static_cast<QImage *>(device)->isDetached()) {
+        // A shared image would be copied by bits(), away from the painter's.
+        target = static_cast<QImage *>(device);
+    } else if (painter.compositionMode() == QPainter::CompositionMode_SourceOver) {
+        if (m_apart.size() != QSize(device->width(), device->height())) {
+            m_apart = QImage(device->width(), device->height(), QImage::Format_ARGB32_Premultiplied);
+        }
+        m_apart.setDevicePixelRatio(device->devicePixelRatio());
+        m_apart.fill(Qt::transparent);
+        target = &m_apart;
+    } else {
         paintLayer(painter);
         return;
     }
+    const int rows = target->height();
     for (int i = 0; i < bands; ++i) {
         Band &band = *m_bands[std::size_t(i)];
-        band.aim(target, rows * i / bands, rows * (i + 1) / bands);
+        band.aim(*target, rows * i / bands, rows * (i + 1) / bands);
         band.prepare(painter, &paintLayer, &m_done);
     }
     for (int i = 0; i < bands; ++i) {
         pool->start(m_bands[std::size_t(i)].get());
     }
     m_done.acquire(bands);
+    if (target == &m_apart) {
+        // The bands took the painter's opacity and clip already.
+        painter.save();
+        painter.resetTransform();
+        painter.setOpacity(1);
+        painter.setClipping(false);
+        painter.drawImage(QPointF(0, 0), m_apart);
+        painter.restore();
+    }
 }

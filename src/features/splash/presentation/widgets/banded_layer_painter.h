@@ -1,21 +1,30 @@
-// Paints one layer of the splash into the image behind a QPainter in
-// horizontal bands at once: each band is a view of some rows of that image,
-// painted with the whole layer by its own QPainter on a thread of Qt's global
-// pool, and the call returns when all bands are done. Every band paints the
-// same calls clipped to its rows, so the picture is the one painted at once.
+// Paints one layer of the splash into the picture behind a QPainter in
+// horizontal bands at once: each band is a view of some rows of that
+// picture, painted with the whole layer by its own QPainter on a thread of
+// Qt's global pool, and the call returns when all bands are done. Every band
+// makes the same calls clipped to its rows, so the picture is the one
+// painted at once up to a level of rounding where an edge crosses from band
+// to band.
 //
 // Why the global pool: Qt's raster engine hands every larger fill to that
 // pool in pieces and waits for them, except when it is painting on one of
 // the pool's threads; the hand-over per fill cost more than the fill itself
 // for the figure's few dozen gradients and strokes. Painted from the pool, a
 // band is filled by its thread alone, and the bands share the work instead.
+// Bands that find every thread of the pool busy wait for one: painted here
+// instead, their larger fills would be handed to that same pool.
 //
-// The bands' images, painters' targets and tasks are kept from frame to
-// frame; a new target (size, format or address) rebuilds the views only.
-// Not for other paint devices than a QImage under the raster engine, and not
-// from a thread of the global pool: those are painted directly.
+// A QImage is painted in place. A QPixmap (Qt Quick's software renderer
+// paints into one) keeps its pixels out of reach: the bands paint into a
+// kept image of its size, laid over it afterwards, which needs the
+// painter's composition to be the plain one (source over). The bands' views
+// and their tasks are kept from frame to frame; a new target (size, format
+// or address) rebuilds the views only. Not for other paint devices or paint
+// engines, and not from a thread of the global pool: those are painted
+// directly.
 #pragma once
 
+#include <QImage>
 #include <QSemaphore>
 
 #include <functional>
@@ -27,8 +36,9 @@ class QPainter;
 class BandedLayerPainter {
 public:
     // At most this many bands, and no more than the cores: every band
-    // builds and strokes the whole layer's outlines again, so past that the
-    // added work outweighs the shorter bands.
+    // builds the layer's draw list again and strokes each outline that
+    // reaches into it, so past that the added work outweighs the shorter
+    // bands.
     static constexpr int kMaxBands = 8;
     // A band has at least this many rows (the soft layers' textures have a
     // few dozen).
@@ -42,11 +52,11 @@ public:
 
     // Calls `paintLayer` once per band with a painter in the state of
     // `painter` (transform, clip, hints, opacity, composition mode) that
-    // writes only that band's rows of `painter`'s image; with one band (a
-    // small image, one core) it calls it once with `painter` itself.
+    // writes only that band's rows of `painter`'s picture; with one band (a
+    // small picture, one core) it calls it once with `painter` itself.
     void paint(QPainter &painter, const std::function<void(QPainter &)> &paintLayer);
 
-    // The bands paint() uses for an image of that many rows.
+    // The bands paint() uses for a picture of that many rows.
     int bandsFor(int rows) const;
 
 private:
@@ -54,4 +64,6 @@ private:
 
     std::vector<std::unique_ptr<Band>> m_bands;
     QSemaphore m_done;
+    // What the bands paint for a pixmap.
+    QImage m_apart;
 };
