@@ -7,6 +7,8 @@
 #include "features/splash/presentation/widgets/splash_painter.h"
 #include "features/splash/presentation/widgets/splash_scene_item.h"
 
+#include "splash_image_checks.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
@@ -16,11 +18,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <initializer_list>
 
 namespace {
+
+using splash_checks::maxDifference;
 
 enum class Layer { Figure, Fog };
 
@@ -76,22 +79,6 @@ QImage paintLayer(BandedLayerPainter &bands, Layer layer, const QSizeF &scene, d
     });
     painter.end();
     return onPixmap ? pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied) : target.image;
-}
-
-// The largest difference of one channel between two images of one size.
-int maxDifference(const QImage &a, const QImage &b)
-{
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto *pa = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-        const auto *pb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            worst =
-                std::max({worst, std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
-                          std::abs(qBlue(pa[x]) - qBlue(pb[x])), std::abs(qAlpha(pa[x]) - qAlpha(pb[x]))});
-        }
-    }
-    return worst;
 }
 
 int paintedPixels(const QImage &image)

@@ -1,6 +1,7 @@
 // The exterminator figure: which parts are drawn, in what order, at the turn
 // angles that matter (profile, front, between), the standing pose's height,
-// and pictures of the figure at several turns checked by their colours.
+// the parts left out of a part of the picture, and pictures of the figure at
+// several turns checked by their colours.
 #include "features/splash/presentation/widgets/exterminator_figure.h"
 
 #include "splash_image_checks.h"
@@ -140,6 +141,67 @@ TEST(ExterminatorFigureTest, StandingPoseLiftsTheBodyOverStraightLegs)
     // Standing, breathing moves the nozzle with time; walking it follows the gait.
     EXPECT_NE(ExterminatorFigure::nozzle({0, 0, 0, 0, 0.8}), ExterminatorFigure::nozzle({0, 0, 0, 0, 0}));
     EXPECT_NE(ExterminatorFigure::nozzle({kPi / 2, 1, 1, 0, 0}), ExterminatorFigure::nozzle({kPi / 2, 2, 1, 0, 0}));
+}
+
+TEST(ExterminatorFigureTest, PartsOutsideTheImageAreLeftOutAndNothingElse)
+{
+    // Narrow windows onto render()'s picture, every few rows and columns,
+    // each painted as an image of its own or as a clip of the whole picture:
+    // each shows what the whole picture shows there, so no part is left out
+    // of a window that it reaches into (round caps, pens, flashes of
+    // antialiasing at the rims included).
+    struct Case {
+        const char *name;
+        ExterminatorPose pose;
+        bool asClip;
+    };
+    const Case cases[] = {
+        {"profile", {kPi / 2, 0, 0, 0, 0}, false},
+        {"walking", {kPi / 2, 2.0, 1, 0, 0}, false},
+        {"turning in the crouch", {kPi / 4, 0, 0, 0.8, 0}, false},
+        {"front", {0, 0, 0, 0, 1.5}, false},
+        {"front, clipped", {0, 0, 0, 0, 1.5}, true},
+    };
+    const auto paintWindow = [](const ExterminatorPose &pose, const QRect &window, bool asClip) {
+        QImage image(asClip ? QSize(360, 520) : window.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(0x0A, 0x11, 0x28));
+        QPainter painter(&image);
+        if (asClip) {
+            painter.setClipRect(window);
+        } else {
+            painter.translate(-window.topLeft());
+        }
+        painter.translate(180, 490);
+        painter.scale(2, 2);
+        ExterminatorFigure::paint(painter, pose);
+        painter.end();
+        return asClip ? image.copy(window) : image;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage whole = render(c.pose);
+        QList<QRect> windows;
+        for (int y = 0; y < whole.height(); y += 5) {
+            windows << QRect(0, y, whole.width(), 2);
+        }
+        for (int x = 0; x < whole.width(); x += 5) {
+            windows << QRect(x, 0, 2, whole.height());
+        }
+        QStringList wrong;
+        for (const QRect &window : windows) {
+            // Qt rasterises an edge a few levels differently here and there
+            // where it meets a small image's border; a part left out differs
+            // by far more.
+            if (splash_checks::maxDifference(paintWindow(c.pose, window, c.asClip), whole.copy(window)) > 8) {
+                wrong << QStringLiteral("%1,%2 %3x%4")
+                             .arg(window.x())
+                             .arg(window.y())
+                             .arg(window.width())
+                             .arg(window.height());
+            }
+        }
+        EXPECT_EQ(wrong.join(QStringLiteral("; ")).toStdString(), "");
+    }
 }
 
 TEST(ExterminatorFigureTest, PicturesAtSeveralTurns)

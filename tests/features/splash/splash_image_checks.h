@@ -1,11 +1,14 @@
-// Pixel helpers of the splash tests: colour classes of the scene and the
-// share of pixels of a class inside a region.
+// Pixel helpers of the splash tests: colour classes of the scene, the
+// share of pixels of a class inside a region and the difference of two
+// pictures.
 #pragma once
 
 #include <QColor>
 #include <QImage>
 #include <QRect>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace splash_checks {
@@ -45,6 +48,23 @@ inline double share(const QImage &image, QRect region, const std::function<bool(
         }
     }
     return double(hits) / total;
+}
+
+// The largest difference of one channel (alpha included) between two
+// images of one size in a 32-bit format.
+inline int maxDifference(const QImage &a, const QImage &b)
+{
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *pa = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *pb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            worst =
+                std::max({worst, std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
+                          std::abs(qBlue(pa[x]) - qBlue(pb[x])), std::abs(qAlpha(pa[x]) - qAlpha(pb[x]))});
+        }
+    }
+    return worst;
 }
 
 inline int brightness(const QImage &image, QPoint at)

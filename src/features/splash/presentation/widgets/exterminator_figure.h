@@ -47,7 +47,8 @@ public:
 
     // Paints the figure. The painter must already be translated to the
     // figure's ground origin and scaled from figure units to pixels (screen y
-    // grows downwards).
+    // grows downwards). Into an image, the parts that cannot reach it (or its
+    // clip) are left out, so a band of a picture costs only what shows in it.
     static void paint(QPainter &painter, const ExterminatorPose &pose);
     // The fogger's tip in figure units relative to the ground origin, screen
     // orientation (y down).
