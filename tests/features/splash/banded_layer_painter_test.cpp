@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPicture>
 #include <QPixmap>
 
@@ -144,13 +145,20 @@ TEST(BandedLayerPainterTest, BandsPaintWhatOnePainterPaints)
 
 TEST(BandedLayerPainterTest, PaintsDirectlyWhereBandsCannotHelp)
 {
-    // Fewer rows than two bands need, a device that is no image: one call
-    // with the caller's painter.
+    // Fewer rows than two bands need, a device that is neither an image nor
+    // a pixmap, a clip that is no rectangle: one call with the caller's
+    // painter.
     BandedLayerPainter bands(8);
     QImage small(200, 2 * BandedLayerPainter::kMinBandRows - 1, QImage::Format_ARGB32_Premultiplied);
     QPicture picture;
-    for (QPaintDevice *device : std::initializer_list<QPaintDevice *>{&small, &picture}) {
+    QImage clipped(200, 200, QImage::Format_ARGB32_Premultiplied);
+    for (QPaintDevice *device : std::initializer_list<QPaintDevice *>{&small, &picture, &clipped}) {
         QPainter painter(device);
+        if (device == &clipped) {
+            QPainterPath round;
+            round.addEllipse(QRectF(20, 20, 160, 160));
+            painter.setClipPath(round);
+        }
         int calls = 0;
         bands.paint(painter, [&](QPainter &band) {
             ++calls;

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
 #include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
@@ -99,8 +100,11 @@ void BandedLayerPainter::paint(QPainter &painter, const std::function<void(QPain
     QThreadPool *const pool = QThreadPool::globalInstance();
     const int type = device ? device->devType() : QInternal::UnknownDevice;
     const int bands = device ? bandsFor(device->height()) : 1;
+    // The bands take a clip as a rectangle.
+    const bool clipIsRect = !painter.hasClipping() || painter.clipRegion().rectCount() <= 1;
     if (bands == 1 || (type != QInternal::Image && type != QInternal::Pixmap) || !painter.paintEngine() ||
-        painter.paintEngine()->type() != QPaintEngine::Raster || pool->contains(QThread::currentThread())) {
+        painter.paintEngine()->type() != QPaintEngine::Raster || pool->contains(QThread::currentThread()) ||
+        !clipIsRect) {
         paintLayer(painter);
         return;
     }

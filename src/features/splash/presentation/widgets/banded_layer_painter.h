@@ -20,8 +20,8 @@
 // painter's composition to be the plain one (source over). The bands' views
 // and their tasks are kept from frame to frame; a new target (size, format
 // or address) rebuilds the views only. Not for other paint devices or paint
-// engines, and not from a thread of the global pool: those are painted
-// directly.
+// engines, clips other than a rectangle, nor from a thread of the global
+// pool: those are painted directly.
 #pragma once
 
 #include <QImage>
