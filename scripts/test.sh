@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test through ctest,
 # in two builds with build directories of their own:
-#   1. $BUILD_DIR (default build): compiler warnings are errors;
+#   1. $BUILD_DIR (default build): compiler warnings are errors; the program,
+#      the tools and benchmarks, and only the tests that the sanitizer build
+#      leaves out: the render tests and those it skips (tests/CMakeLists.txt);
 #   2. $SANITIZE_BUILD_DIR (default build-sanitize): AddressSanitizer with
-#      LeakSanitizer and UndefinedBehaviorSanitizer; any finding fails its test.
+#      LeakSanitizer and UndefinedBehaviorSanitizer; any finding fails its
+#      test. Every other test runs here, except those listed in its
+#      sanitizer-skip.txt (each call site in tests/ says why).
 # Both suites run even when the first fails. A failed test runs once more,
 # and one that passes then is named at the end. Exits non-zero when a build
 # fails or a test fails both times. JOBS (default: the number of processors)
@@ -16,38 +20,6 @@ scripts/install-deps.sh
 BUILD_DIR=${BUILD_DIR:-build}
 SANITIZE_BUILD_DIR=${SANITIZE_BUILD_DIR:-build-sanitize}
 JOBS=${JOBS:-$(nproc)}
-
-# The sanitizer build leaves out the render tests (vantoro_add_window_test
-# RENDER in tests/CMakeLists.txt): the Qt Quick tests drive the same screens.
-# Tests left out of the sanitizer build only, each until the fault it reports
-# is fixed: the full ctest name, then what the sanitizer reports.
-SANITIZER_SKIP=(
-  # LeakSanitizer: a statement still in flight when the test ends keeps the
-  # database worker, its connection and the watched query alive (a cycle).
-  "AppDatabaseTest.EveryStatementRunsOnTheWorkerThread"
-  "WatchTest.ReadFailureReachesTheListenerAsAnError"
-  # LeakSanitizer: the Qt Quick windows of these tests leave a texture made
-  # from an image (QImageData, QSGTexture, QPixmap) held at exit.
-  "OfficeDialogsQuickTest.TypingANewClientAndSavingIt"
-  "OfficeDialogsQuickTest.TheStationListKeepsItsPlaceWhenAStationGoes"
-  "MasterDataQuickTest.AVehicleDeadlinePickedClearedAndATechnicianChosen"
-  "InterventionScreenQuickTest.ActivityProductAndDischarges"
-  "InterventionScreenQuickTest.StationsUnlockConfirmAndAnomaly"
-  "InterventionScreenQuickTest.SignatureAndCompletion"
-  "ClientImportWizardQuickTest.PickMapUntickImportAndClose"
-  "ClientImportWizardQuickTest.AFailureAtTheThirdCreateLeavesTheRestForASecondConfirmation"
-  # LeakSanitizer: Qt Quick's image responses of the map tiles and a scene
-  # graph renderer node left at exit.
-  "LarvicideAndListQuickTest.ThreeTreatedAndOneUntreatedGiveTheCountersAndNumberedMarkers"
-  "campaign_screens_devbackend"
-  # The heap high-water of a 20 MB upload and download goes past its bound
-  # when the sanitizers' allocator and a loaded machine slow the transfer.
-  "FileQueueDevBackendTest.TwentyMegabytesWithProgressAndFlatMemory"
-  # Slowed down by the sanitizers beyond their waits: a series of 1,000
-  # stations, and a day of offline writes replayed against the stand-in.
-  "ContractStationsViewModelTest.SeriesAddWhatIsMissingAndActivitiesKeepTheirOwnCodes"
-  "CloudSyncEnduranceTest.TwentyFourHoursOfflineThenEveryWriteLandsOnceAndEveryDeleteLands"
-)
 
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}
@@ -80,25 +52,28 @@ run_ctest() {
 # Line tables only (-g1): enough for the file and line of a crash or a
 # sanitizer report, and much cheaper to compile than full debug info.
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTORO_WERROR=ON -DVANTORO_SANITIZE=OFF \
+  -DVANTORO_UNSANITIZED_TESTS_ONLY=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 cmake --build "$BUILD_DIR" -j "$JOBS"
 run_ctest "$BUILD_DIR" || failed+=("tests of $BUILD_DIR")
 
-# The sanitizers make GCC's flow analysis report uninitialised values that
-# are not there, so this build keeps warnings as warnings. -O1, the usual
-# level for sanitizer runs, compiles in about half the time of -O2.
-cmake -S . -B "$SANITIZE_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTORO_WERROR=OFF \
+# Warnings are errors here too: most tests are compiled in this build only.
+# -O1, the usual level for sanitizer runs, compiles in about half the time of
+# -O2 (the tests themselves: -O0, tests/CMakeLists.txt).
+cmake -S . -B "$SANITIZE_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTORO_WERROR=ON \
   -DVANTORO_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 cmake --build "$SANITIZE_BUILD_DIR" -j "$JOBS"
 skip=()
-for name in "${SANITIZER_SKIP[@]}"; do
-  skip+=("$(printf '%s' "$name" | sed 's/[][\\.^$*+?(){}|]/\\&/g')")
-done
+while read -r name; do
+  if [[ -n $name ]]; then
+    skip+=("$(printf '%s' "$name" | sed 's/[][\\.^$*+?(){}|]/\\&/g')")
+  fi
+done <"$SANITIZE_BUILD_DIR/sanitizer-skip.txt"
 exclude=()
 if ((${#skip[@]} > 0)); then
   exclude=(-E "^($(IFS='|'; echo "${skip[*]}"))\$")
-  echo "Sanitizer build: skipping ${SANITIZER_SKIP[*]}"
+  echo "Sanitizer build: skipping $(tr '\n' ' ' <"$SANITIZE_BUILD_DIR/sanitizer-skip.txt")"
 fi
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
 LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan-suppressions.txt} \
