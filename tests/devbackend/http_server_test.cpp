@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <thread>
+#include <vector>
 
 using namespace devbackend;
 using devbackend_testing::RawConnection;
@@ -149,6 +152,30 @@ protected:
         return answer ? answer->status : 0;
     }
 
+    // Twenty slow clients: half send half a head, half announce a small
+    // body and send a part of it.
+    std::vector<std::unique_ptr<RawConnection>> openSlowConnections()
+    {
+        std::vector<std::unique_ptr<RawConnection>> slow;
+        for (int i = 0; i < 20; ++i) {
+            slow.push_back(std::make_unique<RawConnection>(port));
+            EXPECT_TRUE(slow.back()->send(i % 2 == 0 ? std::string("GET /hello HTTP/1.1\r\nHost: x\r\n")
+                                                     : std::string("POST /echo HTTP/1.1\r\nHost: x\r\n"
+                                                                   "Content-Length: 100\r\n\r\n0123456789")));
+        }
+        return slow;
+    }
+
+    // Waits (at most `patience`, a bound for a loaded machine, not a
+    // measure) until `count` connections wait in the gate.
+    void waitForWaitingConnections(size_t count, std::chrono::milliseconds patience)
+    {
+        const auto until = std::chrono::steady_clock::now() + patience;
+        while (server->waitingConnections() != count && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+
     std::unique_ptr<HttpServer> server;
     std::thread listener;
     int port = 0;
@@ -164,17 +191,9 @@ protected:
 
 TEST_F(HttpServerLongDeadlineTest, NormalRequestsAreAnsweredWhileSlowOnesWaitInTheGate)
 {
-    std::vector<std::unique_ptr<RawConnection>> slow;
-    for (int i = 0; i < 20; ++i) {
-        slow.push_back(std::make_unique<RawConnection>(port));
-        ASSERT_TRUE(slow.back()->send(i % 2 == 0 ? std::string("GET /hello HTTP/1.1\r\nHost: x\r\n")
-                                                 : std::string("POST /echo HTTP/1.1\r\nHost: x\r\n"
-                                                               "Content-Length: 100\r\n\r\n0123456789")));
-    }
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (server->waitingConnections() < slow.size() && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(10ms);
-    }
+    const auto slow = openSlowConnections();
+    ASSERT_FALSE(HasFailure());
+    waitForWaitingConnections(slow.size(), 10s);
     ASSERT_EQ(server->waitingConnections(), slow.size());
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(hello(), 200) << "a normal request waited for slow ones";
@@ -184,15 +203,9 @@ TEST_F(HttpServerLongDeadlineTest, NormalRequestsAreAnsweredWhileSlowOnesWaitInT
 
 TEST_F(HttpServerTest, SlowHeadsAndSmallBodiesWaitInTheGateAndAreCutAtTheirDeadline)
 {
-    // Ten times as many slow clients as there are workers: the head half
-    // sent, or a small body announced and a part of it sent.
-    std::vector<std::unique_ptr<RawConnection>> slow;
-    for (int i = 0; i < 20; ++i) {
-        slow.push_back(std::make_unique<RawConnection>(port));
-        ASSERT_TRUE(slow.back()->send(i % 2 == 0 ? std::string("GET /hello HTTP/1.1\r\nHost: x\r\n")
-                                                 : std::string("POST /echo HTTP/1.1\r\nHost: x\r\n"
-                                                               "Content-Length: 100\r\n\r\n0123456789")));
-    }
+    // Ten times as many slow clients as there are workers.
+    const auto slow = openSlowConnections();
+    ASSERT_FALSE(HasFailure());
     // One more that keeps sending a header byte now and then: progress does
     // not move its deadline.
     RawConnection trickler(port);
@@ -217,10 +230,7 @@ TEST_F(HttpServerTest, SlowHeadsAndSmallBodiesWaitInTheGateAndAreCutAtTheirDeadl
     EXPECT_EQ(RawConnection::statusOf(*answer), 408);
     // Nothing is left waiting (the gate lets go of a connection just after
     // its last answer).
-    const auto until = std::chrono::steady_clock::now() + 2s;
-    while (server->waitingConnections() != 0 && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(10ms);
-    }
+    waitForWaitingConnections(0, 2s);
     EXPECT_EQ(server->waitingConnections(), 0u);
 }
 

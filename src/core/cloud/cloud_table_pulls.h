@@ -457,11 +457,10 @@ CloudSyncService::TablePulls::_pullCompanyTable(Table table, Map map, QString ar
         name, [&](QJsonArray page) { return _prepare(table, std::move(page), map, incoming); });
     _printCount(name, incoming.received, arrow);
     QSet<qint64> skip = co_await _locallyPendingIds(name);
-    if (!afterWrites) {
-        co_return co_await _write(incoming, std::move(skip));
-    }
     auto pulled = co_await _write(incoming, skip);
-    co_await afterWrites(std::move(incoming.ids), std::move(skip));
+    if (afterWrites) {
+        co_await afterWrites(std::move(incoming.ids), std::move(skip));
+    }
     co_return pulled;
 }
 
