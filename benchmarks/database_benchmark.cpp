@@ -2,7 +2,10 @@
 // rows of the 26-column "interventions" table, measured in the same run on
 // the same disk with the same connection settings (none: default journal and
 // synchronous mode). Every figure is the median of --runs runs; each layer
-// figure is also printed as a ratio to its bare-sqlite3 floor.
+// figure is also printed as a ratio to its bare-sqlite3 floor: the median,
+// over the runs, of the layer's figure over the floor measured just before it
+// in the same run (the host's speed drifts from run to run, and a ratio of
+// two medians measured at different moments drifts with it).
 //
 //   database_benchmark [--rows 100000] [--single 1000] [--watched 10000]
 //                      [--runs 5] [--dir <folder for the files>]
@@ -364,15 +367,27 @@ class Results {
 public:
     void add(const QString &name, double value) { m_values[name].push_back(value); }
     bool has(const QString &name) const { return m_values.count(name) != 0; }
-    double median(const QString &name) const
+    double median(const QString &name) const { return medianOf(m_values.at(name)); }
+    // The median of the ratios of each run's figures.
+    double medianRatio(const QString &name, const QString &floor) const
     {
-        auto values = m_values.at(name);
+        const std::vector<double> &values = m_values.at(name);
+        const std::vector<double> &floors = m_values.at(floor);
+        std::vector<double> ratios;
+        for (size_t i = 0; i < std::min(values.size(), floors.size()); ++i) {
+            ratios.push_back(values[i] / floors[i]);
+        }
+        return medianOf(std::move(ratios));
+    }
+
+private:
+    static double medianOf(std::vector<double> values)
+    {
         std::sort(values.begin(), values.end());
         const size_t n = values.size();
         return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     }
 
-private:
     std::map<QString, std::vector<double>> m_values;
 };
 
@@ -432,14 +447,15 @@ public:
                 std::printf("%-58s %10.2f %s\n", what, l, unit);
             } else {
                 const double f = m_results.median(floor);
-                std::printf("%-58s %10.2f %s   floor %10.2f %s   ratio %5.2fx\n", what, l, unit, f, unit, l / f);
+                std::printf("%-58s %10.2f %s   floor %10.2f %s   ratio %5.2fx\n", what, l, unit, f, unit,
+                            m_results.medianRatio(layer, floor));
             }
         };
         std::printf("database layer against bare sqlite3: %d rows, medians of %d runs\n", m_options.rows,
                     m_options.runs);
-        line("batch() of the rows", "batch", "floor bulk", "ms");
+        line("batch() of the rows", "batch", "floor batch", "ms");
         line("  of which batch() blocks the calling thread", "batch call", {}, "ms");
-        line("transaction of awaited inserts", "transaction", "floor bulk", "ms");
+        line("transaction of awaited inserts", "transaction", "floor transaction", "ms");
         line(qPrintable(QStringLiteral("%1 single awaited inserts").arg(m_options.single)), "single",
              "floor single", "ms");
         line("typed select of the rows", "select", "floor select", "ms");
@@ -458,8 +474,10 @@ private:
 
     void bulkInserts(bool batch, bool transaction)
     {
-        {
-            Bare bare(file(QStringLiteral("floor-bulk.sqlite")));
+        // Measured just before each layer figure it is the floor of.
+        const auto floor = [this](const QString &name) {
+            Bare bare(
+                file(QString(name).replace(QLatin1Char(' '), QLatin1Char('-')) + QStringLiteral(".sqlite")));
             bare.exec(createInterventionsSql());
             QElapsedTimer timer;
             timer.start();
@@ -470,9 +488,10 @@ private:
             }
             bare.exec(QStringLiteral("COMMIT"));
             sqlite3_finalize(stmt);
-            m_results.add(QStringLiteral("floor bulk"), msSince(timer));
-        }
+            m_results.add(name, msSince(timer));
+        };
         if (batch) {
+            floor(QStringLiteral("floor batch"));
             AppDatabase db(file(QStringLiteral("batch.sqlite")));
             wait(db.customSelect(QStringLiteral("SELECT 1")));
             QElapsedTimer timer;
@@ -484,6 +503,7 @@ private:
             m_results.add(QStringLiteral("batch"), msSince(timer));
         }
         if (transaction) {
+            floor(QStringLiteral("floor transaction"));
             AppDatabase db(file(QStringLiteral("transaction.sqlite")));
             wait(db.customSelect(QStringLiteral("SELECT 1")));
             QElapsedTimer timer;

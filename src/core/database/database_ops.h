@@ -23,6 +23,7 @@
 #pragma once
 
 #include "core/database/database_worker.h"
+#include "core/database/lent_argument.h"
 #include "core/database/select_statement.h"
 #include "core/database/sql/sql_exceptions.h"
 #include "core/database/sql/statements.h"
@@ -156,15 +157,8 @@ public:
     QCoro::Task<qint64> insert(const T &data, InsertMode mode = InsertMode::Insert,
                                const QStringList &conflictTarget = {})
     {
-        // Validated and built on the worker.
-        return runTask<qint64>(context(), [data, mode, conflictTarget](SqliteConnection &db) {
-            const PreparedInsert prepared = prepareInsert(data, mode, conflictTarget);
-            const int changed = db.execute(prepared.statement);
-            if (prepared.id) {
-                return *prepared.id;
-            }
-            return changed > 0 ? db.lastInsertRowId() : qint64(0);
-        });
+        // Validated and built on the worker, from the caller's row in place.
+        return runTask<qint64>(context(), InsertJob<T>{LentArgument<T>(data), mode, conflictTarget, {}});
     }
     template <TableData T> QCoro::Task<qint64> insertOrIgnore(const T &data)
     {
@@ -179,10 +173,7 @@ public:
     // returns the number of changed rows.
     template <TableData T> QCoro::Task<int> update(const T &companion, const SqlExpr &where)
     {
-        return runTask<int>(context(), [companion, where](SqliteConnection &db) {
-            const std::optional<SqlStatement> statement = prepareUpdate(companion, where);
-            return statement ? db.execute(*statement) : 0;
-        });
+        return runTask<int>(context(), UpdateJob<T>{LentArgument<T>(companion), where, {}});
     }
 
     // Deletes the rows matching where (every row for an empty condition).
@@ -327,18 +318,55 @@ private:
 
     static SqliteConnection::AccessCheck guardCheck(TenantWriteGuard::State guard);
 
+    // The jobs of insert() and update(). Each reads the caller's row in
+    // place and keeps its statement until the worker lets go of the job,
+    // after handing the outcome over.
+    template <TableData T> struct InsertJob {
+        LentArgument<T> data;
+        InsertMode mode;
+        QStringList conflictTarget;
+        std::optional<PreparedInsert> prepared;
+
+        void secureArguments() { data.secure(); }
+        qint64 operator()(SqliteConnection &db)
+        {
+            prepared = data.read([this](const T &row) { return prepareInsert(row, mode, conflictTarget); });
+            const int changed = db.execute(prepared->statement);
+            if (prepared->id) {
+                return *prepared->id;
+            }
+            return changed > 0 ? db.lastInsertRowId() : qint64(0);
+        }
+    };
+    template <TableData T> struct UpdateJob {
+        LentArgument<T> data;
+        SqlExpr where;
+        std::optional<SqlStatement> statement;
+
+        void secureArguments() { data.secure(); }
+        int operator()(SqliteConnection &db)
+        {
+            statement = data.read([this](const T &companion) { return prepareUpdate(companion, where); });
+            return statement ? db.execute(*statement) : 0;
+        }
+    };
+
     // The job is taken over before the first suspension, while the caller's
     // argument is alive: a coroutine's by-value parameters are copied into
     // its frame by GCC 12, and a job may carry a whole row or result.
-    template <typename R>
-    static QCoro::Task<R> runTask(CallContext context, std::function<R(SqliteConnection &)> &&job)
+    template <typename R, typename Job> static QCoro::Task<R> runTask(CallContext context, Job &&job)
     {
         if (!context.worker) {
             std::rethrow_exception(databaseClosedError());
         }
-        WorkerCall<R> call(context.worker, std::move(job), guardCheck(context.guard));
+        WorkerCall<R> call(context.worker, std::forward<Job>(job), guardCheck(context.guard));
         const WriteTicket ticket(context.worker.get());
-        co_await GateEntry{&context.worker->gate(), context.transaction, nullptr};
+        GateEntry gate{&context.worker->gate(), context.transaction, nullptr};
+        if (!gate.await_ready()) {
+            // The caller goes on while the statement waits for the gate.
+            call.secureArguments();
+            co_await gate;
+        }
         if constexpr (std::is_void_v<R>) {
             co_await call;
         } else {

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QMutex>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -158,21 +159,17 @@ void DatabaseWorker::shutDown()
     }
 }
 
-bool DatabaseWorker::submit(std::shared_ptr<Call> call, Job job, SqliteConnection::AccessCheck check, Lane lane)
+bool DatabaseWorker::submit(const std::shared_ptr<Call> &call, Lane lane)
 {
     assertUiThread("The database worker");
     call->sequence = m_nextCall++;
-    // The job holds the call while it runs and hands the outcome over.
+    call->self = call;
+    // The job is two pointers, which a std::function holds without
+    // allocating.
     if (lane == Lane::Reader && m_reader) {
-        m_reader->post([this, call, job = std::move(job)] {
-            runOnReader(*call, job);
-            deliver(call);
-        });
+        m_reader->post([this, job = call.get()] { runJob(job, Lane::Reader); });
     } else {
-        m_writer->post([this, call, job = std::move(job), check = std::move(check)] {
-            runOnWriter(*call, job, check);
-            deliver(call);
-        });
+        m_writer->post([this, job = call.get()] { runJob(job, Lane::Writer); });
     }
 
     // A caller that awaits statement after statement finds each outcome
@@ -195,6 +192,9 @@ bool DatabaseWorker::submit(std::shared_ptr<Call> call, Job job, SqliteConnectio
             }
         } while (std::chrono::steady_clock::now() < until);
     }
+    // The caller goes on without the outcome: the job must not read its
+    // arguments in place from now on.
+    call->secureArguments();
     // Only a call that goes back to the event loop can be left waiting when
     // the worker shuts down: such calls are the outstanding ones.
     m_outstanding.emplace(call->sequence, call);
@@ -204,6 +204,20 @@ bool DatabaseWorker::submit(std::shared_ptr<Call> call, Job job, SqliteConnectio
         return true;
     }
     return false;
+}
+
+void DatabaseWorker::runJob(Call *job, Lane lane)
+{
+    if (lane == Lane::Reader) {
+        runOnReader(*job);
+    } else {
+        runOnWriter(*job);
+    }
+    const std::shared_ptr<Call> call = std::move(job->self);
+    deliver(call);
+    // What the job leaves behind is freed while the caller goes on.
+    call->dropJob();
+    (lane == Lane::Reader ? m_readConnection : m_connection).releaseSpent();
 }
 
 void DatabaseWorker::deliver(const std::shared_ptr<Call> &call)
@@ -221,14 +235,17 @@ void DatabaseWorker::deliver(const std::shared_ptr<Call> &call)
 quint64 DatabaseWorker::beginWrite()
 {
     assertUiThread("The database worker");
-    m_writing.insert(++m_lastWrite);
+    m_writing.push_back(++m_lastWrite);
     return m_lastWrite;
 }
 
 void DatabaseWorker::endWrite(quint64 ticket)
 {
     assertUiThread("The database worker");
-    m_writing.erase(ticket);
+    const auto found = std::find(m_writing.begin(), m_writing.end(), ticket);
+    if (found != m_writing.end()) {
+        m_writing.erase(found);
+    }
     while (!m_readsWaiting.empty() && writesEnded(m_readsWaiting.begin()->first)) {
         const auto handle = m_readsWaiting.begin()->second;
         m_readsWaiting.erase(m_readsWaiting.begin());
@@ -259,7 +276,7 @@ void DatabaseWorker::take(const std::shared_ptr<Call> &call)
     notifyUpdates(call->changes);
 }
 
-void DatabaseWorker::runOnWriter(Call &call, const Job &job, const SqliteConnection::AccessCheck &check)
+void DatabaseWorker::runOnWriter(Call &call)
 {
     if (!m_openAttempted) {
         m_openAttempted = true;
@@ -274,8 +291,8 @@ void DatabaseWorker::runOnWriter(Call &call, const Job &job, const SqliteConnect
             std::rethrow_exception(m_openError);
         }
         call.opened = true;
-        m_connection.setAccessCheck(check);
-        job(m_connection);
+        m_connection.setAccessCheck(std::exchange(call.check, {}));
+        call.run(m_connection);
     } catch (...) {
         call.error = std::current_exception();
     }
@@ -286,7 +303,7 @@ void DatabaseWorker::runOnWriter(Call &call, const Job &job, const SqliteConnect
     call.finished = true;
 }
 
-void DatabaseWorker::runOnReader(Call &call, const Job &job)
+void DatabaseWorker::runOnReader(Call &call)
 {
     try {
         if (!m_readConnection.isOpen()) {
@@ -295,7 +312,7 @@ void DatabaseWorker::runOnReader(Call &call, const Job &job)
             // locked for a commit waits for it.
             m_readConnection.open(m_path, SqliteConnection::Access::ReadOnly, kReaderBusyTimeoutMs);
         }
-        job(m_readConnection);
+        call.run(m_readConnection);
     } catch (...) {
         call.error = std::current_exception();
     }

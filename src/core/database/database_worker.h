@@ -42,7 +42,7 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
+#include <vector>
 
 class JobLane;
 
@@ -100,9 +100,21 @@ struct UpdateNotice {
 class DatabaseWorker : public std::enable_shared_from_this<DatabaseWorker> {
 public:
     // One job in flight: shared by the coroutine that awaits it (UI thread)
-    // and the job on the worker, which fills it before the UI side reads it.
+    // and the job's thread, which fills it before the UI side reads it. The
+    // job lives in the call (see WorkerCall), so handing a statement over
+    // allocates the call and nothing else.
     struct Call {
         virtual ~Call() = default;
+        // The job's thread: runs the job.
+        virtual void run(SqliteConnection &connection) = 0;
+        // The job's thread, once the outcome has been handed over: lets go of
+        // what the job carried (a whole row, say) while the caller goes on.
+        virtual void dropJob() {}
+        // UI thread, before the caller may go on without the outcome: the
+        // job stops relying on arguments it reads in place (LentArgument).
+        virtual void secureArguments() {}
+        // The connection's access check while the job runs.
+        SqliteConnection::AccessCheck check;
         std::coroutine_handle<> handle;
         std::exception_ptr error;
         // Set on the worker when the job has run.
@@ -121,8 +133,10 @@ public:
         // is posted to it.
         enum Handoff { Pending, Waiting, Done };
         std::atomic<int> handoff{Pending};
+        // Holds the call from its submission until its thread has handed the
+        // outcome over: the queued job itself is a bare pointer to the call.
+        std::shared_ptr<Call> self;
     };
-    using Job = std::function<void(SqliteConnection &connection)>;
     enum class Lane { Writer, Reader };
 
     // Adds an opener of the file's worker, starting the worker if none runs.
@@ -141,15 +155,14 @@ public:
     QThread *readerThread() const;
     bool hasReader() const { return m_reader != nullptr; }
 
-    // Queues job for one of the threads with check as the connection's
-    // access check. Then looks for its outcome for a few microseconds: a
-    // short statement (one awaited after another) is then taken at once and
-    // true returned, without a round through the event loop. Otherwise, and
-    // whenever the caller has already gone on that way for several
-    // milliseconds in a row (so that the event loop gets its turn well
-    // within a frame), call->handle resumes on the UI thread once the
-    // outcome arrives.
-    bool submit(std::shared_ptr<Call> call, Job job, SqliteConnection::AccessCheck check, Lane lane = Lane::Writer);
+    // Queues the call's job for one of the threads. Then looks for its
+    // outcome for a few microseconds: a short statement (one awaited after
+    // another) is then taken at once and true returned, without a round
+    // through the event loop. Otherwise, and whenever the caller has already
+    // gone on that way for several milliseconds in a row (so that the event
+    // loop gets its turn well within a frame), call->handle resumes on the UI
+    // thread once the outcome arrives.
+    bool submit(const std::shared_ptr<Call> &call, Lane lane = Lane::Writer);
 
     // ---- UI side: the order of reads after writes
 
@@ -162,7 +175,7 @@ public:
     // The ticket of the last write begun so far.
     quint64 lastWrite() const { return m_lastWrite; }
     // Every write up to ticket has ended.
-    bool writesEnded(quint64 ticket) const { return m_writing.empty() || *m_writing.begin() > ticket; }
+    bool writesEnded(quint64 ticket) const { return m_writing.empty() || m_writing.front() > ticket; }
     // Resumes handle once writesEnded(ticket) (or the worker shuts down).
     void waitForWrites(quint64 ticket, std::coroutine_handle<> handle);
 
@@ -201,8 +214,11 @@ public:
 
 private:
     DatabaseWorker(QString path, OpeningSteps steps);
-    void runOnWriter(Call &call, const Job &job, const SqliteConnection::AccessCheck &check);
-    void runOnReader(Call &call, const Job &job);
+    void runOnWriter(Call &call);
+    void runOnReader(Call &call);
+    // The job's thread: runs the call's job, hands its outcome over and lets
+    // go of the call.
+    void runJob(Call *call, Lane lane);
     void openOnWorker();
     // The job's thread: hands the outcome of a finished job over.
     void deliver(const std::shared_ptr<Call> &call);
@@ -230,7 +246,9 @@ private:
     bool m_opened = false;
     Gate m_gate;
     quint64 m_lastWrite = 0;
-    std::set<quint64> m_writing;
+    // The tickets of the writes in progress, in ascending order (each new
+    // ticket is the largest); usually one or two.
+    std::vector<quint64> m_writing;
     std::multimap<quint64, std::coroutine_handle<>> m_readsWaiting;
     // Calls left to the event loop whose coroutine has not been resumed yet,
     // in submission order.
@@ -248,17 +266,45 @@ std::exception_ptr databaseClosedError();
 
 // co_await WorkerCall<R>(worker, fn, check): runs fn(connection) on the
 // worker and resumes on the UI thread with its result or exception. A
-// worker that has shut down fails the call at once. Everything it carries
-// lives in its shared call state, so the awaiter itself is cheap to copy
-// (GCC 12 copies an awaiter named in a co_await into the coroutine frame).
+// worker that has shut down fails the call at once. fn is moved into the
+// call's shared state, which is everything the awaiter carries, so the
+// awaiter itself is cheap to copy (GCC 12 copies an awaiter named in a
+// co_await into the coroutine frame).
 template <typename R> class WorkerCall {
+    struct Empty {};
+    using Value = std::conditional_t<std::is_void_v<R>, Empty, R>;
+    struct ResultCall : DatabaseWorker::Call {
+        std::optional<Value> value;
+    };
+    template <typename F> struct JobCall final : ResultCall {
+        explicit JobCall(F &&f) : fn(std::move(f)) {}
+        void run(SqliteConnection &connection) override
+        {
+            if constexpr (std::is_void_v<R>) {
+                (*fn)(connection);
+            } else {
+                this->value.emplace((*fn)(connection));
+            }
+        }
+        void dropJob() override { fn.reset(); }
+        void secureArguments() override
+        {
+            if constexpr (requires(F &f) { f.secureArguments(); }) {
+                fn->secureArguments();
+            }
+        }
+        std::optional<F> fn;
+    };
+
 public:
-    WorkerCall(std::shared_ptr<DatabaseWorker> worker, std::function<R(SqliteConnection &)> fn,
-               SqliteConnection::AccessCheck check = {}, DatabaseWorker::Lane lane = DatabaseWorker::Lane::Writer)
-        : m_worker(std::move(worker)), m_lane(lane), m_call(std::make_shared<ValueCall>())
+    template <typename F>
+    WorkerCall(std::shared_ptr<DatabaseWorker> worker, F &&fn, SqliteConnection::AccessCheck check = {},
+               DatabaseWorker::Lane lane = DatabaseWorker::Lane::Writer)
+        : m_worker(std::move(worker)), m_lane(lane)
     {
-        m_call->fn = std::move(fn);
-        m_call->check = std::move(check);
+        auto call = std::make_shared<JobCall<std::decay_t<F>>>(std::decay_t<F>(std::forward<F>(fn)));
+        call->check = std::move(check);
+        m_call = std::move(call);
     }
 
     bool await_ready()
@@ -272,22 +318,10 @@ public:
     bool await_suspend(std::coroutine_handle<> handle)
     {
         m_call->handle = handle;
-        // The job's captures travel inside the job, and go with it on the
-        // thread that ran it once its outcome has been handed over: the
-        // caller goes on while the worker frees what the job carried. The
-        // call outlives the job, which the worker holds with the call.
-        const bool taken = m_worker->submit(
-            m_call,
-            [call = m_call.get(), fn = std::exchange(m_call->fn, {})](SqliteConnection &connection) {
-                if constexpr (std::is_void_v<R>) {
-                    fn(connection);
-                } else {
-                    call->value.emplace(fn(connection));
-                }
-            },
-            std::exchange(m_call->check, {}), m_lane);
-        return !taken;
+        return !m_worker->submit(m_call, m_lane);
     }
+    // Before the caller goes on while the call waits to be submitted.
+    void secureArguments() { m_call->secureArguments(); }
     R await_resume()
     {
         if (m_call->error) {
@@ -299,15 +333,9 @@ public:
     }
 
 private:
-    struct Empty {};
-    struct ValueCall : DatabaseWorker::Call {
-        std::function<R(SqliteConnection &)> fn;
-        SqliteConnection::AccessCheck check;
-        std::optional<std::conditional_t<std::is_void_v<R>, Empty, R>> value;
-    };
     std::shared_ptr<DatabaseWorker> m_worker;
     DatabaseWorker::Lane m_lane;
-    std::shared_ptr<ValueCall> m_call;
+    std::shared_ptr<ResultCall> m_call;
 };
 
 // co_await WritesEnded{worker, ticket}: until every write up to ticket has

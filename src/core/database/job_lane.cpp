@@ -1,6 +1,8 @@
 // The job queue of a database thread.
 #include "core/database/job_lane.h"
 
+#include "core/database/cpu_relax.h"
+
 #include <chrono>
 #include <thread>
 
@@ -12,18 +14,6 @@ constexpr std::chrono::microseconds kSpin{200};
 // awaits statement after statement posts the next one within microseconds,
 // sooner than a yield to the scheduler returns.
 constexpr std::chrono::microseconds kBusySpin{20};
-
-// A hint to the processor that this thread is waiting in a loop.
-inline void cpuRelax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__) || defined(__arm__)
-    asm volatile("yield");
-#else
-    std::this_thread::yield();
-#endif
-}
 
 } // namespace
 
@@ -68,7 +58,7 @@ void JobLane::finish(std::function<void()> last)
     wait();
 }
 
-std::function<void()> JobLane::next()
+std::function<void()> JobLane::next(bool &last)
 {
     if (m_queued.load(std::memory_order_acquire) == 0) {
         const auto start = std::chrono::steady_clock::now();
@@ -77,21 +67,25 @@ std::function<void()> JobLane::next()
         for (auto now = start; m_queued.load(std::memory_order_acquire) == 0 && now < until;
              now = std::chrono::steady_clock::now()) {
             if (now < busyUntil) {
-                for (int i = 0; i < 8; ++i) {
-                    cpuRelax();
-                }
+                // A pause is some tens of nanoseconds: the job is seen soon
+                // after it is posted.
+                cpuRelax();
+                cpuRelax();
             } else {
                 std::this_thread::yield();
             }
         }
     }
     std::unique_lock lock(m_mutex);
-    m_sleeping = true;
-    m_posted.wait(lock, [this] { return !m_jobs.empty(); });
-    m_sleeping = false;
+    if (m_jobs.empty()) {
+        m_sleeping = true;
+        m_posted.wait(lock, [this] { return !m_jobs.empty(); });
+        m_sleeping = false;
+    }
     std::function<void()> job = std::move(m_jobs.front());
     m_jobs.pop_front();
     m_queued.fetch_sub(1, std::memory_order_relaxed);
+    last = m_finishing && m_jobs.empty();
     return job;
 }
 
@@ -99,12 +93,7 @@ void JobLane::run()
 {
     for (;;) {
         bool last = false;
-        std::function<void()> job;
-        {
-            job = next();
-            const std::lock_guard lock(m_mutex);
-            last = m_finishing && m_jobs.empty();
-        }
+        std::function<void()> job = next(last);
         if (job) {
             job();
         }

@@ -31,7 +31,9 @@ protected:
     void run() override;
 
 private:
-    std::function<void()> next();
+    // The next job, waiting for one if need be; last: it is the one finish()
+    // posted.
+    std::function<void()> next(bool &last);
 
     std::mutex m_mutex;
     std::condition_variable m_posted;

@@ -9,6 +9,11 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
 namespace {
 
 class DatabaseOpsTest : public DatabaseFixture {
@@ -194,6 +199,65 @@ TEST_F(DatabaseOpsTest, StatementsFromOutsideWaitUntilTheTransactionEnds)
     awaitTask(std::move(outside));
     // The rollback took the transaction's row, not the one that waited.
     EXPECT_EQ(recordIds(), (QList<qint64>{1, 3}));
+}
+
+// A statement reads the caller's row where the caller keeps it only while the
+// caller waits for the outcome. A statement that waits (behind a slow one, or
+// at a transaction's gate) takes a copy before the caller goes on, so the
+// caller may let go of its row at once; a row whose memory is then reused
+// must not reach the file.
+TEST_F(DatabaseOpsTest, RowsOfStatementsThatWaitAreCopiedBeforeTheCallerGoesOn)
+{
+    queuePush("clients", 1); // opened
+    const auto slowStatement = [this] {
+        return db.run<void>(
+            [](SqliteConnection &) { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
+    };
+    std::vector<std::unique_ptr<PendingPushesCompanion>> reused;
+    const auto given = [&reused](const PendingPushesCompanion &row, auto call) {
+        auto kept = std::make_unique<PendingPushesCompanion>(row);
+        auto task = call(*kept);
+        kept.reset();
+        reused.push_back(
+            std::make_unique<PendingPushesCompanion>(PendingPushesCompanion::insert("reused", 99, "{}")));
+        return task;
+    };
+    const auto insert = [this](const PendingPushesCompanion &row) { return db.insert(row); };
+
+    auto slow = slowStatement();
+    std::vector<QCoro::Task<qint64>> inserts;
+    for (qint64 record = 2; record <= 4; ++record) {
+        inserts.push_back(
+            given(PendingPushesCompanion::insert("tickets", record, QStringLiteral("{\"n\":%1}").arg(record)),
+                  insert));
+    }
+    PendingPushesCompanion payload;
+    payload.payloadJson = QStringLiteral("{\"n\":\"updated\"}");
+    auto update = given(
+        payload, [this](const PendingPushesCompanion &row) { return db.update(row, t.recordId.equals(2)); });
+    // At the gate of a transaction that holds the connection.
+    QCoro::Task<qint64> atTheGate;
+    awaitTask(db.transaction([&](DatabaseOps &tx) -> QCoro::Task<void> {
+        co_await tx.insert(PendingPushesCompanion::insert("clients", 5, "{}"));
+        atTheGate = given(PendingPushesCompanion::insert("tickets", 6, "{}"), insert);
+        co_await tx.select(t).get();
+        EXPECT_FALSE(atTheGate.isReady());
+    }));
+    awaitTask(std::move(slow));
+    for (auto &task : inserts) {
+        awaitTask(std::move(task));
+    }
+    EXPECT_EQ(awaitTask(std::move(update)), 1);
+    awaitTask(std::move(atTheGate));
+
+    const QList<PendingPush> rows = awaitTask(db.select(t).orderBy({t.recordId.asc()}).get());
+    QStringList stored;
+    for (const PendingPush &row : rows) {
+        stored.append(
+            QStringLiteral("%1 %2 %3").arg(row.targetTableName).arg(row.recordId).arg(row.payloadJson));
+    }
+    EXPECT_EQ(stored, (QStringList{"clients 1 {}", "tickets 2 {\"n\":\"updated\"}", "tickets 3 {\"n\":3}",
+                                   "tickets 4 {\"n\":4}", "clients 5 {}", "tickets 6 {}"}));
 }
 
 // Outcomes of short statements are taken without a round through the event

@@ -138,6 +138,29 @@ private:
     sqlite3_stmt *m_stmt;
 };
 
+// Moves a statement's bound texts to the spent ones when it ends.
+class SqliteConnection::Spend {
+public:
+    Spend(QVarLengthArray<QByteArray, 32> &texts, std::vector<QByteArray> &spent)
+        : m_texts(texts), m_spent(spent)
+    {
+    }
+    ~Spend()
+    {
+        for (QByteArray &text : m_texts) {
+            if (!text.isNull()) {
+                m_spent.push_back(std::move(text));
+            }
+        }
+    }
+    Spend(const Spend &) = delete;
+    Spend &operator=(const Spend &) = delete;
+
+private:
+    QVarLengthArray<QByteArray, 32> &m_texts;
+    std::vector<QByteArray> &m_spent;
+};
+
 SqliteConnection::~SqliteConnection()
 {
     close();
@@ -360,8 +383,9 @@ void SqliteConnection::rowChanged(void *self, int operation, const char *databas
     if (!connection->m_followRows || std::strcmp(database, "temp") == 0) {
         return;
     }
-    // SQLite passes the same pointer for every row of one table.
-    if (table != connection->m_lastRowTable) {
+    // Compared by its text: a name SQLite has freed (a schema change) may
+    // leave its address to another.
+    if (std::strcmp(table, connection->m_lastRowTable.constData()) != 0) {
         connection->m_lastRowTable = table;
         connection->m_lastRowTableName = QString::fromUtf8(table);
     }
@@ -423,8 +447,11 @@ QList<SqlRow> SqliteConnection::run(const SqlStatement &statement, Mode mode,
     }
 
     sqlite3_stmt *stmt = prepared->stmt;
-    // Declared before the use, so the bytes outlive the bindings.
+    // Declared before the use, so the bytes outlive the bindings; kept as
+    // spent once the statement has been reset (see releaseSpent()).
+    m_spent.clear();
     QVarLengthArray<QByteArray, 32> texts(statement.args.size());
+    const Spend spend(texts, m_spent);
     const Use use(stmt);
     // A statement whose schema changed is compiled again inside
     // sqlite3_step; its access is recorded again then.
@@ -447,7 +474,6 @@ QList<SqlRow> SqliteConnection::run(const SqlStatement &statement, Mode mode,
     // The update hook books the rows of statements that can be followed row
     // by row; the tables of the others count as changed whole.
     m_followRows = !statement.raw && !statement.changesRowIds;
-    m_lastRowTable = nullptr;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         if (mode == Mode::Collect) {
             // Named once the first row is there: a kept statement whose

@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -87,6 +88,11 @@ public:
     using AccessCheck = std::function<void(const StatementAccess &access)>;
     void setAccessCheck(AccessCheck check) { m_check = std::move(check); }
 
+    // Frees the bound texts of the statements that have ended. They are kept
+    // so that whoever runs a job can hand its outcome over first and free
+    // them while the caller goes on; the next statement frees them otherwise.
+    void releaseSpent() { m_spent.clear(); }
+
     // The changes committed since the last call. Changes inside a transaction
     // wait for its commit; a rollback drops them.
     TableChanges takeChanges();
@@ -107,6 +113,7 @@ private:
     class Recording;
     struct Prepared;
     class Use;
+    class Spend;
 
     enum class Mode { Check, Execute, Collect, Visit };
     QList<SqlRow> run(const SqlStatement &statement, Mode mode,
@@ -140,7 +147,11 @@ private:
     TableChanges m_committed;
     // The statement running now is followed row by row.
     bool m_followRows = false;
-    const char *m_lastRowTable = nullptr;
+    // The table of the last row the update hook booked, as SQLite named it
+    // and as booked.
+    QByteArray m_lastRowTable;
     QString m_lastRowTableName;
+    // Bound texts of ended statements (see releaseSpent()).
+    std::vector<QByteArray> m_spent;
     QSet<QString> m_reads;
 };
