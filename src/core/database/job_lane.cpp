@@ -35,9 +35,12 @@ void JobLane::post(std::function<void()> job)
     {
         const std::lock_guard lock(m_mutex);
         m_jobs.push_back(std::move(job));
-        m_queued.fetch_add(1, std::memory_order_release);
         wake = m_sleeping;
     }
+    // Counted once the mutex is free again: a lane looking for its next job
+    // takes the mutex as soon as the count rises, and finding it still held
+    // would put it to sleep in the kernel and make this thread wake it.
+    m_queued.fetch_add(1, std::memory_order_release);
     if (wake) {
         m_posted.notify_one();
     }
@@ -60,11 +63,13 @@ void JobLane::finish(std::function<void()> last)
 
 std::function<void()> JobLane::next(bool &last)
 {
-    if (m_queued.load(std::memory_order_acquire) == 0) {
+    // The count may lag the queue, either way, for a moment (see post()); the
+    // queue itself is only read under the mutex.
+    if (m_queued.load(std::memory_order_acquire) <= 0) {
         const auto start = std::chrono::steady_clock::now();
         const auto busyUntil = start + kBusySpin;
         const auto until = start + kSpin;
-        for (auto now = start; m_queued.load(std::memory_order_acquire) == 0 && now < until;
+        for (auto now = start; m_queued.load(std::memory_order_acquire) <= 0 && now < until;
              now = std::chrono::steady_clock::now()) {
             if (now < busyUntil) {
                 // A pause is some tens of nanoseconds: the job is seen soon
