@@ -106,7 +106,8 @@ private:
         void run(SqliteConnection &db) const override
         {
             for (const T &row : rows) {
-                db.execute(prepareInsert(row, mode, conflictTarget).statement);
+                const RowInsert insert = rowInsert(row, mode, conflictTarget);
+                db.executeRow(insert.sql, insert.values);
             }
         }
         QList<T> rows;
@@ -158,7 +159,7 @@ public:
                                const QStringList &conflictTarget = {})
     {
         // Validated and built on the worker, from the caller's row in place.
-        return runTask<qint64>(context(), InsertJob<T>{LentArgument<T>(data), mode, conflictTarget, {}});
+        return runTask<qint64>(context(), InsertJob<T>{LentArgument<T>(data), mode, conflictTarget});
     }
     template <TableData T> QCoro::Task<qint64> insertOrIgnore(const T &data)
     {
@@ -173,7 +174,7 @@ public:
     // returns the number of changed rows.
     template <TableData T> QCoro::Task<int> update(const T &companion, const SqlExpr &where)
     {
-        return runTask<int>(context(), UpdateJob<T>{LentArgument<T>(companion), where, {}});
+        return runTask<int>(context(), UpdateJob<T>{LentArgument<T>(companion), where});
     }
 
     // Deletes the rows matching where (every row for an empty condition).
@@ -319,21 +320,24 @@ private:
     static SqliteConnection::AccessCheck guardCheck(TenantWriteGuard::State guard);
 
     // The jobs of insert() and update(). Each reads the caller's row in
-    // place and keeps its statement until the worker lets go of the job,
-    // after handing the outcome over.
+    // place; an insert binds the row's values straight from it, and its read
+    // ends once they are bound, before the statement runs.
     template <TableData T> struct InsertJob {
         LentArgument<T> data;
         InsertMode mode;
         QStringList conflictTarget;
-        std::optional<PreparedInsert> prepared;
 
         void secureArguments() { data.secure(); }
         qint64 operator()(SqliteConnection &db)
         {
-            prepared = data.read([this](const T &row) { return prepareInsert(row, mode, conflictTarget); });
-            const int changed = db.execute(prepared->statement);
-            if (prepared->id) {
-                return *prepared->id;
+            std::optional<qint64> id;
+            const int changed = data.read([&](const T &row, auto &done) {
+                const RowInsert insert = rowInsert(row, mode, conflictTarget);
+                id = insert.id;
+                return db.executeRow(insert.sql, insert.values, [&done] { done(); });
+            });
+            if (id) {
+                return *id;
             }
             return changed > 0 ? db.lastInsertRowId() : qint64(0);
         }
@@ -341,12 +345,12 @@ private:
     template <TableData T> struct UpdateJob {
         LentArgument<T> data;
         SqlExpr where;
-        std::optional<SqlStatement> statement;
 
         void secureArguments() { data.secure(); }
         int operator()(SqliteConnection &db)
         {
-            statement = data.read([this](const T &companion) { return prepareUpdate(companion, where); });
+            const std::optional<SqlStatement> statement =
+                data.read([this](const T &companion, auto &) { return prepareUpdate(companion, where); });
             return statement ? db.execute(*statement) : 0;
         }
     };

@@ -213,23 +213,22 @@ void DatabaseWorker::runJob(Call *job, Lane lane)
     } else {
         runOnWriter(*job);
     }
-    const std::shared_ptr<Call> call = std::move(job->self);
-    deliver(call);
-    // What the job leaves behind is freed while the caller goes on.
-    call->dropJob();
-    (lane == Lane::Reader ? m_readConnection : m_connection).releaseSpent();
+    deliver(job);
 }
 
-void DatabaseWorker::deliver(const std::shared_ptr<Call> &call)
+void DatabaseWorker::deliver(Call *call)
 {
     // The outcome goes to the UI thread's event loop unless the UI thread is
-    // still looking for it. The completion runs only while the worker lives:
-    // its UI context goes with it, and with it the completions not delivered.
+    // still looking for it: then that thread takes the outcome and lets go
+    // of the call's hold on itself. The completion runs only while the
+    // worker lives: its UI context goes with it, and with it the completions
+    // not delivered.
     int expected = Call::Pending;
     if (call->handoff.compare_exchange_strong(expected, Call::Done, std::memory_order_acq_rel)) {
         return;
     }
-    QMetaObject::invokeMethod(&m_uiContext, [this, call] { complete(call); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &m_uiContext, [this, call = std::move(call->self)] { complete(call); }, Qt::QueuedConnection);
 }
 
 quint64 DatabaseWorker::beginWrite()
@@ -270,6 +269,8 @@ void DatabaseWorker::complete(const std::shared_ptr<Call> &call)
 
 void DatabaseWorker::take(const std::shared_ptr<Call> &call)
 {
+    // Taken at once: the job's thread left the call's hold on itself here.
+    call->self.reset();
     m_outstanding.erase(call->sequence);
     m_opened = m_opened || call->opened;
     call->resumed = true;

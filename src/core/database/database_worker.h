@@ -107,9 +107,6 @@ public:
         virtual ~Call() = default;
         // The job's thread: runs the job.
         virtual void run(SqliteConnection &connection) = 0;
-        // The job's thread, once the outcome has been handed over: lets go of
-        // what the job carried (a whole row, say) while the caller goes on.
-        virtual void dropJob() {}
         // UI thread, before the caller may go on without the outcome: the
         // job stops relying on arguments it reads in place (LentArgument).
         virtual void secureArguments() {}
@@ -133,8 +130,12 @@ public:
         // is posted to it.
         enum Handoff { Pending, Waiting, Done };
         std::atomic<int> handoff{Pending};
-        // Holds the call from its submission until its thread has handed the
-        // outcome over: the queued job itself is a bare pointer to the call.
+        // Holds the call from its submission until its outcome has been
+        // taken: the queued job itself is a bare pointer to the call. The UI
+        // thread lets go of it (or of the completion posted with it), so the
+        // call and its job, made there, are freed there too: a block freed
+        // on another thread waits for the lock of the allocator arena that
+        // the UI thread allocates from.
         std::shared_ptr<Call> self;
     };
     enum class Lane { Writer, Reader };
@@ -216,12 +217,12 @@ private:
     DatabaseWorker(QString path, OpeningSteps steps);
     void runOnWriter(Call &call);
     void runOnReader(Call &call);
-    // The job's thread: runs the call's job, hands its outcome over and lets
-    // go of the call.
+    // The job's thread: runs the call's job and hands its outcome over.
     void runJob(Call *call, Lane lane);
     void openOnWorker();
-    // The job's thread: hands the outcome of a finished job over.
-    void deliver(const std::shared_ptr<Call> &call);
+    // The job's thread: hands the outcome of a finished job over; the call
+    // is not touched afterwards.
+    void deliver(Call *call);
     // UI thread: a job's outcome arrived; taken by the waiting coroutine.
     void complete(const std::shared_ptr<Call> &call);
     void take(const std::shared_ptr<Call> &call);
@@ -281,19 +282,18 @@ template <typename R> class WorkerCall {
         void run(SqliteConnection &connection) override
         {
             if constexpr (std::is_void_v<R>) {
-                (*fn)(connection);
+                fn(connection);
             } else {
-                this->value.emplace((*fn)(connection));
+                this->value.emplace(fn(connection));
             }
         }
-        void dropJob() override { fn.reset(); }
         void secureArguments() override
         {
             if constexpr (requires(F &f) { f.secureArguments(); }) {
-                fn->secureArguments();
+                fn.secureArguments();
             }
         }
-        std::optional<F> fn;
+        F fn;
     };
 
 public:

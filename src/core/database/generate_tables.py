@@ -475,7 +475,7 @@ def generate_table_source(t):
                       % (cpp_string(c["name"]), c["field"]))
     out.append("    return columns;\n}\n")
     out.append("void %s::writeValues(ColumnValues &values, bool nullToAbsent) const\n{" % row)
-    out += put_fields(cols, lambda i, c: "values.set(%d, sqlrow::toSqlValue(%s));" % (i, c["field"]))
+    out += put_fields(cols, lambda i, c: "values.set(%d, sqlrow::columnValue(%s));" % (i, c["field"]))
     out.append("}\n")
     out.append("quint64 %s::carriedMask() const\n{" % row)
     out.append("    quint64 mask = 0;")
@@ -532,7 +532,7 @@ def generate_table_source(t):
     out.append("    return columns;\n}\n")
     out.append("void %s::writeValues(ColumnValues &values) const\n{" % comp)
     for i, c in enumerate(cols):
-        out.append("    if (%s.isPresent()) {\n        values.set(%d, sqlrow::toSqlValue(%s.value()));\n    }"
+        out.append("    if (%s.isPresent()) {\n        values.set(%d, sqlrow::columnValue(%s.value()));\n    }"
                    % (c["field"], i, c["field"]))
     out.append("}\n")
     out.append("quint64 %s::carriedMask() const\n{" % comp)

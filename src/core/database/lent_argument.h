@@ -10,8 +10,8 @@
 // call) before it lets the caller go on without the outcome, and so does a
 // statement that waits at the transaction gate before it is submitted:
 // secure() copies the value unless the job has already begun reading it, in
-// which case it waits for the job to finish reading (a conversion of one row,
-// never a statement).
+// which case it waits for the job to finish reading (a statement's values
+// read and bound, never its run).
 //
 // Moved only before it is shared with the job's thread (while the call is
 // being built).
@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <optional>
+#include <utility>
 
 template <typename T> class LentArgument {
 public:
@@ -54,25 +55,42 @@ public:
         }
     }
 
-    // Job's thread, once: use(value) with the caller's value or its copy.
-    // Whatever use() returns must not refer to the value.
+    // Ends a read: afterwards the job does not touch the value.
+    class ReadDone {
+    public:
+        explicit ReadDone(std::atomic<int> *state) : m_state(state) {}
+        ~ReadDone() { (*this)(); }
+        ReadDone(const ReadDone &) = delete;
+        ReadDone &operator=(const ReadDone &) = delete;
+        void operator()()
+        {
+            if (m_state) {
+                std::exchange(m_state, nullptr)->store(Read, std::memory_order_release);
+            }
+        }
+
+    private:
+        std::atomic<int> *m_state;
+    };
+
+    // Job's thread, once: use(value, done) with the caller's value or its
+    // copy. use may call done() as soon as it no longer reads the value (the
+    // read ends when use returns otherwise); whatever use() returns must not
+    // refer to the value.
     template <typename Use> auto read(Use &&use)
     {
         int state = Lent;
         if (m_state.compare_exchange_strong(state, Reading, std::memory_order_acq_rel,
                                             std::memory_order_acquire)) {
-            const ReadDone done{m_state};
-            return use(*m_lent);
+            ReadDone done(&m_state);
+            return use(*m_lent, done);
         }
-        return use(*m_copy);
+        ReadDone done(nullptr);
+        return use(*m_copy, done);
     }
 
 private:
     enum State { Lent, Reading, Read, Copied };
-    struct ReadDone {
-        std::atomic<int> &state;
-        ~ReadDone() { state.store(Read, std::memory_order_release); }
-    };
 
     const T *m_lent;
     std::optional<T> m_copy;

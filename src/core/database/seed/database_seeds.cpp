@@ -29,9 +29,9 @@ QString text(const char *utf8)
 template <TableData T>
 qint64 insertRow(SqliteConnection &db, const T &data, InsertMode mode = InsertMode::Insert)
 {
-    PreparedInsert prepared = prepareInsert(data, mode);
-    db.execute(prepared.statement);
-    return prepared.id ? *prepared.id : db.lastInsertRowId();
+    const RowInsert insert = rowInsert(data, mode);
+    db.executeRow(insert.sql, insert.values);
+    return insert.id ? *insert.id : db.lastInsertRowId();
 }
 
 // True when the query finds at least one row.

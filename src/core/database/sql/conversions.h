@@ -11,6 +11,7 @@
 //  - std::optional<T>: NULL for no value.
 #pragma once
 
+#include "core/database/sql/column_values.h"
 #include "core/database/sql/enum_traits.h"
 #include "core/database/sql/sql_cursor.h"
 #include "core/database/sql/sql_exceptions.h"
@@ -55,6 +56,24 @@ template <GeneratedEnum E> SqlValue toSqlValue(E v) { return SqlValue(toName(v))
 template <typename T> SqlValue toSqlValue(const std::optional<T> &v)
 {
     return v ? toSqlValue(*v) : SqlValue();
+}
+
+// The same as values that view the field (see ColumnValues): valid as long as
+// the row is.
+inline ColumnValue columnValue(qint64 v) { return v; }
+inline ColumnValue columnValue(double v) { return v; }
+inline ColumnValue columnValue(bool v) { return qint64(v ? 1 : 0); }
+inline ColumnValue columnValue(const QString &v) { return QStringView(v); }
+ColumnValue columnValue(const QString &&) = delete; // would view a temporary
+inline ColumnValue columnValue(const QDateTime &v) { return dateTimeToStorage(v); }
+template <GeneratedEnum E> ColumnValue columnValue(E v)
+{
+    const std::string_view name = EnumTraits<E>::names.at(static_cast<std::size_t>(v));
+    return QLatin1String(name.data(), static_cast<qsizetype>(name.size()));
+}
+template <typename T> ColumnValue columnValue(const std::optional<T> &v)
+{
+    return v ? columnValue(*v) : ColumnValue();
 }
 
 // ---- reading (a NULL never reaches these; see readColumn)

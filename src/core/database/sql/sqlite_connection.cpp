@@ -2,15 +2,16 @@
 #include "core/database/sql/sqlite_connection.h"
 
 #include "core/database/sql/sql_exceptions.h"
+#include "core/database/sql/utf8_text.h"
 
 #include <QDir>
 #include <QMutex>
 #include <QThread>
-#include <QVarLengthArray>
 
 #include <sqlite3.h>
 
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -38,28 +39,76 @@ bool isSchemaTable(const char *name)
     throw SqliteException(extended, context.isEmpty() ? message : message + QStringLiteral(" (") + context + QLatin1Char(')'));
 }
 
-// Binds one argument. Text is bound as UTF-8 without a copy: `keep` holds
-// the bytes until the statement has run, and the bindings are cleared then.
-void bindValue(sqlite3 *db, sqlite3_stmt *stmt, int index, const SqlValue &value, QByteArray &keep)
+// A connection keeps a text buffer up to this size for its next statement.
+constexpr qsizetype kKeptTextBytes = qsizetype(1) << 20;
+
+void checkBound(sqlite3 *db, int rc, int index)
 {
-    int rc = SQLITE_OK;
-    if (std::holds_alternative<std::monostate>(value)) {
-        rc = sqlite3_bind_null(stmt, index);
-    } else if (const auto *i = std::get_if<qint64>(&value)) {
-        rc = sqlite3_bind_int64(stmt, index, *i);
-    } else if (const auto *d = std::get_if<double>(&value)) {
-        rc = sqlite3_bind_double(stmt, index, *d);
-    } else if (const auto *s = std::get_if<QString>(&value)) {
-        keep = s->toUtf8();
-        rc = sqlite3_bind_text64(stmt, index, keep.constData(), static_cast<sqlite3_uint64>(keep.size()),
-                                 SQLITE_STATIC, SQLITE_UTF8);
-    } else if (const auto *b = std::get_if<QByteArray>(&value)) {
-        rc = sqlite3_bind_blob64(stmt, index, b->constData(), static_cast<sqlite3_uint64>(b->size()),
-                                 SQLITE_STATIC);
-    }
     if (rc != SQLITE_OK) {
         throwError(db, rc, QStringLiteral("binding argument %1").arg(index));
     }
+}
+
+// Binds UTF-8 text that stays put until the statement has run.
+int bindUtf8(sqlite3_stmt *stmt, int index, const char *begin, const char *end)
+{
+    // An empty text is bound from a literal: a null pointer would bind NULL.
+    return sqlite3_bind_text64(stmt, index, begin == end ? "" : begin, static_cast<sqlite3_uint64>(end - begin),
+                               SQLITE_STATIC, SQLITE_UTF8);
+}
+
+// The UTF-8 bytes a value's text may take.
+qsizetype textSpace(const SqlValue &value)
+{
+    const auto *text = std::get_if<QString>(&value);
+    return text ? text->size() * kMaxUtf8BytesPerUnit : 0;
+}
+
+qsizetype textSpace(const ColumnValue &value)
+{
+    if (const auto *text = std::get_if<QStringView>(&value)) {
+        return text->size() * kMaxUtf8BytesPerUnit;
+    }
+    if (const auto *name = std::get_if<QLatin1String>(&value)) {
+        return name->size() * 2;
+    }
+    return 0;
+}
+
+template <typename... Ways> struct Overloaded : Ways... {
+    using Ways::operator()...;
+};
+
+// Binds one argument, of a statement (SqlValue) or viewed from a row
+// (ColumnValue); a text is converted at text, which moves past it. A
+// statement's blob is bound in place, the statement outliving the run; SQLite
+// copies a row's, since the row may go away once every argument is bound.
+template <typename Value> void bindValue(sqlite3 *db, sqlite3_stmt *stmt, int index, const Value &value, char *&text)
+{
+    const auto bindText = [&](auto view) {
+        char *begin = std::exchange(text, appendUtf8(text, view));
+        return bindUtf8(stmt, index, begin, text);
+    };
+    const int rc = std::visit(
+        Overloaded{
+            [&](std::monostate) { return sqlite3_bind_null(stmt, index); },
+            [&](qint64 v) { return sqlite3_bind_int64(stmt, index, v); },
+            [&](double v) { return sqlite3_bind_double(stmt, index, v); },
+            [&](const QString &v) { return bindText(QStringView(v)); },
+            [&](QStringView v) { return bindText(v); },
+            [&](QLatin1String v) { return bindText(v); },
+            [&](const QByteArray &v) {
+                return sqlite3_bind_blob64(stmt, index, v.constData(), static_cast<sqlite3_uint64>(v.size()),
+                                           SQLITE_STATIC);
+            },
+            [&](QByteArrayView v) {
+                // A null pointer would bind NULL.
+                return sqlite3_bind_blob64(stmt, index, v.isEmpty() ? "" : v.data(),
+                                           static_cast<sqlite3_uint64>(v.size()), SQLITE_TRANSIENT);
+            },
+        },
+        value);
+    checkBound(db, rc, index);
 }
 
 SqlValue columnValue(sqlite3_stmt *stmt, int index)
@@ -138,27 +187,36 @@ private:
     sqlite3_stmt *m_stmt;
 };
 
-// Moves a statement's bound texts to the spent ones when it ends.
-class SqliteConnection::Spend {
+// The room for one statement's bound texts: the connection's buffer, taken
+// for the run (a statement run from a row callback of another gets a buffer
+// of its own) and given back afterwards, once the statement has been reset.
+class SqliteConnection::TextSpace {
 public:
-    Spend(QVarLengthArray<QByteArray, 32> &texts, std::vector<QByteArray> &spent)
-        : m_texts(texts), m_spent(spent)
+    TextSpace(SqliteConnection &connection, qsizetype bytes)
+        : m_connection(connection), m_buffer(std::move(connection.m_text)),
+          m_capacity(std::exchange(connection.m_textCapacity, 0))
     {
-    }
-    ~Spend()
-    {
-        for (QByteArray &text : m_texts) {
-            if (!text.isNull()) {
-                m_spent.push_back(std::move(text));
-            }
+        if (bytes > m_capacity) {
+            m_capacity = std::max(bytes, std::max<qsizetype>(2 * m_capacity, 4096));
+            m_buffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(m_capacity));
         }
     }
-    Spend(const Spend &) = delete;
-    Spend &operator=(const Spend &) = delete;
+    ~TextSpace()
+    {
+        if (m_capacity <= kKeptTextBytes && m_capacity > m_connection.m_textCapacity) {
+            m_connection.m_text = std::move(m_buffer);
+            m_connection.m_textCapacity = m_capacity;
+        }
+    }
+    TextSpace(const TextSpace &) = delete;
+    TextSpace &operator=(const TextSpace &) = delete;
+
+    char *data() { return m_buffer.get(); }
 
 private:
-    QVarLengthArray<QByteArray, 32> &m_texts;
-    std::vector<QByteArray> &m_spent;
+    SqliteConnection &m_connection;
+    std::unique_ptr<char[]> m_buffer;
+    qsizetype m_capacity;
 };
 
 SqliteConnection::~SqliteConnection()
@@ -214,6 +272,15 @@ QList<SqlRow> SqliteConnection::query(const QString &sql, const QList<SqlValue> 
 int SqliteConnection::execute(const SqlStatement &statement)
 {
     run(statement, Mode::Execute);
+    return sqlite3_changes(m_db);
+}
+
+int SqliteConnection::executeRow(const QString &sql, const ColumnValues &values, const std::function<void()> &bound)
+{
+    Arguments args;
+    args.columns = &values;
+    args.bound = bound ? &bound : nullptr;
+    run(sql, args, Mode::Execute, nullptr);
     return sqlite3_changes(m_db);
 }
 
@@ -392,18 +459,17 @@ void SqliteConnection::rowChanged(void *self, int operation, const char *databas
     connection->m_pending.addRow(connection->m_lastRowTableName, row);
 }
 
-void SqliteConnection::finishStatement(const SqlStatement &statement, const StatementAccess &access,
-                                       bool succeeded)
+void SqliteConnection::finishStatement(const Arguments &args, const StatementAccess &access, bool succeeded)
 {
     if (succeeded) {
-        const bool unplaced = statement.raw || statement.changesRowIds;
+        const bool unplaced = args.raw || args.changesRowIds;
         for (auto it = access.writes.cbegin(); it != access.writes.cend(); ++it) {
-            m_pending.add(it.key(), statement.raw ? UpdateKind::Unknown : it.value());
+            m_pending.add(it.key(), args.raw ? UpdateKind::Unknown : it.value());
             if (unplaced) {
                 m_pending.addWhole(it.key());
             }
         }
-        if (statement.raw && access.changesDatabase && access.writes.isEmpty()) {
+        if (args.raw && access.changesDatabase && access.writes.isEmpty()) {
             m_pending.addEverything();
         }
     }
@@ -422,7 +488,36 @@ void SqliteConnection::finishStatement(const SqlStatement &statement, const Stat
 QList<SqlRow> SqliteConnection::run(const SqlStatement &statement, Mode mode,
                                    const std::function<void(const SqlCursor &)> *onRow)
 {
-    const QString &sql = statement.sql;
+    Arguments args;
+    args.owned = &statement.args;
+    args.raw = statement.raw;
+    args.changesRowIds = statement.changesRowIds;
+    return run(statement.sql, args, mode, onRow);
+}
+
+void SqliteConnection::bindArguments(sqlite3_stmt *stmt, const Arguments &args, char *text)
+{
+    int index = 0;
+    if (args.owned) {
+        for (const SqlValue &value : *args.owned) {
+            bindValue(m_db, stmt, ++index, value, text);
+        }
+    } else {
+        const ColumnValues &values = *args.columns;
+        for (int i = 0; i < values.size(); ++i) {
+            if (values.isPresent(i)) {
+                bindValue(m_db, stmt, ++index, values.at(i), text);
+            }
+        }
+    }
+    if (args.bound) {
+        (*args.bound)();
+    }
+}
+
+QList<SqlRow> SqliteConnection::run(const QString &sql, const Arguments &args, Mode mode,
+                                   const std::function<void(const SqlCursor &)> *onRow)
+{
     if (!m_db) {
         throw SqliteException(SQLITE_MISUSE, QStringLiteral("The database connection is not open"));
     }
@@ -447,25 +542,36 @@ QList<SqlRow> SqliteConnection::run(const SqlStatement &statement, Mode mode,
     }
 
     sqlite3_stmt *stmt = prepared->stmt;
-    // Declared before the use, so the bytes outlive the bindings; kept as
-    // spent once the statement has been reset (see releaseSpent()).
-    m_spent.clear();
-    QVarLengthArray<QByteArray, 32> texts(statement.args.size());
-    const Spend spend(texts, m_spent);
+    qsizetype argumentCount = 0;
+    qsizetype textBytes = 0;
+    if (args.owned) {
+        argumentCount = args.owned->size();
+        for (const SqlValue &value : *args.owned) {
+            textBytes += textSpace(value);
+        }
+    } else {
+        argumentCount = std::popcount(args.columns->presentMask());
+        for (int i = 0; i < args.columns->size(); ++i) {
+            if (args.columns->isPresent(i)) {
+                textBytes += textSpace(args.columns->at(i));
+            }
+        }
+    }
+    // Declared before the use, so the bytes outlive the bindings, which the
+    // use clears.
+    TextSpace texts(*this, textBytes);
     const Use use(stmt);
     // A statement whose schema changed is compiled again inside
     // sqlite3_step; its access is recorded again then.
     const Recording recording(*this, prepared->access);
     const int parameterCount = sqlite3_bind_parameter_count(stmt);
-    if (parameterCount != statement.args.size()) {
+    if (parameterCount != argumentCount) {
         throw SqliteException(SQLITE_RANGE, QStringLiteral("The statement takes %1 arguments, %2 given: %3")
                                                  .arg(parameterCount)
-                                                 .arg(statement.args.size())
+                                                 .arg(argumentCount)
                                                  .arg(sql));
     }
-    for (int i = 0; i < statement.args.size(); ++i) {
-        bindValue(m_db, stmt, i + 1, statement.args[i], texts[i]);
-    }
+    bindArguments(stmt, args, texts.data());
 
     QList<SqlRow> rows;
     QStringList names;
@@ -473,7 +579,7 @@ QList<SqlRow> SqliteConnection::run(const SqlStatement &statement, Mode mode,
     int rc = SQLITE_OK;
     // The update hook books the rows of statements that can be followed row
     // by row; the tables of the others count as changed whole.
-    m_followRows = !statement.raw && !statement.changesRowIds;
+    m_followRows = !args.raw && !args.changesRowIds;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         if (mode == Mode::Collect) {
             // Named once the first row is there: a kept statement whose
@@ -495,7 +601,7 @@ QList<SqlRow> SqliteConnection::run(const SqlStatement &statement, Mode mode,
             (*onRow)(cursor);
         }
     }
-    finishStatement(statement, prepared->access, rc == SQLITE_DONE);
+    finishStatement(args, prepared->access, rc == SQLITE_DONE);
     if (rc != SQLITE_DONE) {
         throwError(m_db, rc, sql);
     }

@@ -1,9 +1,10 @@
 // A small synchronous wrapper over one sqlite3 connection. It opens a file
 // (or ":memory:") without any setup statement, runs one statement at a time
-// with bound SqlValues and returns result rows keyed by column name, or hands
-// each row to a callback as a cursor. Prepared statements are kept by their
-// text and used again (the 128 used last), so a statement run many times is
-// compiled once.
+// with bound SqlValues (or the values of a row, ColumnValues) and returns
+// result rows keyed by column name, or hands each row to a callback as a
+// cursor. Prepared statements are kept by their text and used again (the 128
+// used last), so a statement run many times is compiled once. Bound texts
+// are converted to UTF-8 into one buffer that the connection keeps.
 //
 // SQLite's authorizer tells, while a statement is prepared, which tables it
 // reads and which it writes (StatementAccess). An access check set by the
@@ -18,6 +19,7 @@
 // thread. Not copyable; closed by the destructor.
 #pragma once
 
+#include "core/database/sql/column_values.h"
 #include "core/database/sql/sql_cursor.h"
 #include "core/database/sql/sql_value.h"
 #include "core/database/sql/table_changes.h"
@@ -72,6 +74,12 @@ public:
     // Runs one statement and returns all of its rows.
     QList<SqlRow> query(const QString &sql, const QList<SqlValue> &args = {});
     int execute(const SqlStatement &statement);
+    // Runs a typed write (not raw, keeping row ids) whose arguments are the
+    // present values of values, in column order. The values may view data
+    // that the caller keeps only until bound is called: execute() calls it
+    // once it has bound every value, before the statement runs. Returns the
+    // changed row count.
+    int executeRow(const QString &sql, const ColumnValues &values, const std::function<void()> &bound = {});
     QList<SqlRow> query(const SqlStatement &statement);
     // Runs one statement and calls onRow with each result row.
     void forEachRow(const SqlStatement &statement, const std::function<void(const SqlCursor &row)> &onRow);
@@ -87,11 +95,6 @@ public:
     // the statements ({} for none).
     using AccessCheck = std::function<void(const StatementAccess &access)>;
     void setAccessCheck(AccessCheck check) { m_check = std::move(check); }
-
-    // Frees the bound texts of the statements that have ended. They are kept
-    // so that whoever runs a job can hand its outcome over first and free
-    // them while the caller goes on; the next statement frees them otherwise.
-    void releaseSpent() { m_spent.clear(); }
 
     // The changes committed since the last call. Changes inside a transaction
     // wait for its commit; a rollback drops them.
@@ -113,18 +116,31 @@ private:
     class Recording;
     struct Prepared;
     class Use;
-    class Spend;
+    class TextSpace;
+    // A statement's arguments, from either source, and how its writes are
+    // booked.
+    struct Arguments {
+        const QList<SqlValue> *owned = nullptr;
+        const ColumnValues *columns = nullptr;
+        // Called once the arguments are bound.
+        const std::function<void()> *bound = nullptr;
+        bool raw = false;
+        bool changesRowIds = false;
+    };
 
     enum class Mode { Check, Execute, Collect, Visit };
     QList<SqlRow> run(const SqlStatement &statement, Mode mode,
                       const std::function<void(const SqlCursor &)> *onRow = nullptr);
+    QList<SqlRow> run(const QString &sql, const Arguments &args, Mode mode,
+                      const std::function<void(const SqlCursor &)> *onRow);
+    void bindArguments(sqlite3_stmt *stmt, const Arguments &args, char *text);
     // The prepared statement of the text, from the cache or compiled now.
     Prepared *prepare(const QString &sql, std::unique_ptr<Prepared> &uncached);
     void clearCache();
     void checkThread(const QString &sql) const;
     // Books a finished statement's writes and moves the changes of an ended
     // transaction to the committed ones (or drops them after a rollback).
-    void finishStatement(const SqlStatement &statement, const StatementAccess &access, bool succeeded);
+    void finishStatement(const Arguments &args, const StatementAccess &access, bool succeeded);
 
     static int authorize(void *self, int action, const char *first, const char *second, const char *database,
                          const char *trigger);
@@ -151,7 +167,9 @@ private:
     // and as booked.
     QByteArray m_lastRowTable;
     QString m_lastRowTableName;
-    // Bound texts of ended statements (see releaseSpent()).
-    std::vector<QByteArray> m_spent;
+    // Where the bound texts of the running statement are converted to
+    // UTF-8; kept for the next one unless it grew large.
+    std::unique_ptr<char[]> m_text;
+    qsizetype m_textCapacity = 0;
     QSet<QString> m_reads;
 };

@@ -64,26 +64,30 @@ SqlColumns namedValues(const TableInfo &table, quint64 present)
 
 } // namespace
 
-PreparedInsert statements_detail::buildPreparedInsert(const TableInfo &table, ColumnValues values, InsertMode mode,
-                                                      const QStringList &conflictTarget)
+void statements_detail::completeRowInsert(const TableInfo &table, RowInsert &insert, InsertMode mode,
+                                          const QStringList &conflictTarget)
 {
     const TableInserts &inserts = insertsOf(table);
-    for (int i = 0; i < values.size(); ++i) {
-        if ((inserts.syncIdDefaults & ColumnValues::bit(i)) && !values.isPresent(i)) {
-            values.set(i, SqlValue(SyncId::next()));
+    for (int i = 0; i < insert.values.size(); ++i) {
+        if ((inserts.syncIdDefaults & ColumnValues::bit(i)) && !insert.values.isPresent(i)) {
+            insert.values.set(i, SyncId::next());
         }
     }
-    PreparedInsert prepared;
-    if (inserts.idColumn >= 0 && values.isPresent(inserts.idColumn)) {
-        if (const auto *id = std::get_if<qint64>(&values.at(inserts.idColumn))) {
-            prepared.id = *id;
+    if (inserts.idColumn >= 0 && insert.values.isPresent(inserts.idColumn)) {
+        if (const auto *id = std::get_if<qint64>(&insert.values.at(inserts.idColumn))) {
+            insert.id = *id;
         }
     }
-    prepared.statement.sql = insertSql(table, values.presentMask(), mode, conflictTarget);
-    prepared.statement.args.reserve(values.size());
-    for (int i = 0; i < values.size(); ++i) {
-        if (values.isPresent(i)) {
-            prepared.statement.args.append(values.take(i));
+    insert.sql = insertSql(table, insert.values.presentMask(), mode, conflictTarget);
+}
+
+PreparedInsert preparedInsert(const RowInsert &insert)
+{
+    PreparedInsert prepared{{insert.sql}, insert.id};
+    prepared.statement.args.reserve(insert.values.size());
+    for (int i = 0; i < insert.values.size(); ++i) {
+        if (insert.values.isPresent(i)) {
+            prepared.statement.args.append(ownedValue(insert.values.at(i)));
         }
     }
     return prepared;
@@ -103,14 +107,14 @@ QString statements_detail::insertSql(const TableInfo &table, quint64 presentMask
     return sql;
 }
 
-std::optional<SqlStatement> statements_detail::buildUpdate(const TableInfo &table, ColumnValues values,
+std::optional<SqlStatement> statements_detail::buildUpdate(const TableInfo &table, const ColumnValues &values,
                                                           const SqlExpr &where)
 {
     SqlColumns named;
     bool movesRows = false;
     for (int i = 0; i < values.size(); ++i) {
         if (values.isPresent(i)) {
-            named.insert(table.columns[i].name, values.take(i));
+            named.insert(table.columns[i].name, ownedValue(values.at(i)));
             movesRows = movesRows || table.columns[i].rowKey;
         }
     }

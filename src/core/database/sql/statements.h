@@ -40,6 +40,19 @@ struct PreparedInsert {
     std::optional<qint64> id;
 };
 
+// The same as the values of the row it inserts: the present values, in
+// column order, are the statement's arguments. They view the row (see
+// ColumnValues), so the insert is valid as long as the row is; it is what
+// SqliteConnection runs without copying the row.
+struct RowInsert {
+    QString sql;
+    ColumnValues values;
+    std::optional<qint64> id;
+};
+
+// The insert with its own copy of the row's values.
+PreparedInsert preparedInsert(const RowInsert &insert);
+
 template <typename T>
 concept TableData = requires(const T &data) {
     typename T::Table;
@@ -73,24 +86,32 @@ template <TableData T> ColumnValues carriedValues(const T &data)
 // as the process: insert texts are built once per table and shape (which
 // columns are present, the mode, the conflict target) on each thread.
 namespace statements_detail {
-// The insert of values, with the uncarried client-default columns filled.
-PreparedInsert buildPreparedInsert(const TableInfo &table, ColumnValues values, InsertMode mode,
-                                   const QStringList &conflictTarget);
+// Completes an insert whose values are set: fills the uncarried
+// client-default columns, the known row id and the text.
+void completeRowInsert(const TableInfo &table, RowInsert &insert, InsertMode mode, const QStringList &conflictTarget);
 // The text of the inserts whose values carry presentMask, once filled.
 QString insertSql(const TableInfo &table, quint64 presentMask, InsertMode mode, const QStringList &conflictTarget);
-std::optional<SqlStatement> buildUpdate(const TableInfo &table, ColumnValues values, const SqlExpr &where);
+std::optional<SqlStatement> buildUpdate(const TableInfo &table, const ColumnValues &values, const SqlExpr &where);
 } // namespace statements_detail
 
 // Validates data for an insert (its text form is made only when it fails),
-// fills its client defaults and builds the statement.
+// fills its client defaults and builds the insert, which views data.
+template <TableData T>
+RowInsert rowInsert(const T &data, InsertMode mode = InsertMode::Insert, const QStringList &conflictTarget = {})
+{
+    const TableInfo &info = T::Table::tableInfo();
+    RowInsert insert{QString(), carriedValues(data), std::nullopt};
+    validateIntegrity(info, insert.values, true, [&data] { return data.toString(); });
+    statements_detail::completeRowInsert(info, insert, mode, conflictTarget);
+    return insert;
+}
+
+// The same as a statement with its own copy of the values.
 template <TableData T>
 PreparedInsert prepareInsert(const T &data, InsertMode mode = InsertMode::Insert,
                              const QStringList &conflictTarget = {})
 {
-    const TableInfo &info = T::Table::tableInfo();
-    ColumnValues values = carriedValues(data);
-    validateIntegrity(info, values, true, [&data] { return data.toString(); });
-    return statements_detail::buildPreparedInsert(info, std::move(values), mode, conflictTarget);
+    return preparedInsert(rowInsert(data, mode, conflictTarget));
 }
 
 // The text prepareInsert() gives data, without building its values.
@@ -105,7 +126,7 @@ QString insertSqlOf(const T &data, InsertMode mode = InsertMode::Insert, const Q
 template <TableData T> std::optional<SqlStatement> prepareUpdate(const T &data, const SqlExpr &where)
 {
     const TableInfo &info = T::Table::tableInfo();
-    ColumnValues values = carriedValues(data);
+    const ColumnValues values = carriedValues(data);
     validateIntegrity(info, values, false, [&data] { return data.toString(); });
-    return statements_detail::buildUpdate(info, std::move(values), where);
+    return statements_detail::buildUpdate(info, values, where);
 }

@@ -10,7 +10,7 @@ void validateIntegrity(const TableInfo &table, const SqlColumns &carried, bool i
     ColumnValues values(int(table.columns.size()));
     for (int i = 0; i < values.size(); ++i) {
         if (const SqlValue *value = carried.find(table.columns[i].name)) {
-            values.set(i, *value);
+            values.set(i, viewOf(*value));
         }
     }
     validateIntegrity(table, values, isInserting, [&describedAs] { return describedAs; });
@@ -35,15 +35,15 @@ void validateIntegrity(const TableInfo &table, const ColumnValues &values, bool 
             }
             continue;
         }
-        const SqlValue *value = &values.at(i);
-        if (isSqlNull(*value)) {
+        const ColumnValue *value = &values.at(i);
+        if (std::holds_alternative<std::monostate>(*value)) {
             if (!column.nullable) {
                 fail(column, QStringLiteral("This column is not nullable and doesn't have a default value. "
                                             "Null fields thus can't be inserted."));
             }
             continue;
         }
-        if (const auto *text = std::get_if<QString>(value)) {
+        if (const auto *text = std::get_if<QStringView>(value)) {
             if (column.minLength && text->size() < *column.minLength) {
                 fail(column, QStringLiteral("Must at least be %1 characters long.").arg(*column.minLength));
             } else if (column.maxLength && text->size() > *column.maxLength) {
