@@ -66,11 +66,7 @@ inline ColumnValue columnValue(bool v) { return qint64(v ? 1 : 0); }
 inline ColumnValue columnValue(const QString &v) { return QStringView(v); }
 ColumnValue columnValue(const QString &&) = delete; // would view a temporary
 inline ColumnValue columnValue(const QDateTime &v) { return dateTimeToStorage(v); }
-template <GeneratedEnum E> ColumnValue columnValue(E v)
-{
-    const std::string_view name = EnumTraits<E>::names.at(static_cast<std::size_t>(v));
-    return QLatin1String(name.data(), static_cast<qsizetype>(name.size()));
-}
+template <GeneratedEnum E> ColumnValue columnValue(E v) { return storedName(v); }
 template <typename T> ColumnValue columnValue(const std::optional<T> &v)
 {
     return v ? columnValue(*v) : ColumnValue();

@@ -7,6 +7,7 @@
 #include "core/database/sql/sql_exceptions.h"
 
 #include <QByteArrayView>
+#include <QLatin1String>
 #include <QList>
 #include <QString>
 
@@ -23,12 +24,17 @@ concept GeneratedEnum = std::is_enum_v<E> && requires {
     EnumTraits<E>::names;
 };
 
-// The stored name of a value ("inProgress").
+// The stored name of a value ("inProgress"), as a view of its name table.
+template <GeneratedEnum E> QLatin1String storedName(E value)
+{
+    const std::string_view name = EnumTraits<E>::names.at(static_cast<std::size_t>(value));
+    return QLatin1String(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+// The same as a string.
 template <GeneratedEnum E> QString toName(E value)
 {
-    const auto index = static_cast<std::size_t>(value);
-    const std::string_view name = EnumTraits<E>::names.at(index);
-    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+    return QString(storedName(value));
 }
 
 // The value of a stored name; the names are searched in declaration order.

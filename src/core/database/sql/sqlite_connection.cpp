@@ -11,7 +11,6 @@
 #include <sqlite3.h>
 
 #include <atomic>
-#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -495,23 +494,19 @@ QList<SqlRow> SqliteConnection::run(const SqlStatement &statement, Mode mode,
     return run(statement.sql, args, mode, onRow);
 }
 
-void SqliteConnection::bindArguments(sqlite3_stmt *stmt, const Arguments &args, char *text)
+template <typename Visit> void SqliteConnection::forEachArgument(const Arguments &args, Visit &&visit)
 {
-    int index = 0;
     if (args.owned) {
         for (const SqlValue &value : *args.owned) {
-            bindValue(m_db, stmt, ++index, value, text);
+            visit(value);
         }
-    } else {
-        const ColumnValues &values = *args.columns;
-        for (int i = 0; i < values.size(); ++i) {
-            if (values.isPresent(i)) {
-                bindValue(m_db, stmt, ++index, values.at(i), text);
-            }
-        }
+        return;
     }
-    if (args.bound) {
-        (*args.bound)();
+    const ColumnValues &values = *args.columns;
+    for (int i = 0; i < values.size(); ++i) {
+        if (values.isPresent(i)) {
+            visit(values.at(i));
+        }
     }
 }
 
@@ -544,19 +539,10 @@ QList<SqlRow> SqliteConnection::run(const QString &sql, const Arguments &args, M
     sqlite3_stmt *stmt = prepared->stmt;
     qsizetype argumentCount = 0;
     qsizetype textBytes = 0;
-    if (args.owned) {
-        argumentCount = args.owned->size();
-        for (const SqlValue &value : *args.owned) {
-            textBytes += textSpace(value);
-        }
-    } else {
-        argumentCount = std::popcount(args.columns->presentMask());
-        for (int i = 0; i < args.columns->size(); ++i) {
-            if (args.columns->isPresent(i)) {
-                textBytes += textSpace(args.columns->at(i));
-            }
-        }
-    }
+    forEachArgument(args, [&](const auto &value) {
+        ++argumentCount;
+        textBytes += textSpace(value);
+    });
     // Declared before the use, so the bytes outlive the bindings, which the
     // use clears.
     TextSpace texts(*this, textBytes);
@@ -571,7 +557,12 @@ QList<SqlRow> SqliteConnection::run(const QString &sql, const Arguments &args, M
                                                  .arg(argumentCount)
                                                  .arg(sql));
     }
-    bindArguments(stmt, args, texts.data());
+    int index = 0;
+    char *text = texts.data();
+    forEachArgument(args, [&](const auto &value) { bindValue(m_db, stmt, ++index, value, text); });
+    if (args.bound) {
+        (*args.bound)();
+    }
 
     QList<SqlRow> rows;
     QStringList names;

@@ -31,7 +31,6 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -76,8 +75,8 @@ public:
     int execute(const SqlStatement &statement);
     // Runs a typed write (not raw, keeping row ids) whose arguments are the
     // present values of values, in column order. The values may view data
-    // that the caller keeps only until bound is called: execute() calls it
-    // once it has bound every value, before the statement runs. Returns the
+    // that the caller keeps only until bound is called: executeRow() calls
+    // it once it has bound every value, before the statement runs. Returns the
     // changed row count.
     int executeRow(const QString &sql, const ColumnValues &values, const std::function<void()> &bound = {});
     QList<SqlRow> query(const SqlStatement &statement);
@@ -133,7 +132,8 @@ private:
                       const std::function<void(const SqlCursor &)> *onRow = nullptr);
     QList<SqlRow> run(const QString &sql, const Arguments &args, Mode mode,
                       const std::function<void(const SqlCursor &)> *onRow);
-    void bindArguments(sqlite3_stmt *stmt, const Arguments &args, char *text);
+    // Calls visit(value) with each argument, in placeholder order.
+    template <typename Visit> static void forEachArgument(const Arguments &args, Visit &&visit);
     // The prepared statement of the text, from the cache or compiled now.
     Prepared *prepare(const QString &sql, std::unique_ptr<Prepared> &uncached);
     void clearCache();
