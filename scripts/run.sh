@@ -2,14 +2,18 @@
 # Installs what is missing, builds the program and starts it against the local
 # backend stand-in (tools/devbackend), which runs while the program runs.
 # Without a display the program runs under xvfb-run.
+# The build runs as many compile jobs as the memory available allows, never
+# more than the processors (scripts/build-common.sh); JOBS overrides.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/build-common.sh
 
 scripts/install-deps.sh
 
 BUILD_DIR=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$BUILD_DIR" --target vantoro vantoro-devbackend
+vantoro_build_limits plain
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTORO_HEAVY_JOBS="$HEAVY_JOBS"
+cmake --build "$BUILD_DIR" --target vantoro vantoro-devbackend -j "$BUILD_JOBS" -- -l "$(vantoro_load_limit)"
 
 state_dir="$BUILD_DIR/devbackend-run"
 ctl=tools/devbackend/devbackend-ctl.sh

@@ -10,16 +10,21 @@
 #      sanitizer-skip.txt (each call site in tests/ says why).
 # Both suites run even when the first fails. A failed test runs once more,
 # and one that passes then is named at the end. Exits non-zero when a build
-# fails or a test fails both times. JOBS (default: the number of processors)
-# bounds the parallel compile and test jobs.
+# fails or a test fails both times. Each build runs as many compile jobs as
+# the memory available when it starts allows, never more than the processors
+# (scripts/build-common.sh); JOBS, when set, is the number of compile and
+# test jobs instead. The wall time of each phase is printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/build-common.sh
+trap phase_report EXIT
 
+phase_begin "install"
 scripts/install-deps.sh
+phase_end
 
 BUILD_DIR=${BUILD_DIR:-build}
 SANITIZE_BUILD_DIR=${SANITIZE_BUILD_DIR:-build-sanitize}
-JOBS=${JOBS:-$(nproc)}
 
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}
@@ -38,7 +43,7 @@ run_ctest() {
   local log="$dir/Testing/ctest-output.log"
   mkdir -p "$dir/Testing"
   local status=0
-  ctest --test-dir "$dir" --output-on-failure -j "$JOBS" --timeout 600 --repeat until-pass:2 "$@" 2>&1 \
+  ctest --test-dir "$dir" --output-on-failure -j "$BUILD_JOBS" --timeout 600 --repeat until-pass:2 "$@" 2>&1 \
     | tee "$log" || status=$?
   local name
   while read -r name; do
@@ -49,21 +54,35 @@ run_ctest() {
   return "$status"
 }
 
+# build <dir> <plain|sanitize> <cmake options>...: configures and builds one
+# build within the memory bound, timing each phase.
+build() {
+  local dir=$1 kind=$2
+  shift 2
+  vantoro_build_limits "$kind"
+  phase_begin "configure $dir"
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTORO_WERROR=ON \
+    -DVANTORO_HEAVY_JOBS="$HEAVY_JOBS" "$@"
+  phase_end
+  phase_begin "build $dir ($BUILD_JOBS jobs, $HEAVY_JOBS heavy)"
+  cmake --build "$dir" -j "$BUILD_JOBS" -- -l "$(vantoro_load_limit)"
+  phase_end
+}
+
 # Line tables only (-g1): enough for the file and line of a crash or a
 # sanitizer report, and much cheaper to compile than full debug info.
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTORO_WERROR=ON -DVANTORO_SANITIZE=OFF \
-  -DVANTORO_UNSANITIZED_TESTS_ONLY=ON \
+build "$BUILD_DIR" plain -DVANTORO_SANITIZE=OFF -DVANTORO_UNSANITIZED_TESTS_ONLY=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
-cmake --build "$BUILD_DIR" -j "$JOBS"
-run_ctest "$BUILD_DIR" || failed+=("tests of $BUILD_DIR")
+phase_begin "tests $BUILD_DIR"
+status=""
+run_ctest "$BUILD_DIR" || { failed+=("tests of $BUILD_DIR"); status="(failed)"; }
+phase_end "$status"
 
 # Warnings are errors here too: most tests are compiled in this build only.
 # -O1, the usual level for sanitizer runs, compiles in about half the time of
 # -O2 (the tests themselves: -O0, tests/CMakeLists.txt).
-cmake -S . -B "$SANITIZE_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTORO_WERROR=ON \
-  -DVANTORO_SANITIZE=ON \
+build "$SANITIZE_BUILD_DIR" sanitize -DVANTORO_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
-cmake --build "$SANITIZE_BUILD_DIR" -j "$JOBS"
 skip=()
 while read -r name; do
   if [[ -n $name ]]; then
@@ -75,10 +94,13 @@ if ((${#skip[@]} > 0)); then
   exclude=(-E "^($(IFS='|'; echo "${skip[*]}"))\$")
   echo "Sanitizer build: skipping $(tr '\n' ' ' <"$SANITIZE_BUILD_DIR/sanitizer-skip.txt")"
 fi
+phase_begin "tests $SANITIZE_BUILD_DIR"
+status=""
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
 LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan-suppressions.txt} \
 UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} \
-  run_ctest "$SANITIZE_BUILD_DIR" "${exclude[@]}" || failed+=("tests of $SANITIZE_BUILD_DIR")
+  run_ctest "$SANITIZE_BUILD_DIR" "${exclude[@]}" || { failed+=("tests of $SANITIZE_BUILD_DIR"); status="(failed)"; }
+phase_end "$status"
 
 if ((${#retried[@]} > 0)); then
   echo "Passed only when run a second time:" >&2
