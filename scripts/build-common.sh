@@ -88,7 +88,7 @@ phase_format() {
 
 phase_end() {
   local status=${1:-}
-  VANTORO_PHASES+=("$(printf '%-36s %8s%s' "$VANTORO_PHASE_NAME" \
+  VANTORO_PHASES+=("$(printf '%-44s %8s%s' "$VANTORO_PHASE_NAME" \
     "$(phase_format $((SECONDS - VANTORO_PHASE_START)))" "${status:+  $status}")")
   VANTORO_PHASE_NAME=""
 }
@@ -100,5 +100,5 @@ phase_report() {
   if ((${#VANTORO_PHASES[@]} == 0)); then return 0; fi
   echo "Phase times (minutes:seconds):"
   printf '  %s\n' "${VANTORO_PHASES[@]}"
-  printf '  %-36s %8s\n' "total" "$(phase_format "$SECONDS")"
+  printf '  %-44s %8s\n' "total" "$(phase_format "$SECONDS")"
 }
