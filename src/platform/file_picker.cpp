@@ -136,7 +136,8 @@ QCoro::Task<std::optional<QString>> runFileDialog(QByteArray qml, QUrl implement
     QQmlEngine *engine = dialogEngine(window);
     QQmlComponent component(engine);
     component.setData(qml, kDialogUrl);
-    // Made from a component in error, Qt 6.4 reads past its end.
+    // Qt 6.4 crashes when a component in error is made with initial
+    // properties.
     if (!component.isReady()) {
         logNoDialog(component.errorString());
         co_return std::nullopt;
