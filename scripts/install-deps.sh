@@ -9,8 +9,10 @@ PACKAGES=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
   qml6-module-qtquick-dialogs qml6-module-qtquick-shapes qml6-module-qt5compat-graphicaleffects
+  qml6-module-qt-labs-folderlistmodel qml6-module-qtqml qml6-module-qtqml-models
   qml6-module-qttest qml6-module-qtpositioning qml6-module-qtmultimedia
   qt6-positioning-dev qt6-multimedia-dev qt6-svg-dev qt6-pdf-dev qt6-l10n-tools
+  qt6-translations-l10n
   qcoro-qt6-dev qtkeychain-qt6-dev
   libsqlite3-dev libssl-dev zlib1g-dev libminizip-dev libicu-dev libqrencode-dev libzxing-dev
   libgtest-dev libgmock-dev googletest

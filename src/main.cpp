@@ -10,6 +10,7 @@
 #include "core/diagnostics/debug_log.h"
 #include "core/diagnostics/debug_log_hooks.h"
 #include "core/i18n/localizer_binding.h"
+#include "core/i18n/qt_translations.h"
 #include "core/pdf/pdf_fonts.h"
 #include "core/providers/provider_container.h"
 #include "core/theme/app_theme.h"
@@ -49,6 +50,8 @@ int main(int argc, char *argv[])
 
     // The views' texts; the error hook words its snack bar in their language.
     Localizer localizer;
+    // Qt's own texts (its dialogs' buttons) follow the views' language.
+    const QtTranslations qtTranslations(localizer);
     installReadOnlyErrorHook([&localizer]() -> const AppLocalizations & { return localizer.catalogue(); });
 
     registerDataLicenses();

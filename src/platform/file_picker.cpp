@@ -4,6 +4,7 @@
 
 #include "platform/file_dialog_watch.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +22,7 @@
 #include <QCoro/QCoroSignal>
 
 #include <memory>
+#include <utility>
 #include <variant>
 
 namespace {
@@ -101,6 +103,8 @@ FileDialog {
 }
 )";
 
+const QUrl kDialogUrl(QStringLiteral("qrc:/vantoro/platform/FilePickerDialog.qml"));
+
 // The engine the dialogs are made in: the window's, else one of our own
 // (then the dialog can only be a native one).
 QQmlEngine *dialogEngine(QQuickWindow *window)
@@ -115,19 +119,45 @@ QQmlEngine *dialogEngine(QQuickWindow *window)
     return ownEngine;
 }
 
+// Nothing is picked when no dialog can be made; the reason goes to the log.
+void logNoDialog(const QString &reason)
+{
+    qDebug().noquote() << QStringLiteral(
+                              "[File] finestra di scelta file non disponibile, nessun file scelto: %1")
+                              .arg(reason.trimmed());
+}
+
 // Shows the dialog of that QML text with those properties; the chosen path,
-// or none when the user cancels.
-QCoro::Task<std::optional<QString>> runFileDialog(const char *qml, QVariantMap properties)
+// or none when the user cancels or when the dialog cannot be made.
+QCoro::Task<std::optional<QString>> runFileDialog(QByteArray qml, QUrl implementationUrl,
+                                                  QVariantMap properties)
 {
     QPointer<QQuickWindow> window = dialogWindow();
-    QQmlComponent component(dialogEngine(window));
-    component.setData(qml, QUrl(QStringLiteral("qrc:/vantoro/platform/FilePickerDialog.qml")));
+    QQmlEngine *engine = dialogEngine(window);
+    QQmlComponent component(engine);
+    component.setData(qml, kDialogUrl);
+    // Qt 6.4 crashes when a component in error is made with initial
+    // properties.
+    if (!component.isReady()) {
+        logNoDialog(component.errorString());
+        co_return std::nullopt;
+    }
     if (window) {
         properties.insert(QStringLiteral("parentWindow"), QVariant::fromValue<QWindow *>(window.data()));
     }
     std::unique_ptr<QObject> dialog(component.createWithInitialProperties(properties));
     if (!dialog) {
-        throw FilePickError(component.errorString().toStdString());
+        logNoDialog(component.errorString());
+        co_return std::nullopt;
+    }
+    // Qt does not check that it could make its own dialog: a module that it
+    // needs and that is not installed ends the program at the first read of
+    // the chosen file. So it is compiled here (Qt Quick Dialogs, now loaded,
+    // holds its QML) before the dialog opens.
+    QQmlComponent implementation(engine, implementationUrl);
+    if (implementation.isError()) {
+        logNoDialog(implementation.errorString());
+        co_return std::nullopt;
     }
     FileDialogWatch watch(dialog.get());
     QMetaObject::invokeMethod(dialog.get(), "open");
@@ -210,6 +240,16 @@ QCoro::Task<void> FilePicker::writeSaved(QByteArray bytes, QString path)
     }
 }
 
+DesktopFilePicker::Dialogs DesktopFilePicker::standardDialogs()
+{
+    // Qt's own file dialog, which Qt Quick Dialogs shows where the platform
+    // has no native one, as Qt makes it.
+    return {kDialogQml, kSaveDialogQml,
+            QUrl(QStringLiteral("qrc:/qt-project.org/imports/QtQuick/Dialogs/quickimpl/qml/FileDialog.qml"))};
+}
+
+DesktopFilePicker::DesktopFilePicker(Dialogs dialogs) : m_dialogs(std::move(dialogs)) {}
+
 QCoro::Task<std::optional<PickedFile>> DesktopFilePicker::pickFile(FilePickRequest request)
 {
     QVariantMap properties;
@@ -220,7 +260,8 @@ QCoro::Task<std::optional<PickedFile>> DesktopFilePicker::pickFile(FilePickReque
     if (!filter.isEmpty()) {
         properties.insert(QStringLiteral("nameFilters"), QStringList{filter});
     }
-    QCoro::Task<std::optional<QString>> choosing = runFileDialog(kDialogQml, properties);
+    QCoro::Task<std::optional<QString>> choosing =
+        runFileDialog(m_dialogs.open, m_dialogs.implementation, properties);
     const std::optional<QString> path = co_await std::move(choosing);
     if (!path) {
         co_return std::nullopt;
@@ -241,8 +282,10 @@ QCoro::Task<std::optional<QString>> DesktopFilePicker::saveFile(FileSaveRequest 
     }
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     properties.insert(QStringLiteral("currentFolder"), QUrl::fromLocalFile(folder));
-    properties.insert(QStringLiteral("selectedFile"), QUrl::fromLocalFile(QDir(folder).filePath(request.fileName)));
-    QCoro::Task<std::optional<QString>> choosing = runFileDialog(kSaveDialogQml, properties);
+    properties.insert(QStringLiteral("selectedFile"),
+                      QUrl::fromLocalFile(QDir(folder).filePath(request.fileName)));
+    QCoro::Task<std::optional<QString>> choosing =
+        runFileDialog(m_dialogs.save, m_dialogs.implementation, properties);
     const std::optional<QString> path = co_await std::move(choosing);
     if (!path) {
         co_return std::nullopt;

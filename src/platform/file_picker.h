@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <QCoro/QCoroTask>
 
@@ -70,12 +71,14 @@ class FilePicker {
 public:
     virtual ~FilePicker() = default;
 
-    // Shows the dialog; none when the user cancels. Fails with FilePickError
+    // Shows the dialog; none when the user cancels (or no dialog can be
+    // made). Fails with FilePickError
     // when the chosen file cannot be read or is too large, or when its
     // extension is not one of the request's.
     virtual QCoro::Task<std::optional<PickedFile>> pickFile(FilePickRequest request) = 0;
     // Shows the save dialog and writes the bytes to the chosen path (the
-    // whole file or nothing); the path, or none when the user cancels. Fails
+    // whole file or nothing); the path, or none when the user cancels (or no
+    // dialog can be made). Fails
     // with FileSaveError when the file cannot be written.
     virtual QCoro::Task<std::optional<QString>> saveFile(FileSaveRequest request) = 0;
 
@@ -98,9 +101,27 @@ public:
 
 // The desktop picker: the Qt Quick file dialogs over the window that has
 // the focus (the first shown window when none has), native where the
-// platform offers one; the save dialog opens in the documents folder.
+// platform offers one; the save dialog opens in the documents folder. When
+// no dialog can be made (a QML module it needs is missing), nothing is
+// picked or saved and the reason is logged ("[File] ...").
 class DesktopFilePicker final : public FilePicker {
 public:
+    // What the dialogs are made from: the QML of the open and of the save
+    // dialog, and Qt's own file dialog, which must compile before either
+    // opens.
+    struct Dialogs {
+        QByteArray open;
+        QByteArray save;
+        QUrl implementation;
+    };
+    static Dialogs standardDialogs();
+
+    // Tests give dialogs that cannot be made.
+    explicit DesktopFilePicker(Dialogs dialogs = standardDialogs());
+
     QCoro::Task<std::optional<PickedFile>> pickFile(FilePickRequest request) override;
     QCoro::Task<std::optional<QString>> saveFile(FileSaveRequest request) override;
+
+private:
+    Dialogs m_dialogs;
 };

@@ -30,8 +30,13 @@ QCoro::Task<> LanguageController::reload()
     const std::weak_ptr<char> alive = m_alive;
     // Held by the task: the storage stays while the answer is awaited.
     const std::shared_ptr<LanguageStorage> storage = m_storage;
-    const LanguagePreference preference =
+    LanguagePreference preference =
         m_scope ? co_await storage->load(*m_scope) : co_await storage->loadLastUsed();
+    // A user who has not chosen a language of their own keeps the one the
+    // login page showed (the device's last-used choice) until they choose.
+    if (m_scope && !preference.language) {
+        preference = co_await storage->loadLastUsed();
+    }
     if (alive.expired() || generation != m_generation) {
         co_return;
     }

@@ -1,6 +1,8 @@
 // Holds the language choice in effect: that of the signed-in user, or the
-// device's last-used one while nobody is signed in. It reloads the choice
-// whenever the signed-in user changes and stores every new choice.
+// device's last-used one while nobody is signed in and for a signed-in user
+// who has not chosen one (the language picked on the login page stays). It
+// reloads the choice whenever the signed-in user changes and stores every new
+// choice.
 #pragma once
 
 #include "core/i18n/language_preference.h"

@@ -303,6 +303,52 @@ TEST(LanguageChoiceTest, EdgeCasesOfTheLanguageChoice)
     }
 }
 
+TEST(LanguageChoiceTest, TheLanguagePickedOnTheLoginPageIsTheSessionsUntilTheUserChoosesOne)
+{
+    struct Case {
+        std::optional<AppLanguage> pickedOnLoginPage; // none: the device's
+        std::optional<AppLanguage> usersOwn;
+        QString device;
+        const char *screens;
+        const char *effective;
+    };
+    const Case cases[] = {
+        {AppLanguage::italian, std::nullopt, "ja-JP", "it", "it"},
+        {AppLanguage::italian, AppLanguage::french, "ja-JP", "fr", "fr"},
+        {AppLanguage::italian, std::nullopt, "es-ES", "it", "it"},
+        {AppLanguage::romanian, std::nullopt, "en-US", "ro", "ro"},
+        {std::nullopt, AppLanguage::polish, "ja-JP", "pl", "pl"},
+        {std::nullopt, std::nullopt, "es-ES", "es", "es"},
+        {std::nullopt, std::nullopt, "ja-JP", "de", "it"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("login page %1, own %2, device %3")
+                         .arg(c.pickedOnLoginPage ? c.pickedOnLoginPage->code() : QStringLiteral("-"),
+                              c.usersOwn ? c.usersOwn->code() : QStringLiteral("-"), c.device)
+                         .toStdString());
+        Installation installation;
+        if (c.usersOwn) {
+            installation.preferences.setString(languageKey(kAnna), c.usersOwn->code());
+        }
+        ProgramRun &run = installation.start({c.device});
+        run.choose(c.pickedOnLoginPage);
+        run.signIn(kAnna);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return run.screens() == QLatin1String(c.screens); }, 5000))
+            << run.screens().toStdString();
+        EXPECT_EQ(run.effective(), QLatin1String(c.effective));
+        // Taking over the login page's language chooses nothing for the user.
+        EXPECT_EQ(installation.preferences.getString(languageKey(kAnna)),
+                  c.usersOwn ? std::optional<QString>(c.usersOwn->code()) : std::nullopt);
+
+        // The session keeps it until the user chooses; then the choice holds.
+        run.choose(AppLanguage::dutch);
+        EXPECT_EQ(run.screens(), QStringLiteral("nl"));
+        run.signOut();
+        run.signIn(kAnna);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return run.screens() == QStringLiteral("nl"); }, 5000));
+    }
+}
+
 TEST(LanguageChoiceTest, DocumentLanguageOfEachSupportedCountry)
 {
     // The document language of each country, and the effective language of a
