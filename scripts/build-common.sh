@@ -3,25 +3,31 @@
 #
 # Compile jobs are bounded by memory, not only by processors: a sanitizer
 # compile of a large test needs up to 1.7 GB, and fifteen of them at once
-# need about as much memory as the machine has. The figures below are peak
-# resident sizes measured over clean builds of both kinds (README, "Build
-# limits"):
-#   - any compile: the 95th percentile of all units (most need far less; the
-#     few above it are the test programs, bounded by the pool below);
-#   - the heavy pool: the largest unit or link of its members (every test
-#     program's compiles, the sync pulls of src/core/cloud, every link).
-# The build may run JOBS jobs, HEAVY_JOBS of them in the heavy pool (the
-# Ninja job pool "vantoro_heavy", CMake's VANTORO_HEAVY_JOBS), so that
-#   JOBS * any-compile peak <= budget and HEAVY_JOBS * heavy peak <= budget,
-# where the budget is MemAvailable less a reserve for the rest of the
-# machine, read when the build starts. JOBS from the environment overrides
-# the number of jobs (the pool then stays within it).
+# need about as much memory as the machine has. Two classes of job, with the
+# 95th percentile of their peak resident sizes measured over clean builds of
+# both kinds (README, "Build limits"):
+#   - heavy: every test program's compiles, the sync pulls of
+#     src/core/cloud and every link; they run in the Ninja job pool
+#     "vantoro_heavy" (CMake's VANTORO_HEAVY_JOBS);
+#   - any other compile.
+# Two bounds hold:
+#   1. When a build starts, it gets JOBS jobs, HEAVY_JOBS of them heavy, so
+#      that JOBS * any-compile peak <= budget and HEAVY_JOBS * heavy peak <=
+#      budget, where the budget is MemAvailable less a reserve for the rest
+#      of the machine; never more jobs than processors. JOBS from the
+#      environment overrides the number of jobs (the pool stays within it).
+#   2. Every compile and link starts through scripts/memory-gate.sh with its
+#      class's peak (CMake's VANTORO_JOB_MIB and VANTORO_HEAVY_JOB_MIB), which
+#      holds it back while the machine, counting what the running jobs of
+#      every build still lack of their peaks, has no room for it. This is
+#      what keeps two builds side by side, each bounded as it saw the memory
+#      when it started, from adding up to more than the machine has.
 
-# Peak resident MiB of one job, per build kind: "<any compile> <heavy pool>".
+# Peak resident MiB of one job, per build kind: "<any compile> <heavy job>".
 vantoro_job_peaks_mib() {
   case $1 in
-    plain) echo "850 1550" ;;
-    sanitize) echo "1170 1700" ;;
+    plain) echo "700 1200" ;;
+    sanitize) echo "750 1450" ;;
     *) echo "vantoro_job_peaks_mib: unknown build kind $1" >&2; return 1 ;;
   esac
 }
@@ -30,12 +36,13 @@ vantoro_job_peaks_mib() {
 VANTORO_MEMORY_RESERVE_MIB=${VANTORO_MEMORY_RESERVE_MIB:-1024}
 
 # vantoro_build_limits <plain|sanitize>: sets BUILD_JOBS and HEAVY_JOBS, and
-# prints one line that says why. VANTORO_MEMINFO (default /proc/meminfo) and
-# VANTORO_PROCESSORS (default nproc) stand in for the machine in tests.
+# JOB_MIB and HEAVY_JOB_MIB for the memory gate, and prints one line that
+# says why. VANTORO_MEMINFO (default /proc/meminfo) and VANTORO_PROCESSORS
+# (default nproc) stand in for the machine in tests.
 vantoro_build_limits() {
-  local kind=$1 peaks any heavy available processors budget
+  local kind=$1 peaks available processors budget
   peaks=$(vantoro_job_peaks_mib "$kind") || return 1
-  read -r any heavy <<<"$peaks"
+  read -r JOB_MIB HEAVY_JOB_MIB <<<"$peaks"
   processors=${VANTORO_PROCESSORS:-$(nproc)}
   available=$(awk '/^MemAvailable:/ { print int($2 / 1024) }' "${VANTORO_MEMINFO:-/proc/meminfo}")
   if [[ -z $available ]]; then
@@ -46,27 +53,21 @@ vantoro_build_limits() {
     return 0
   fi
   budget=$((available - VANTORO_MEMORY_RESERVE_MIB))
-  if ((budget < any)); then budget=$any; fi
-  BUILD_JOBS=$((budget / any))
+  if ((budget < JOB_MIB)); then budget=$JOB_MIB; fi
+  BUILD_JOBS=$((budget / JOB_MIB))
   if ((BUILD_JOBS > processors)); then BUILD_JOBS=$processors; fi
   if [[ -n ${JOBS:-} ]]; then BUILD_JOBS=$JOBS; fi
-  HEAVY_JOBS=$((budget / heavy))
+  HEAVY_JOBS=$((budget / HEAVY_JOB_MIB))
   if ((HEAVY_JOBS < 1)); then HEAVY_JOBS=1; fi
   if ((HEAVY_JOBS > BUILD_JOBS)); then HEAVY_JOBS=$BUILD_JOBS; fi
   echo "Build limits ($kind): $BUILD_JOBS jobs, $HEAVY_JOBS of them heavy" \
-    "($available MiB available, $VANTORO_MEMORY_RESERVE_MIB MiB kept back, peaks of $any and $heavy MiB a job," \
+    "($available MiB available, $VANTORO_MEMORY_RESERVE_MIB MiB kept back, $JOB_MIB and $HEAVY_JOB_MIB MiB a job," \
     "$processors processors${JOBS:+, JOBS=$JOBS})"
 }
 
-# The load average above which Ninja starts no further job (its -l): a
-# quarter above this build's own jobs, so that a build alone is not held
-# back, while two builds side by side, each bounded by memory as it saw it
-# when it started, slow down to about one build's jobs between them instead
-# of adding up.
-vantoro_load_limit() {
-  local processors=${VANTORO_PROCESSORS:-$(nproc)} jobs=${BUILD_JOBS:-1}
-  if ((jobs < processors)); then jobs=$processors; fi
-  echo $((jobs + (processors + 3) / 4))
+# The CMake options of the bounds above, after vantoro_build_limits.
+vantoro_build_limit_options() {
+  echo "-DVANTORO_HEAVY_JOBS=$HEAVY_JOBS -DVANTORO_JOB_MIB=$JOB_MIB -DVANTORO_HEAVY_JOB_MIB=$HEAVY_JOB_MIB"
 }
 
 # Phase times: phase_begin <name> ... phase_end; the table is printed by

@@ -12,8 +12,9 @@ scripts/install-deps.sh
 
 BUILD_DIR=${BUILD_DIR:-build}
 vantoro_build_limits plain
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTORO_HEAVY_JOBS="$HEAVY_JOBS"
-cmake --build "$BUILD_DIR" --target vantoro vantoro-devbackend -j "$BUILD_JOBS" -- -l "$(vantoro_load_limit)"
+# shellcheck disable=SC2046 # the options are words of their own
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(vantoro_build_limit_options)
+cmake --build "$BUILD_DIR" --target vantoro vantoro-devbackend -j "$BUILD_JOBS"
 
 state_dir="$BUILD_DIR/devbackend-run"
 ctl=tools/devbackend/devbackend-ctl.sh

@@ -62,10 +62,10 @@ build() {
   vantoro_build_limits "$kind"
   phase_begin "configure $dir"
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTORO_WERROR=ON \
-    -DVANTORO_HEAVY_JOBS="$HEAVY_JOBS" "$@"
+    $(vantoro_build_limit_options) "$@"
   phase_end
   phase_begin "build $dir ($BUILD_JOBS jobs, $HEAVY_JOBS heavy)"
-  cmake --build "$dir" -j "$BUILD_JOBS" -- -l "$(vantoro_load_limit)"
+  cmake --build "$dir" -j "$BUILD_JOBS"
   phase_end
 }
 
