@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program and starts it against the local
-# backend stand-in (tools/devbackend), which runs while the program runs.
+# backend stand-in (tools/devbackend), which runs while the program runs and
+# holds the sample company whose accounts it prints.
 # Without a display the program runs under xvfb-run.
 # The build runs as many compile jobs as the memory available allows, never
 # more than the processors (scripts/build-common.sh); JOBS overrides.
@@ -14,13 +15,16 @@ BUILD_DIR=${BUILD_DIR:-build}
 vantoro_build_limits plain
 # shellcheck disable=SC2046 # the options are words of their own
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(vantoro_build_limit_options)
-cmake --build "$BUILD_DIR" --target vantoro vantoro-devbackend -j "$BUILD_JOBS"
+cmake --build "$BUILD_DIR" --target vantoro vantoro-devbackend vantoro-devbackend-seed -j "$BUILD_JOBS"
 
 state_dir="$BUILD_DIR/devbackend-run"
 ctl=tools/devbackend/devbackend-ctl.sh
 trap '"$ctl" stop "$state_dir"' EXIT
 trap 'exit 130' INT TERM
 "$ctl" start "$state_dir" --bin "$BUILD_DIR/tools/devbackend/vantoro-devbackend"
+# A new stand-in is empty: the sample company gives every role an account to
+# sign in with (printed here, kept in $state_dir/accounts).
+"$ctl" seed "$state_dir" --bin "$BUILD_DIR/tools/devbackend/vantoro-devbackend-seed"
 # The build settings that point the program at the running stand-in.
 for name in VANTORO_BACKEND_URL VANTORO_BACKEND_PUBLISHABLE_KEY VANTORO_OPERATOR_EMAIL \
   VANTORO_MAPBOX_TILE_HOST VANTORO_MAPBOX_GEOCODING_HOST VANTORO_MAPBOX_ACCESS_TOKEN; do

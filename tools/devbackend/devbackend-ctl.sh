@@ -6,6 +6,15 @@
 #
 #   devbackend-ctl.sh start <state-dir> [--control] [--bin <server binary>]
 #   devbackend-ctl.sh stop  <state-dir>
+#   devbackend-ctl.sh seed  <state-dir> [--bin <seed binary>]
+#
+# seed writes the sample company for local tries into the running stand-in
+# (vantoro-devbackend-seed, tools/devbackend/seed): an office, two technicians,
+# clients (one with a portal sign-in), interventions, articles with stock and
+# a campaign of each kind. It prints the accounts and keeps them in
+# <state-dir>/accounts; a stand-in that already holds the company is left as
+# it is. The seed binary defaults to
+# build/tools/devbackend/vantoro-devbackend-seed (VANTORO_DEVBACKEND_SEED_BIN).
 #
 # --control enables the test-only control endpoint (fault injection, request
 # log, reset, clock). Settings read from the environment when set:
@@ -48,7 +57,7 @@ stop_stand_in() {
     as_pg "$pg_bin/pg_ctl" -D "$pgdir/data" -m immediate -w stop >/dev/null 2>&1 || true
     rm -rf "$pgdir"
   fi
-  rm -rf "$state/files" "$state/pgpass" "$state/ready"
+  rm -rf "$state/files" "$state/pgpass" "$state/ready" "$state/accounts"
   rm -f "$state/env"
 }
 
@@ -161,8 +170,34 @@ EOF
   echo "devbackend: http://127.0.0.1:$port (PostgreSQL on 127.0.0.1:$pg_port)"
 }
 
+seed_stand_in() {
+  local state="$1"; shift
+  local bin="${VANTORO_DEVBACKEND_SEED_BIN:-$here/../../build/tools/devbackend/vantoro-devbackend-seed}"
+  while (($#)); do
+    case "$1" in
+      --bin) shift; bin="$1" ;;
+      *) die "unknown option $1" ;;
+    esac
+    shift
+  done
+  [[ -x "$bin" ]] || die "seed binary not found: $bin (build the target vantoro-devbackend-seed)"
+  [[ -d "$state" ]] || die "no stand-in in $state (start it first)"
+  state="$(cd "$state" && pwd)"
+  local url
+  url="$(env_value VANTORO_BACKEND_URL "$state")"
+  [[ -n "$url" ]] || die "no running stand-in in $state (start it first)"
+  # The operator's password reaches the seed through its environment, never
+  # its command line.
+  VANTORO_BACKEND_URL="$url" \
+  VANTORO_BACKEND_PUBLISHABLE_KEY="$(env_value VANTORO_BACKEND_PUBLISHABLE_KEY "$state")" \
+  VANTORO_OPERATOR_EMAIL="$(env_value VANTORO_OPERATOR_EMAIL "$state")" \
+  VANTORO_DEVBACKEND_OPERATOR_PASSWORD="$(env_value VANTORO_DEVBACKEND_OPERATOR_PASSWORD "$state")" \
+    "$bin" "$state/accounts"
+}
+
 case "${1:-}" in
   start) [[ $# -ge 2 ]] || die "usage: $0 start <state-dir> [--control] [--bin <path>]"; start_stand_in "${@:2}" ;;
   stop) [[ $# -eq 2 ]] || die "usage: $0 stop <state-dir>"; stop_stand_in "$(cd "$2" 2>/dev/null && pwd || echo "$2")" ;;
-  *) die "usage: $0 start|stop <state-dir>" ;;
+  seed) [[ $# -ge 2 ]] || die "usage: $0 seed <state-dir> [--bin <path>]"; seed_stand_in "${@:2}" ;;
+  *) die "usage: $0 start|stop|seed <state-dir>" ;;
 esac

@@ -58,7 +58,8 @@ QCoro::Task<PreparedDocumentUpload> prepareDocumentUpload(QString documentsDir, 
     const QString uploadName = documentUploadName(baseName, type);
     PreparedDocumentUpload prepared{remotePathOf(uploadName), pathIn(documentsDir, scratchFolder, uploadName),
                                     photo ? kJpegContentType : kGzipContentType};
-    co_await writeFileAtomically(pathIn(documentsDir, cacheFolder, baseName + QLatin1Char('.') + type),
+    // Where every device looks for the file of the stored row.
+    co_await writeFileAtomically(documentLocalCachePath(documentsDir, cacheFolder, type, prepared.remotePath),
                                  bytes);
     co_await writeFileAtomically(prepared.localPath, uploadBytes);
     co_return prepared;
@@ -70,7 +71,7 @@ QString documentUploadCopyPath(const QString &documentsDir, const QString &scrat
     const QString name = remotePath.section(QLatin1Char('/'), -1);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot > 0 ? name.mid(dot + 1) : QString();
-    return documentLocalCachePath(documentsDir, scratchFolder, extension, remotePath);
+    return documentLocalCopyPath(documentsDir, scratchFolder, extension, remotePath);
 }
 
 QString iconForDocumentFileType(const QString &fileType)

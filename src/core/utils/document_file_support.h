@@ -34,7 +34,9 @@ struct PickedDocumentFile {
     QString extension;
 };
 
-// Writes the picked bytes unchanged to <documentsDir>/<cacheFolder>/<baseName>.<type>
+// Writes the picked bytes unchanged to the document's cached copy
+// (documentLocalCachePath of the object path: <baseName>.<type> with one
+// extension)
 // and the upload copy to <documentsDir>/<scratchFolder>/<upload name>: for a
 // photo type the JPEG of compressPhotoBytes (bytes it cannot decode are sent
 // unchanged) under "<baseName>.jpg", else the gzip of the bytes under

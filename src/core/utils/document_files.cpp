@@ -36,7 +36,9 @@ QString safeFileType(const QString &fileType)
     return allowed.match(type).hasMatch() ? type : QStringLiteral("bin");
 }
 
-QString safeStem(const QString &remotePath)
+// The last segment of the remote path without its last extension and, when
+// given, without a further extension equal to `dropType` (any case).
+QString safeStem(const QString &remotePath, const QString &dropType = {})
 {
     const qsizetype cut =
         std::max(remotePath.lastIndexOf(QLatin1Char('/')), remotePath.lastIndexOf(QLatin1Char('\\')));
@@ -45,6 +47,10 @@ QString safeStem(const QString &remotePath)
     const qsizetype dot = stem.lastIndexOf(QLatin1Char('.'));
     if (dot > 0) {
         stem.truncate(dot);
+    }
+    const QString suffix = QLatin1Char('.') + dropType;
+    if (!dropType.isEmpty() && stem.size() > suffix.size() && stem.endsWith(suffix, Qt::CaseInsensitive)) {
+        stem.chop(suffix.size());
     }
     stem = replaceOutsidePlainChars(stem);
     static const QRegularExpression unsafeDots(QStringLiteral("^\\.+|\\.+$|\\.{2,}"));
@@ -101,8 +107,16 @@ QString materialSafetySheetRemotePath(const QString &companyCode, const QString 
 QString documentLocalCachePath(const QString &documentsDir, const QString &cacheFolder,
                                const QString &fileType, const QString &remotePath)
 {
+    const QString type = safeFileType(fileType);
     const QString folder = QDir::cleanPath(documentsDir + QLatin1Char('/') + cacheFolder);
-    return folder + QLatin1Char('/') + safeStem(remotePath) + QLatin1Char('.') + safeFileType(fileType);
+    return folder + QLatin1Char('/') + safeStem(remotePath, type) + QLatin1Char('.') + type;
+}
+
+QString documentLocalCopyPath(const QString &documentsDir, const QString &folder, const QString &extension,
+                              const QString &remotePath)
+{
+    return QDir::cleanPath(documentsDir + QLatin1Char('/') + folder) + QLatin1Char('/') +
+           safeStem(remotePath) + QLatin1Char('.') + safeFileType(extension);
 }
 
 QString documentLocalCachePath(const QString &cacheFolder, const QString &fileType, const QString &remotePath)

@@ -1,6 +1,6 @@
 // Names and paths of shared document files (client documents and material
-// safety sheets): the folder of the program's files, the base name of an upload, the name of its upload copy, its
-// object path in the file store, and the local cached copy derived from a row.
+// safety sheets): the folder of the program's files, the base name of an upload, the name of its upload copy,
+// its object path in the file store, and the local cached copy derived from a row.
 //
 // The local path is built from text that arrives with pulled rows, so it is
 // sanitised: whatever the remote path and file type hold, the result is a
@@ -37,7 +37,10 @@ QString materialSafetySheetRemotePath(const QString &companyCode, const QString 
 
 // Local cached copy of a document: in <documentsDir>/<cacheFolder>, the last
 // segment of the remote path without its final extension, ".", and the file
-// type in lower case.
+// type in lower case. The name keeps one extension: a stem that already ends
+// in the file type (the picked name's own ".pdf" in "<ms>_plan.pdf.gz") loses
+// it before the type is added, so "<ms>_plan.pdf.gz" is cached as
+// "<ms>_plan.pdf".
 //
 // Sanitising: the type must be 1 to 10 of [a-z0-9] after lower-casing, else
 // "bin"; "/" and "\" both end a segment; in the stem every character outside
@@ -50,3 +53,10 @@ QString documentLocalCachePath(const QString &documentsDir, const QString &cache
 // The same, under applicationDocumentsDir().
 QString documentLocalCachePath(const QString &cacheFolder, const QString &fileType,
                                const QString &remotePath);
+
+// A local copy named after the object itself, sanitised as above: in
+// <documentsDir>/<folder>, the stem of the remote path's last segment, ".",
+// and `extension`, the stem kept whole (the upload copies of the scratch
+// folders, whose names are the objects' own).
+QString documentLocalCopyPath(const QString &documentsDir, const QString &folder, const QString &extension,
+                              const QString &remotePath);

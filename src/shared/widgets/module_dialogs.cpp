@@ -45,12 +45,19 @@ QObject *makeDialog(QQuickItem *context, const QString &module, const QString &t
 {
     QQmlEngine *engine = context ? qmlEngine(context) : nullptr;
     if (!engine) {
-        qWarning().noquote() << QStringLiteral("[%1] finestra %2: la vista chiamante non ha un motore QML")
-                                    .arg(logTag, type);
+        qWarning().noquote()
+            << QStringLiteral("[%1] finestra %2: la vista chiamante non ha un motore QML").arg(logTag, type);
         return nullptr;
     }
     QQmlComponent component(engine);
     component.setData(QStringLiteral("import %1\n%2 {}\n").arg(module, type).toUtf8(), QUrl());
+    // Qt's creation with initial properties does not survive a component
+    // that failed to load: its errors end the dialog here.
+    if (!component.isReady()) {
+        qWarning().noquote()
+            << QStringLiteral("[%1] finestra %2 non caricata: %3").arg(logTag, type, component.errorString());
+        return nullptr;
+    }
     QObject *dialog =
         component.createWithInitialProperties({{QStringLiteral("viewModel"), QVariant::fromValue(viewModel)},
                                                {QStringLiteral("texts"), QVariant::fromValue(localizer.tr())},

@@ -26,18 +26,18 @@ TEST(DocumentFilesTest, UploadNamesAndPathsOfAPickedFile)
     const qint64 ms = 1700000000123;
     const Case cases[] = {
         // Spaces and brackets become "_", the upper-case extension stays in the
-        // base name, and the gzip copy gets ".gz".
+        // base name, and the gzip copy gets ".gz"; the cached copy keeps one
+        // extension, the file type in lower case.
         {"Offerta (2024) finale.PDF", "pdf",
          "DEMO/client-documents/42/1700000000123_Offerta__2024__finale.PDF.gz",
-         "1700000000123_Offerta__2024__finale.PDF.pdf"},
+         "1700000000123_Offerta__2024__finale.pdf"},
         // A photo is uploaded as JPEG but cached under the type it was picked with.
-        {"foto.png", "png", "DEMO/client-documents/42/1700000000123_foto.png.jpg",
-         "1700000000123_foto.png.png"},
+        {"foto.png", "png", "DEMO/client-documents/42/1700000000123_foto.png.jpg", "1700000000123_foto.png"},
         {"scan.HEIC", "heic", "DEMO/client-documents/42/1700000000123_scan.HEIC.jpg",
-         "1700000000123_scan.HEIC.heic"},
+         "1700000000123_scan.heic"},
         // One "_" per UTF-16 code unit outside the plain set.
         {"città\xF0\x9F\x90\x80.docx", "docx", "DEMO/client-documents/42/1700000000123_citt___.docx.gz",
-         "1700000000123_citt___.docx.docx"},
+         "1700000000123_citt___.docx"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fileName);
@@ -59,7 +59,7 @@ TEST(DocumentFilesTest, LocalCachePathStaysInsideTheCacheFolderWhateverThePulled
         const char *expectedName; // nullptr: the hashed fallback name
     };
     const Case cases[] = {
-        {"PDF", "DEMO/client-documents/1/doc.pdf.gz", "doc.pdf.pdf"},
+        {"PDF", "DEMO/client-documents/1/doc.pdf.gz", "doc.pdf"},
         {"pdf", "../../../etc/passwd", "passwd.pdf"},
         {"pdf", "DEMO/client-documents/1/..\\..\\..\\evil.exe.gz", "evil.exe.pdf"},
         {"pdf", "DEMO/client-documents/1/..", "_.pdf"},
@@ -72,6 +72,10 @@ TEST(DocumentFilesTest, LocalCachePathStaysInsideTheCacheFolderWhateverThePulled
         {"pdf", "DEMO/client-documents/1/x\x01y\ny\t.gz", "x_y_y_.pdf"},
         {"pdf", "DEMO/client-documents/1/NUL.gz", "_NUL.pdf"},
         {"pdf", "DEMO/client-documents/1/con.txt.gz", "_con.txt.pdf"},
+        // The type already ending the stem is not doubled, also when that
+        // leaves a device name; a stem that is only the type keeps it.
+        {"pdf", "DEMO/client-documents/1/con.pdf.gz", "_con.pdf"},
+        {"pdf", "DEMO/client-documents/1/.pdf.gz", "_pdf.pdf"},
         {"pdf", "DEMO/client-documents/1/lpt9", "_lpt9.pdf"},
         // The type is limited to 1..10 of [a-z0-9].
         {"../../x", "DEMO/a/doc.gz", "doc.bin"},
@@ -112,5 +116,5 @@ TEST(DocumentFilesTest, CachedCopiesLieInTheApplicationDocumentsDirectory)
     EXPECT_EQ(applicationDocumentsDir(), documents);
     EXPECT_EQ(documentLocalCachePath(kMaterialSafetySheetsCacheFolder, "PDF",
                                      "ACME/material-safety-sheets/1_scheda.pdf.gz"),
-              documents + "/material_safety_sheets_cache/1_scheda.pdf.pdf");
+              documents + "/material_safety_sheets_cache/1_scheda.pdf");
 }

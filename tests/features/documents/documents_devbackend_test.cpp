@@ -218,21 +218,24 @@ TEST_F(DocumentsSyncTest, UploadsAreNamedStoredAndReachTheClientAndTheTechnician
         QByteArray bytes;
         // After "<ms>_".
         QString baseName;
+        // The cached copy's name after "<ms>_": one extension, the stored type.
+        QString cachedName;
         QString storedType;
         Sent sent;
         bool visibleToTechnician;
     };
     const Case cases[] = {
         {"a PDF with blanks and brackets", false, "Contratto 2024 (firmato).pdf", "pdf",
-         pdfBytes("contratto"), "Contratto_2024__firmato_.pdf", "pdf", Sent::gzip, true},
+         pdfBytes("contratto"), "Contratto_2024__firmato_.pdf", "Contratto_2024__firmato_.pdf", "pdf",
+         Sent::gzip, true},
         {"a PNG is sent as a JPEG", false, "planimetria.png", "png", pngBytes(1600, 900), "planimetria.png",
-         "png", Sent::jpeg, true},
-        {"a damaged PNG is sent unchanged", false, "rotta.png", "png", damagedPng(), "rotta.png", "png",
-         Sent::unchanged, true},
+         "planimetria.png", "png", Sent::jpeg, true},
+        {"a damaged PNG is sent unchanged", false, "rotta.png", "png", damagedPng(), "rotta.png", "rotta.png",
+         "png", Sent::unchanged, true},
         {"an upper-case type is stored in lower case", true, "Scheda.PDF", "PDF", pdfBytes("scheda"),
-         "Scheda.PDF", "pdf", Sent::gzip, false},
+         "Scheda.PDF", "Scheda.pdf", "pdf", Sent::gzip, false},
         {"a letter outside A-Z is replaced in the names only", false, QString::fromUtf8("Relazione è.pdf"),
-         "pdf", pdfBytes("relazione"), "Relazione__.pdf", "pdf", Sent::gzip, false},
+         "pdf", pdfBytes("relazione"), "Relazione__.pdf", "Relazione__.pdf", "pdf", Sent::gzip, false},
     };
     struct Uploaded {
         DocumentFile file;
@@ -270,7 +273,8 @@ TEST_F(DocumentsSyncTest, UploadsAreNamedStoredAndReachTheClientAndTheTechnician
         EXPECT_EQ(file.remotePath, file.folder + base + "." + extension);
         // The picked file unchanged in the cache, the copy to send in the
         // scratch folder, and the queued upload with its content type.
-        const QString cachePath = documents + "/" + file.cacheFolder + "/" + base + "." + c.storedType;
+        const QString cachePath =
+            documents + "/" + file.cacheFolder + "/" + QString::number(clock.nowMs()) + "_" + c.cachedName;
         EXPECT_EQ(cachePathOf(file, documents), cachePath);
         EXPECT_EQ(readFile(cachePath), c.bytes);
         const QByteArray copy = readFile(documents + "/" + file.scratchFolder + "/" + base + "." + extension);
@@ -373,6 +377,8 @@ TEST_F(DocumentsSyncTest, OpeningUsesTheCacheOrOneDownloadAndRefusesWhatItMustNo
     oversized.remotePath = clientDocumentRemotePath(kCompany, kClientId, "2_enorme.pdf.gz");
     awaitTask(files->uploadBytes(oversized.bucket, oversized.remotePath, gzipOfZeros(kCeiling + 1),
                                  "application/gzip"));
+    DocumentFile photo = file;
+    photo.fileType = QStringLiteral("png");
     DocumentFile program = file;
     program.fileType = QStringLiteral("exe");
     DocumentFile otherClient = file;
@@ -395,7 +401,9 @@ TEST_F(DocumentsSyncTest, OpeningUsesTheCacheOrOneDownloadAndRefusesWhatItMustNo
         {"cached", file, true, false, true, DocumentOpenResult::opened, 0, true},
         {"not cached", file, false, false, true, DocumentOpenResult::opened, 1, true},
         {"not cached and offline", file, false, true, true, DocumentOpenResult::notOffline, -1, false},
-        {"refused by the system", file, true, false, false, DocumentOpenResult::openFailed, 0, true},
+        // A PDF the system cannot open is left to the program's own view.
+        {"a PDF refused by the system", file, true, false, false, DocumentOpenResult::viewInProgram, 0, true},
+        {"a photo refused by the system", photo, true, false, false, DocumentOpenResult::openFailed, 0, true},
         {"a type the program does not open", program, false, false, true, DocumentOpenResult::openFailed, 0,
          false},
         {"another client's folder", otherClient, false, false, true, DocumentOpenResult::openFailed, 0,

@@ -66,6 +66,8 @@ protected:
     }
 
     static inline FakeCredentialStore s_store;
+    // The language choice is stored here, not in the user's settings.
+    FakePreferences preferences;
     std::unique_ptr<ProviderContainer> container = std::make_unique<ProviderContainer>();
 
 private:
@@ -141,6 +143,51 @@ TEST_F(OfficeProvidersTest, ANewCompanyCodeRebuildsTheListsButNotTheRepositories
     })) << "nobody signed in: the sample company";
 }
 
+TEST_F(OfficeProvidersTest, CategoriesAreSeededForTheSignedInCompanyAndNeverAfterASignOut)
+{
+    const auto database = container->read(appDatabaseProvider);
+    const auto categoriesOf = [&](const QString &company) {
+        const ArticleCategoriesTable t;
+        return awaitTask(database->select(t).where(t.companyCode.equals(company)).get());
+    };
+    // What would reach the cloud: the backend is out of reach, so every push
+    // of a category waits in the queue.
+    const auto queuedCategoryPushes = [&] {
+        const PendingPushesTable t;
+        return awaitTask(
+            database->select(t).where(t.targetTableName.equals(QStringLiteral("article_categories"))).get());
+    };
+    auto categories = container->listen(articleCategoriesProvider, [](const auto &) {});
+    ASSERT_TRUE(waitFor(articleCategoriesProvider,
+                        [](const QList<ArticleCategoryRow> &rows) { return rows.size() == 6; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queuedCategoryPushes().size() == 6; }));
+
+    // A sign-out, also followed by a change of language while nobody is
+    // signed in, and a later sign-in of a technician of the same company.
+    container->notifier(sessionProvider).logout();
+    ASSERT_TRUE(waitFor(articleCategoriesProvider, [](const QList<ArticleCategoryRow> &rows) {
+        return rows.isEmpty();
+    })) << "nobody signed in: the sample company's list, which has none";
+    container->notifier(languageControllerProvider).select(AppLanguage::german);
+    QTest::qWait(300);
+    EXPECT_TRUE(categoriesOf(QStringLiteral("DEMO")).isEmpty());
+    for (const PendingPush &push : queuedCategoryPushes()) {
+        EXPECT_TRUE(push.payloadJson.contains(QStringLiteral("\"company_code\":\"ACME\"")))
+            << push.payloadJson.toStdString();
+    }
+    EXPECT_EQ(queuedCategoryPushes().size(), 6);
+
+    AppSession technician;
+    technician.role = AppRole::technician;
+    technician.companyCode = QStringLiteral("ACME");
+    container->notifier(sessionProvider).setState(technician);
+    ASSERT_TRUE(waitFor(articleCategoriesProvider,
+                        [](const QList<ArticleCategoryRow> &rows) { return rows.size() == 6; }));
+    QTest::qWait(200);
+    EXPECT_EQ(categoriesOf(QStringLiteral("ACME")).size(), 6) << "seeded once";
+    EXPECT_EQ(queuedCategoryPushes().size(), 6);
+}
+
 TEST_F(OfficeProvidersTest, FamiliesKeepOneMemberPerKeyThatFollowsItsRows)
 {
     EXPECT_EQ(&clientContractStationsProvider(5), &clientContractStationsProvider(5));
@@ -203,7 +250,6 @@ TEST_F(OfficeProvidersTest, InterventionListsFollowTheCompanyAndTheCalendarShare
         << "the same instants are the same key";
     EXPECT_NE(&calendarRangeProvider(week), &calendarRangeProvider({start, start.addDays(1)}));
 
-    FakePreferences preferences;
     const auto database = container->read(appDatabaseProvider);
     const auto add = [&](const QString &company, ReportApprovalStatus status) {
         const Intervention row{.id = SyncId::next(),

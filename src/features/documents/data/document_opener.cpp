@@ -122,5 +122,14 @@ QCoro::Task<DocumentOpenResult> openDocumentFile(std::shared_ptr<CloudFiles> fil
         print(QStringLiteral("[StorageQueue] Il sistema non apre il documento %1: %2")
                   .arg(cachePath, QString::fromUtf8(error.what())));
     }
-    co_return accepted ? DocumentOpenResult::opened : DocumentOpenResult::openFailed;
+    if (accepted) {
+        co_return DocumentOpenResult::opened;
+    }
+    if (file.fileType.toLower() == QLatin1String("pdf")) {
+        print(QStringLiteral(
+                  "[StorageQueue] Nessuna applicazione di sistema per il PDF, aperto nel programma: %1")
+                  .arg(cachePath));
+        co_return DocumentOpenResult::viewInProgram;
+    }
+    co_return DocumentOpenResult::openFailed;
 }

@@ -1,7 +1,9 @@
 // Opening a document or safety sheet for reading: the cached file when this
 // device has it, else the stored copy downloaded into the cache first
 // (un-gzipped when its path ends in ".gz"), then handed to the system as a
-// "file:" address. The answer tells the calling view which message to show.
+// "file:" address. A PDF the system cannot open (no viewer installed) is left
+// to the program's own PDF view. The answer tells the calling view what to
+// show.
 //
 // Rows arrive from the backend, so nothing is fetched or opened for a type
 // the program does not upload itself (pdf and the photo types) or for an
@@ -22,8 +24,11 @@ inline constexpr qint64 kMaxOpenedDocumentBytes = SupabaseStorageService::kMaxDo
 
 enum class DocumentOpenResult {
     opened,
+    // The system refused a PDF, which is in the cache
+    // (documentLocalCachePath): the program shows it in its own view.
+    viewInProgram,
     // The type is not one the program opens, the stored copy is damaged, or
-    // the system refused the file (docsOpenFailed).
+    // the system refused a file that is no PDF (docsOpenFailed).
     openFailed,
     // Not cached and the download failed (docsNotOffline).
     notOffline,

@@ -11,6 +11,9 @@
 #include "support/fake_url_launcher.h"
 #include "support/theme_environment.h"
 
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTimer>
 
 #include <qcoro/qcorotimer.h>
@@ -20,6 +23,21 @@ namespace {
 const auto *const themeEnvironment = render_support::addThemeEnvironment();
 
 const QSize kDesktop(1280, 800);
+
+// A readable PDF of two pages.
+QByteArray twoPagePdf()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    QPainter painter(&writer);
+    painter.drawText(QPointF(100, 100), QStringLiteral("Contratto"));
+    writer.newPage();
+    painter.drawText(QPointF(100, 100), QStringLiteral("Pagina 2"));
+    painter.end();
+    return bytes;
+}
 
 PickedFile pdf(const QString &name)
 {
@@ -307,6 +325,63 @@ TEST_F(DocumentViewsQuickTest, TheClientTabMarksADocumentReadOnlyOnceItOpened)
     EXPECT_TRUE(marked(photo));
     ASSERT_TRUE(QTest::qWaitFor([&] { return unreadCount() && *unreadCount() == 2; }));
     EXPECT_EQ(world.snackBars.size(), 1);
+}
+
+TEST_F(DocumentViewsQuickTest, APdfTheSystemCannotOpenShowsInTheProgramsOwnView)
+{
+    FakeUrlLauncher launcher;
+    launcher.answer = false;
+    const qint64 clientId = world.addClient("Rossi Srl");
+    const qint64 contract =
+        world.addDocument(clientId, {.title = "Contratto 2026", .fileName = "contratto.pdf", .day = 1});
+    const qint64 damaged =
+        world.addDocument(clientId, {.title = "Rovinato", .fileName = "rotto.pdf", .day = 2});
+    const qint64 photo = world.addDocument(clientId, {.title = "Foto", .fileName = "ingresso.jpg", .day = 3});
+    world.cache(documentFileOf(*world.document(contract)), twoPagePdf());
+    world.cache(documentFileOf(*world.document(damaged)), "%PDF-1.4\nnot a document");
+    world.cache(documentFileOf(*world.document(photo)), "jpeg bytes");
+    ClientDocumentsTabViewModel model(world.container, world.localizer, clientId);
+    DocumentViewWindow view(world, DocumentViewWindow::View::clientTab, kDesktop, &model);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.window));
+    const auto card = [&](qint64 id) {
+        return render_support::waitUntilShown(view.window, "documentCard:" + QString::number(id));
+    };
+
+    // The system is asked first; its refusal opens the program's view with
+    // the document's pages and title, which counts as opened (read). Both
+    // the back arrow and Escape leave it.
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "back arrow");
+        render_support::click(view.window, card(contract));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.shows("documentPdfPage:0"); }, 10000));
+        EXPECT_EQ(view.find("documentPdfPages")->property("count").toInt(), 2);
+        EXPECT_EQ(view.textOf("documentPdfTitle"), "Contratto 2026");
+        EXPECT_TRUE(launcher.opened.last().isLocalFile());
+        if (escape) {
+            QTest::keyClick(view.window, Qt::Key_Escape);
+        } else {
+            view.click("documentPdfBack");
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view.shows("documentPdfTitle"); }));
+    }
+    EXPECT_TRUE(world.document(contract)->isReadByClient);
+    EXPECT_TRUE(world.snackBars.isEmpty());
+
+    // A cached file that is no readable PDF says so in the view.
+    render_support::click(view.window, card(damaged));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.shows("documentPdfError"); }, 10000));
+    EXPECT_EQ(view.textOf("documentPdfError"), world.localizer.catalogue().docsOpenFailed());
+    view.click("documentPdfBack");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.shows("documentPdfTitle"); }));
+
+    // Only a PDF has a view of the program's own.
+    render_support::click(view.window, card(photo));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !world.snackBars.isEmpty(); }, 10000));
+    EXPECT_EQ(world.snackBars.first(), world.localizer.catalogue().docsOpenFailed());
+    EXPECT_FALSE(view.shows("documentPdfTitle"));
+    EXPECT_FALSE(world.document(photo)->isReadByClient);
+    EXPECT_EQ(launcher.opened.size(), 4);
+    EXPECT_TRUE(world.uncaughtErrors.isEmpty()) << world.uncaughtErrors.join('\n').toStdString();
 }
 
 TEST_F(DocumentViewsQuickTest, TheSiteDocumentsCardShowsOnlyDocumentsForTechnicians)

@@ -86,14 +86,14 @@ public:
     }
     // Puts the document's file in this device's cache, as an upload or a
     // download leaves it.
-    void cache(const DocumentFile &file)
+    void cache(const DocumentFile &file, const QByteArray &bytes = QByteArrayLiteral("%PDF-1.4\n%%EOF\n"))
     {
         const QString path = documentLocalCachePath(applicationDocumentsDir(), file.cacheFolder,
                                                     file.fileType, file.remotePath);
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile out(path);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write("%PDF-1.4\n%%EOF\n");
+        out.write(bytes);
     }
     std::optional<Client> client(qint64 id)
     {

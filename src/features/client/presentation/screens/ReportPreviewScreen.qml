@@ -25,9 +25,6 @@ Popup {
     property var texts
     readonly property var tr: viewModel.tr
 
-    // The widest a page is shown: an A4 sheet at 96 dots per inch.
-    readonly property real maxPageWidth: 794
-
     objectName: "reportPreviewScreen"
     // Over the whole window, whatever item opened it.
     Component.onCompleted: parent = Overlay.overlay
@@ -138,45 +135,13 @@ Popup {
                 horizontalAlignment: Text.AlignHCenter
             }
 
-            ListView {
-                id: pages
+            PdfPagesView {
                 objectName: "reportPreviewPages"
                 anchors.fill: parent
                 visible: root.viewModel.state === "ready"
-                clip: true
-                spacing: 16
-                topMargin: 16
-                bottomMargin: 16
-                boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar {}
+                pages: root.viewModel
+                pageNamePrefix: "reportPreviewPage:"
                 model: root.viewModel.state === "ready" ? root.viewModel.pageCount : 0
-
-                delegate: Item {
-                    id: pageSlot
-                    required property int index
-                    width: pages.width
-                    height: page.height
-
-                    ShadowBox {
-                        target: page
-                        shadow: AppTheme.softShadow
-                    }
-                    ReportPageItem {
-                        id: page
-                        objectName: "reportPreviewPage:" + pageSlot.index
-                        readonly property int revision: root.viewModel.revision
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        width: Math.min(root.maxPageWidth, pages.width - 24)
-                        height: {
-                            page.revision;
-                            return width * root.viewModel.pageAspect(pageSlot.index);
-                        }
-                        image: {
-                            page.revision;
-                            return root.viewModel.pageImage(pageSlot.index);
-                        }
-                    }
-                }
             }
         }
     }

@@ -4,6 +4,7 @@
 
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/language_providers.h"
+#include "core/pdf/pdf_page_images.h"
 #include "features/client/presentation/providers/client_providers.h"
 #include "features/office/presentation/providers/intervention_report_builder_provider.h"
 #include "features/settings/presentation/providers/company_settings_providers.h"
@@ -12,10 +13,7 @@
 #include "platform/document_printer.h"
 #include "platform/file_picker.h"
 
-#include <QBuffer>
 #include <QDebug>
-#include <QPainter>
-#include <QPdfDocument>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -40,37 +38,6 @@ template <typename Row> QList<Row> rowsOf(const ProviderProperty *list)
     return list->value().value<QList<Row>>();
 }
 
-// The pages of a PDF as images `width` pixels wide; none when the bytes are
-// no readable PDF or a page cannot be drawn. Runs on a worker.
-std::optional<QList<QImage>> renderPages(const QByteArray &pdf, int width)
-{
-    QByteArray data = pdf;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1) {
-        return std::nullopt;
-    }
-    QList<QImage> pages;
-    for (int page = 0; page < document.pageCount(); ++page) {
-        const QSizeF points = document.pagePointSize(page);
-        const QSize size(width, qRound(width * points.height() / points.width()));
-        const QImage drawn = document.render(page, size);
-        if (drawn.isNull()) {
-            return std::nullopt;
-        }
-        // The page's own background is transparent: lay it on paper white.
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.drawImage(0, 0, drawn);
-        painter.end();
-        pages.append(image);
-    }
-    return pages;
-}
-
 QCoro::Task<> buildDocument(QPointer<ReportPreviewScreenViewModel> viewModel, int generation,
                             InterventionReportBuilder builder, InterventionReportInput input)
 {
@@ -81,7 +48,7 @@ QCoro::Task<> buildDocument(QPointer<ReportPreviewScreenViewModel> viewModel, in
         QCoro::Task<QByteArray> building = builder(std::move(input));
         bytes = co_await std::move(building);
         QFuture<std::optional<QList<QImage>>> rendering = QtConcurrent::run(
-            [bytes] { return renderPages(bytes, ReportPreviewScreenViewModel::kPageImageWidth); });
+            [bytes] { return renderPdfPages(bytes, ReportPreviewScreenViewModel::kPageImageWidth); });
         std::optional<QList<QImage>> drawn = co_await rendering;
         if (!drawn) {
             throw std::runtime_error("the report document cannot be shown");
@@ -276,13 +243,12 @@ void ReportPreviewScreenViewModel::setBuilding(bool building)
 
 QImage ReportPreviewScreenViewModel::pageImage(int index) const
 {
-    return index >= 0 && index < m_pages.size() ? m_pages.at(index) : QImage();
+    return pdfPageImage(m_pages, index);
 }
 
 qreal ReportPreviewScreenViewModel::pageAspect(int index) const
 {
-    const QImage image = pageImage(index);
-    return image.isNull() || image.width() == 0 ? 297.0 / 210.0 : qreal(image.height()) / image.width();
+    return pdfPageAspect(m_pages, index);
 }
 
 void ReportPreviewScreenViewModel::print()

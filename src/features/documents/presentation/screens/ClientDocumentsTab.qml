@@ -59,7 +59,7 @@ Item {
                 unread: modelData.unread
                 opening: modelData.opening
                 titleWeight: modelData.unread ? Font.ExtraBold : Font.DemiBold
-                onClicked: root.viewModel.open(modelData.id)
+                onClicked: root.viewModel.open(modelData.id, root)
                 trailing: [
                     Rectangle {
                         objectName: "newBadge"

@@ -48,7 +48,7 @@ Item {
                 title: modelData.title
                 subtitle: modelData.fileName
                 opening: modelData.opening
-                onClicked: root.viewModel.open(modelData.id)
+                onClicked: root.viewModel.open(modelData.id, root)
                 trailing: AppIcon {
                     name: "chevron_right"
                     size: 24

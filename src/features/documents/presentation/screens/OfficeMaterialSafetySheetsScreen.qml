@@ -35,7 +35,7 @@ Item {
         title: sheet.title
         subtitle: sheet.subtitle
         opening: sheet.opening
-        onClicked: root.viewModel.open(sheet.id)
+        onClicked: root.viewModel.open(sheet.id, root)
         trailing: ToolButton {
             objectName: "sheetDelete"
             ToolTip.visible: hovered

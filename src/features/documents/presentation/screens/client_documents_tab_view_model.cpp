@@ -23,7 +23,7 @@ QString ClientDocumentsTabViewModel::state() const
     return document_view::listState(*m_documents, m_rows.isEmpty());
 }
 
-void ClientDocumentsTabViewModel::open(qint64 id)
+void ClientDocumentsTabViewModel::open(qint64 id, QQuickItem *view)
 {
     const std::optional<ClientDocument> document = document_view::findDocument(*m_documents, id);
     if (!document) {
@@ -37,12 +37,12 @@ void ClientDocumentsTabViewModel::open(qint64 id)
             UncaughtErrors::runDetached(repository->markAsRead(id));
         };
     }
-    m_opening->open(id, documentFileOf(*document), std::move(markRead));
+    m_opening->open(id, documentFileOf(*document), document->title, view, std::move(markRead));
 }
 
 void ClientDocumentsTabViewModel::refresh()
 {
-    m_rows = document_view::clientDocumentRows(m_container, m_localizer,
-                                               m_documents->value().value<QList<ClientDocument>>(), *m_opening);
+    m_rows = document_view::clientDocumentRows(
+        m_container, m_localizer, m_documents->value().value<QList<ClientDocument>>(), *m_opening);
     emit changed();
 }

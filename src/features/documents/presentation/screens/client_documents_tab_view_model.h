@@ -10,6 +10,7 @@
 #include "l10n/localizer.h"
 
 #include <QObject>
+#include <QQuickItem>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -41,7 +42,9 @@ public:
 
     // Opens the document; once it opened, an unread one is marked read. A
     // tap while it is opening does nothing.
-    Q_INVOKABLE void open(qint64 id);
+    // `view`: an item of the calling view, over whose window a PDF the
+    // system cannot open is shown by the program itself.
+    Q_INVOKABLE void open(qint64 id, QQuickItem *view);
 
 signals:
     void changed();

@@ -30,16 +30,17 @@ QString MaterialSafetySheetsListViewModel::emptyText() const
     return m_localizer.catalogue().sdsNoneAvailable();
 }
 
-void MaterialSafetySheetsListViewModel::open(qint64 id)
+void MaterialSafetySheetsListViewModel::open(qint64 id, QQuickItem *view)
 {
     if (const std::optional<CompanyMaterialSafetySheet> sheet = find(id)) {
-        m_opening->open(id, documentFileOf(*sheet));
+        m_opening->open(id, documentFileOf(*sheet), sheet->title, view);
     }
 }
 
 std::optional<CompanyMaterialSafetySheet> MaterialSafetySheetsListViewModel::find(qint64 id) const
 {
-    for (const CompanyMaterialSafetySheet &sheet : m_sheets->value().value<QList<CompanyMaterialSafetySheet>>()) {
+    for (const CompanyMaterialSafetySheet &sheet :
+         m_sheets->value().value<QList<CompanyMaterialSafetySheet>>()) {
         if (sheet.id == id) {
             return sheet;
         }
@@ -50,7 +51,8 @@ std::optional<CompanyMaterialSafetySheet> MaterialSafetySheetsListViewModel::fin
 void MaterialSafetySheetsListViewModel::refresh()
 {
     m_rows.clear();
-    for (const CompanyMaterialSafetySheet &sheet : m_sheets->value().value<QList<CompanyMaterialSafetySheet>>()) {
+    for (const CompanyMaterialSafetySheet &sheet :
+         m_sheets->value().value<QList<CompanyMaterialSafetySheet>>()) {
         m_rows.append(QVariantMap{
             {QStringLiteral("id"), sheet.id},
             {QStringLiteral("title"), sheet.title},

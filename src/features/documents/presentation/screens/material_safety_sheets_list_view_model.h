@@ -4,12 +4,13 @@
 // adds upload and deletion.
 #pragma once
 
+#include "core/database/tables/database_tables.h"
 #include "core/providers/provider_container.h"
 #include "core/providers/provider_property.h"
-#include "core/database/tables/database_tables.h"
 #include "l10n/localizer.h"
 
 #include <QObject>
+#include <QQuickItem>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -45,7 +46,9 @@ public:
 
     // Opens the sheet (cached file, else the stored copy downloaded first);
     // a tap while it is opening does nothing.
-    Q_INVOKABLE void open(qint64 id);
+    // `view`: an item of the calling view, over whose window a PDF the
+    // system cannot open is shown by the program itself.
+    Q_INVOKABLE void open(qint64 id, QQuickItem *view);
 
 signals:
     void changed();

@@ -22,19 +22,20 @@ void OnsiteDocumentsViewModel::setClientId(std::optional<qint64> clientId)
     delete m_documents;
     m_documents = nullptr;
     if (clientId) {
-        m_documents = new ProviderProperty(m_container, clientDocumentsVisibleToTechnicianProvider(*clientId), this);
+        m_documents =
+            new ProviderProperty(m_container, clientDocumentsVisibleToTechnicianProvider(*clientId), this);
         connect(m_documents, &ProviderProperty::changed, this, &OnsiteDocumentsViewModel::refresh);
     }
     refresh();
 }
 
-void OnsiteDocumentsViewModel::open(qint64 id)
+void OnsiteDocumentsViewModel::open(qint64 id, QQuickItem *view)
 {
     if (!m_documents) {
         return;
     }
     if (const std::optional<ClientDocument> document = document_view::findDocument(*m_documents, id)) {
-        m_opening->open(id, documentFileOf(*document));
+        m_opening->open(id, documentFileOf(*document), document->title, view);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "l10n/localizer.h"
 
 #include <QObject>
+#include <QQuickItem>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -38,7 +39,9 @@ public:
     bool shown() const { return !m_rows.isEmpty(); }
     QVariantList documents() const { return m_rows; }
 
-    Q_INVOKABLE void open(qint64 id);
+    // `view`: an item of the calling view, over whose window a PDF the
+    // system cannot open is shown by the program itself.
+    Q_INVOKABLE void open(qint64 id, QQuickItem *view);
 
 signals:
     void changed();

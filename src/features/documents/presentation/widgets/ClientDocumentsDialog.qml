@@ -180,7 +180,7 @@ Dialog {
                         padding: 6
                         leftPadding: 4
                         rightPadding: 0
-                        onClicked: root.viewModel.open(modelData.id)
+                        onClicked: root.viewModel.open(modelData.id, root.contentItem)
                         contentItem: RowLayout {
                             spacing: 12
                             AppIcon {

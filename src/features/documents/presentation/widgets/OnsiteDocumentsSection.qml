@@ -69,7 +69,7 @@ Item {
                     padding: 6
                     leftPadding: 0
                     rightPadding: 0
-                    onClicked: root.viewModel.open(modelData.id)
+                    onClicked: root.viewModel.open(modelData.id, root)
                     contentItem: RowLayout {
                         spacing: 10
                         AppIcon {

@@ -21,8 +21,8 @@ QCoro::Task<> storeDocument(std::shared_ptr<ClientDocumentRepository> repository
 ClientDocumentsDialogModel::ClientDocumentsDialogModel(ProviderContainer &container, Localizer &localizer,
                                                        Client client, QObject *parent)
     : DocumentUploadForm(localizer, parent), m_container(container), m_client(std::move(client)),
-      m_documents(new ProviderProperty(container, clientDocumentsProvider(m_client.id), this, DefaultToVariant{},
-                                       document_view::streamErrorText(localizer))),
+      m_documents(new ProviderProperty(container, clientDocumentsProvider(m_client.id), this,
+                                       DefaultToVariant{}, document_view::streamErrorText(localizer))),
       m_opening(new DocumentOpening(container, localizer, this))
 {
     connect(m_documents, &ProviderProperty::changed, this, &ClientDocumentsDialogModel::refresh);
@@ -51,13 +51,14 @@ QString ClientDocumentsDialogModel::listState() const
 
 void ClientDocumentsDialogModel::setDocumentVisible(qint64 id, bool visible)
 {
-    UncaughtErrors::runDetached(m_container.read(clientDocumentRepositoryProvider)->setVisibleToTechnician(id, visible));
+    UncaughtErrors::runDetached(
+        m_container.read(clientDocumentRepositoryProvider)->setVisibleToTechnician(id, visible));
 }
 
-void ClientDocumentsDialogModel::open(qint64 id)
+void ClientDocumentsDialogModel::open(qint64 id, QQuickItem *view)
 {
     if (const std::optional<ClientDocument> document = document_view::findDocument(*m_documents, id)) {
-        m_opening->open(id, documentFileOf(*document));
+        m_opening->open(id, documentFileOf(*document), document->title, view);
     }
 }
 
@@ -86,8 +87,8 @@ void ClientDocumentsDialogModel::uploaded()
 
 void ClientDocumentsDialogModel::refresh()
 {
-    m_rows = document_view::clientDocumentRows(m_container, m_localizer,
-                                               m_documents->value().value<QList<ClientDocument>>(), *m_opening);
+    m_rows = document_view::clientDocumentRows(
+        m_container, m_localizer, m_documents->value().value<QList<ClientDocument>>(), *m_opening);
     emit listChanged();
 }
 
@@ -96,5 +97,6 @@ QCoro::Task<> showClientDocumentsDialog(QQuickItem *context, ProviderContainer &
 {
     auto *model = new ClientDocumentsDialogModel(ref, localizer, std::move(client));
     return runModuleDialog(QPointer<QQuickItem>(context), QStringLiteral("Vantoro.Documents"),
-                           QStringLiteral("ClientDocumentsDialog"), model, localizer, QStringLiteral("Documenti"));
+                           QStringLiteral("ClientDocumentsDialog"), model, localizer,
+                           QStringLiteral("Documenti"));
 }

@@ -46,7 +46,9 @@ public:
 
     // A row's switch: writes the flag (and pushes the row).
     Q_INVOKABLE void setDocumentVisible(qint64 id, bool visible);
-    Q_INVOKABLE void open(qint64 id);
+    // `view`: an item of the calling view, over whose window a PDF the
+    // system cannot open is shown by the program itself.
+    Q_INVOKABLE void open(qint64 id, QQuickItem *view);
     // docsDeleteBody with the document's title.
     Q_INVOKABLE QString deleteBody(qint64 id) const;
     // After the confirmation's yes.

@@ -7,6 +7,8 @@
 #include "core/i18n/describe_error.h"
 #include "core/i18n/language_providers.h"
 #include "core/utils/document_file_support.h"
+#include "features/documents/presentation/screens/document_pdf_view_model.h"
+#include "shared/widgets/module_dialogs.h"
 #include "shared/widgets/scaffold_messenger.h"
 
 #include <QVariantMap>
@@ -35,7 +37,8 @@ QString listState(const ProviderProperty &rows, bool empty)
 
 QString uploadDate(ProviderContainer &container, Localizer &localizer, const QDateTime &uploadedAt)
 {
-    return AppDates::of(localizer.localeName(), container.read(devicePreferredLocalesProvider)).date(uploadedAt);
+    return AppDates::of(localizer.localeName(), container.read(devicePreferredLocalesProvider))
+        .date(uploadedAt);
 }
 
 QString nameAndDate(ProviderContainer &container, Localizer &localizer, const QString &fileName,
@@ -70,23 +73,39 @@ DocumentOpening::DocumentOpening(ProviderContainer &container, Localizer &locali
 {
 }
 
-bool DocumentOpening::open(qint64 id, DocumentFile file, Opened opened)
+bool DocumentOpening::open(qint64 id, DocumentFile file, QString title, QQuickItem *view, Opened opened)
 {
     if (m_opening.contains(id)) {
         return false;
     }
     m_opening.insert(id);
     emit openingChanged();
-    UncaughtErrors::runDetached(run(this, &m_container, id, std::move(file), std::move(opened)));
+    UncaughtErrors::runDetached(run(this, &m_container, id, std::move(file), std::move(title),
+                                    QPointer<QQuickItem>(view), std::move(opened)));
     return true;
 }
 
 QCoro::Task<> DocumentOpening::run(QPointer<DocumentOpening> self, ProviderContainer *container, qint64 id,
-                                   DocumentFile file, Opened opened)
+                                   DocumentFile file, QString title, QPointer<QQuickItem> view, Opened opened)
 {
+    const QString documentsDir = applicationDocumentsDir();
+    const QString cachePath =
+        documentLocalCachePath(documentsDir, file.cacheFolder, file.fileType, file.remotePath);
     QCoro::Task<DocumentOpenResult> opening =
-        openDocumentFile(filesOf(*container), std::move(file), applicationDocumentsDir());
-    const DocumentOpenResult result = co_await std::move(opening);
+        openDocumentFile(filesOf(*container), std::move(file), documentsDir);
+    DocumentOpenResult result = co_await std::move(opening);
+    if (result == DocumentOpenResult::viewInProgram) {
+        // Shown only over a view that is still there.
+        if (self && view) {
+            auto *viewModel = new DocumentPdfViewModel(self->m_localizer, cachePath, std::move(title));
+            UncaughtErrors::runDetached(runModuleDialog(view, QStringLiteral("Vantoro.Documents"),
+                                                        QStringLiteral("DocumentPdfViewScreen"), viewModel,
+                                                        self->m_localizer, QStringLiteral("Documenti")));
+            result = DocumentOpenResult::opened;
+        } else {
+            result = DocumentOpenResult::openFailed;
+        }
+    }
     if (result == DocumentOpenResult::opened && opened) {
         opened();
     }
@@ -116,7 +135,8 @@ QVariantList clientDocumentRows(ProviderContainer &container, Localizer &localiz
             {QStringLiteral("id"), document.id},
             {QStringLiteral("title"), document.title},
             {QStringLiteral("fileName"), document.fileName},
-            {QStringLiteral("subtitle"), nameAndDate(container, localizer, document.fileName, document.uploadedAt)},
+            {QStringLiteral("subtitle"),
+             nameAndDate(container, localizer, document.fileName, document.uploadedAt)},
             {QStringLiteral("icon"), iconForDocumentFileType(document.fileType)},
             {QStringLiteral("unread"), !document.isReadByClient},
             {QStringLiteral("visibleToTechnician"), document.visibleToTechnician},

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QSet>
 #include <QString>
 #include <QVariantList>
@@ -41,9 +42,11 @@ QString nameAndDate(ProviderContainer &container, Localizer &localizer, const QS
 
 // Opens the documents of one view, one opening per row at a time: a tap on a
 // row that is still opening is ignored, so one tap gives one download, one
-// launch and one read mark. The failure's snack bar (docsNotOffline,
-// docsOpenFailed) shows only while the view lives: the opening belongs to
-// the view model, which goes with its view.
+// launch and one read mark. A PDF the system cannot open shows in the
+// program's own PDF view (DocumentPdfViewScreen) over the calling view's
+// window, titled with the document's title. The failure's snack bar
+// (docsNotOffline, docsOpenFailed) shows only while the view lives: the
+// opening belongs to the view model, which goes with its view.
 class DocumentOpening : public QObject {
     Q_OBJECT
 
@@ -54,8 +57,10 @@ public:
 
     DocumentOpening(ProviderContainer &container, Localizer &localizer, QObject *parent);
 
-    // False (nothing starts) while that row is still opening.
-    bool open(qint64 id, DocumentFile file, Opened opened = {});
+    // False (nothing starts) while that row is still opening. `view` is an
+    // item of the calling view (the program's own PDF view opens over its
+    // window; none while it is gone).
+    bool open(qint64 id, DocumentFile file, QString title, QQuickItem *view, Opened opened = {});
     bool isOpening(qint64 id) const { return m_opening.contains(id); }
 
 signals:
@@ -64,7 +69,7 @@ signals:
 
 private:
     static QCoro::Task<> run(QPointer<DocumentOpening> self, ProviderContainer *container, qint64 id,
-                             DocumentFile file, Opened opened);
+                             DocumentFile file, QString title, QPointer<QQuickItem> view, Opened opened);
 
     ProviderContainer &m_container;
     Localizer &m_localizer;

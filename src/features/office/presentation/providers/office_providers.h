@@ -71,14 +71,21 @@ inline const StreamProvider<QList<ArticleCatalogItem>> articlesProvider(
     },
     {.name = "articlesProvider"});
 
-// The company's article categories by id. Each build (a change of company,
+// The company's article categories by id. Each build (a change of session,
 // of the effective language or of the repository) seeds the six default
 // names in the effective language when the company has no category yet.
+// With nobody signed in the list is the sample company's and nothing is
+// seeded: rows written for a company nobody is signed in to would be pushed
+// and refused by the backend, again at every retry.
 inline const StreamProvider<QList<ArticleCategoryRow>> articleCategoriesProvider(
     [](Ref ref) {
+        const bool signedIn = ref.watch(sessionProvider).has_value();
         const QString companyCode = ref.watch(currentCompanyCodeProvider);
         const AppLanguage language = ref.watch(effectiveLanguageProvider);
         const auto repository = ref.watch(articleCategoryRepositoryProvider);
+        if (!signedIn) {
+            return repository->watchAll(companyCode, {});
+        }
         const std::unique_ptr<AppLocalizations> catalogue = lookupAppLocalizations(language.code());
         return repository->watchAll(companyCode, defaultArticleCategoryNames(*catalogue));
     },

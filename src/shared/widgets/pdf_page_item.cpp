@@ -1,21 +1,21 @@
-// Painting a report page.
-#include "features/client/presentation/widgets/report_page_item.h"
+// Painting a PDF page.
+#include "shared/widgets/pdf_page_item.h"
 
 #include <QPainter>
 
-ReportPageItem::ReportPageItem(QQuickItem *parent) : QQuickPaintedItem(parent)
+PdfPageItem::PdfPageItem(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
     setFillColor(Qt::white);
 }
 
-void ReportPageItem::setImage(const QImage &image)
+void PdfPageItem::setImage(const QImage &image)
 {
     m_image = image;
     emit imageChanged();
     update();
 }
 
-void ReportPageItem::paint(QPainter *painter)
+void PdfPageItem::paint(QPainter *painter)
 {
     if (m_image.isNull()) {
         return;
