@@ -20,6 +20,9 @@ public:
 
     // Each as "<file>:<line>: <message>" when Qt names the place.
     const QStringList &warnings() const { return m_warnings; }
+    // Those the QML engine reports about a QML file (errors of bindings,
+    // handlers, layouts, destroy()).
+    QStringList qmlWarnings() const { return m_warnings.filter(QStringLiteral(".qml:")); }
     void clear() { m_warnings.clear(); }
 
 private:

@@ -58,6 +58,7 @@ Item {
         TechnicianAppBar {
             Layout.fillWidth: true
             title: root.tr.campaignAdulticideTitle
+            backArrow: true
             controller: root.controller
         }
 
