@@ -16,20 +16,8 @@
 
 #include <QQuickItem>
 #include <QQuickStyle>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <functional>
-
-Q_IMPORT_QML_PLUGIN(Vantoro_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Vantoro_AuthPlugin)
-Q_IMPORT_QML_PLUGIN(Vantoro_CampaignsPlugin)
-Q_IMPORT_QML_PLUGIN(Vantoro_OfficePlugin)
-Q_IMPORT_QML_PLUGIN(Vantoro_RouterPlugin)
-Q_IMPORT_QML_PLUGIN(Vantoro_SplashPlugin)
-Q_IMPORT_QML_PLUGIN(Vantoro_TechnicianPlugin)
-Q_IMPORT_QML_PLUGIN(Vantoro_ThemePlugin)
-Q_IMPORT_QML_PLUGIN(Vantoro_UpdatePlugin)
-Q_IMPORT_QML_PLUGIN(Vantoro_WidgetsPlugin)
 
 using namespace render_support;
 

@@ -2,7 +2,8 @@
 // application: a scratch home (documents, settings, no update checks), a
 // backend client whose address nothing answers, the bootstrap of the real
 // VantoroApp and the window it loads, shown once the splash has gone. A
-// test prepares its data between prepare() and show().
+// test prepares its data between prepare() and show(). Each test binary
+// includes this header once: it imports the program's QML modules.
 #pragma once
 
 #include "app/app_bootstrap.h"
@@ -20,10 +21,22 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+Q_IMPORT_QML_PLUGIN(Vantoro_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_CampaignsPlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_OfficePlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_RouterPlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_SplashPlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_TechnicianPlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_UpdatePlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_WidgetsPlugin)
 
 class AppWindow {
 public:
