@@ -5,51 +5,25 @@
 // page at a desktop and a phone size (German and Italian written to
 // <build>/renders/; its text whole in every language); the splash fading out
 // over the application.
-#include "app/app_bootstrap.h"
-#include "app/start_up.h"
-#include "app/vantoro_app.h"
+#include "app_window.h"
 
-#include "core/cloud/backend_client_setup.h"
+#include "app/start_up.h"
+
 #include "core/database/app_database_provider.h"
 #include "core/database/tenant_write_guard.h"
-#include "core/diagnostics/debug_log.h"
 #include "core/session/session_providers.h"
 
-#include "support/await_task.h"
-#include "support/fake_credential_store.h"
-#include "support/render_support.h"
-#include "support/scoped_env.h"
 #include "support/text_layout_check.h"
 
-#include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickStyle>
-#include <QQuickWindow>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-Q_IMPORT_QML_PLUGIN(Vantoro_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Vantoro_AuthPlugin)
-Q_IMPORT_QML_PLUGIN(Vantoro_OfficePlugin)
-Q_IMPORT_QML_PLUGIN(Vantoro_RouterPlugin)
-Q_IMPORT_QML_PLUGIN(Vantoro_SplashPlugin)
-Q_IMPORT_QML_PLUGIN(Vantoro_TechnicianPlugin)
-Q_IMPORT_QML_PLUGIN(Vantoro_ThemePlugin)
-Q_IMPORT_QML_PLUGIN(Vantoro_UpdatePlugin)
-Q_IMPORT_QML_PLUGIN(Vantoro_WidgetsPlugin)
-
 namespace {
-
-QCoro::Task<> noPreparation()
-{
-    co_return;
-}
 
 QCoro::Task<> writeCompanyRow(std::shared_ptr<AppDatabase> database)
 {
@@ -74,20 +48,15 @@ private:
 
 namespace {
 
-class AppRenderTest : public ::testing::Test {
+class AppRenderTest : public ::testing::Test, protected AppWindow {
 protected:
     static void SetUpTestSuite() { QQuickStyle::setStyle(QStringLiteral("Material")); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(home.isValid());
-        env.set("HOME", home.path().toUtf8());
-        env.set("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-        env.set("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-        env.set("VANTORO_UPDATE_BASE_URL", "");
+        ASSERT_NO_FATAL_FAILURE(prepare());
         savedHandler = UncaughtErrors::setHandler({});
         installReadOnlyErrorHook([this]() -> const AppLocalizations & { return localizer.catalogue(); });
-        localizer.setLocale(QStringLiteral("it"));
 
         // ACME's deletion is scheduled; its office user is signed in.
         const auto database = container.read(appDatabaseProvider);
@@ -95,24 +64,7 @@ protected:
             QStringLiteral("ACME"), QStringLiteral("Acme"), QDateTime::currentDateTimeUtc());
         row.deletionScheduledFor = std::optional<QDateTime>(QDateTime(QDate(2027, 3, 15), QTime(9, 0), Qt::UTC));
         awaitTask(database->insert(row));
-        // The office's pages reach the backend client; nothing answers there.
-        awaitTask(initializeBackendClient(container, QUrl(QStringLiteral("http://127.0.0.1:1")),
-                                          QStringLiteral("key"), credentials));
-
-        bootstrap = std::make_unique<AppBootstrap>(
-            [] { return noPreparation(); },
-            [this] { return std::make_unique<VantoroApp>(container, localizer, log); }, localizer, true, false);
-        engine = std::make_unique<QQmlApplicationEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->setInitialProperties({{QStringLiteral("bootstrap"), QVariant::fromValue(bootstrap.get())}});
-        engine->load(QUrl::fromLocalFile(QStringLiteral(VANTORO_MAIN_QML)));
-        ASSERT_EQ(engine->rootObjects().size(), 1);
-        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
-        ASSERT_TRUE(window);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        bootstrap->start();
-        // Started complete, the splash finishes at once, fades and goes.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return bootstrap->removed(); }, 5000));
+        ASSERT_NO_FATAL_FAILURE(show());
         container.notifier(sessionProvider).setState(AppSession{AppRole::office, QStringLiteral("ACME"),
                                                                 QStringLiteral("Ufficio"), {}, {}, {}, {}});
         ASSERT_TRUE(QTest::qWaitFor([&] { return bootstrap->app()->readOnly(); }, 5000));
@@ -120,23 +72,12 @@ protected:
 
     void TearDown() override
     {
-        engine.reset();
-        bootstrap.reset();
-        container.dispose();
+        close();
         TenantWriteGuard::setReadOnly(false);
         UncaughtErrors::setHandler(savedHandler);
     }
 
-    ScopedEnv env;
-    QTemporaryDir home;
-    FakeCredentialStore credentials;
-    ProviderContainer container;
-    Localizer localizer;
-    DebugLog log;
     UncaughtErrors::Handler savedHandler;
-    std::unique_ptr<AppBootstrap> bootstrap;
-    std::unique_ptr<QQmlApplicationEngine> engine;
-    QQuickWindow *window = nullptr;
 };
 
 } // namespace

@@ -56,9 +56,9 @@ void tellUnavailable(const ViewContext &context, const QString &reason)
     }
 }
 
-} // namespace
-
-QCoro::Task<bool> ensureLocationPermission(ViewContext context, std::shared_ptr<LocationService> location)
+// The refusal's reason, an error of the asking included; none when
+// positions may be read.
+QCoro::Task<std::optional<QString>> permissionRefusal(ViewContext context, std::shared_ptr<LocationService> location)
 {
     std::optional<QString> reason;
     std::exception_ptr failure;
@@ -71,6 +71,15 @@ QCoro::Task<bool> ensureLocationPermission(ViewContext context, std::shared_ptr<
     if (failure) {
         reason = errorText(failure);
     }
+    co_return reason;
+}
+
+} // namespace
+
+QCoro::Task<bool> ensureLocationPermission(ViewContext context, std::shared_ptr<LocationService> location)
+{
+    QCoro::Task<std::optional<QString>> asking = permissionRefusal(context, location);
+    const std::optional<QString> reason = co_await std::move(asking);
     if (!reason) {
         co_return true;
     }
@@ -78,29 +87,37 @@ QCoro::Task<bool> ensureLocationPermission(ViewContext context, std::shared_ptr<
     co_return false;
 }
 
-QCoro::Task<std::optional<DevicePosition>>
-resolveCurrentPosition(ViewContext context, std::shared_ptr<LocationService> location, Clock *clock)
+QCoro::Task<PositionOutcome> requestCurrentPosition(ViewContext context, std::shared_ptr<LocationService> location,
+                                                    Clock *clock)
 {
-    QCoro::Task<bool> permission = ensureLocationPermission(context, location);
-    const bool permitted = co_await std::move(permission);
-    if (!permitted) {
-        co_return std::nullopt;
+    QCoro::Task<std::optional<QString>> asking = permissionRefusal(context, location);
+    const std::optional<QString> refusal = co_await std::move(asking);
+    if (refusal) {
+        tellUnavailable(context, *refusal);
+        co_return PositionOutcome{std::nullopt, *refusal};
     }
     Clock &timeSource = clock ? *clock : Clock::instance();
     QCoro::Task<TimeLimited<DevicePosition>> locating =
         withTimeLimit(location->getCurrentPosition(), kPositionTimeLimitMs, timeSource);
     const TimeLimited<DevicePosition> outcome = co_await std::move(locating);
     if (outcome.value) {
-        co_return outcome.value;
+        co_return PositionOutcome{outcome.value, QString()};
     }
-    if (outcome.timedOut) {
-        if (context.mounted()) {
-            tellUnavailable(context, context.localizer->catalogue().gpsPositionTimeout());
-        }
-    } else {
-        tellUnavailable(context, errorText(outcome.error));
+    QString reason;
+    if (!outcome.timedOut) {
+        reason = errorText(outcome.error);
+    } else if (context.mounted()) {
+        reason = context.localizer->catalogue().gpsPositionTimeout();
     }
-    co_return std::nullopt;
+    tellUnavailable(context, reason);
+    co_return PositionOutcome{std::nullopt, reason};
+}
+
+QCoro::Task<std::optional<DevicePosition>>
+resolveCurrentPosition(ViewContext context, std::shared_ptr<LocationService> location, Clock *clock)
+{
+    QCoro::Task<PositionOutcome> requesting = requestCurrentPosition(std::move(context), std::move(location), clock);
+    co_return (co_await std::move(requesting)).position;
 }
 
 double distanceBetween(double latitude1, double longitude1, double latitude2, double longitude2)

@@ -33,5 +33,15 @@ QCoro::Task<std::optional<DevicePosition>> resolveCurrentPosition(ViewContext co
                                                                   std::shared_ptr<LocationService> location,
                                                                   Clock *clock = nullptr);
 
+// What resolveCurrentPosition came to, with the reason it told the user when
+// there is no position (the text inside gpsUnavailable; empty when the
+// screen had gone), for a screen that keeps showing it.
+struct PositionOutcome {
+    std::optional<DevicePosition> position;
+    QString reason;
+};
+QCoro::Task<PositionOutcome> requestCurrentPosition(ViewContext context, std::shared_ptr<LocationService> location,
+                                                    Clock *clock = nullptr);
+
 // The distance in metres between two points (great circle).
 double distanceBetween(double latitude1, double longitude1, double latitude2, double longitude2);

@@ -1,6 +1,9 @@
 // The window's pages: a StackView that shows what the router's stack holds,
 // as the RouterController reports it (a new stack after every session
-// change, then pushes, pops and replacements).
+// change, then pushes, pops and replacements). A page above a home goes back
+// with Escape, Alt+Left or the Back key (pressed while the focus is on the
+// pages, so an open dialog keeps its own Escape) and with the mouse's back
+// button.
 pragma ComponentBehavior: Bound
 
 import QtQuick
@@ -24,10 +27,36 @@ StackView {
         return { page: page, controller: stack.controller };
     }
 
+    // The focus leaves the page's field first, so that what it holds is
+    // saved as on any other way out of it.
+    function goBack() {
+        stack.forceActiveFocus();
+        stack.controller.back();
+    }
+
+    focus: true
+    Keys.onPressed: event => {
+        if (stack.controller.canGoBack && stack.controller.isBackKey(event.key, event.modifiers)) {
+            event.accepted = true;
+            stack.goBack();
+        }
+    }
+
     function show(pages) {
         stack.clear(StackView.Immediate);
         for (const page of pages)
             stack.push(stack.componentFor(page), stack.properties(page), StackView.Immediate);
+    }
+
+    // Above the pages; it takes the back button alone and lets every other
+    // button, the wheel and hovering through.
+    MouseArea {
+        objectName: "backButtonArea"
+        anchors.fill: parent
+        z: 1000000
+        enabled: stack.controller.canGoBack
+        acceptedButtons: Qt.BackButton
+        onClicked: stack.goBack()
     }
 
     // A route whose page is not built yet shows its role frame.

@@ -85,6 +85,27 @@ bool AppRouter::pop()
     return true;
 }
 
+bool AppRouter::canGoBack() const
+{
+    if (m_disposed || m_pages.isEmpty()) {
+        return false;
+    }
+    return canPop() || AppRoutes::homeAbove(m_pages.last().route).has_value();
+}
+
+QCoro::Task<bool> AppRouter::back()
+{
+    if (pop()) {
+        co_return true;
+    }
+    const std::optional<RoutePage> top = currentPage();
+    const std::optional<QString> home = top && !m_disposed ? AppRoutes::homeAbove(top->route) : std::nullopt;
+    if (!home) {
+        co_return false;
+    }
+    co_return co_await go(*home);
+}
+
 QCoro::Task<std::optional<RoutePage>> AppRouter::resolve(QString location)
 {
     const auto self = shared_from_this();

@@ -85,6 +85,12 @@ public:
     // Removes the top page; the last page is never popped.
     bool pop();
     bool canPop() const { return m_pages.size() > 1; }
+    // The top page has a way back: a page below it, or a home it stands
+    // above (AppRoutes::homeAbove).
+    bool canGoBack() const;
+    // The way back of the top page: pops it, or, alone on the stack, goes to
+    // the home it stands above. False when it has none.
+    QCoro::Task<bool> back();
 
     // The page a navigation to location ends at after the redirects, or none
     // when they exceed the limit or end at a location without a route.

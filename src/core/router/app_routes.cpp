@@ -119,3 +119,21 @@ QString AppRoutes::_homeFor(const AppSession &session)
     }
     return QStringLiteral("/");
 }
+
+std::optional<QString> AppRoutes::homeAbove(AppRouteId route)
+{
+    switch (route) {
+    case AppRouteId::intervention:
+    case AppRouteId::adulticideTracker:
+    case AppRouteId::larvicideCampaign:
+        return pattern(AppRouteId::technicianHome);
+    case AppRouteId::login:
+    case AppRouteId::signup:
+    case AppRouteId::superAdmin:
+    case AppRouteId::technicianHome:
+    case AppRouteId::office:
+    case AppRouteId::clientPortal:
+        break;
+    }
+    return std::nullopt;
+}

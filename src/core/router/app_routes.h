@@ -56,4 +56,9 @@ public:
     // The home of a session: "/superadmin", "/office", "/technician" or
     // "/client/<clientId>".
     static QString _homeFor(const AppSession &session);
+    // The home a page of the route stands above, where its way back leads
+    // when nothing lies below it on the stack: "/technician" for the
+    // intervention, adulticide and larvicide pages; none for the homes, the
+    // login and the sign-up.
+    static std::optional<QString> homeAbove(AppRouteId route);
 };

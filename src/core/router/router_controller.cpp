@@ -43,10 +43,13 @@ void RouterController::follow(std::shared_ptr<AppRouter> router)
     m_routerChanges.cancel();
     m_router = std::move(router);
     m_routerChanges = m_router->changes().listen([this](const RouterChange &change) { onChange(change); });
+    emit canGoBackChanged();
 }
 
 void RouterController::onChange(const RouterChange &change)
 {
+    // Before the pages hear of it, so that a new page binds to its own state.
+    emit canGoBackChanged();
     switch (change.kind) {
     case RouterChange::Kind::reset:
         emit pagesReset(describeAll(change.pages));
@@ -86,6 +89,32 @@ void RouterController::replace(const QString &location)
 bool RouterController::pop()
 {
     return m_router->pop();
+}
+
+bool RouterController::canGoBack() const
+{
+    return m_router->canGoBack();
+}
+
+void RouterController::back()
+{
+    runNavigation(m_router->back());
+}
+
+bool RouterController::isBackKey(int key, int modifiers)
+{
+    // The keypad flag comes with arrow keys on some keyboards; it is no
+    // modifier the user held.
+    const Qt::KeyboardModifiers held = Qt::KeyboardModifiers(modifiers) & ~Qt::KeypadModifier;
+    switch (key) {
+    case Qt::Key_Escape:
+    case Qt::Key_Back:
+        return held == Qt::NoModifier;
+    case Qt::Key_Left:
+        return held == Qt::AltModifier;
+    default:
+        return false;
+    }
 }
 
 void RouterController::signOut()

@@ -1,6 +1,8 @@
 // Backs the routed pages of the window (RoutedPages.qml): follows the router
 // of appRouterProvider, and the new router after each session change, and
-// tells the StackView what to show; forwards navigation and sign-out.
+// tells the StackView what to show; forwards navigation and sign-out, and
+// the ways back of a page above a home (its bar's back arrow, Escape and
+// Alt+Left on the desktop, the Back key, the mouse's back button).
 //
 // A page is given to QML as a map: "location", "path", "route" (the route's
 // pattern), "id" (the id segment, text), "titleKey" (the catalogue key of
@@ -25,6 +27,8 @@ class RouterController : public QObject {
     QML_UNCREATABLE("made by the window that shows the routed pages")
     // The texts of the current language; pages read their titles from it.
     Q_PROPERTY(LocalizedTexts *tr READ tr NOTIFY languageChanged)
+    // The page on top has a way back (AppRouter::canGoBack).
+    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY canGoBackChanged)
 
 public:
     // The container and the localizer must outlive the controller.
@@ -32,6 +36,7 @@ public:
     ~RouterController() override;
 
     LocalizedTexts *tr() const { return m_localizer.tr(); }
+    bool canGoBack() const;
 
     // The pages the router shows now, bottom first.
     Q_INVOKABLE QVariantList currentPages() const;
@@ -40,6 +45,11 @@ public:
     Q_INVOKABLE void push(const QString &location);
     Q_INVOKABLE void replace(const QString &location);
     Q_INVOKABLE bool pop();
+    // The way back of the page on top; nothing when it has none.
+    Q_INVOKABLE void back();
+    // Whether a key press (Qt::Key, Qt::KeyboardModifiers) asks for the way
+    // back: Escape, Alt+Left, or the Back key.
+    Q_INVOKABLE static bool isBackKey(int key, int modifiers);
     // The sign-out action of every role frame.
     Q_INVOKABLE void signOut();
 
@@ -52,6 +62,7 @@ signals:
     void pagePopped();
     void pageReplaced(const QVariantMap &page);
     void languageChanged();
+    void canGoBackChanged();
 
 private:
     void follow(std::shared_ptr<AppRouter> router);

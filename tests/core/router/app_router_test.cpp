@@ -1,17 +1,19 @@
 // The router's page stack: navigations through the redirect, at most five
 // redirects in a row, the order of navigations, what observers and the
-// diagnostic log hear, and the provider that builds a new router for every
-// session.
+// diagnostic log hear, the way back of the page on top, the keys that ask
+// for it, and the provider that builds a new router for every session.
 #include "core/router/app_router.h"
 
 #include "core/cloud/async_completion.h"
 #include "core/diagnostics/debug_log.h"
 #include "core/diagnostics/debug_log_navigator_observer.h"
 #include "core/router/app_router_provider.h"
+#include "core/router/router_controller.h"
 #include "core/session/session_providers.h"
 
 #include "support/await_task.h"
 
+#include <QKeySequence>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -77,6 +79,74 @@ TEST(AppRouterTest, PushPopReplaceAndGoChangeTheStackAndAreLogged)
     EXPECT_EQ(pageLines(log), QStringList({"apre /", "apre /signup", "apre /technician/7",
                                            "sostituisce /technician/7 con /technician/8",
                                            "chiude /technician/8", "apre /office"}));
+}
+
+// Back pops the page on top; a page above a home alone on the stack (as
+// after a go) goes to its home; a home, the login and the sign-up have none.
+TEST(AppRouterTest, BackPopsOrGoesToTheHomeAboveWhichThePageStands)
+{
+    struct Case {
+        const char *name;
+        QStringList stack; // the first by go, the others pushed
+        bool canGoBack;
+        QStringList after;
+    };
+    const QList<Case> cases = {
+        {"pushed intervention", {"/technician", "/technician/7"}, true, {"/technician"}},
+        {"pushed page over a pushed page", {"/technician", "/technician/7", "/technician/larvicide/3"}, true,
+         {"/technician", "/technician/7"}},
+        {"intervention alone", {"/technician/7"}, true, {"/technician"}},
+        {"adulticide alone", {"/technician/adulticide/2"}, true, {"/technician"}},
+        {"larvicide alone", {"/technician/larvicide/3"}, true, {"/technician"}},
+        {"technician home", {"/technician"}, false, {"/technician"}},
+        {"office home", {"/office"}, false, {"/office"}},
+        {"client portal", {"/client/4"}, false, {"/client/4"}},
+        {"operator home", {"/superadmin"}, false, {"/superadmin"}},
+        {"login", {"/"}, false, {"/"}},
+        {"sign-up", {"/signup"}, false, {"/signup"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto router = AppRouter::create(staying(), {});
+        ASSERT_TRUE(awaitTask(router->go(c.stack.first())));
+        for (qsizetype i = 1; i < c.stack.size(); ++i) {
+            ASSERT_TRUE(awaitTask(router->push(c.stack[i])));
+        }
+        EXPECT_EQ(router->canGoBack(), c.canGoBack);
+        EXPECT_EQ(awaitTask(router->back()), c.canGoBack);
+        EXPECT_EQ(pathsOf(router->pages()), c.after);
+    }
+    // A disposed router has no way back.
+    const auto disposed = AppRouter::create(staying(), {});
+    ASSERT_TRUE(awaitTask(disposed->go(QStringLiteral("/technician/7"))));
+    disposed->dispose();
+    EXPECT_FALSE(disposed->canGoBack());
+    EXPECT_FALSE(awaitTask(disposed->back()));
+}
+
+TEST(RouterControllerTest, EscapeAltLeftAndTheBackKeyAskForTheWayBack)
+{
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool back;
+    };
+    const QList<Case> cases = {
+        {Qt::Key_Escape, Qt::NoModifier, true},
+        {Qt::Key_Back, Qt::NoModifier, true},
+        {Qt::Key_Left, Qt::AltModifier, true},
+        {Qt::Key_Left, Qt::AltModifier | Qt::KeypadModifier, true},
+        {Qt::Key_Left, Qt::NoModifier, false},
+        {Qt::Key_Left, Qt::ControlModifier, false},
+        {Qt::Key_Left, Qt::AltModifier | Qt::ShiftModifier, false},
+        {Qt::Key_Escape, Qt::ShiftModifier, false},
+        {Qt::Key_Right, Qt::AltModifier, false},
+        {Qt::Key_Backspace, Qt::NoModifier, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(RouterController::isBackKey(c.key, int(c.modifiers)), c.back)
+            << QKeySequence(c.key | int(c.modifiers)).toString().toStdString();
+    }
 }
 
 TEST(AppRouterTest, AtMostFiveRedirectsInARow)

@@ -3,10 +3,13 @@
 // fixes arrive and coming back, Stop from the page and from the
 // notification with no tracker open, the location service off at Start, a
 // Stop during a Resume's position request, the campaign deleted while
-// recording, and one recording per process.
+// recording, and one recording per process; what the screen says while
+// Start waits for a position and when there is none.
 #include "campaign_screens_window.h"
 
 #include "core/utils/geo_distance.h"
+
+#include "support/text_layout_check.h"
 
 #include <QQuickStyle>
 
@@ -219,6 +222,97 @@ TEST_F(TrackerQuickTest, LocationServiceOffAtStartShowsTheMessageAndChangesNothi
     EXPECT_FALSE(world->service.running);
     EXPECT_EQ(world->location->streamsStarted, 0);
     EXPECT_TRUE(world->path(id).isEmpty());
+}
+
+// The view model's position state through a Start: waiting while the
+// position is asked for, then nothing to say, or no position with the
+// reason the snack bar gave; each with what to do.
+TEST_F(TrackerQuickTest, StartTellsWhileItWaitsForAPositionAndWhenThereIsNone)
+{
+    const AppLocalizations &texts = world->texts();
+    struct Case {
+        const char *name;
+        bool serviceOn;
+        std::optional<DevicePosition> position;
+        QString state;
+        QString text;
+        QString hint;
+    };
+    const QList<Case> cases = {
+        {"a fix", true, FakeLocationService::at(step(0).latitude, step(0).longitude), "none", {}, {}},
+        {"location off", false, std::nullopt, "unavailable",
+         texts.campaignPositionUnavailable(texts.gpsServiceDisabled()), texts.campaignPositionUnavailableHint()},
+        {"the request fails", true, std::nullopt, "unavailable", texts.campaignPositionUnavailable(QStringLiteral("no fix")),
+         texts.campaignPositionUnavailableHint()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 id = world->adulticide(QString::fromLatin1(c.name));
+        world->location->enabled = c.serviceOn;
+        world->location->position = c.position;
+        world->location->positionHangs = c.serviceOn;
+        QObject page;
+        TechnicianAdulticideTrackerViewModel tracker(*world->container, world->localizer, id, &page);
+        EXPECT_EQ(tracker.positionState(), QStringLiteral("none"));
+        EXPECT_EQ(tracker.positionText(), QString());
+
+        tracker.start();
+        if (c.serviceOn) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return world->location->positionRequests > 0; }));
+            EXPECT_EQ(tracker.positionState(), QStringLiteral("waiting"));
+            EXPECT_EQ(tracker.positionText(), texts.campaignPositionWaiting());
+            EXPECT_EQ(tracker.positionHint(), texts.campaignPositionWaitingHint());
+            world->location->release();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tracker.positionState() == c.state && !tracker.busy(); }));
+        EXPECT_EQ(tracker.positionText(), c.text);
+        EXPECT_EQ(tracker.positionHint(), c.hint);
+        if (c.position) {
+            ASSERT_TRUE(waitForStatus(id, CampaignTrackingStatus::tracking));
+            awaitTask(world->recorder()->stop(id));
+        } else {
+            EXPECT_EQ(world->adulticideRow(id)->trackingStatus, CampaignTrackingStatus::notStarted);
+        }
+        world->location = std::make_shared<FakeLocationService>();
+        world->container->notifier(locationServiceProvider).setState(world->location);
+    }
+}
+
+// The real screen shows the same under its map, in the page's language.
+TEST_F(TrackerQuickTest, TheScreenShowsThePositionStateAndWhatToDo)
+{
+    const qint64 id = world->adulticide(QStringLiteral("Zanzare"));
+    world->location->positionHangs = true;
+    world->location->position = std::nullopt;
+    world->location->positionError = QStringLiteral("position source error 0");
+    openTracker(id);
+    EXPECT_FALSE(view->item(QStringLiteral("trackerPosition"))->isVisible());
+
+    press(QStringLiteral("startButton"));
+    QQuickItem *banner = waitUntilShown(view->window, QStringLiteral("trackerPosition"));
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(textOf(view->window, QStringLiteral("trackerPositionText")), world->texts().campaignPositionWaiting());
+    EXPECT_EQ(textOf(view->window, QStringLiteral("trackerPositionHint")),
+              world->texts().campaignPositionWaitingHint());
+    EXPECT_TRUE(view->item(QStringLiteral("trackerPositionWaiting"))->isVisible());
+
+    world->location->release();
+    const QString unavailable = world->texts().campaignPositionUnavailable(QStringLiteral("position source error 0"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return textOf(view->window, QStringLiteral("trackerPositionText")) == unavailable; }));
+    EXPECT_EQ(textOf(view->window, QStringLiteral("trackerPositionHint")),
+              world->texts().campaignPositionUnavailableHint());
+    EXPECT_FALSE(view->item(QStringLiteral("trackerPositionWaiting"))->isVisible());
+    EXPECT_TRUE(banner->isVisible());
+    ASSERT_TRUE(waitUntilSettled(view->window));
+    const QStringList problems = textLayoutProblems(banner);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(world->adulticideRow(id)->trackingStatus, CampaignTrackingStatus::notStarted);
+
+    // A second Start that finds a position clears it.
+    world->location->position = FakeLocationService::at(step(0).latitude, step(0).longitude);
+    press(QStringLiteral("startButton"));
+    ASSERT_TRUE(waitForStatus(id, CampaignTrackingStatus::tracking));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !banner->isVisible(); }));
 }
 
 TEST_F(TrackerQuickTest, AStopDuringAResumesPositionRequestStaysCompleted)

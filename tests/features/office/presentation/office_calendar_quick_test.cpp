@@ -4,13 +4,16 @@
 // button at 23:30 proposes midnight of the next day; a double click on plan
 // schedules one intervention; "new on this day" proposes 09:00; saving blank
 // notes with "unassigned" clears both; deleting asks first; sign-out ends the
-// session.
+// session; the date-time field of the scheduling and event dialogs opens the
+// date and time pickers and what they pick is planned; switching sections
+// frees each page with its view model and warns of nothing.
 #include "office_screens_window.h"
 
 #include "core/router/shell_navigation.h"
 #include "features/office/presentation/screens/office_sections.h"
 
 #include "support/fake_clock.h"
+#include "support/message_capture.h"
 #include "support/text_layout_check.h"
 
 #include <QQuickStyle>
@@ -65,6 +68,48 @@ protected:
     QDateTime proposedTime(QObject *dialog) const
     {
         return dialog->property("model").value<QObject *>()->property("scheduledAt").toDateTime();
+    }
+    // The event dialog of the day's first intervention, from its day sheet.
+    void openEventDialog(const QString &day, QObject *&dialog) const
+    {
+        click(window(), view->cell(day));
+        ASSERT_TRUE(view->openDialog(QStringLiteral("dayDetailDialog")));
+        QQuickItem *edit = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (edit = findItem(window(), QStringLiteral("dayTileEdit"))); }));
+        click(window(), edit);
+        dialog = view->openDialog(QStringLiteral("eventDialog"));
+        ASSERT_TRUE(dialog);
+    }
+    // One wheel of the open time picker, reached with Tab, turned with its
+    // keys: Down steps forward, Up back (the wheel wraps round).
+    void turn(QObject *picker, const char *wheel, int steps) const
+    {
+        QQuickItem *tumbler = in(picker, wheel);
+        for (int tab = 0; tab < 6 && !tumbler->hasActiveFocus(); ++tab) {
+            QTest::keyClick(window(), Qt::Key_Tab);
+        }
+        ASSERT_TRUE(tumbler->hasActiveFocus()) << wheel;
+        for (int i = 0; i < std::abs(steps); ++i) {
+            QTest::keyClick(window(), steps > 0 ? Qt::Key_Down : Qt::Key_Up);
+        }
+    }
+    // Through the field of the dialog: the day in the date picker, Confirm,
+    // the wheels moved by the steps, then Confirm or Cancel.
+    void pickDateTime(QObject *dialog, const QString &day, int hourSteps, int minuteSteps, bool confirmTime = true)
+    {
+        click(window(), in(dialog, "dateTimeField"));
+        QObject *datePicker = view->openDialog(QStringLiteral("dateTimeDatePicker"));
+        ASSERT_TRUE(datePicker);
+        click(window(), in(datePicker, QStringLiteral("datePickerDay:%1").arg(day).toLatin1().constData()));
+        click(window(), in(datePicker, "datePickerConfirm"));
+        QObject *timePicker = view->openDialog(QStringLiteral("dateTimeTimePicker"));
+        ASSERT_TRUE(timePicker);
+        ASSERT_TRUE(waitUntilSettled(window()));
+        ASSERT_NO_FATAL_FAILURE(turn(timePicker, "timePickerHours", hourSteps));
+        ASSERT_NO_FATAL_FAILURE(turn(timePicker, "timePickerMinutes", minuteSteps));
+        click(window(), in(timePicker, confirmTime ? "timePickerConfirm" : "timePickerCancel"));
+        const QPointer<QObject> watched(timePicker);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !watched || !watched->property("visible").toBool(); }));
     }
 
     FakeClock clock{at(2026, 3, 18, 10, 0)};
@@ -153,13 +198,8 @@ TEST_F(OfficeCalendarQuickTest, SavingBlankNotesAndUnassignedClearsBoth)
                                             ReportApprovalStatus::notSubmitted, QStringLiteral("Anna Gialli"),
                                             QStringLiteral("portone blu"));
     ASSERT_NO_FATAL_FAILURE(show());
-    click(window(), view->cell(QStringLiteral("2026-03-18")));
-    ASSERT_TRUE(view->openDialog(QStringLiteral("dayDetailDialog")));
-    QQuickItem *edit = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (edit = findItem(window(), QStringLiteral("dayTileEdit"))); }));
-    click(window(), edit);
-    QObject *dialog = view->openDialog(QStringLiteral("eventDialog"));
-    ASSERT_TRUE(dialog);
+    QObject *dialog = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openEventDialog(QStringLiteral("2026-03-18"), dialog));
 
     QQuickItem *notes = in(dialog, "eventNotes");
     click(window(), notes);
@@ -223,6 +263,72 @@ TEST_F(OfficeCalendarQuickTest, SignOutEndsTheSessionAndResetsTheSection)
     click(window(), item(window(), QStringLiteral("topBarSignOut")));
     EXPECT_EQ(world.container->read(sessionProvider), std::nullopt);
     EXPECT_EQ(world.container->read(officeShellTabIndexProvider), 0);
+}
+
+TEST_F(OfficeCalendarQuickTest, TheDateTimeFieldPlansTheDayAndTimePickedOnItsPickers)
+{
+    ASSERT_NO_FATAL_FAILURE(show());
+    click(window(), item(window(), QStringLiteral("newInterventionButton")));
+    QObject *dialog = view->openDialog(QStringLiteral("scheduleDialog"));
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(proposedTime(dialog), at(2026, 3, 18, 11, 0));
+
+    // Cancelling the time changes nothing.
+    ASSERT_NO_FATAL_FAILURE(pickDateTime(dialog, QStringLiteral("2026-03-27"), 1, 1, false));
+    EXPECT_EQ(proposedTime(dialog), at(2026, 3, 18, 11, 0));
+
+    // 11:00 → 14:45 (the minutes wheel wraps from 00 back to 45).
+    ASSERT_NO_FATAL_FAILURE(pickDateTime(dialog, QStringLiteral("2026-03-25"), 3, -15));
+    EXPECT_EQ(proposedTime(dialog), at(2026, 3, 25, 14, 45));
+    EXPECT_EQ(in(dialog, "dateTimeText")->property("text").toString(), QStringLiteral("25/03/2026 · 14:45"));
+    click(window(), in(dialog, "schedulePlan"));
+    ASSERT_TRUE(OfficeScreensView::waitClosed(dialog));
+    const QList<Intervention> planned = world.interventions();
+    ASSERT_EQ(planned.size(), 1);
+    EXPECT_EQ(planned[0].scheduledAt, at(2026, 3, 25, 14, 45));
+
+    // The event dialog moves it with the same field.
+    ASSERT_TRUE(view->waitForCell(QStringLiteral("2026-03-25")));
+    QObject *event = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openEventDialog(QStringLiteral("2026-03-25"), event));
+    ASSERT_NO_FATAL_FAILURE(pickDateTime(event, QStringLiteral("2026-03-30"), -6, 2));
+    click(window(), in(event, "eventSave"));
+    ASSERT_TRUE(OfficeScreensView::waitClosed(event));
+    EXPECT_EQ(world.intervention(planned[0].id)->scheduledAt, at(2026, 3, 30, 8, 47));
+}
+
+// Each switch makes the new section's page with its own view model and
+// frees the previous page and its view model once, without a warning.
+TEST_F(OfficeCalendarQuickTest, SwitchingSectionsFreesEachPageWithItsViewModel)
+{
+    ASSERT_NO_FATAL_FAILURE(show());
+    MessageCapture messages;
+    const int count = int(officeScreenEntries().size());
+    ASSERT_GE(count, 2);
+    QPointer<QObject> previousModel;
+    QPointer<QQuickItem> previousPage;
+    for (int round = 0; round < 3; ++round) {
+        for (int index = 0; index < count; ++index) {
+            SCOPED_TRACE(QStringLiteral("round %1, section %2").arg(round).arg(index).toStdString());
+            click(window(), item(window(), QStringLiteral("sidebarEntry%1").arg(index)));
+            QQuickItem *host = nullptr;
+            QQuickItem *page = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                host = findItem(window(), QStringLiteral("officeSection"));
+                page = host ? host->property("item").value<QQuickItem *>() : nullptr;
+                return page && page != previousPage && host->property("index").toInt() == index;
+            }));
+            QObject *model = host->property("sectionModel").value<QObject *>();
+            ASSERT_TRUE(model);
+            EXPECT_EQ(page->property("viewModel").value<QObject *>(), model);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return previousModel.isNull() && previousPage.isNull(); }))
+                << "the previous section's page and view model stay";
+            previousModel = model;
+            previousPage = page;
+        }
+    }
+    ASSERT_TRUE(waitUntilSettled(window()));
+    EXPECT_TRUE(messages.warnings().isEmpty()) << messages.warnings().join(QLatin1Char('\n')).toStdString();
 }
 
 // Every listed section loads its page, those of other features' modules

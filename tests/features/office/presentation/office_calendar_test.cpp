@@ -135,8 +135,9 @@ TEST(CalendarGridTest, ProposedTimes)
     EXPECT_EQ(nextFullHour(at(2026, 12, 31, 23, 59)), at(2027, 1, 1, 0, 0));
     EXPECT_EQ(nextFullHour(at(2026, 3, 18, 10, 0)), at(2026, 3, 18, 11, 0));
     EXPECT_EQ(morningOf(QDate(2026, 3, 18)), at(2026, 3, 18, 9, 0));
-    EXPECT_EQ(DateTimeFieldModel::combine(QStringLiteral("2026-05-02"), 7, 45), at(2026, 5, 2, 7, 45));
-    EXPECT_FALSE(DateTimeFieldModel::combine(QStringLiteral("not a day"), 7, 45).isValid());
+    const DateTimeFieldModel field;
+    EXPECT_EQ(field.combine(QStringLiteral("2026-05-02"), 7, 45), at(2026, 5, 2, 7, 45));
+    EXPECT_FALSE(field.combine(QStringLiteral("not a day"), 7, 45).isValid());
 }
 
 TEST(DateTimeFieldTest, ThePickerWindowCountsCalendarDaysFromToday)

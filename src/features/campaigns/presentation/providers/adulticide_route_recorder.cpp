@@ -84,7 +84,7 @@ QCoro::Task<std::optional<AdulticideCampaign>> AdulticideRouteRecorder::readCamp
     co_return co_await database->select(t).where(t.id.equals(id)).getSingleOrNull();
 }
 
-QCoro::Task<void> AdulticideRouteRecorder::start(qint64 id, ViewContext context)
+QCoro::Task<void> AdulticideRouteRecorder::start(qint64 id, ViewContext context, PositionReport report)
 {
     if (m_shutDown || m_action != Action::none) {
         co_return;
@@ -95,11 +95,24 @@ QCoro::Task<void> AdulticideRouteRecorder::start(qint64 id, ViewContext context)
     remember(context);
     const std::shared_ptr<AdulticideRepository> repository = m_container.read(adulticideRepositoryProvider);
     const std::shared_ptr<LocationService> location = m_container.read(locationServiceProvider);
+    const auto tell = [&report](PositionWait state, const QString &reason = QString()) {
+        if (report) {
+            report(state, reason);
+        }
+    };
 
-    const std::optional<DevicePosition> position = co_await resolveCurrentPosition(context, location);
-    if (m_shutDown || epoch != m_startEpoch || !position) {
+    tell(PositionWait::waiting);
+    const PositionOutcome outcome = co_await requestCurrentPosition(context, location);
+    if (m_shutDown || epoch != m_startEpoch) {
+        tell(PositionWait::none);
         co_return;
     }
+    if (!outcome.position) {
+        tell(PositionWait::unavailable, outcome.reason);
+        co_return;
+    }
+    tell(PositionWait::none);
+    const std::optional<DevicePosition> position = outcome.position;
     UncaughtErrors::runDetached(MapboxTilePrefetcher::prefetchIfNeeded(
         GeoPoint{position->latitude, position->longitude}, QStringLiteral("adulticide-%1").arg(id)));
     co_await DevicePermissionsHelper::ensureNotificationPermission();

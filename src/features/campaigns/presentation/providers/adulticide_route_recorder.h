@@ -37,6 +37,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -51,6 +52,10 @@ class AdulticideRouteRecorder : public QObject, public std::enable_shared_from_t
 
 public:
     enum class Action { none, starting, resuming, pausing, stopping };
+    // How the position a Start asks for is coming along: asked and not
+    // there yet, or there is none (with the reason the user was told).
+    enum class PositionWait { none, waiting, unavailable };
+    using PositionReport = std::function<void(PositionWait state, const QString &reason)>;
 
     explicit AdulticideRouteRecorder(ProviderContainer &container);
     ~AdulticideRouteRecorder() override;
@@ -66,8 +71,11 @@ public:
 
     // Start and Resume: the current position (explained on the screen of
     // `context` when there is none), tracking, the fix as the first point
-    // after this start, the service, the subscription.
-    QCoro::Task<void> start(qint64 id, ViewContext context);
+    // after this start, the service, the subscription. `report` hears how
+    // the position comes along: waiting once it is asked for, then none or
+    // unavailable; a request ignored because another action runs says
+    // nothing.
+    QCoro::Task<void> start(qint64 id, ViewContext context, PositionReport report = {});
     // Unsubscribes, waits for the started appends, stops the service, paused.
     QCoro::Task<void> pause(qint64 id);
     // As pause, then completed and submitted; routeSaved(id) once saved.

@@ -58,6 +58,7 @@ Item {
         TechnicianAppBar {
             Layout.fillWidth: true
             title: root.tr.campaignAdulticideTitle
+            backArrow: true
             controller: root.controller
         }
 
@@ -162,6 +163,63 @@ Item {
                     kmlPoints: root.viewModel.kmlPoints
                     technicianPoints: root.viewModel.technicianPoints
                     isTracking: root.viewModel.uiState === "tracking"
+                }
+
+                // The position a Start or Resume waits for, or why there is
+                // none, with what to do.
+                Rectangle {
+                    objectName: "trackerPosition"
+                    Layout.fillWidth: true
+                    visible: root.viewModel.positionState !== "none"
+                    implicitHeight: positionRow.implicitHeight + 20
+                    color: root.viewModel.positionState === "unavailable" ? "#FFF3E0" : "#E8EEF7"
+
+                    RowLayout {
+                        id: positionRow
+                        anchors.fill: parent
+                        anchors.leftMargin: 16
+                        anchors.rightMargin: 16
+                        spacing: 12
+
+                        BusyIndicator {
+                            objectName: "trackerPositionWaiting"
+                            visible: running
+                            running: root.viewModel.positionState === "waiting"
+                            implicitWidth: 28
+                            implicitHeight: 28
+                            Layout.alignment: Qt.AlignVCenter
+                            Material.accent: AppTheme.navy
+                        }
+                        AppIcon {
+                            visible: root.viewModel.positionState === "unavailable"
+                            name: "location_off"
+                            size: 24
+                            color: "#E65100"
+                            Layout.alignment: Qt.AlignVCenter
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            Layout.alignment: Qt.AlignVCenter
+                            spacing: 2
+
+                            Label {
+                                objectName: "trackerPositionText"
+                                Layout.fillWidth: true
+                                text: root.viewModel.positionText
+                                wrapMode: Text.Wrap
+                                font: AppTheme.titleSmall
+                                color: root.viewModel.positionState === "unavailable" ? "#E65100" : AppTheme.navy
+                            }
+                            Label {
+                                objectName: "trackerPositionHint"
+                                Layout.fillWidth: true
+                                text: root.viewModel.positionHint
+                                wrapMode: Text.Wrap
+                                font: AppTheme.bodySmall
+                                color: AppTheme.onSurfaceVariant
+                            }
+                        }
+                    }
                 }
 
                 Item {

@@ -41,6 +41,7 @@ Item {
             Layout.fillWidth: true
             title: root.tr.campaignLarvicideTitle
             controller: root.controller
+            backArrow: true
             actions: [
                 ToolButton {
                     objectName: "closeCampaignAction"
@@ -219,7 +220,7 @@ Item {
         }
         function onGoBackRequested() {
             if (root.controller)
-                root.controller.pop();
+                root.controller.back();
         }
     }
 }

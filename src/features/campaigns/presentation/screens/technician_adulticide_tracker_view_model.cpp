@@ -44,6 +44,7 @@ TechnicianAdulticideTrackerViewModel::TechnicianAdulticideTrackerViewModel(Provi
     connect(&m_localizer, &Localizer::languageChanged, this, [this] {
         emit languageChanged();
         emit campaignChanged();
+        emit positionChanged();
     });
     onCampaign();
 }
@@ -209,7 +210,61 @@ bool TechnicianAdulticideTrackerViewModel::busy() const
 void TechnicianAdulticideTrackerViewModel::start()
 {
     UncaughtErrors::runDetached(m_recorder->start(
-        m_id, viewContext()));
+        m_id, viewContext(),
+        [view = QPointer(this)](AdulticideRouteRecorder::PositionWait wait, const QString &reason) {
+            if (view) {
+                view->setPosition(wait, reason);
+            }
+        }));
+}
+
+void TechnicianAdulticideTrackerViewModel::setPosition(AdulticideRouteRecorder::PositionWait wait,
+                                                       const QString &reason)
+{
+    if (wait != m_positionWait || reason != m_positionReason) {
+        m_positionWait = wait;
+        m_positionReason = reason;
+        emit positionChanged();
+    }
+}
+
+QString TechnicianAdulticideTrackerViewModel::positionState() const
+{
+    switch (m_positionWait) {
+    case AdulticideRouteRecorder::PositionWait::waiting:
+        return QStringLiteral("waiting");
+    case AdulticideRouteRecorder::PositionWait::unavailable:
+        return QStringLiteral("unavailable");
+    case AdulticideRouteRecorder::PositionWait::none:
+        break;
+    }
+    return QStringLiteral("none");
+}
+
+QString TechnicianAdulticideTrackerViewModel::positionText() const
+{
+    switch (m_positionWait) {
+    case AdulticideRouteRecorder::PositionWait::waiting:
+        return m_localizer.catalogue().campaignPositionWaiting();
+    case AdulticideRouteRecorder::PositionWait::unavailable:
+        return m_localizer.catalogue().campaignPositionUnavailable(m_positionReason);
+    case AdulticideRouteRecorder::PositionWait::none:
+        break;
+    }
+    return QString();
+}
+
+QString TechnicianAdulticideTrackerViewModel::positionHint() const
+{
+    switch (m_positionWait) {
+    case AdulticideRouteRecorder::PositionWait::waiting:
+        return m_localizer.catalogue().campaignPositionWaitingHint();
+    case AdulticideRouteRecorder::PositionWait::unavailable:
+        return m_localizer.catalogue().campaignPositionUnavailableHint();
+    case AdulticideRouteRecorder::PositionWait::none:
+        break;
+    }
+    return QString();
 }
 
 void TechnicianAdulticideTrackerViewModel::pause()

@@ -3,7 +3,10 @@
 // client, length, tracking status), the map's inputs (the planned route,
 // parsed once per distinct KML text, and the recorded path) and the button
 // bar's state. The buttons ask the process-wide AdulticideRouteRecorder; the
-// recording is the recorder's, so leaving the screen keeps it running.
+// recording is the recorder's, so leaving the screen keeps it running. While
+// a Start or Resume waits for its position, and after it found none, the
+// screen says so and what to do (a position source may be slow, or missing
+// altogether on a desktop).
 //
 // The recorded path grows by one fix at a time: a new path text that extends
 // the one shown is decoded only in its new tail, so a fix costs the new point
@@ -13,6 +16,7 @@
 #include "core/location/view_context.h"
 #include "core/providers/provider_container.h"
 #include "core/providers/provider_property.h"
+#include "features/campaigns/presentation/providers/adulticide_route_recorder.h"
 #include "l10n/localizer.h"
 
 #include <QObject>
@@ -21,7 +25,6 @@
 
 #include <memory>
 
-class AdulticideRouteRecorder;
 struct AdulticideCampaign;
 
 class TechnicianAdulticideTrackerViewModel : public QObject {
@@ -47,6 +50,12 @@ class TechnicianAdulticideTrackerViewModel : public QObject {
     Q_PROPERTY(QVariantList technicianPoints READ technicianPoints NOTIFY pointsChanged)
     // The recorder runs one of this screen's actions.
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // The position this screen's last Start or Resume asked for: "none"
+    // (nothing to say), "waiting" or "unavailable"; with its text and what
+    // to do about it.
+    Q_PROPERTY(QString positionState READ positionState NOTIFY positionChanged)
+    Q_PROPERTY(QString positionText READ positionText NOTIFY positionChanged)
+    Q_PROPERTY(QString positionHint READ positionHint NOTIFY positionChanged)
 
 public:
     TechnicianAdulticideTrackerViewModel(ProviderContainer &container, Localizer &localizer, qint64 id,
@@ -67,6 +76,9 @@ public:
     QVariantList kmlPoints() const { return _cachedKmlPoints; }
     QVariantList technicianPoints() const { return m_technicianPoints; }
     bool busy() const;
+    QString positionState() const;
+    QString positionText() const;
+    QString positionHint() const;
 
     // "<kilometres, two decimals> km" of a length in metres.
     static QString formatLength(double meters);
@@ -85,6 +97,7 @@ signals:
     void campaignChanged();
     void pointsChanged();
     void busyChanged();
+    void positionChanged();
     void snackBarRequested(const QString &text);
     // Stop and save completed: the page goes to "/technician".
     void goHomeRequested();
@@ -92,6 +105,7 @@ signals:
 private:
     std::optional<AdulticideCampaign> row() const;
     ViewContext viewContext();
+    void setPosition(AdulticideRouteRecorder::PositionWait wait, const QString &reason);
     void onCampaign();
     void updatePath(const std::optional<QString> &pathText);
     void _resumeTrackingIfNeeded(const AdulticideCampaign &campaign);
@@ -106,4 +120,6 @@ private:
     QVariantList _cachedKmlPoints;
     QString m_pathText;
     QVariantList m_technicianPoints;
+    AdulticideRouteRecorder::PositionWait m_positionWait = AdulticideRouteRecorder::PositionWait::none;
+    QString m_positionReason;
 };

@@ -41,14 +41,11 @@ Item {
         SectionTitleBar {
             Layout.fillWidth: true
             title: root.tr.clientsTitle
-            trailingSpace: importButton.width
 
+            // The bar's action row places it at the right end.
             ToolButton {
                 id: importButton
                 objectName: "clientImportButton"
-                anchors.right: parent.right
-                anchors.rightMargin: 8
-                anchors.verticalCenter: parent.verticalCenter
                 contentItem: AppIcon { name: "upload"; size: 22; color: AppTheme.navy }
                 ToolTip.visible: hovered
                 ToolTip.text: root.tr.importTitle

@@ -33,7 +33,8 @@ Item {
     }
 
     // The selected section's page with its own view model, made anew when
-    // the selection changes and owned by the host.
+    // the selection changes. The page owns its view model, so the Loader's
+    // release of the page frees both, once.
     Component {
         id: sectionHost
 
@@ -46,12 +47,10 @@ Item {
             objectName: "officeSection"
 
             function load() {
-                const previous = host.sectionModel;
-                host.sectionModel = root.viewModel.createSectionViewModel(host.index, host);
-                host.setSource(Qt.resolvedUrl(root.viewModel.sectionPage(host.index)),
-                               { viewModel: host.sectionModel });
-                if (previous)
-                    previous.destroy();
+                const model = root.viewModel.createSectionViewModel(host.index, host);
+                host.setSource(Qt.resolvedUrl(root.viewModel.sectionPage(host.index)), { viewModel: model });
+                host.sectionModel = model;
+                root.viewModel.handOverSectionViewModel(model, host.item);
             }
 
             onIndexChanged: load()

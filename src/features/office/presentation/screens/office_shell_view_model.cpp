@@ -106,6 +106,18 @@ QObject *OfficeShellViewModel::createSectionViewModel(int index, QObject *parent
     return viewModel;
 }
 
+void OfficeShellViewModel::handOverSectionViewModel(QObject *viewModel, QObject *page)
+{
+    if (!viewModel) {
+        return;
+    }
+    if (page) {
+        viewModel->setParent(page);
+    } else {
+        viewModel->deleteLater();
+    }
+}
+
 QString OfficeShellViewModel::sectionPage(int index) const
 {
     return index >= 0 && index < sectionCount() ? officeScreenEntries()[index].page : QString();

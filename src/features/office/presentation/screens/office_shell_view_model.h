@@ -48,6 +48,10 @@ public:
     Q_INVOKABLE void select(int index);
     // The view model of the section's page at `index`, owned by `parent`.
     Q_INVOKABLE QObject *createSectionViewModel(int index, QObject *parent);
+    // Gives the section's view model to the page made with it, so that the
+    // two go together when the next section replaces the page; without a
+    // page (it could not be made) the view model goes at once.
+    Q_INVOKABLE void handOverSectionViewModel(QObject *viewModel, QObject *page);
     // The page file of the section at `index` (in this module).
     Q_INVOKABLE QString sectionPage(int index) const;
 

@@ -45,7 +45,7 @@ ColumnLayout {
         onClicked: {
             datePicker.firstDate = field.firstDate();
             datePicker.lastDate = field.lastDate();
-            datePicker.initialDate = DateTimeFieldModel.isoDate(root.value);
+            datePicker.initialDate = field.isoDate(root.value);
             datePicker.open();
         }
         background: Rectangle {
@@ -81,8 +81,8 @@ ColumnLayout {
         localeName: root.localeName
         onPicked: date => {
             root.pickedDate = date;
-            timePicker.hour = DateTimeFieldModel.hourOf(root.value);
-            timePicker.minute = DateTimeFieldModel.minuteOf(root.value);
+            timePicker.hour = field.hourOf(root.value);
+            timePicker.minute = field.minuteOf(root.value);
             timePicker.open();
         }
     }
@@ -91,6 +91,6 @@ ColumnLayout {
         id: timePicker
         objectName: "dateTimeTimePicker"
         texts: root.texts
-        onPicked: (hour, minute) => root.changed(DateTimeFieldModel.combine(root.pickedDate, hour, minute))
+        onPicked: (hour, minute) => root.changed(field.combine(root.pickedDate, hour, minute))
     }
 }

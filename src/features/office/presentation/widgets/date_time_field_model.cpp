@@ -38,12 +38,12 @@ QString DateTimeFieldModel::lastDate() const
     return today().addDays(kDaysAhead).toString(Qt::ISODate);
 }
 
-QString DateTimeFieldModel::isoDate(const QDateTime &value)
+QString DateTimeFieldModel::isoDate(const QDateTime &value) const
 {
     return value.date().toString(Qt::ISODate);
 }
 
-QDateTime DateTimeFieldModel::combine(const QString &isoDate, int hour, int minute)
+QDateTime DateTimeFieldModel::combine(const QString &isoDate, int hour, int minute) const
 {
     const QDate day = QDate::fromString(isoDate, Qt::ISODate);
     if (!day.isValid()) {

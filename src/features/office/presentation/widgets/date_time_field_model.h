@@ -30,11 +30,13 @@ public:
     // The picker's first and last day (ISO), from today's date.
     Q_INVOKABLE QString firstDate() const;
     Q_INVOKABLE QString lastDate() const;
-    Q_INVOKABLE static QString isoDate(const QDateTime &value);
-    Q_INVOKABLE static int hourOf(const QDateTime &value) { return value.time().hour(); }
-    Q_INVOKABLE static int minuteOf(const QDateTime &value) { return value.time().minute(); }
+    // Members, not static: QML calls invokables on the field's instance (a
+    // static one is no function of the type's name there).
+    Q_INVOKABLE QString isoDate(const QDateTime &value) const;
+    Q_INVOKABLE int hourOf(const QDateTime &value) const { return value.time().hour(); }
+    Q_INVOKABLE int minuteOf(const QDateTime &value) const { return value.time().minute(); }
     // The picked day (ISO) at the picked hour and minute, seconds zero.
-    Q_INVOKABLE static QDateTime combine(const QString &isoDate, int hour, int minute);
+    Q_INVOKABLE QDateTime combine(const QString &isoDate, int hour, int minute) const;
 
 signals:
     void localeNameChanged();

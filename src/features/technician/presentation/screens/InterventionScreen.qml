@@ -37,6 +37,7 @@ Item {
         width: parent.width
         controller: root.controller
         title: root.tr.interventionReportTitle
+        backArrow: true
     }
 
     Item {
