@@ -40,6 +40,12 @@ public:
     QString hint() const { return m_hint; }
     // A 5xx answer: the server failed rather than judged the request.
     bool isServerFault() const { return m_status >= 500; }
+    // A 4xx answer that asking again cannot change: not an expired sign-in
+    // (401), a time-out (408) or a rate limit (429).
+    bool isPermanent() const
+    {
+        return m_status >= 400 && m_status < 500 && m_status != 401 && m_status != 408 && m_status != 429;
+    }
 
 private:
     int m_status;

@@ -75,6 +75,11 @@ public:
     static constexpr std::array<int, 5> kQuickRetryDelaysSecs{3, 5, 10, 20, 30};
     // A queued deletion is attempted at most this many times.
     static constexpr int kMaxDeletionAttempts = 10;
+    // A queued push that the backend refuses for good is sent at most this
+    // many times, then set aside: it stays in pending_pushes with this
+    // retry_count and no pass sends it again. An unreadable payload is set
+    // aside at once.
+    static constexpr int kMaxPushRefusals = kMaxDeletionAttempts;
 
     // database: the local database the push path writes its queue rows to;
     // it must be the one the file queue holds. fileQueue may be null where no
@@ -164,10 +169,13 @@ public:
 
     // ---- push queue (cloud_sync_service_push.cpp)
 
-    // One pass over pending_pushes in id order. A row is removed only when
-    // the payload that was sent is still the queued one; a refused row stays
-    // (retry_count + 1) and the pass goes on; a network failure ends the
-    // pass. A second call while a pass runs returns at once.
+    // One pass over the pending_pushes rows not set aside, in id order. A
+    // row is removed only when the payload that was sent is still the queued
+    // one. A row refused for good stays (retry_count + 1, set aside at
+    // kMaxPushRefusals) and the pass goes on; a refusal that may pass (401,
+    // 408, 429, 5xx) counts nothing and the pass goes on; a network failure
+    // counts nothing and ends the pass; a payload that is no JSON object is
+    // set aside. A second call while a pass runs returns at once.
     QCoro::Task<void> processPushQueue(std::shared_ptr<AppDatabase> database);
 
     // ---- deletions (cloud_sync_service_deletions.cpp)
@@ -224,6 +232,11 @@ private:
         sent,         // the backend accepted it
         rejected,     // the backend answered with a database or REST error
         networkError, // anything else: no server answer
+        // Push only: the backend refused it for now (expired sign-in,
+        // time-out, rate limit, server failure); asking again may succeed.
+        refusedForNow,
+        // Push only: the queued payload is no JSON object; nothing was sent.
+        unreadable,
     };
 
     // ---- backend sign-in
@@ -281,8 +294,12 @@ private:
 
     void _scheduleQuickRetry();
     QCoro::Task<void> _runQuickRetry();
-    // Whether a push, or a deletion with attempts left, waits in the queues.
+    // Whether a push not set aside, or a deletion with attempts left, waits
+    // in the queues.
     static QCoro::Task<bool> _hasQueuedWork(std::shared_ptr<AppDatabase> database);
+    // Marks a queued push as set aside, with its line in the log.
+    static QCoro::Task<void> _setPushAside(std::shared_ptr<AppDatabase> database, PendingPush row,
+                                           QString reason);
 
     // ---- deletions
 

@@ -7,6 +7,13 @@
 //
 // One upsert per row is in flight at a time (_rowSendsInFlight): a newer
 // payload can never overtake an older one on its way to the server.
+//
+// retry_count counts the refusals for good (a 4xx other than 401, 408 and
+// 429) of queue passes; an unanswered request or a refusal that may pass
+// counts nothing, so a device offline for a day gives up no write. A row at
+// kMaxPushRefusals is set aside: it stays in the table, keeps the pull from
+// overwriting the local row, and is sent again only by a new write of the
+// row, which gives it its attempts back.
 #include "core/cloud/cloud_sync_service.h"
 
 #include "core/cloud/cloud_sync_log.h"
@@ -25,14 +32,13 @@ QString jsonText(const QJsonObject &object)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-// The queued payload as an object; throws when it is no JSON object.
-QJsonObject payloadObject(const QString &payloadJson)
+// The queued payload as an object; none when it is no JSON object.
+std::optional<QJsonObject> payloadObject(const QString &payloadJson)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(payloadJson.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        throw std::runtime_error("pending push payload is not a JSON object: " +
-                                 error.errorString().toStdString());
+        return std::nullopt;
     }
     return document.object();
 }
@@ -102,18 +108,18 @@ QCoro::Task<void> CloudSyncService::_enqueuePush(std::shared_ptr<AppDatabase> da
                                                               {.onConflict = onConflict}));
             co_return;
         }
-        QJsonObject merged;
-        try {
-            merged = payloadObject(queued->payloadJson);
-        } catch (const std::runtime_error &) {
-            // An unreadable payload is replaced by the new map.
-        }
+        // An unreadable payload is replaced by the new map.
+        QJsonObject merged = payloadObject(queued->payloadJson).value_or(QJsonObject());
         for (auto it = rowMap.begin(); it != rowMap.end(); ++it) {
             merged.insert(it.key(), it.value());
         }
         PendingPushesCompanion update;
         update.payloadJson = jsonText(merged);
         update.onConflict = onConflict;
+        if (queued->retryCount >= kMaxPushRefusals) {
+            // A new write of a row set aside: the queue sends it again.
+            update.retryCount = 0;
+        }
         co_await tx.update(update, t.id.equals(queued->id));
     };
     // The task is made in a statement of its own: GCC 12 destroys a lambda
@@ -167,8 +173,11 @@ CloudSyncService::_sendQueuedRowNow(std::shared_ptr<AppDatabase> database, QStri
             // Nothing waits any more: another send delivered it.
             co_return UpsertOutcome::sent;
         }
-        const UpsertOutcome outcome =
-            co_await _trySendUpsert(table, payloadObject(queued->payloadJson), queued->onConflict);
+        const std::optional<QJsonObject> payload = payloadObject(queued->payloadJson);
+        if (!payload) {
+            co_return UpsertOutcome::unreadable;
+        }
+        const UpsertOutcome outcome = co_await _trySendUpsert(table, *payload, queued->onConflict);
         if (outcome != UpsertOutcome::sent) {
             co_return outcome;
         }
@@ -202,7 +211,7 @@ CloudSyncService::_trySendUpsert(QString table, QJsonObject rowMap, std::optiona
                 "[CloudSync] \u2717 UPSERT \"%1\" RESPINTO DAL SERVER (non è un problema di rete/Firewall).")
                 .arg(table),
             error, kRefusalHints, stackLabel);
-        co_return UpsertOutcome::rejected;
+        co_return error.isPermanent() ? UpsertOutcome::rejected : UpsertOutcome::refusedForNow;
     } catch (const std::exception &error) {
         CloudSyncLog::printUnreached(
             QStringLiteral("[CloudSync] \u2717 UPSERT \"%1\" FALLITO PRIMA DI RAGGIUNGERE IL "
@@ -223,21 +232,47 @@ QCoro::Task<void> CloudSyncService::processPushQueue(std::shared_ptr<AppDatabase
     const PendingPushesTable t;
     // Built before the co_await: GCC 12 rejects braced lists inside one.
     auto inIdOrder = database->select(t);
-    inIdOrder.orderBy(QList<OrderingTerm>() << t.id.asc());
+    inIdOrder.where(t.retryCount.isSmallerThan(kMaxPushRefusals)).orderBy(QList<OrderingTerm>() << t.id.asc());
     const QList<PendingPush> rows = co_await inIdOrder.get();
     for (const PendingPush &row : rows) {
         const UpsertOutcome outcome = co_await _sendQueuedRow(database, row.targetTableName, row.recordId);
-        if (outcome == UpsertOutcome::sent) {
-            continue;
-        }
-        PendingPushesCompanion counted;
-        counted.retryCount = row.retryCount + 1;
-        co_await database->update(counted, t.id.equals(row.id));
         if (outcome == UpsertOutcome::networkError) {
             // The following rows would fail the same way.
             break;
         }
+        if (outcome == UpsertOutcome::unreadable) {
+            co_await _setPushAside(database, row, QStringLiteral("contenuto non leggibile"));
+        } else if (outcome == UpsertOutcome::rejected) {
+            const int refusals = row.retryCount + 1;
+            if (refusals >= kMaxPushRefusals) {
+                co_await _setPushAside(database, row,
+                                       QStringLiteral("respinto dal server %1 volte").arg(refusals));
+            } else {
+                PendingPushesCompanion counted;
+                counted.retryCount = refusals;
+                co_await database->update(counted, t.id.equals(row.id));
+            }
+        }
     }
+}
+
+QCoro::Task<void> CloudSyncService::_setPushAside(std::shared_ptr<AppDatabase> database, PendingPush row,
+                                                  QString reason)
+{
+    const PendingPushesTable t;
+    PendingPushesCompanion aside;
+    aside.retryCount = kMaxPushRefusals;
+    // A write merged meanwhile is not set aside with the payload it replaced.
+    const int changed =
+        co_await database->update(aside, t.id.equals(row.id) && t.payloadJson.equals(row.payloadJson));
+    if (changed == 0) {
+        co_return;
+    }
+    CloudSyncLog::print(
+        QStringLiteral("[CloudSync] \u2717 UPSERT messo da parte (%1), resta in coda senza altri invii: "
+                       "tabella=%2 id=%3")
+            .arg(reason, row.targetTableName)
+            .arg(row.recordId));
 }
 
 void CloudSyncService::_scheduleQuickRetry()
@@ -298,7 +333,8 @@ QCoro::Task<bool> CloudSyncService::_hasQueuedWork(std::shared_ptr<AppDatabase> 
 {
     const PendingPushesTable pushes;
     const PendingDeletionsTable deletions;
-    const QList<PendingPush> push = co_await database->select(pushes).limit(1).get();
+    const QList<PendingPush> push =
+        co_await database->select(pushes).where(pushes.retryCount.isSmallerThan(kMaxPushRefusals)).limit(1).get();
     if (!push.isEmpty()) {
         co_return true;
     }

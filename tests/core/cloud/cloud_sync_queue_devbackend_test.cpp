@@ -3,7 +3,8 @@
 // the quick retry; a refusal keeps its row and the pass goes on; a write
 // made while a pass sends the row's older payload still reaches the cloud;
 // deletions made offline land later and nothing brings the row back; only
-// refusals use up a queued deletion's attempts.
+// refusals use up a queued deletion's attempts, and only refusals for good
+// those of a queued push, which is then set aside and stays in the table.
 #include "cloud_sync_fixture.h"
 
 #include "core/cloud/cloud_row_maps.h"
@@ -120,7 +121,9 @@ TEST_F(CloudSyncQueueTest, ARefusalKeepsItsRowAndThePassGoesOnANetworkFailureEnd
         QList<qint64> queuedIds;
     };
     const QList<Pass> passes = {
-        {true, {1, 1, 0}, {3020, 3021, 3022}}, // the third row is not attempted
+        // The refusal counts, the network failure does not; the third row
+        // is not attempted.
+        {true, {1, 0, 0}, {3020, 3021, 3022}},
         {false, {2}, {3020}},                  // the refused row stays, the others are sent
     };
     MessageCapture capture;
@@ -147,6 +150,84 @@ TEST_F(CloudSyncQueueTest, ARefusalKeepsItsRowAndThePassGoesOnANetworkFailureEnd
     EXPECT_TRUE(anyLineContains(
         lines, "[CloudSync] \u2717 UPSERT \"tickets\" FALLITO PRIMA DI RAGGIUNGERE IL SERVER"));
     EXPECT_TRUE(anyLineContains(lines, "[CloudSync] stack trace UPSERT \"clients\""));
+}
+
+TEST_F(CloudSyncQueueTest, OnlyRefusalsForGoodCountAndAPushRefusedTenTimesIsSetAsideInTheTable)
+{
+    // An activity of an intervention the cloud does not have: the stand-in
+    // refuses it (its parent is missing) on every attempt.
+    const InterventionActivity orphan{.id = 3060, .interventionId = 999999,
+                                      .activityType = TechnicianActivityType::monitoraggio};
+    goOffline();
+    EXPECT_FALSE(awaitTask(service->pushInterventionActivity(orphan)));
+    goOnline();
+    const QString setAside = QStringLiteral(
+        "[CloudSync] \u2717 UPSERT messo da parte (respinto dal server 10 volte), resta in coda senza altri "
+        "invii: tabella=intervention_activities id=3060");
+
+    const QJsonObject refusal{{"code", "P0001"}, {"message", "no"}, {"details", QJsonValue()}, {"hint", QJsonValue()}};
+    const auto answer = [&](int status) {
+        return QJsonObject{{"status", status}, {"body", QString(QJsonDocument(refusal).toJson())}};
+    };
+    struct Phase {
+        const char *name;
+        QJsonObject fault; // empty: the stand-in answers as it does
+        int passes;
+        int retryCount;
+        int upsertRequests; // POSTs the stand-in saw in the phase
+    };
+    const QList<Phase> phases = {
+        {"no network", {{"drop", true}}, 2, 0, -1},
+        {"sign-in expired", answer(401), 1, 0, 1},
+        {"time-out", answer(408), 1, 0, 1},
+        {"rate limit", answer(429), 1, 0, 1},
+        {"server failure", answer(503), 1, 0, 1},
+        {"refused nine times", {}, 9, 9, 9},
+        {"refused the tenth time", {}, 1, 10, 1},
+        {"set aside: never sent again", {}, 2, 10, 0},
+    };
+    MessageCapture capture;
+    for (const Phase &phase : phases) {
+        SCOPED_TRACE(phase.name);
+        api().send("DELETE", "/__control/requests");
+        if (!phase.fault.isEmpty()) {
+            QJsonObject rule = phase.fault;
+            rule.insert("path", "/rest/v1/intervention_activities");
+            rule.insert("method", "POST");
+            rule.insert("count", 1000);
+            api().injectFault(rule);
+        }
+        for (int pass = 0; pass < phase.passes; ++pass) {
+            awaitTask(service->processPushQueue(database));
+        }
+        goOnline();
+        const QList<PendingPush> rows = queuedPushes();
+        ASSERT_EQ(rows.size(), 1) << "the row stays in the table";
+        EXPECT_EQ(rows.first().retryCount, phase.retryCount);
+        EXPECT_EQ(payloadOf(rows.first()), CloudRowMaps::interventionActivity(orphan));
+        if (phase.upsertRequests >= 0) {
+            EXPECT_EQ(loggedRequests("POST", "/rest/v1/intervention_activities"), phase.upsertRequests);
+        }
+    }
+    const QStringList lines = capture.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), setAside), 1) << lines.join('\n').toStdString();
+
+    // A row set aside is no waiting work: the quick retry that sends another
+    // row stops once that one is sent.
+    goOffline();
+    EXPECT_FALSE(awaitTask(service->pushTicket(ticketRow(3061, "dopo"))));
+    goOnline();
+    EXPECT_EQ(fireQuickRetry(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queuedPushes().size() == 1; }, 10000));
+    QTest::qWait(200);
+    EXPECT_EQ(clock.activeTimerCount(), 0);
+
+    // A new write of the row gives it its attempts back.
+    goOffline();
+    EXPECT_FALSE(awaitTask(service->pushInterventionActivity(orphan)));
+    goOnline();
+    ASSERT_EQ(queuedPushes().size(), 1);
+    EXPECT_EQ(queuedPushes().first().retryCount, 0);
 }
 
 TEST_F(CloudSyncQueueTest, AWriteMadeWhileAPassSendsTheOlderPayloadReachesTheCloud)

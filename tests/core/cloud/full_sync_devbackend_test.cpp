@@ -459,6 +459,50 @@ TEST_F(FullSyncTest, TheCompanyRowReplacesLocalCopiesUnderAnotherId)
 
 // ---- failures stay in their row or table
 
+TEST_F(FullSyncTest, AnUnreadableQueuedPushIsSetAsideAndTheSyncGoesOn)
+{
+    // The tables B pulls when nothing is queued.
+    const auto pulledTables = [](const QStringList &lines) {
+        QStringList done;
+        std::copy_if(lines.begin(), lines.end(), std::back_inserter(done), [](const QString &line) {
+            return line.startsWith("[CloudSync] \u2713 PULL \"") && line.endsWith("completato.");
+        });
+        return done;
+    };
+    const QStringList everyTable = pulledTables(syncB());
+    ASSERT_GE(everyTable.size(), 20);
+
+    // Queued on B in this order: a client, the truncated payload of another,
+    // a third client.
+    const QString truncated = QStringLiteral(R"({"id":6201,"company_code":"ACME","na)");
+    for (const auto &[id, payload] : QList<std::pair<qint64, QString>>{
+             {6200, R"({"id":6200,"company_code":"ACME","name":"before"})"},
+             {6201, truncated},
+             {6202, R"({"id":6202,"company_code":"ACME","name":"after"})"}}) {
+        awaitTask(deviceB->database()->insert(PendingPushesCompanion::insert("clients", id, payload)));
+    }
+    const QString setAside = QStringLiteral("[CloudSync] \u2717 UPSERT messo da parte (contenuto non "
+                                            "leggibile), resta in coda senza altri invii: tabella=clients "
+                                            "id=6201");
+
+    const QStringList lines = syncB();
+    EXPECT_EQ(pulledTables(lines), everyTable);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), setAside), 1) << lines.join('\n').toStdString();
+    EXPECT_EQ(rowOn(*deviceB, &DatabaseTables::clients, 6200)->name, "before");
+    EXPECT_EQ(rowOn(*deviceB, &DatabaseTables::clients, 6202)->name, "after");
+    const auto queued = rowsOn(*deviceB, &DatabaseTables::pendingPushes);
+    ASSERT_EQ(queued.size(), 1);
+    EXPECT_EQ(queued.first().recordId, 6201);
+    EXPECT_EQ(queued.first().payloadJson, truncated);
+    EXPECT_EQ(queued.first().retryCount, CloudSyncService::kMaxPushRefusals);
+
+    // The next sync neither tries it again nor says it again.
+    const QStringList again = syncB();
+    EXPECT_EQ(pulledTables(again), everyTable);
+    EXPECT_FALSE(again.contains(setAside));
+    EXPECT_EQ(rowsOn(*deviceB, &DatabaseTables::pendingPushes).size(), 1);
+}
+
 TEST_F(FullSyncTest, AMalformedRowOrARefusedTableLeavesTheRestSynced)
 {
     cloudWrite("client_contract_stations",

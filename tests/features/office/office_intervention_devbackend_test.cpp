@@ -169,6 +169,33 @@ TEST_F(OfficeInterventionSyncTest, ADeletionTakesTheRowsAndFilesFromTheCloudAndK
         98.0);
 }
 
+TEST_F(OfficeInterventionSyncTest, ScheduledOfflineThenDeletedLeavesNothingForTheCloudToRefuse)
+{
+    goOffline();
+    const qint64 id = awaitTask(
+        repo->scheduleIntervention(addClient(), kCompany, std::nullopt, QDateTime::currentDateTime()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queuedPushes().size() == 11; }, 10000))
+        << "the intervention and its ten activities wait";
+
+    awaitTask(repo->deleteIntervention(id));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return queuedPushes().isEmpty(); }, 10000));
+    ASSERT_EQ(queuedDeletions().size(), 1);
+
+    goOnline();
+    api().send("DELETE", "/__control/requests");
+    EXPECT_EQ(fireQuickRetry(), 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return queuedDeletions().isEmpty(); }, 10000));
+    awaitTask(service->processPushQueue(database));
+    EXPECT_TRUE(queuedPushes().isEmpty());
+    for (const QJsonValue &entry : api().requestLog()) {
+        const QJsonObject request = entry.toObject();
+        EXPECT_LT(request.value("status").toInt(), 400)
+            << request.value("method").toString().toStdString() << " "
+            << request.value("path").toString().toStdString();
+    }
+    EXPECT_EQ(loggedRequests("POST", "/rest/v1/intervention_activities"), 0);
+}
+
 TEST_F(OfficeInterventionSyncTest, AnApprovalReachesTheCloudWithTheReportPathAndThenTheDocument)
 {
     Intervention pending{.id = SyncId::next(),

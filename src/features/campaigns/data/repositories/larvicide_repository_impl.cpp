@@ -1,18 +1,13 @@
 #include "features/campaigns/data/repositories/larvicide_repository_impl.h"
 
 #include "core/cloud/cloud_sync_service.h"
+#include "core/cloud/queued_push_drops.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "features/campaigns/data/repositories/campaign_queries.h"
 #include "features/campaigns/domain/exceptions/cloud_sync_failed_exception.h"
 #include "features/office/data/repositories/cloud_write_steps.h"
 #include "platform/clock.h"
-
-namespace {
-
-const QString kPointsTable = QStringLiteral("larvicide_points");
-
-} // namespace
 
 LarvicideRepositoryImpl::LarvicideRepositoryImpl(std::shared_ptr<AppDatabase> database,
                                                  std::shared_ptr<CloudSyncService> cloudSync)
@@ -83,11 +78,7 @@ QCoro::Task<void> LarvicideRepositoryImpl::remove(qint64 id)
     // queue pass must not send points of a campaign that is gone.
     const LarvicidePointsTable points;
     const std::function<void(Batch &)> deletions = [points, campaigns, id](Batch &batch) {
-        batch.customStatement(
-            QStringLiteral("DELETE FROM pending_pushes WHERE target_table_name = ? AND "
-                           "record_id IN (SELECT id FROM larvicide_points WHERE campaign_id = ?)"),
-            {SqlValue(kPointsTable), SqlValue(qint64(id))});
-        batch.deleteWhere(points, points.campaignId.equals(id));
+        deleteRowsWithQueuedPushes(batch, points, points.campaignId.equals(id));
         batch.deleteWhere(campaigns, campaigns.id.equals(id));
     };
     co_await _database->batch(deletions);

@@ -4,6 +4,7 @@
 #include "features/office/data/repositories/office_intervention_repository_impl.h"
 
 #include "core/cloud/cloud_sync_service.h"
+#include "core/cloud/queued_push_drops.h"
 #include "core/cloud/remote_paths.h"
 #include "core/cloud/supabase_storage_service.h"
 #include "core/database/app_database.h"
@@ -51,8 +52,10 @@ QCoro::Task<qint64> insertScheduled(DatabaseOps &tx, qint64 clientId, QString co
 
 // Deletes the intervention and the rows that belong to it (the declared
 // cascade, which the local database does not enforce) in the caller's
-// transaction. Its warehouse movements stay: they record product that left
-// the warehouse. None when there is no such intervention.
+// transaction, with the queued pushes of those rows: the cloud would refuse
+// a child whose intervention it no longer has. Its warehouse movements stay:
+// they record product that left the warehouse. None when there is no such
+// intervention.
 QCoro::Task<std::optional<Intervention>> deleteWithChildren(DatabaseOps &tx, qint64 id)
 {
     const InterventionsTable interventions;
@@ -64,9 +67,9 @@ QCoro::Task<std::optional<Intervention>> deleteWithChildren(DatabaseOps &tx, qin
     const InterventionActivitiesTable activities;
     const InterventionStationsTable stations;
     const InterventionCustomActivitiesTable customActivities;
-    co_await tx.deleteWhere(activities, activities.interventionId.equals(id));
-    co_await tx.deleteWhere(stations, stations.interventionId.equals(id));
-    co_await tx.deleteWhere(customActivities, customActivities.interventionId.equals(id));
+    co_await deleteRowsWithQueuedPushes(tx, activities, activities.interventionId.equals(id));
+    co_await deleteRowsWithQueuedPushes(tx, stations, stations.interventionId.equals(id));
+    co_await deleteRowsWithQueuedPushes(tx, customActivities, customActivities.interventionId.equals(id));
     co_await tx.deleteWhere(interventions, interventions.id.equals(id));
     co_return intervention;
 }
