@@ -1,5 +1,7 @@
 #include "core/cloud/backend_client.h"
 
+#include "core/cloud/json_answer.h"
+
 #include "platform/clock.h"
 #include "platform/credential_store.h"
 
@@ -8,6 +10,8 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QtConcurrent>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 #include <stdexcept>
 
@@ -27,21 +31,6 @@ QByteArray encodeJson(const QJsonValue &value)
     // A bare scalar: QJsonDocument only writes objects and arrays.
     const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     return wrapped.mid(1, wrapped.size() - 2);
-}
-
-// The body as JSON; nullopt when it is not JSON. An empty body is null.
-std::optional<QJsonValue> decodeJson(const QByteArray &body)
-{
-    if (body.trimmed().isEmpty()) {
-        return QJsonValue(QJsonValue::Null);
-    }
-    // Wrapping lets scalars through, which QJsonDocument alone refuses.
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson("[" + body + "]", &error);
-    if (error.error != QJsonParseError::NoError || doc.array().size() != 1) {
-        return std::nullopt;
-    }
-    return doc.array().first();
 }
 
 QString textOf(const QJsonValue &value)
@@ -198,18 +187,42 @@ QCoro::Task<HttpResponse> call(State state, HttpRequest request, std::optional<Q
     co_return co_await http->send(std::move(request));
 }
 
-// call() for an answer in JSON: an error status throws the server's refusal,
-// a body that is no JSON a malformed-answer error.
-QCoro::Task<QJsonValue> callForJson(State state, HttpRequest request, QString what)
+// call() for a successful answer: an error status throws the server's refusal.
+QCoro::Task<HttpResponse> callForSuccess(State state, HttpRequest request)
 {
-    const HttpResponse response = co_await call(std::move(state), std::move(request));
+    HttpResponse response = co_await call(std::move(state), std::move(request));
     if (!response.isSuccess()) {
         throw refusalOf(response);
     }
+    co_return response;
+}
+
+NoAnswerError noJson(const QString &what)
+{
+    return NoAnswerError(NoAnswerError::Kind::MalformedAnswer, QStringLiteral("answer of %1 is no JSON").arg(what));
+}
+
+// call() for an answer in JSON; a body that is no JSON is a malformed-answer
+// error.
+QCoro::Task<QJsonValue> callForJson(State state, HttpRequest request, QString what)
+{
+    const HttpResponse response = co_await callForSuccess(std::move(state), std::move(request));
     const auto answer = decodeJson(response.body);
     if (!answer) {
-        throw NoAnswerError(NoAnswerError::Kind::MalformedAnswer,
-                            QStringLiteral("answer of %1 is no JSON").arg(what));
+        throw noJson(what);
+    }
+    co_return *answer;
+}
+
+// callForJson() for a table's answer, a list read row by row. A page of rows
+// can run to many megabytes, so it is read on a worker thread.
+QCoro::Task<JsonAnswer> callForRows(State state, HttpRequest request, QString what)
+{
+    const HttpResponse response = co_await callForSuccess(std::move(state), std::move(request));
+    QFuture<std::optional<JsonAnswer>> decoding = QtConcurrent::run(&decodeJsonAnswer, response.body);
+    const std::optional<JsonAnswer> answer = co_await decoding;
+    if (!answer) {
+        throw noJson(what);
     }
     co_return *answer;
 }
@@ -527,7 +540,7 @@ TableQuery BackendClient::from(const QString &table)
     return TableQuery(this, table);
 }
 
-QCoro::Task<QJsonValue> BackendClient::runTableRequest(QString table, QByteArray verb, QJsonValue body,
+QCoro::Task<JsonAnswer> BackendClient::runTableRequest(QString table, QByteArray verb, QJsonValue body,
                                                        QList<QPair<QString, QString>> parameters,
                                                        QByteArray prefer, bool singleObject)
 {
@@ -542,7 +555,7 @@ QCoro::Task<QJsonValue> BackendClient::runTableRequest(QString table, QByteArray
     if (!prefer.isEmpty()) {
         request.headers.append({"Prefer", prefer});
     }
-    return callForJson(m_state, std::move(request), QStringLiteral("table ") + table);
+    return callForRows(m_state, std::move(request), QStringLiteral("table ") + table);
 }
 
 QCoro::Task<QJsonValue> BackendClient::rpc(QString name, QJsonObject arguments)

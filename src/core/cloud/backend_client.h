@@ -20,6 +20,7 @@
 #include "core/cloud/auth_session.h"
 #include "core/cloud/backend_errors.h"
 #include "core/cloud/http_client.h"
+#include "core/cloud/json_answer.h"
 #include "core/cloud/table_query.h"
 
 #include <QJsonObject>
@@ -100,8 +101,9 @@ signals:
 private:
     friend class TableQuery;
 
-    // The terminal operations of TableQuery: one REST request on its table.
-    QCoro::Task<QJsonValue> runTableRequest(QString table, QByteArray verb, QJsonValue body,
+    // The terminal operations of TableQuery: one REST request on its table;
+    // a list answer is read row by row (json_answer.h).
+    QCoro::Task<JsonAnswer> runTableRequest(QString table, QByteArray verb, QJsonValue body,
                                             QList<QPair<QString, QString>> parameters, QByteArray prefer,
                                             bool singleObject);
 

@@ -1,5 +1,7 @@
 #include "core/cloud/cloud_row_readers.h"
 
+#include "core/utils/local_wall_clock.h"
+
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -101,21 +103,35 @@ bool CloudRow::flag(const char *key, bool fallback) const
     return optionalOf(key, &QJsonValue::isBool, [](const QJsonValue &v) { return v.toBool(); }, "un valore vero/falso").value_or(fallback);
 }
 
-namespace {
-
-// The instant in whole seconds, the stored precision. Held in UTC: every
-// later conversion of a local date-time asks the C library for the zone
-// again, and a pulled row's date-times are converted several times.
-std::optional<QDateTime> parseTimestamp(const QString &text)
+std::optional<QDateTime> instantFromWire(const QString &text)
 {
     const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!parsed.isValid()) {
-        return std::nullopt;
+    QDateTime instant;
+    if (parsed.isValid() && parsed.timeSpec() != Qt::LocalTime) {
+        instant = parsed;
+    } else {
+        // A local wall-clock time. Its fields are read as written (as UTC,
+        // where no clock change intervenes) and placed by the one local rule;
+        // Qt's own reading refuses a time in a gap and leaves a repeated one
+        // to the C library, whose choice varies from call to call.
+        QDateTime asWritten = QDateTime::fromString(text + QLatin1Char('Z'), Qt::ISODateWithMs);
+        if (!asWritten.isValid()) {
+            const QDate day = QDate::fromString(text, Qt::ISODate);
+            asWritten = day.isValid() ? QDateTime(day, QTime(0, 0), Qt::UTC) : parsed;
+        }
+        if (!asWritten.isValid()) {
+            return std::nullopt;
+        }
+        instant = localWallClock(asWritten.date(), asWritten.time());
+        if (!instant.isValid()) {
+            return std::nullopt;
+        }
     }
-    return QDateTime::fromSecsSinceEpoch(parsed.toSecsSinceEpoch(), Qt::UTC);
+    // Whole seconds, the stored precision. Held in UTC: every later
+    // conversion of a local date-time asks the C library for the zone again,
+    // and a pulled row's date-times are converted several times.
+    return QDateTime::fromSecsSinceEpoch(instant.toSecsSinceEpoch(), Qt::UTC);
 }
-
-} // namespace
 
 std::optional<QDateTime> CloudRow::optionalTimestamp(const char *key) const
 {
@@ -123,7 +139,7 @@ std::optional<QDateTime> CloudRow::optionalTimestamp(const char *key) const
     if (!text) {
         return std::nullopt;
     }
-    std::optional<QDateTime> parsed = parseTimestamp(*text);
+    std::optional<QDateTime> parsed = instantFromWire(*text);
     if (!parsed) {
         throw CloudRowError(QLatin1String(key),
                             QStringLiteral("\"%1\" non è una data ISO-8601").arg(text->left(80)));
@@ -142,7 +158,7 @@ std::optional<QDateTime> CloudRow::lenientTimestamp(const char *key) const
     if (!v.isString() || v.toString().isEmpty()) {
         return std::nullopt;
     }
-    return parseTimestamp(v.toString());
+    return instantFromWire(v.toString());
 }
 
 // ---- the tables

@@ -35,6 +35,14 @@ private:
     QString m_column;
 };
 
+// The instant of a wire date-time: ISO-8601 text, with a zone designator or
+// offset that instant; without one a local wall-clock time placed by
+// localWallClock (a repeated time is the first of its instants, one in a
+// gap the first minute after it), so every column and every device reads
+// one text as one instant; a date alone is local midnight. Whole seconds,
+// in UTC; none for a text that is no ISO-8601 date-time.
+std::optional<QDateTime> instantFromWire(const QString &text);
+
 // Read access to one pulled row by the conversion kinds of the pulls. A key
 // that is missing and a key holding null read alike everywhere except in
 // has() and presentOnly().
@@ -66,8 +74,7 @@ public:
 
     bool flag(const char *key, bool fallback) const;
 
-    // ISO-8601 text: with a zone designator or offset that instant, without
-    // one local time; a date alone is local midnight.
+    // ISO-8601 text, read by instantFromWire.
     QDateTime timestamp(const char *key) const;
     std::optional<QDateTime> optionalTimestamp(const char *key) const;
     // A non-empty text that parses; anything else (another type, empty,

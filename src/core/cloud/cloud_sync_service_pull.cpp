@@ -97,10 +97,12 @@ QCoro::Task<void> CloudSyncService::TablePulls::_syncCompaniesFromCloud()
 QCoro::Task<void> CloudSyncService::TablePulls::_pullAllCompanies()
 {
     const QString name = QStringLiteral("company_licenses");
-    const QJsonArray rows = co_await _client.from(name).get();
-    print(QStringLiteral("[CloudSync]   \"company_licenses\" (tutte, nessun filtro) → %1 riga/e.").arg(rows.size()));
+    const SelectedRows rows = co_await _client.from(name).getRows();
+    print(QStringLiteral("[CloudSync]   \"company_licenses\" (tutte, nessun filtro) → %1 riga/e.")
+              .arg(rows.rows.size() + rows.unreadable.size()));
+    printUnreadable(name, rows.unreadable);
     const QSet<qint64> skip = co_await _locallyPendingIds(name);
-    for (const QJsonValue &value : rows) {
+    for (const QJsonValue &value : rows.rows) {
         const CloudRow row(value.toObject());
         try {
             if (skip.contains(row.id())) {
@@ -170,16 +172,17 @@ QCoro::Task<void> CloudSyncService::TablePulls::_selectPages(QString table, QStr
         return query.order(QStringLiteral("id"), SortOrder::Descending, NullsOrder::Last)
             .offset(offset)
             .limit(kPullPageSize)
-            .get();
+            .getRows();
     };
     qsizetype filter = 0;
     qint64 offset = 0;
-    QCoro::Task<QJsonArray> next = request(filter, offset);
+    QCoro::Task<SelectedRows> next = request(filter, offset);
     for (;;) {
-        const QJsonArray page = co_await std::move(next);
+        SelectedRows page = co_await std::move(next);
         // A page of fewer rows (also an empty one) ends its filter's pages;
-        // a full one costs one more request.
-        if (page.size() >= kPullPageSize) {
+        // a full one costs one more request. Rows that could not be read
+        // count: they took their place in the page.
+        if (page.rows.size() + page.unreadable.size() >= kPullPageSize) {
             offset += kPullPageSize;
         } else {
             ++filter;
@@ -191,7 +194,7 @@ QCoro::Task<void> CloudSyncService::TablePulls::_selectPages(QString table, QStr
         }
         std::exception_ptr failure;
         try {
-            co_await onPage(page);
+            co_await onPage(std::move(page));
         } catch (...) {
             failure = std::current_exception();
         }
@@ -292,11 +295,10 @@ QCoro::Task<QSet<qint64>> CloudSyncService::TablePulls::_existingIds(QString tab
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullLicense()
 {
-    QJsonArray rows = co_await _client.from(QStringLiteral("company_licenses"))
-                          .eq(QStringLiteral("company_code"), _companyCode)
-                          .limit(1)
-                          .get();
-    if (rows.isEmpty()) {
+    const QString name = QStringLiteral("company_licenses");
+    SelectedRows page = co_await _client.from(name).eq(QStringLiteral("company_code"), _companyCode).limit(1).getRows();
+    QJsonArray rows = std::move(page.rows);
+    if (rows.isEmpty() && page.unreadable.isEmpty()) {
         // The row may be hidden from a select; the procedure gives the
         // caller's own company row.
         const QJsonValue answer = co_await _client.rpc(QStringLiteral("current_company_license"));
@@ -305,7 +307,8 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullLicense()
         }
         rows = answer.toArray();
     }
-    _printCount(QStringLiteral("company_licenses"), rows.size());
+    _printCount(name, rows.size() + page.unreadable.size());
+    printUnreadable(name, page.unreadable);
     if (rows.isEmpty()) {
         co_return;
     }
@@ -314,7 +317,7 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullLicense()
     if (row.json().value(QLatin1String("company_code")) != QJsonValue(_companyCode)) {
         co_return;
     }
-    const QSet<qint64> skip = co_await _locallyPendingIds(QStringLiteral("company_licenses"));
+    const QSet<qint64> skip = co_await _locallyPendingIds(name);
     if (skip.contains(row.id())) {
         co_return;
     }
@@ -372,8 +375,12 @@ QCoro::Task<void> CloudSyncService::TablePulls::_storeLicense(DatabaseOps &tx, C
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullSuperAdminSettings()
 {
-    const QJsonArray rows = co_await _client.from(QStringLiteral("super_admin_settings")).limit(1).get();
-    print(QStringLiteral("[CloudSync]   \"super_admin_settings\" (globale, nessun filtro) → %1 riga/e.").arg(rows.size()));
+    const QString name = QStringLiteral("super_admin_settings");
+    const SelectedRows page = co_await _client.from(name).limit(1).getRows();
+    print(QStringLiteral("[CloudSync]   \"super_admin_settings\" (globale, nessun filtro) → %1 riga/e.")
+              .arg(page.rows.size() + page.unreadable.size()));
+    printUnreadable(name, page.unreadable);
+    const QJsonArray &rows = page.rows;
     if (rows.isEmpty()) {
         co_return;
     }
@@ -392,8 +399,9 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullSuperAdminSettings()
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullAppReleases()
 {
-    QJsonArray rows = co_await _client.from(QStringLiteral("app_releases")).get();
-    print(QStringLiteral("[CloudSync]   \"app_releases\" (globale, nessun filtro) → %1 riga/e.").arg(rows.size()));
+    SelectedRows rows = co_await _client.from(QStringLiteral("app_releases")).getRows();
+    print(QStringLiteral("[CloudSync]   \"app_releases\" (globale, nessun filtro) → %1 riga/e.")
+              .arg(rows.rows.size() + rows.unreadable.size()));
     // Every row, whatever the queues hold.
     Incoming<AppReleasesTable> incoming;
     co_await _prepare(_database->appReleases(), std::move(rows), plain<AppReleasesCompanion, AppRelease>(&appReleaseFromCloud),

@@ -102,7 +102,7 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullArticleCategories()
     const auto map = plain<ArticleCategoriesCompanion, ArticleCategoryRow>(&articleCategoryFromCloud);
     Incoming<ArticleCategoriesTable> incoming;
     co_await _selectAllForCompany(
-        name, [&](QJsonArray page) { return _prepare(table, std::move(page), map, incoming); });
+        name, [&](SelectedRows page) { return _prepare(table, std::move(page), map, incoming); });
     _printCount(name, incoming.received);
     QSet<qint64> skip = co_await _locallyPendingIds(name);
 

@@ -41,6 +41,18 @@ inline void printPassedOver(const QString &table, const QString &id, const QStri
               .arg(table, id, reason));
 }
 
+// The rows of an answer that no JSON reader could take (a value nested
+// deeper than it allows), each with its line; the other rows go on.
+inline void printUnreadable(const QString &table, const QList<UnreadableRow> &rows)
+{
+    for (const UnreadableRow &row : rows) {
+        printPassedOver(table, row.id ? QString::number(*row.id) : QStringLiteral("?"),
+                        QStringLiteral("valore JSON non leggibile (riga %1 della risposta: %2)")
+                            .arg(row.position + 1)
+                            .arg(row.reason));
+    }
+}
+
 inline bool isEmpty(const std::optional<QString> &text)
 {
     return !text || text->isEmpty();
@@ -194,7 +206,7 @@ private:
         QSet<qint64> ids;
     };
     // What a select does with each page as it arrives.
-    using PageHandler = std::function<QCoro::Task<void>(QJsonArray)>;
+    using PageHandler = std::function<QCoro::Task<void>(SelectedRows)>;
 
     // Every row of the table with the sync's company code, in pages.
     QCoro::Task<void> _selectAllForCompany(QString table, PageHandler onPage);
@@ -275,9 +287,9 @@ private:
     // Maps one page of pulled rows and compares each with its local row;
     // writes nothing. A row that does not fit is passed over and logged.
     template <typename Table, typename Map>
-    QCoro::Task<void> _prepare(Table table, QJsonArray page, Map map, Incoming<Table> &incoming);
+    QCoro::Task<void> _prepare(Table table, SelectedRows page, Map map, Incoming<Table> &incoming);
     template <typename Table, typename Map>
-    QCoro::Task<void> _prepareWithParents(Table table, QJsonArray page, const char *parentColumn,
+    QCoro::Task<void> _prepareWithParents(Table table, SelectedRows page, const char *parentColumn,
                                           QString parentTable, Map map, Incoming<Table> &incoming);
     // Writes the changed rows in order, up to 1000 in one transaction; rows
     // whose id is in skip are left alone. Gives the rows that were not
@@ -301,17 +313,23 @@ private:
 // ---- writes
 
 template <typename Table, typename Map>
-QCoro::Task<void> CloudSyncService::TablePulls::_prepare(Table table, QJsonArray page, Map map,
+QCoro::Task<void> CloudSyncService::TablePulls::_prepare(Table table, SelectedRows page, Map map,
                                                          Incoming<Table> &incoming)
 {
     using Row = typename Table::Row;
     using Companion = typename Table::Companion;
     const QString name = Table::entityName();
-    incoming.received += page.size();
+    incoming.received += page.rows.size() + page.unreadable.size();
+    printUnreadable(name, page.unreadable);
+    for (const UnreadableRow &unreadable : page.unreadable) {
+        if (incoming.keepIds && unreadable.id) {
+            incoming.ids.insert(*unreadable.id);
+        }
+    }
     // The rows whose id reads.
     QList<CloudRow> rows;
     QList<qint64> ids;
-    for (const QJsonValue &value : page) {
+    for (const QJsonValue &value : page.rows) {
         if (!value.isObject()) {
             printPassedOver(name, QStringLiteral("?"), QStringLiteral("la riga non è un oggetto JSON"));
             continue;
@@ -360,11 +378,11 @@ QCoro::Task<void> CloudSyncService::TablePulls::_prepare(Table table, QJsonArray
 
 template <typename Table, typename Map>
 QCoro::Task<void>
-CloudSyncService::TablePulls::_prepareWithParents(Table table, QJsonArray page, const char *parentColumn,
+CloudSyncService::TablePulls::_prepareWithParents(Table table, SelectedRows page, const char *parentColumn,
                                                   QString parentTable, Map map, Incoming<Table> &incoming)
 {
     QSet<qint64> referenced;
-    for (const QJsonValue &value : page) {
+    for (const QJsonValue &value : page.rows) {
         const QJsonValue id = value.toObject().value(QLatin1String(parentColumn));
         if (id.isDouble()) {
             referenced.insert(id.toInteger());
@@ -454,7 +472,7 @@ CloudSyncService::TablePulls::_pullCompanyTable(Table table, Map map, QString ar
     Incoming<Table> incoming;
     incoming.keepIds = bool(afterWrites);
     co_await _selectAllForCompany(
-        name, [&](QJsonArray page) { return _prepare(table, std::move(page), map, incoming); });
+        name, [&](SelectedRows page) { return _prepare(table, std::move(page), map, incoming); });
     _printCount(name, incoming.received, arrow);
     QSet<qint64> skip = co_await _locallyPendingIds(name);
     auto pulled = co_await _write(incoming, skip);
@@ -474,7 +492,7 @@ CloudSyncService::TablePulls::_pullInterventionChildren(Table table, Map map)
         co_return {};
     }
     Incoming<Table> incoming;
-    co_await _selectAllForInterventions(name, std::move(interventionIds), [&](QJsonArray page) {
+    co_await _selectAllForInterventions(name, std::move(interventionIds), [&](SelectedRows page) {
         return _prepare(table, std::move(page), map, incoming);
     });
     _printCount(name, incoming.received);
@@ -487,9 +505,11 @@ QCoro::Task<QList<CloudSyncService::TablePulls::Pulled<typename Table::Row>>>
 CloudSyncService::TablePulls::_pullSingleton(Table table, Map map)
 {
     const QString name = Table::entityName();
-    QJsonArray rows =
-        co_await _client.from(name).eq(QStringLiteral("company_code"), _companyCode).limit(1).get();
-    _printCount(name, rows.size());
+    SelectedRows page =
+        co_await _client.from(name).eq(QStringLiteral("company_code"), _companyCode).limit(1).getRows();
+    _printCount(name, page.rows.size() + page.unreadable.size());
+    printUnreadable(name, page.unreadable);
+    const QJsonArray rows = std::move(page.rows);
     if (rows.isEmpty()) {
         co_return {};
     }
@@ -506,7 +526,7 @@ CloudSyncService::TablePulls::_pullSingleton(Table table, Map map)
     }
     co_await _alignSingletonLocalId(table, id);
     Incoming<Table> incoming;
-    co_await _prepare(table, std::move(rows), std::move(map), incoming);
+    co_await _prepare(table, SelectedRows{rows, {}}, std::move(map), incoming);
     co_return co_await _write(incoming, std::move(skip));
 }
 
@@ -516,7 +536,7 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullWithParents(Table table, co
 {
     const QString name = Table::entityName();
     Incoming<Table> incoming;
-    co_await _selectAllForCompany(name, [&](QJsonArray page) {
+    co_await _selectAllForCompany(name, [&](SelectedRows page) {
         return _prepareWithParents(table, std::move(page), parentColumn, parentTable, map, incoming);
     });
     _printCount(name, incoming.received);

@@ -247,48 +247,63 @@ NoAnswerError malformed(const QString &table, const char *expected)
                          QStringLiteral("answer of table %1 is no %2").arg(table, QLatin1String(expected)));
 }
 
-// The terminal operations hand their request to these, so the task never
-// refers to the (often temporary) query object once it is running.
-QCoro::Task<QJsonArray> rowsOf(QCoro::Task<QJsonValue> request, QString table)
+// A list answer, every row of it readable.
+QJsonArray listOf(const JsonAnswer &answer, const QString &table)
 {
-    const QJsonValue answer = co_await request;
-    if (!answer.isArray()) {
+    if (!answer.value.isArray()) {
         throw malformed(table, "list of rows");
     }
-    co_return answer.toArray();
+    if (!answer.unreadable.isEmpty()) {
+        throw malformed(table, "list of readable rows");
+    }
+    return answer.value.toArray();
+}
+
+// The terminal operations hand their request to these, so the task never
+// refers to the (often temporary) query object once it is running.
+QCoro::Task<SelectedRows> selectedRowsOf(QCoro::Task<JsonAnswer> request, QString table)
+{
+    const JsonAnswer answer = co_await request;
+    if (!answer.value.isArray()) {
+        throw malformed(table, "list of rows");
+    }
+    co_return SelectedRows{answer.value.toArray(), answer.unreadable};
+}
+
+QCoro::Task<QJsonArray> rowsOf(QCoro::Task<JsonAnswer> request, QString table)
+{
+    const JsonAnswer answer = co_await request;
+    co_return listOf(answer, table);
 }
 
 // A write answers nothing unless the rows were asked for.
-QCoro::Task<QJsonArray> writtenRowsOf(QCoro::Task<QJsonValue> request, QString table)
+QCoro::Task<QJsonArray> writtenRowsOf(QCoro::Task<JsonAnswer> request, QString table)
 {
-    const QJsonValue answer = co_await request;
-    if (answer.isNull()) {
+    const JsonAnswer answer = co_await request;
+    if (answer.value.isNull()) {
         co_return QJsonArray();
     }
-    if (!answer.isArray()) {
-        throw malformed(table, "list of rows");
-    }
-    co_return answer.toArray();
+    co_return listOf(answer, table);
 }
 
-QCoro::Task<QJsonObject> objectOf(QCoro::Task<QJsonValue> request, QString table)
+QCoro::Task<QJsonObject> objectOf(QCoro::Task<JsonAnswer> request, QString table)
 {
-    const QJsonValue answer = co_await request;
-    if (!answer.isObject()) {
+    const JsonAnswer answer = co_await request;
+    if (!answer.value.isObject()) {
         throw malformed(table, "row");
     }
-    co_return answer.toObject();
+    co_return answer.value.toObject();
 }
 
-QCoro::Task<QJsonValue> failed(std::exception_ptr error)
+QCoro::Task<JsonAnswer> failed(std::exception_ptr error)
 {
     std::rethrow_exception(error);
-    co_return QJsonValue();
+    co_return JsonAnswer();
 }
 
 } // namespace
 
-QCoro::Task<QJsonValue> TableQuery::request(QByteArray verb, QJsonValue body,
+QCoro::Task<JsonAnswer> TableQuery::request(QByteArray verb, QJsonValue body,
                                             QList<QPair<QString, QString>> parameters, QByteArray prefer,
                                             bool singleObject, std::exception_ptr error) const
 {
@@ -297,6 +312,11 @@ QCoro::Task<QJsonValue> TableQuery::request(QByteArray verb, QJsonValue body,
     }
     return m_client->runTableRequest(m_table, std::move(verb), std::move(body), std::move(parameters),
                                      std::move(prefer), singleObject);
+}
+
+QCoro::Task<SelectedRows> TableQuery::getRows() const
+{
+    return selectedRowsOf(request("GET", QJsonValue::Undefined, parameters(), {}, false), m_table);
 }
 
 QCoro::Task<QJsonArray> TableQuery::get() const

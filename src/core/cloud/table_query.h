@@ -13,6 +13,8 @@
 // caller that starts a request without waiting meets every failure in the task.
 #pragma once
 
+#include "core/cloud/json_answer.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -49,6 +51,13 @@ struct Filter {
     static Filter in(const QString &column, const QJsonArray &values);
 };
 
+// The rows of a select, and apart from them the rows of the answer that no
+// JSON reader could take (a value nested deeper than it allows).
+struct SelectedRows {
+    QJsonArray rows;
+    QList<UnreadableRow> unreadable;
+};
+
 class TableQuery {
 public:
     TableQuery(BackendClient *client, QString table);
@@ -67,7 +76,11 @@ public:
     TableQuery &limit(qint64 count);
     TableQuery &offset(qint64 count);
 
-    // Rows matching the filters, in the requested order and page.
+    // Rows matching the filters, in the requested order and page; a row
+    // that cannot be read is passed over and named in the result.
+    QCoro::Task<SelectedRows> getRows() const;
+    // getRows() for a caller that needs every row: a row that cannot be read
+    // fails the task.
     QCoro::Task<QJsonArray> get() const;
     // Exactly one row; no row or several are a refusal of the server.
     QCoro::Task<QJsonObject> single() const;
@@ -95,7 +108,7 @@ private:
     QList<QPair<QString, QString>> writeParameters(Returning returning) const;
     // The request of a terminal operation, or a task failing with the first
     // error of the query (or `error`).
-    QCoro::Task<QJsonValue> request(QByteArray verb, QJsonValue body,
+    QCoro::Task<JsonAnswer> request(QByteArray verb, QJsonValue body,
                                     QList<QPair<QString, QString>> parameters, QByteArray prefer,
                                     bool singleObject, std::exception_ptr error = {}) const;
 
