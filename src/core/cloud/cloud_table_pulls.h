@@ -204,6 +204,10 @@ private:
         // over or not (a pull that removes what it did not bring).
         bool keepIds = false;
         QSet<qint64> ids;
+        // False once a row came whose id could not be read: then ids may
+        // lack a row the cloud still holds, and nothing may be removed for
+        // not having come.
+        bool everyIdRead = true;
     };
     // What a select does with each page as it arrives.
     using PageHandler = std::function<QCoro::Task<void>(SelectedRows)>;
@@ -322,7 +326,9 @@ QCoro::Task<void> CloudSyncService::TablePulls::_prepare(Table table, SelectedRo
     incoming.received += page.rows.size() + page.unreadable.size();
     printUnreadable(name, page.unreadable);
     for (const UnreadableRow &unreadable : page.unreadable) {
-        if (incoming.keepIds && unreadable.id) {
+        if (!unreadable.id) {
+            incoming.everyIdRead = false;
+        } else if (incoming.keepIds) {
             incoming.ids.insert(*unreadable.id);
         }
     }
@@ -332,6 +338,7 @@ QCoro::Task<void> CloudSyncService::TablePulls::_prepare(Table table, SelectedRo
     for (const QJsonValue &value : page.rows) {
         if (!value.isObject()) {
             printPassedOver(name, QStringLiteral("?"), QStringLiteral("la riga non è un oggetto JSON"));
+            incoming.everyIdRead = false;
             continue;
         }
         CloudRow row(value.toObject());
@@ -342,6 +349,7 @@ QCoro::Task<void> CloudSyncService::TablePulls::_prepare(Table table, SelectedRo
             }
             rows.append(std::move(row));
         } catch (const CloudRowError &error) {
+            incoming.everyIdRead = false;
             printPassedOver(name, idText(value), QString::fromUtf8(error.what()));
         }
     }
@@ -476,8 +484,12 @@ CloudSyncService::TablePulls::_pullCompanyTable(Table table, Map map, QString ar
     _printCount(name, incoming.received, arrow);
     QSet<qint64> skip = co_await _locallyPendingIds(name);
     auto pulled = co_await _write(incoming, skip);
-    if (afterWrites) {
+    // Only a pull that read the id of every row the cloud gave may act on
+    // what did not come; a failed page request has already ended the pull.
+    if (afterWrites && incoming.everyIdRead) {
         co_await afterWrites(std::move(incoming.ids), std::move(skip));
+    } else if (afterWrites) {
+        print(QStringLiteral("[CloudSync]   \"%1\": righe senza id leggibile, nessuna riga locale rimossa.").arg(name));
     }
     co_return pulled;
 }

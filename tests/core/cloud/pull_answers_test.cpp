@@ -331,3 +331,41 @@ TEST(PullAnswersTest, AListAnswerIsCutIntoItsRowsWhateverTheyHoldAndABrokenListI
 }
 
 } // namespace
+
+// The client-documents pull removes the local documents the cloud no longer
+// gives, so it may do so only when it has read the id of every row the cloud
+// gave: a row passed over without a readable id could be one of them.
+TEST(PullAnswersTest, DocumentsAreRemovedForNotComingOnlyWhenEveryRowsIdWasRead)
+{
+    const std::string readable = R"({"id":21,"company_code":"ACME","client_id":5,"title":"Contratto",
+        "file_name":"c.pdf","remote_storage_path":"ACME/c.pdf","file_type":"pdf","visible_to_technician":false,
+        "is_read_by_client":false,"uploaded_at":"2025-01-10T08:00:00"})";
+    struct Case {
+        const char *name;
+        std::string answer;
+        QList<qint64> kept;
+    };
+    const std::vector<Case> cases = {
+        {"every id read", "[" + readable + "]", {21}},
+        {"a row without a readable id", "[" + readable + R"(,{"company_code":"ACME","title":)" + nested(100000) + "}]",
+         {21, 22, 23}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const FakeBackend backend({{"client_documents", c.answer}});
+        Device device(backend);
+        for (const qint64 id : {22, 23}) {
+            awaitTask(device.database->insert(ClientDocumentsCompanion::insert(
+                QStringLiteral("ACME"), 5, QStringLiteral("Vecchio"), QStringLiteral("v.pdf"),
+                QStringLiteral("ACME/v%1.pdf").arg(id), QStringLiteral("pdf"), {.id = id})));
+        }
+        awaitTask(device.service->fullInitialSync(device.database, QStringLiteral("ACME")));
+        QList<qint64> ids;
+        for (const ClientDocument &document :
+             awaitTask(device.database->select(device.database->clientDocuments()).get())) {
+            ids.append(document.id);
+        }
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, c.kept);
+    }
+}
