@@ -19,8 +19,14 @@
 # VANTORO_MEMORY_GATE_DIR stand in for the machine in tests.
 set -uo pipefail
 
-need=$1
+need=${1:-}
 shift
+if [[ ! $need =~ ^[0-9]+$ ]]; then
+  # Not a figure: a launcher line that lost it. Better run ungated than
+  # wait for ever on a number that is not one.
+  echo "memory-gate.sh: \"$need\" is no number of MiB; running the job ungated" >&2
+  exec "$need" "$@"
+fi
 meminfo=${VANTORO_MEMINFO:-/proc/meminfo}
 if [[ ${VANTORO_MEMORY_GATE_OFF:-0} == 1 || ! -r $meminfo ]] || ! command -v flock >/dev/null; then
   exec "$@"

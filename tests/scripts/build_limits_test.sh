@@ -74,6 +74,10 @@ set_available 10
 "$gate" 1000 sh -c "echo ran >'$work/alone.log'"
 check "no other gated job" started "$work/alone.log"
 
+# A launcher line that lost its figure runs the job ungated, never waits.
+"$gate" sh -c "echo ran >'$work/no-figure.log'" 2>/dev/null
+check "no figure" started "$work/no-figure.log"
+
 # A running job that expects 2,000 MiB and holds almost nothing yet.
 sleep 30 &
 holder=$!
