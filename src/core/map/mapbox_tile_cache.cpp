@@ -29,13 +29,13 @@ struct OpenFailure {
 
 using OpenResult = std::variant<std::shared_ptr<TileCache>, OpenFailure>;
 
-OpenResult open(const QString &documentsDir)
+OpenResult open(const QString &parentDir)
 {
     try {
-        if (documentsDir.isEmpty()) {
-            throw TileCacheError("nessuna cartella dei documenti");
+        if (parentDir.isEmpty()) {
+            throw TileCacheError("nessuna cartella per la cache");
         }
-        const QString folder = QDir(documentsDir).filePath(MapboxTileCache::folderName());
+        const QString folder = QDir(parentDir).filePath(MapboxTileCache::folderName());
         return std::shared_ptr<TileCache>(
             TileCache::openOnDisk(folder, MapboxTileCache::maxBytes, MapboxTileCache::freshnessSeconds));
     } catch (const TileCacheError &error) {
@@ -49,14 +49,14 @@ OpenResult open(const QString &documentsDir)
 
 QCoro::Task<> MapboxTileCache::initialize()
 {
-    QCoro::Task<> task = initialize(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    QCoro::Task<> task = initialize(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
     co_await std::move(task);
 }
 
-QCoro::Task<> MapboxTileCache::initialize(QString documentsDir)
+QCoro::Task<> MapboxTileCache::initialize(QString parentDir)
 {
     // Reading the folder of a large cache takes a while: off the UI thread.
-    QFuture<OpenResult> opened = QtConcurrent::run([documentsDir] { return open(documentsDir); });
+    QFuture<OpenResult> opened = QtConcurrent::run([parentDir] { return open(parentDir); });
     OpenResult result = co_await opened;
     if (auto *failure = std::get_if<OpenFailure>(&result)) {
         qWarning().noquote() << QStringLiteral(

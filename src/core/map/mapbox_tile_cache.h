@@ -1,7 +1,8 @@
 // The one tile cache of the process. The start-up preparation calls
 // initialize() once, after the backend client, to open the cache in
-// "map_tile_cache" under the application documents directory (500 MiB,
-// tiles fresh for 90 days). A failure is printed with its stack trace (the
+// "map_tile_cache" under the application's cache location (500 MiB, tiles
+// fresh for 90 days); a folder of that name an earlier version left in the
+// user's documents is not used. A failure is printed with its stack trace (the
 // print hooks copy it into the diagnostic log) and never reaches the caller;
 // isReady() then stays false and the map views use a memory cache.
 #pragma once
@@ -18,10 +19,10 @@ public:
     static constexpr qint64 fallbackMaxBytes = 64LL * 1024 * 1024;
     static QString folderName() { return QStringLiteral("map_tile_cache"); }
 
-    // Opens the cache under the application documents directory. Never fails.
+    // Opens the cache under the application's cache location. Never fails.
     static QCoro::Task<> initialize();
-    // The same with the documents directory given.
-    static QCoro::Task<> initialize(QString documentsDir);
+    // The same with the parent folder given.
+    static QCoro::Task<> initialize(QString parentDir);
     // True once initialize() opened the cache on disk.
     static bool isReady();
     // The cache the map views use: the one initialize() opened, else a memory

@@ -1,17 +1,20 @@
 // The tile cache: keys without the token, fresh and stale lookups on a fake
 // clock, eviction of the least recently used tiles, writes that die half-way,
-// damaged files, and the memory cache.
+// damaged files, the memory cache, and where the process's cache lives.
 #include "core/map/mapbox_tile_cache.h"
 #include "core/map/tile_cache.h"
+#include "support/await_task.h"
 #include "support/fake_clock.h"
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -125,6 +128,51 @@ TEST(TileCacheTest, EvictsTheLeastRecentlyUsedTilesToStayWithinItsSize)
     // The process's cache uses 500 MiB and 90 days.
     EXPECT_EQ(MapboxTileCache::maxBytes, 524'288'000);
     EXPECT_EQ(MapboxTileCache::freshnessSeconds, 7'776'000);
+}
+
+// A fresh start with a home of its own: the cache is opened and written under
+// the cache location; a folder an earlier version left in Documents is kept
+// as it was and not used.
+TEST(TileCacheTest, TheProcessCacheLivesInTheCacheLocationNotInDocuments)
+{
+    QTemporaryDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    const char *xdg[] = {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"};
+    QList<std::optional<QByteArray>> savedXdg;
+    for (const char *name : xdg) {
+        savedXdg.append(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        qunsetenv(name);
+    }
+    qputenv("HOME", home.path().toUtf8());
+    MapboxTileCache::reset();
+
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString cacheRoot = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    ASSERT_TRUE(documents.startsWith(home.path())) << documents.toStdString();
+    ASSERT_TRUE(cacheRoot.startsWith(home.path())) << cacheRoot.toStdString();
+    const QString oldFolder = QDir(documents).filePath(MapboxTileCache::folderName());
+    ASSERT_TRUE(QDir().mkpath(oldFolder));
+    QFile leftOver(QDir(oldFolder).filePath("old-tile"));
+    ASSERT_TRUE(leftOver.open(QIODevice::WriteOnly));
+    leftOver.write("old");
+    leftOver.close();
+
+    awaitTask(MapboxTileCache::initialize());
+    EXPECT_TRUE(MapboxTileCache::isReady());
+    EXPECT_TRUE(awaitTask(MapboxTileCache::instance().storeFresh(kUrl, QByteArray("tile"))));
+    const QString folder = QDir(cacheRoot).filePath(MapboxTileCache::folderName());
+    EXPECT_FALSE(filesIn(folder).isEmpty()) << "the tile is stored under " << folder.toStdString();
+    EXPECT_EQ(filesIn(oldFolder), QStringList{"old-tile"}) << "the old folder is left as it was";
+    EXPECT_EQ(QDir(documents).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{MapboxTileCache::folderName()});
+
+    MapboxTileCache::reset();
+    qputenv("HOME", savedHome);
+    for (qsizetype i = 0; i < savedXdg.size(); ++i) {
+        if (savedXdg[i]) {
+            qputenv(xdg[i], *savedXdg[i]);
+        }
+    }
 }
 
 TEST(TileCacheTest, AWriteKilledHalfWayLeavesNoEntry)

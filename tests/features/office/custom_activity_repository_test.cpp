@@ -30,12 +30,12 @@ protected:
 
 TEST_F(CustomActivityTest, NewTypesGoAfterEveryTypeEverMadeWithTrimmedNames)
 {
-    awaitTask(types->create(kCompany, QStringLiteral(" GEL-1 "), QStringLiteral("  Gel scarafaggi  ")));
-    awaitTask(types->create(kCompany, std::nullopt, QStringLiteral("Trappole UV")));
-    awaitTask(types->create(QStringLiteral("OTHER"), std::nullopt, QStringLiteral("Altrove")));
-    awaitTask(types->create(kCompany, std::nullopt, QStringLiteral("Nidi")));
+    awaitTask(types->create(kCompany, QStringLiteral("  Gel scarafaggi  "), QStringLiteral(" GEL-1 ")));
+    awaitTask(types->create(kCompany, QStringLiteral("Trappole UV"), std::nullopt));
+    awaitTask(types->create(QStringLiteral("OTHER"), QStringLiteral("Altrove"), std::nullopt));
+    awaitTask(types->create(kCompany, QStringLiteral("Nidi"), std::nullopt));
     awaitTask(types->archive(typeNamed(QStringLiteral("Nidi")).id));
-    awaitTask(types->create(kCompany, std::nullopt, QStringLiteral("Dopo")));
+    awaitTask(types->create(kCompany, QStringLiteral("Dopo"), std::nullopt));
 
     const CustomActivityType gel = typeNamed(QStringLiteral("Gel scarafaggi"));
     EXPECT_EQ(gel.sortOrder, 1) << "the first type of a company";
@@ -58,11 +58,13 @@ TEST_F(CustomActivityTest, NewTypesGoAfterEveryTypeEverMadeWithTrimmedNames)
 
 TEST_F(CustomActivityTest, UpdateAndArchiveWriteOnlyTheirValuesAndTheTimeOfTheChange)
 {
-    awaitTask(types->create(kCompany, QStringLiteral("GEL-1"), QStringLiteral("Gel")));
+    awaitTask(types->create(kCompany, QStringLiteral("Gel"), QStringLiteral("GEL-1")));
     const CustomActivityType created = typeNamed(QStringLiteral("Gel"));
 
     clock.advanceSecs(120);
-    awaitTask(types->update(created.id, std::nullopt, QStringLiteral("  Gel rinforzato ")));
+    awaitTask(types->update(created.id, QStringLiteral("  Gel rinforzato "), QStringLiteral("GEL-2")));
+    EXPECT_EQ(typeNamed(QStringLiteral("Gel rinforzato")).defaultArticleCode, QStringLiteral("GEL-2"));
+    awaitTask(types->update(created.id, QStringLiteral("Gel rinforzato"), std::nullopt));
     CustomActivityType updated = typeNamed(QStringLiteral("Gel rinforzato"));
     EXPECT_EQ(updated.defaultArticleCode, std::nullopt) << "an update without article clears it";
     EXPECT_EQ(updated.updatedAt, clock.now());
@@ -84,7 +86,7 @@ TEST_F(CustomActivityTest, UpdateAndArchiveWriteOnlyTheirValuesAndTheTimeOfTheCh
             }));
     }
 
-    awaitTask(types->update(999, QStringLiteral("X"), QStringLiteral("Nessuno")));
+    awaitTask(types->update(999, QStringLiteral("Nessuno"), QStringLiteral("X")));
     awaitTask(types->archive(999));
     EXPECT_EQ(rows<CustomActivityTypesTable>().size(), 1);
     for (const PendingPush &push : rows<PendingPushesTable>()) {
@@ -94,10 +96,10 @@ TEST_F(CustomActivityTest, UpdateAndArchiveWriteOnlyTheirValuesAndTheTimeOfTheCh
 
 TEST_F(CustomActivityTest, NameTakenComparesTrimmedLowerCaseNamesOfOtherLiveTypes)
 {
-    awaitTask(types->create(kCompany, std::nullopt, QStringLiteral("Gel Scarafaggi")));
-    awaitTask(types->create(kCompany, std::nullopt, QStringLiteral("Nidi")));
+    awaitTask(types->create(kCompany, QStringLiteral("Gel Scarafaggi"), std::nullopt));
+    awaitTask(types->create(kCompany, QStringLiteral("Nidi"), std::nullopt));
     awaitTask(types->archive(typeNamed(QStringLiteral("Nidi")).id));
-    awaitTask(types->create(QStringLiteral("OTHER"), std::nullopt, QStringLiteral("Altrove")));
+    awaitTask(types->create(QStringLiteral("OTHER"), QStringLiteral("Altrove"), std::nullopt));
     const qint64 gel = typeNamed(QStringLiteral("Gel Scarafaggi")).id;
 
     const struct {

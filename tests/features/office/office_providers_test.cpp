@@ -223,7 +223,7 @@ TEST_F(OfficeProvidersTest, ListsOfStationsVehiclesArticlesAndCustomTypes)
     awaitTask(container->read(vehicleRepositoryProvider)
                   ->create(QStringLiteral("ACME"), {.plate = QStringLiteral("AB123CD")}));
     awaitTask(container->read(customActivityRepositoryProvider)
-                  ->create(QStringLiteral("ACME"), std::nullopt, QStringLiteral("Gel")));
+                  ->create(QStringLiteral("ACME"), QStringLiteral("Gel"), std::nullopt));
 
     auto stations = container->listen(clientContractStationsProvider(77), [](const auto &) {});
     auto vehicles = container->listen(vehiclesProvider, [](const auto &) {});

@@ -396,4 +396,32 @@ TEST_F(TrackerQuickTest, OneRecordingPerProcessAndPauseWaitsForTheAppendsAlready
     EXPECT_EQ(recorder->pointCount(), 3);
 }
 
+TEST_F(TrackerQuickTest, PauseAndStopOfAnotherCampaignLeaveTheRunningRecordingAlone)
+{
+    const qint64 earlier = world->adulticide(QStringLiteral("Prima"));
+    const qint64 running = world->adulticide(QStringLiteral("Seconda"));
+    const auto recorder = world->recorder();
+    QObject screen;
+    const ViewContext context{&screen, &world->localizer, [](const QString &) {}};
+    awaitTask(recorder->start(earlier, context));
+    awaitTask(recorder->start(running, context));
+    ASSERT_TRUE(recorder->isRecording(running));
+    ASSERT_EQ(world->adulticideRow(earlier)->trackingStatus, CampaignTrackingStatus::paused);
+    const int stops = world->service.stops;
+
+    awaitTask(recorder->pause(earlier));
+    EXPECT_EQ(world->adulticideRow(earlier)->trackingStatus, CampaignTrackingStatus::paused);
+    awaitTask(recorder->stop(earlier));
+    EXPECT_EQ(world->adulticideRow(earlier)->trackingStatus, CampaignTrackingStatus::completed);
+
+    EXPECT_EQ(world->service.stops, stops);
+    EXPECT_TRUE(world->service.running);
+    EXPECT_TRUE(recorder->isRecording(running));
+    feed(1);
+    EXPECT_TRUE(waitForPoints(running, 2)) << "the running recording still takes fixes";
+
+    awaitTask(recorder->pause(running));
+    EXPECT_FALSE(world->service.running) << "its own pause stops the service";
+}
+
 } // namespace

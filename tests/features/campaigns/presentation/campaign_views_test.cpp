@@ -5,6 +5,7 @@
 #include "campaign_views_world.h"
 
 #include "core/database/tenant_write_guard.h"
+#include "core/diagnostics/debug_log.h"
 #include "core/i18n/labels.h"
 #include "features/campaigns/presentation/screens/client_campaigns_view_model.h"
 #include "features/campaigns/presentation/screens/office_campaign_detail_view_models.h"
@@ -16,6 +17,8 @@
 
 #include <QFile>
 #include <QSignalSpy>
+
+#include <algorithm>
 
 namespace {
 
@@ -316,6 +319,10 @@ TEST(CampaignViews, AnUndecodablePathLeavesTheMapWithoutIt)
     EXPECT_TRUE(card.value("technicianPath").toList().isEmpty());
     EXPECT_EQ(card.value("kmlPoints").toList().size(), 3);
     EXPECT_TRUE(world.uncaughtErrors.isEmpty());
+    const QString logged = QStringLiteral("[Campagne] percorso registrato della campagna %1 non leggibile: ").arg(id);
+    EXPECT_TRUE(std::ranges::any_of(DebugLog::instance().lines(),
+                                    [&](const QString &line) { return line.contains(logged); }))
+        << "the diagnostic line names the campaign, in Italian";
 }
 
 TEST(CampaignViews, ClientTabShowsApprovedAdulticideAndEveryLarvicide)

@@ -138,9 +138,6 @@ TEST_F(ClientFormViewModelTest, WhatASaveWrites)
          [&](auto &r) { EXPECT_EQ(created(r).request.noticeHours, 24); }},
         {"notice empty", false, [](auto &f) { f.noticeHours.clear(); },
          [&](auto &r) { EXPECT_EQ(created(r).request.noticeHours, 24); }},
-        {"notice beyond the column", false,
-         [](auto &f) { f.noticeHours = QStringLiteral("99999999999999999999"); },
-         [&](auto &r) { EXPECT_EQ(created(r).request.noticeHours, 24); }},
         {"latitude with a comma", false, [](auto &f) { f.latitude = QStringLiteral("45,4642"); },
          [&](auto &r) { EXPECT_EQ(created(r).request.latitude, std::optional(45.4642)); }},
         {"latitude 45,46,42", false, [](auto &f) { f.latitude = QStringLiteral("45,46,42"); },
@@ -236,6 +233,46 @@ TEST_F(ClientFormViewModelTest, WhatASaveWrites)
         EXPECT_TRUE(repository->languages.isEmpty());
     }
     EXPECT_TRUE(world.uncaughtErrors.isEmpty()) << world.uncaughtErrors.join(QLatin1Char('\n')).toStdString();
+}
+
+// The client card and the WhatsApp texts show the hours as a 32-bit number:
+// the form saves that range as typed and refuses what lies beyond it, both
+// when creating and when editing.
+TEST_F(ClientFormViewModelTest, NoticeHoursBeyondWhatTheCardShowsAreRefused)
+{
+    const QString outOfRange = world.localizer.catalogue().clientFormNoticeHoursOutOfRange();
+    const struct {
+        const char *typed;
+        std::optional<qint64> saved; // none: refused
+    } cases[] = {
+        {"2147483647", 2147483647},      {"-2147483648", -2147483648LL}, {"+00000000000000000007", 7},
+        {"2147483648", std::nullopt},    {"-2147483649", std::nullopt},  {"4294967320", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        for (const bool editing : {false, true}) {
+            SCOPED_TRACE(std::string(c.typed) + (editing ? " editing" : " creating"));
+            repository = std::make_shared<RecordingClientRepository>();
+            auto viewModel = form(editing ? std::optional(storedClient()) : std::nullopt);
+            ClientFormFields fields = editing ? viewModel->initialTexts() : newClientFields();
+            fields.noticeHours = QString::fromLatin1(c.typed);
+            const QStringList snackBars = save(*viewModel, fields);
+            if (!c.saved) {
+                EXPECT_EQ(snackBars, QStringList{outOfRange});
+                EXPECT_TRUE(repository->created.isEmpty());
+                EXPECT_TRUE(repository->updated.isEmpty());
+                continue;
+            }
+            EXPECT_TRUE(snackBars.isEmpty());
+            if (editing) {
+                ASSERT_EQ(repository->updated.size(), 1);
+                EXPECT_EQ(repository->updated.first().noticeHours, *c.saved);
+            } else {
+                ASSERT_EQ(repository->created.size(), 1);
+                EXPECT_EQ(repository->created.first().request.noticeHours, *c.saved);
+            }
+        }
+    }
 }
 
 TEST_F(ClientFormViewModelTest, TheLanguageIsSetOnlyWhenChosenOrChanged)

@@ -195,11 +195,16 @@ QCoro::Task<void> AdulticideRouteRecorder::pauseRecording(std::shared_ptr<Adulti
                                                           qint64 id)
 {
     const auto self = shared_from_this();
-    if (m_recording == id) {
+    // The service belongs to the recording running now: a pause of another
+    // campaign leaves it alone.
+    const bool ownsService = m_recording == id;
+    if (ownsService) {
         _unsubscribe();
     }
     co_await appendsSettled();
-    co_await GpsForegroundService::stop();
+    if (ownsService) {
+        co_await GpsForegroundService::stop();
+    }
     if (m_shutDown) {
         co_return;
     }
@@ -223,11 +228,14 @@ QCoro::Task<void> AdulticideRouteRecorder::stop(qint64 id)
     const auto self = shared_from_this();
     const ActionGuard guard(self, Action::stopping);
     const std::shared_ptr<AdulticideRepository> repository = m_container.read(adulticideRepositoryProvider);
-    if (m_recording == id) {
+    const bool ownsService = m_recording == id;
+    if (ownsService) {
         _unsubscribe();
     }
     co_await appendsSettled();
-    co_await GpsForegroundService::stop();
+    if (ownsService) {
+        co_await GpsForegroundService::stop();
+    }
     if (m_shutDown) {
         co_return;
     }

@@ -87,7 +87,7 @@ QVariantList technicianPath(qint64 campaignId, const std::optional<QString> &pat
         path = decodeGeoPath(pathJson.value_or(QString()));
     } catch (const GeoPathFormatError &error) {
         DebugLog::instance().add(QStringLiteral("app"),
-                                 QStringLiteral("[Campaigns] recorded path of campaign %1 not readable: %2")
+                                 QStringLiteral("[Campagne] percorso registrato della campagna %1 non leggibile: %2")
                                      .arg(campaignId)
                                      .arg(QString::fromUtf8(error.what())));
         return {};

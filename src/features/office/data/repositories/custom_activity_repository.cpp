@@ -38,8 +38,8 @@ Stream<QList<CustomActivityType>> CustomActivityRepository::watch(QString compan
     return query.watch();
 }
 
-QCoro::Task<void> CustomActivityRepository::create(QString companyCode,
-                                                   std::optional<QString> defaultArticleCode, QString name)
+QCoro::Task<void> CustomActivityRepository::create(QString companyCode, QString name,
+                                                   std::optional<QString> defaultArticleCode)
 {
     const auto self = shared_from_this();
     // Reading the highest sort order and inserting after it in one
@@ -60,8 +60,8 @@ QCoro::Task<void> CustomActivityRepository::create(QString companyCode,
     _push(id);
 }
 
-QCoro::Task<void> CustomActivityRepository::update(qint64 id, std::optional<QString> defaultArticleCode,
-                                                   QString name)
+QCoro::Task<void> CustomActivityRepository::update(qint64 id, QString name,
+                                                   std::optional<QString> defaultArticleCode)
 {
     const auto self = shared_from_this();
     CustomActivityTypesCompanion values;

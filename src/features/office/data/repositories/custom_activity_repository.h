@@ -36,10 +36,10 @@ public:
 
     // A new type with the trimmed name, sorted after every type the company
     // ever had (archived ones included). The article code is kept as given.
-    QCoro::Task<void> create(QString companyCode, std::optional<QString> defaultArticleCode, QString name);
+    QCoro::Task<void> create(QString companyCode, QString name, std::optional<QString> defaultArticleCode);
     // Writes the trimmed name and the article (none clears it) and the time of
     // the change; an unknown id changes and pushes nothing.
-    QCoro::Task<void> update(qint64 id, std::optional<QString> defaultArticleCode, QString name);
+    QCoro::Task<void> update(qint64 id, QString name, std::optional<QString> defaultArticleCode);
     // Archives the type (again, when it already is) with the time of the
     // change; an unknown id changes and pushes nothing.
     QCoro::Task<void> archive(qint64 id);

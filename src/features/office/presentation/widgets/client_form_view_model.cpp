@@ -64,7 +64,7 @@ QVariantMap ClientFormFields::toMap() const
             {kPassword, password}};
 }
 
-qint64 parseNoticeHours(const QString &text)
+std::optional<qint64> parseNoticeHours(const QString &text)
 {
     static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
     const QString trimmed = text.trimmed();
@@ -73,8 +73,8 @@ qint64 parseNoticeHours(const QString &text)
     }
     bool ok = false;
     // The sign is the only non-digit left; a "+" is dropped for the conversion.
-    const qint64 hours = (trimmed.startsWith(QLatin1Char('+')) ? trimmed.mid(1) : trimmed).toLongLong(&ok);
-    return ok ? hours : kDefaultNoticeHours;
+    const int hours = (trimmed.startsWith(QLatin1Char('+')) ? trimmed.mid(1) : trimmed).toInt(&ok);
+    return ok ? std::optional<qint64>(hours) : std::nullopt;
 }
 
 QString coordinateText(std::optional<double> value)
@@ -208,7 +208,12 @@ void ClientFormViewModel::save(const ClientFormFields &fields)
     }
     std::shared_ptr<ClientRepository> repository =
         m_repository ? m_repository : m_container.read(clientRepositoryProvider);
-    const qint64 noticeHours = parseNoticeHours(fields.noticeHours);
+    const std::optional<qint64> parsedNoticeHours = parseNoticeHours(fields.noticeHours);
+    if (!parsedNoticeHours) {
+        emit snackBarRequested(m_localizer.catalogue().clientFormNoticeHoursOutOfRange());
+        return;
+    }
+    const qint64 noticeHours = *parsedNoticeHours;
     const std::optional<double> latitude = parseLatitude(fields.latitude);
     const std::optional<double> longitude = parseLongitude(fields.longitude);
     const QString loginEmail = fields.loginEmail.trimmed();

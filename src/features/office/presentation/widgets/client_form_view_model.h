@@ -53,8 +53,10 @@ struct ClientFormFields {
 };
 
 // The notice in hours: a whole decimal number (blanks around it and one
-// leading sign allowed) that fits the column; 24 for anything else.
-qint64 parseNoticeHours(const QString &text);
+// leading sign allowed); 24 for any other text. A whole number beyond the
+// 32-bit range the client card and the WhatsApp texts show gives none: the
+// form refuses it rather than store what it cannot display.
+std::optional<qint64> parseNoticeHours(const QString &text);
 // A stored coordinate as the field shows it: its shortest decimal text, with
 // ".0" after a whole number (41.9, 12.0); empty for none.
 QString coordinateText(std::optional<double> value);
