@@ -105,7 +105,14 @@ def check(src, known=frozenset()):
     """The failures of src: every upward include that known does not list,
     as "path:line: include (reason)", and every listed one that is gone."""
     found = upward_includes(src)
+    # Only a sideways include between features may wait in the list: core,
+    # shared and platform never include a feature.
     failures = [
+        f"{file}: {include} cannot be listed as known: only features may wait for a move"
+        for file, include in sorted(known)
+        if not file.startswith("features/")
+    ]
+    failures += [
         f'{file}:{line}: "{include}" ({reason})'
         for file, line, include, reason in found
         if (file, include) not in known
@@ -177,6 +184,14 @@ def self_test():
         reports = check(tree, known)
         if len(reports) != 2 or "steps.h" not in reports[0] or "gone.cpp" not in reports[1]:
             failures.append(f"the list of known includes is not applied as it should be: {reports}")
+        # The list cannot excuse core.
+        core_file = tree / "core/pdf/report.cpp"
+        core_file.parent.mkdir(parents=True)
+        core_file.write_text('#include "features/office/domain/entities/input.h"\n', encoding="utf-8")
+        core_known = known | {("core/pdf/report.cpp", "features/office/domain/entities/input.h")}
+        reports = check(tree, core_known)
+        if not any("cannot be listed" in report for report in reports):
+            failures.append(f"a listed include of core was excused: {reports}")
     for failure in failures:
         print(failure)
     return 1 if failures else 0
