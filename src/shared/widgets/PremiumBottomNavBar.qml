@@ -1,7 +1,7 @@
 // The bottom navigation of the narrow frame: 64 high on the dark gradient
 // with a shadow cast upwards. Up to five destinations show as entries; with
-// six or more, the first four and an overflow entry ("more") that opens a
-// sheet listing the rest. The highlighted entry carries the orange
+// six or more, four (the pinned ones and the first of the others) and an
+// overflow entry ("more") that opens a sheet listing the rest. The highlighted entry carries the orange
 // indicator; icons and labels are white when highlighted, muted otherwise.
 pragma ComponentBehavior: Bound
 
@@ -18,11 +18,13 @@ Item {
     // [{icon: <icon name>, label: <text>}, ...]
     property var destinations: []
     property int selectedIndex: 0
+    // Destination indices that stay entries of their own when the bar folds.
+    property var pinned: []
     property string moreText
     signal selected(int index)
 
     readonly property int count: destinations.length
-    readonly property int highlightedEntry: ShellChrome.highlightedEntry(selectedIndex, count)
+    readonly property int highlightedEntry: ShellChrome.highlightedEntry(selectedIndex, count, pinned)
     readonly property alias overflowSheet: sheet
 
     implicitHeight: ShellChrome.bottomBarHeight
@@ -47,7 +49,7 @@ Item {
         spacing: 0
 
         Repeater {
-            model: ShellChrome.bottomEntries(root.count)
+            model: ShellChrome.bottomEntries(root.count, root.pinned)
 
             delegate: AbstractButton {
                 id: entry
@@ -118,7 +120,7 @@ Item {
         objectName: "overflowSheet"
 
         Repeater {
-            model: ShellChrome.overflowIndices(root.count)
+            model: ShellChrome.overflowIndices(root.count, root.pinned)
 
             delegate: ItemDelegate {
                 id: sheetEntry

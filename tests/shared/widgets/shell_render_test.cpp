@@ -5,6 +5,7 @@
 // and the bottom bar's overflow sheet. Pictures go to <build>/renders/.
 #include "core/i18n/labels.h"
 #include "core/theme/app_theme.h"
+#include "shared/widgets/shell_chrome.h"
 #include "l10n/localizer.h"
 
 #include "support/render_support.h"
@@ -257,7 +258,7 @@ TEST(ShellRenderTest, OverflowSheetListsTheFoldedDestinations)
         ASSERT_TRUE(shell.window);
         shell.window->setProperty("selected", 6);
         QQuickItem *bar = item(shell.window, QStringLiteral("bottomBar"));
-        EXPECT_EQ(bar->property("highlightedEntry").toInt(), 4);
+        EXPECT_EQ(bar->property("highlightedEntry").toInt(), ShellChrome::kOverflowEntry);
         click(shell.window, item(shell.window, QStringLiteral("bottomOverflow")));
         QObject *sheet = bar->property("overflowSheet").value<QObject *>();
         ASSERT_TRUE(sheet);

@@ -9,6 +9,7 @@
 #include "core/map/mapbox_tile_cache.h"
 #include "core/map/fake_tile_server.h"
 
+#include "support/message_capture.h"
 #include "support/text_layout_check.h"
 #include "support/theme_environment.h"
 
@@ -138,10 +139,13 @@ TEST_F(CampaignScreensRenderTest, TheLarvicideScreenOpenAndClosedAndTheListFille
         world.adulticide(QStringLiteral("Zanzare giardini pubblici e scuole del municipio 2"),
                          CampaignTrackingStatus::notStarted);
 
+        const MessageCapture messages;
         CampaignPagesView view(world, kPhone);
         ASSERT_TRUE(view.open(QStringLiteral("/technician"), QStringLiteral("listPage")));
         ASSERT_TRUE(render_support::waitUntilShown(view.window, QStringLiteral("campaignTile:%1").arg(closed)));
         expectWholeTexts(view.window, QStringLiteral("campaign-list-filled-phone-%1").arg(language));
+        // The tiles size their status pills without a binding loop.
+        EXPECT_EQ(messages.qmlWarnings(), QStringList());
 
         for (const auto &[id, name] : {std::pair{open, QStringLiteral("open")}, std::pair{closed, QStringLiteral("closed")}}) {
             ASSERT_TRUE(view.open(QStringLiteral("/technician/larvicide/%1").arg(id),

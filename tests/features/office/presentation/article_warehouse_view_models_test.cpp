@@ -135,10 +135,20 @@ TEST(ArticleNumbersTest, DecimalTextsQuantitiesAndFieldTexts)
     for (const Case &c : cases) {
         EXPECT_EQ(parseFiniteDecimal(QString::fromLatin1(c.text)), c.value) << c.text;
     }
-    EXPECT_EQ(quantityText(3.0), QStringLiteral("3"));
-    EXPECT_EQ(quantityText(2.5), QStringLiteral("2.5"));
-    EXPECT_EQ(quantityText(2.46), QStringLiteral("2.5"));
-    EXPECT_EQ(quantityText(-2.5), QStringLiteral("-2.5"));
+    // Quantities take the language's decimal separator, never a grouping.
+    const struct {
+        double quantity;
+        const char *language;
+        const char *text;
+    } quantities[] = {
+        {3.0, "de", "3"},      {2.5, "en", "2.5"},   {180.5, "de", "180,5"}, {2.46, "it", "2,5"},
+        {-2.5, "fr", "-2,5"},  {-0.04, "de", "0,0"}, {1250.5, "it", "1250,5"}, {1250.0, "en", "1250"},
+        {0.5, "pl", "0,5"},    {0.5, "ro", "0,5"},
+    };
+    for (const auto &q : quantities) {
+        EXPECT_EQ(quantityText(q.quantity, QLatin1String(q.language)), QLatin1String(q.text))
+            << q.quantity << " " << q.language;
+    }
     EXPECT_EQ(numberFieldText(30.0), QStringLiteral("30.0"));
     EXPECT_EQ(numberFieldText(500.0), QStringLiteral("500.0"));
     EXPECT_EQ(numberFieldText(0.25), QStringLiteral("0.25"));
@@ -386,7 +396,7 @@ TEST_F(ArticleViewsTest, TheWarehouseRecordsValidMovementsAndOrdersTheStockTable
     // Critical first (below the threshold, not at it), then by name in lower
     // case; no stock row is never critical.
     EXPECT_EQ(order, (QStringList{"E4!", "E2!", "E3", "E1", "NS"}));
-    EXPECT_EQ(quantities, (QStringList{"4.5 kg", "1 kg", "5 kg", "10 kg", "—"}));
+    EXPECT_EQ(quantities, (QStringList{"4,5 kg", "1 kg", "5 kg", "10 kg", "—"}));
 
     const AppLocalizations &texts = world.localizer.catalogue();
     struct Case {
@@ -457,8 +467,8 @@ TEST_F(ArticleViewsTest, TheWarehouseRecordsValidMovementsAndOrdersTheStockTable
                        (item.toMap().value("critical").toBool() ? QStringLiteral("!") : QString()));
     }
     EXPECT_EQ(preview, (QStringList{texts.warehouseCode() + "=E4", texts.articleFormCategory() + "=Esche",
-                                    QStringLiteral("PMC=N/A"), texts.articleFormStandardDose() + "=0.5 kg",
-                                    texts.warehouseCurrentStock() + "=4.5 kg!"}));
+                                    QStringLiteral("PMC=N/A"), texts.articleFormStandardDose() + "=0,5 kg",
+                                    texts.warehouseCurrentStock() + "=4,5 kg!"}));
     EXPECT_EQ(page.quantityLabel(), texts.warehouseQuantityWithUnit(QStringLiteral("kg")));
     page.selectArticle(QStringLiteral("GONE"));
     EXPECT_EQ(page.selectedCode(), QStringLiteral("E4"));

@@ -84,9 +84,9 @@ TEST(ArticleCardTextsTest, CriticalStockQuantitiesAndTheRegistrationLine)
         const char *ingredientText;
     } cases[] = {
         {"stock equal to the threshold", 10, 10, 2, "Cipermetrina", false, "10 kg", "2 kg", "Cipermetrina"},
-        {"one unit below the threshold", 10, 9, 2.5, "", true, "9 kg", "2.5 kg", "-"},
-        {"half a unit below the threshold", 10, 9.5, 0.25, "", true, "9.5 kg", "0.3 kg", "-"},
-        {"no stock row", 10, std::nullopt, 0.25, "", false, "—", "0.3 kg", "-"},
+        {"one unit below the threshold", 10, 9, 2.5, "", true, "9 kg", "2,5 kg", "-"},
+        {"half a unit below the threshold", 10, 9.5, 0.25, "", true, "9,5 kg", "0,3 kg", "-"},
+        {"no stock row", 10, std::nullopt, 0.25, "", false, "—", "0,3 kg", "-"},
         {"no stock row and no threshold", 0, std::nullopt, 1, "", false, "—", "1 kg", "-"},
     };
     for (const auto &c : cases) {

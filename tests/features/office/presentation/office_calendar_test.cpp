@@ -283,7 +283,7 @@ TEST(CalendarViewModelTest, TheEventDialogKeepsADeactivatedTechnicianAndSaveClea
                                             QStringLiteral("Marco Neri"), QStringLiteral("citofono 3"));
     CalendarViewModel calendar(*world.container, world.localizer);
     QSignalSpy dialogs(&calendar, &CalendarViewModel::eventDialogRequested);
-    awaitTask(calendar.openEventDialog(*world.intervention(id)));
+    awaitTask(calendar.showEventDetailDialog(*world.intervention(id)));
     ASSERT_EQ(dialogs.count(), 1);
     auto *dialog = dialogs.first().first().value<EventDetailDialogModel *>();
     const AppLocalizations &t = world.localizer.catalogue();

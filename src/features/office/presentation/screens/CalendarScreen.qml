@@ -145,7 +145,7 @@ Item {
                         Layout.preferredHeight: 1
                         cellData: root.viewModel.cells[index]
                         ghost: dragGhost
-                        onTapped: root.viewModel.openDayDetail(cellData.date)
+                        onTapped: root.viewModel.showMonthDayDetailDialog(cellData.date)
                         onDropped: id => root.viewModel.rescheduleToDay(id, cellData.date)
                     }
                 }

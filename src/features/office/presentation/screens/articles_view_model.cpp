@@ -50,8 +50,9 @@ QVariantMap articleCardTexts(const AppLocalizations &texts, ProductAuthorization
          productAuthorizationLabel(texts, scheme, true) + QStringLiteral(": ") + article.registrationNumber},
         {QStringLiteral("ingredient"),
          article.activeIngredient.isEmpty() ? QStringLiteral("-") : article.activeIngredient},
-        {QStringLiteral("dose"), texts.articlesStandardDose(quantityText(article.standardDose), article.unit)},
-        {QStringLiteral("stock"), texts.articlesStock(stockQuantityText(article, stock))},
+        {QStringLiteral("dose"),
+         texts.articlesStandardDose(quantityText(article.standardDose, texts.localeName()), article.unit)},
+        {QStringLiteral("stock"), texts.articlesStock(stockQuantityText(article, stock, texts.localeName()))},
         {QStringLiteral("critical"), isCriticalStock(article, stock)},
     };
 }

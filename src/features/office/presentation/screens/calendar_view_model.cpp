@@ -126,7 +126,7 @@ void CalendarViewModel::newIntervention()
     UncaughtErrors::runDetached(openCreateDialog(nextFullHour(Clock::instance().now())));
 }
 
-void CalendarViewModel::openDayDetail(const QString &day)
+void CalendarViewModel::showMonthDayDetailDialog(const QString &day)
 {
     const QDate date = QDate::fromString(day, Qt::ISODate);
     if (date.isValid()) {
@@ -139,7 +139,7 @@ QCoro::Task<> CalendarViewModel::openCreateDialog(QDateTime initialScheduledAt)
     return runOpenCreateDialog(this, m_container, std::move(initialScheduledAt));
 }
 
-QCoro::Task<> CalendarViewModel::openEventDialog(Intervention intervention)
+QCoro::Task<> CalendarViewModel::showEventDetailDialog(Intervention intervention)
 {
     return runOpenEventDialog(this, m_container, std::move(intervention));
 }

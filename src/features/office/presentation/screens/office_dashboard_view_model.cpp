@@ -180,7 +180,7 @@ void OfficeDashboardViewModel::refresh()
         items.append(QVariantMap{
             {QStringLiteral("name"), item.articleName},
             {QStringLiteral("code"), item.articleCode},
-            {QStringLiteral("quantityText"), quantityText(item.quantityOnHand) + QLatin1Char(' ') + item.unit},
+            {QStringLiteral("quantityText"), quantityText(item.quantityOnHand, texts.localeName()) + QLatin1Char(' ') + item.unit},
         });
     }
     if (today != m_today) {

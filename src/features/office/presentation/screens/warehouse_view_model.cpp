@@ -38,9 +38,11 @@ QVariantMap previewItem(const QString &label, const QString &value, bool critica
 
 } // namespace
 
-QString stockQuantityText(const ArticleCatalogItem &article, const std::optional<WarehouseStockItem> &stock)
+QString stockQuantityText(const ArticleCatalogItem &article, const std::optional<WarehouseStockItem> &stock,
+                          const QString &localeName)
 {
-    return stock ? quantityText(stock->quantityOnHand) + QLatin1Char(' ') + article.unit : QStringLiteral("—");
+    return stock ? quantityText(stock->quantityOnHand, localeName) + QLatin1Char(' ') + article.unit
+                 : QStringLiteral("—");
 }
 
 bool isCriticalStock(const ArticleCatalogItem &article, const std::optional<WarehouseStockItem> &stock)
@@ -120,7 +122,7 @@ void WarehouseViewModel::refresh()
             {QStringLiteral("code"), article.code},
             {QStringLiteral("name"), article.name},
             {QStringLiteral("subtitle"), article.code + QStringLiteral(" · ") + article.category},
-            {QStringLiteral("quantityText"), stockQuantityText(article, row)},
+            {QStringLiteral("quantityText"), stockQuantityText(article, row, m_localizer.localeName())},
             {QStringLiteral("critical"), isCriticalStock(article, row)},
         });
     }
@@ -148,8 +150,9 @@ QVariantList WarehouseViewModel::previewItems() const
         items.append(previewItem(texts.articleFormActiveIngredient(), article.activeIngredient));
     }
     items.append(previewItem(texts.articleFormStandardDose(),
-                             quantityText(article.standardDose) + QLatin1Char(' ') + article.unit));
-    items.append(previewItem(texts.warehouseCurrentStock(), stockQuantityText(article, stock),
+                             quantityText(article.standardDose, texts.localeName()) + QLatin1Char(' ') +
+                                 article.unit));
+    items.append(previewItem(texts.warehouseCurrentStock(), stockQuantityText(article, stock, texts.localeName()),
                              isCriticalStock(article, stock)));
     return items;
 }

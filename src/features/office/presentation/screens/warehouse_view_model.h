@@ -37,7 +37,8 @@
 
 // The quantity on hand of the stock row as "<quantity> <unit>" (the
 // article's unit), or "—" without a row.
-QString stockQuantityText(const ArticleCatalogItem &article, const std::optional<WarehouseStockItem> &stock);
+QString stockQuantityText(const ArticleCatalogItem &article, const std::optional<WarehouseStockItem> &stock,
+                          const QString &localeName);
 
 // Whether the article is below its threshold in its stock row (none: never).
 bool isCriticalStock(const ArticleCatalogItem &article, const std::optional<WarehouseStockItem> &stock);

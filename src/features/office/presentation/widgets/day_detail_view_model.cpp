@@ -96,7 +96,7 @@ void DayDetailViewModel::openEvent(qint64 interventionId)
 {
     const std::optional<Intervention> intervention = find(interventionId);
     if (intervention && m_calendar) {
-        UncaughtErrors::runDetached(m_calendar->openEventDialog(*intervention));
+        UncaughtErrors::runDetached(m_calendar->showEventDetailDialog(*intervention));
     }
 }
 

@@ -50,9 +50,9 @@ ReportPreviewViewModel::ReportPreviewViewModel(ProviderContainer &container, Loc
     refresh();
 }
 
-QString ReportPreviewViewModel::dischargeQuantity(double quantity)
+QString ReportPreviewViewModel::dischargeQuantity(double quantity, const QString &localeName)
 {
-    return QStringLiteral("\u2212") + quantityText(quantity);
+    return QStringLiteral("\u2212") + quantityText(quantity, localeName);
 }
 
 std::optional<QImage> ReportPreviewViewModel::signatureImage(const QString &value)
@@ -183,7 +183,7 @@ void ReportPreviewViewModel::refresh()
             discharges.append(QVariantMap{
                 {QStringLiteral("text"), QStringLiteral("%1 (%2)").arg(warehouseReasonLabel(texts, movement.reason),
                                                                        movement.articleCode)},
-                {QStringLiteral("quantity"), dischargeQuantity(movement.quantity)},
+                {QStringLiteral("quantity"), dischargeQuantity(movement.quantity, texts.localeName())},
             });
         }
         dischargesState = discharges.isEmpty() ? QStringLiteral("empty") : QStringLiteral("list");
