@@ -125,7 +125,7 @@ TEST(PluralRulesTest, ImportReviewCountsAgreeWithTheCount)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(row.language)).arg(row.n).toStdString());
-        const AppLocalizations *texts = lookupAppLocalizations(QLatin1String(row.language));
+        const std::unique_ptr<AppLocalizations> texts = lookupAppLocalizations(QLatin1String(row.language));
         EXPECT_EQ(texts->importReviewDuplicates(row.n), QString::fromUtf8(row.duplicates));
         EXPECT_EQ(texts->importReviewInvalid(row.n), QString::fromUtf8(row.invalid));
     }

@@ -73,7 +73,8 @@ QRectF inputRect(const QQuickItem *item)
 QString plainText(const QQuickItem *item)
 {
     QString text = item->property("text").toString();
-    const int format = item->property("textFormat").toInt(); // PlainText 0, RichText 1, AutoText 2, StyledText 4
+    const int format =
+        item->property("textFormat").toInt(); // PlainText 0, RichText 1, AutoText 2, StyledText 4
     if (format != Qt::PlainText && (format != Qt::AutoText || Qt::mightBeRichText(text))) {
         text = QTextDocumentFragment::fromHtml(text).toPlainText();
     }
@@ -118,7 +119,8 @@ bool breaksInsideAWord(const QQuickItem *item, const QString &text)
     if (wrapMode == QTextOption::NoWrap || item->property("lineCount").toInt() < 2) {
         return false;
     }
-    const QList<int> starts = lineStarts(text, item->property("font").value<QFont>(), wrapMode, availableWidth(item));
+    const QList<int> starts =
+        lineStarts(text, item->property("font").value<QFont>(), wrapMode, availableWidth(item));
     return std::any_of(starts.begin(), starts.end(), [&](int start) {
         return start > 0 && start < text.size() && inWord(text.at(start - 1)) && inWord(text.at(start)) &&
                text.at(start - 1) != QChar(0x00AD);
@@ -148,22 +150,20 @@ bool shrunkToFit(const QQuickItem *item, const QString &text)
 }
 
 // Whether an elided one-line text keeps too little of itself to be read:
-// less than its first word and a start of the next ("09:0…" of
-// "09:00 Hotel Miramare", or "09:00 …").
+// fewer than its first eight characters before the ellipsis ("09:0…" or
+// "09:00 …" of "09:00 Hotel Miramare").
 bool elidedToNothing(const QQuickItem *item, const QString &text)
 {
     if (!item->property("truncated").toBool() || item->property("elide").toInt() != Qt::ElideRight ||
         item->property("lineCount").toInt() > 1) {
         return false;
     }
+    constexpr qsizetype kReadable = 8;
     const QString firstLine = text.section(QChar::LineSeparator, 0, 0);
-    const qsizetype firstWordEnd = firstLine.indexOf(QLatin1Char(' '));
-    if (firstWordEnd < 0) {
-        return false; // one word: whatever shows is its start
-    }
     const QFontMetricsF metrics(item->property("font").value<QFont>());
-    const qsizetype enough = std::min<qsizetype>(firstWordEnd + 4, firstLine.size());
-    return metrics.horizontalAdvance(firstLine.left(enough) + QChar(0x2026)) > availableWidth(item) + 0.5;
+    const QString shown = metrics.elidedText(firstLine, Qt::ElideRight, availableWidth(item));
+    const qsizetype kept = shown.left(shown.indexOf(QChar(0x2026))).trimmed().size();
+    return kept < std::min(kReadable, firstLine.trimmed().size());
 }
 
 void collect(QQuickItem *item, QList<Shown> &shown, QStringList &problems)
@@ -184,7 +184,7 @@ void collect(QQuickItem *item, QList<Shown> &shown, QStringList &problems)
             problems.append(describe(item) + QStringLiteral(" is cut off (elided or truncated)"));
         }
         if (elidedToNothing(item, text)) {
-            problems.append(describe(item) + QStringLiteral(" is elided to less than its first words"));
+            problems.append(describe(item) + QStringLiteral(" is elided to a stump"));
         }
         if (breaksInsideAWord(item, text)) {
             problems.append(describe(item) + QStringLiteral(" breaks a line inside a word"));

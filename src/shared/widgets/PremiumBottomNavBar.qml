@@ -75,7 +75,7 @@ Item {
                     Rectangle {
                         id: indicator
                         anchors.horizontalCenter: parent.horizontalCenter
-                        y: 8
+                        y: 6
                         width: 52
                         height: 28
                         radius: 14
@@ -88,22 +88,21 @@ Item {
                         size: 22
                         color: entry.tint
                     }
-                    // A long label takes a second line and, where even
-                    // that is too narrow, a smaller size: never cut.
+                    // A long label takes a second line, broken between
+                    // words; the size stays that of every other label.
                     Label {
                         anchors.top: indicator.bottom
                         anchors.topMargin: 2
                         anchors.bottom: parent.bottom
-                        anchors.bottomMargin: 2
+                        anchors.bottomMargin: 1
                         anchors.horizontalCenter: parent.horizontalCenter
                         width: parent.width - 4
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignTop
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                         maximumLineCount: 2
-                        fontSizeMode: Text.Fit
-                        minimumPixelSize: 7
-                        lineHeight: 0.9
+                        elide: Text.ElideRight
+                        lineHeight: 0.85
                         text: entry.isOverflow ? root.moreText : root.destinations[entry.entryIndex].label
                         font.pixelSize: 11
                         font.weight: entry.highlighted ? Font.DemiBold : Font.Medium

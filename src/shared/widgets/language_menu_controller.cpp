@@ -28,7 +28,9 @@ QString LanguageMenuController::currentName() const
 {
     // The language the screens show, which without a choice and on a device of
     // none of the nine languages differs from the effective language of documents.
-    return AppLanguage::byCode(m_localizer.localeName()).value_or(m_container.read(effectiveLanguageProvider)).nativeName();
+    return AppLanguage::byCode(m_localizer.localeName())
+        .value_or(m_container.read(effectiveLanguageProvider))
+        .nativeName();
 }
 
 QString LanguageMenuController::tooltip() const

@@ -44,8 +44,9 @@ QList<DayCell> monthCells(QDate month, QDate today, const QList<Intervention> &i
         cells[static_cast<int>(index)].interventions.append(intervention);
     }
     for (DayCell &cell : cells) {
-        std::stable_sort(cell.interventions.begin(), cell.interventions.end(),
-                         [](const Intervention &a, const Intervention &b) { return *a.scheduledAt < *b.scheduledAt; });
+        std::stable_sort(
+            cell.interventions.begin(), cell.interventions.end(),
+            [](const Intervention &a, const Intervention &b) { return *a.scheduledAt < *b.scheduledAt; });
     }
     return cells;
 }
@@ -66,17 +67,24 @@ QVariantList cellsForView(const QList<DayCell> &cells, const AppDates &dates,
         QVariantList chips;
         for (qsizetype i = 0; i < std::min<qsizetype>(cell.interventions.size(), kChipLimit); ++i) {
             const Intervention &intervention = cell.interventions[i];
-            chips.append(QVariantMap{{QStringLiteral("id"), intervention.id},
-                                     {QStringLiteral("text"), chipText(dates, intervention)},
-                                     {QStringLiteral("color"), approvalStatusColor(intervention.approvalStatus)}});
+            chips.append(
+                QVariantMap{{QStringLiteral("id"), intervention.id},
+                            {QStringLiteral("text"), chipText(dates, intervention)},
+                            {QStringLiteral("time"),
+                             intervention.scheduledAt ? dates.time(*intervention.scheduledAt) : QString()},
+                            {QStringLiteral("client"), intervention.clientName},
+                            {QStringLiteral("color"), approvalStatusColor(intervention.approvalStatus)}});
         }
         const int hidden = static_cast<int>(cell.interventions.size()) - kChipLimit;
-        result.append(QVariantMap{{QStringLiteral("date"), cell.date.toString(Qt::ISODate)},
-                                  {QStringLiteral("day"), cell.date.day()},
-                                  {QStringLiteral("inMonth"), cell.inMonth},
-                                  {QStringLiteral("isToday"), cell.isToday},
-                                  {QStringLiteral("chips"), chips},
-                                  {QStringLiteral("moreText"), hidden > 0 ? moreText(hidden) : QString()}});
+        const int narrowHidden = static_cast<int>(cell.interventions.size()) - kNarrowChipLimit;
+        result.append(QVariantMap{
+            {QStringLiteral("date"), cell.date.toString(Qt::ISODate)},
+            {QStringLiteral("day"), cell.date.day()},
+            {QStringLiteral("inMonth"), cell.inMonth},
+            {QStringLiteral("isToday"), cell.isToday},
+            {QStringLiteral("chips"), chips},
+            {QStringLiteral("moreText"), hidden > 0 ? moreText(hidden) : QString()},
+            {QStringLiteral("narrowMoreText"), narrowHidden > 0 ? moreText(narrowHidden) : QString()}});
     }
     return result;
 }

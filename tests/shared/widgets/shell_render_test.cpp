@@ -5,8 +5,9 @@
 // and the bottom bar's overflow sheet. Pictures go to <build>/renders/.
 #include "core/i18n/labels.h"
 #include "core/theme/app_theme.h"
-#include "shared/widgets/shell_chrome.h"
+#include "l10n/generated/app_localizations.h"
 #include "l10n/localizer.h"
+#include "shared/widgets/shell_chrome.h"
 
 #include "support/render_support.h"
 #include "support/theme_environment.h"
@@ -201,12 +202,40 @@ TEST(ShellRenderTest, WideAndNarrowInGermanAndItalian)
                 EXPECT_TRUE(findItem(shell.window, QStringLiteral("bottomOverflow")));
                 EXPECT_FALSE(findItem(shell.window, QStringLiteral("bottomEntry4")));
             }
+            // The bars' labels show whole, unshrunk and unbroken.
+            ASSERT_TRUE(waitUntilSettled(shell.window));
+            for (const char *bar : {"sidebar", "topBar", "bottomBar"}) {
+                QQuickItem *barItem = item(shell.window, QLatin1String(bar));
+                if (barItem->isVisible()) {
+                    EXPECT_EQ(textLayoutProblems(barItem), QStringList()) << bar;
+                }
+            }
             const QImage picture = saveRender(
                 shell.window,
                 QStringLiteral("shell_%1_%2x%3").arg(language).arg(size.width()).arg(size.height()));
             // The sidebar's dark gradient, or the navy app bar, is really drawn.
             const QColor chrome = picture.pixelColor(wide ? QPoint(4, size.height() / 2) : QPoint(4, 4));
             EXPECT_LT(chrome.lightness(), 80) << chrome.name().toStdString();
+        }
+    }
+}
+
+TEST(ShellRenderTest, EveryOfficeSectionSelectedShowsWholeInEveryLanguage)
+{
+    // A selected label is bold, so wider: each is selected in turn.
+    const int sections = static_cast<int>(enumValues<OfficeScreenId>().size());
+    for (const QString &language : AppLocalizations::supportedLocales()) {
+        for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(language).arg(size.width()).toStdString());
+            Shell shell = showShell(language, sections, size);
+            ASSERT_TRUE(shell.window);
+            QQuickItem *bar = item(shell.window, size.width() > 900 ? QStringLiteral("sidebar")
+                                                                    : QStringLiteral("bottomBar"));
+            for (int selected = 0; selected < sections; ++selected) {
+                shell.window->setProperty("selected", selected);
+                ASSERT_TRUE(waitUntilSettled(shell.window));
+                EXPECT_EQ(textLayoutProblems(bar), QStringList()) << "selected " << selected;
+            }
         }
     }
 }

@@ -64,7 +64,7 @@ TEST(TextLayoutCheckTest, NamesEachFaultAndPassesTheSoundTexts)
         {"wrapsAtSpaces", nullptr},
         {"shrunk", "is shrunk to fit its box"},
         {"fitsUnshrunk", nullptr},
-        {"stump", "is elided to less than its first words"},
+        {"stump", "is elided to a stump"},
         {"wordWrapTooNarrow", "is wider than its box"},
         {"clipped", "is cut by a clipping parent"},
     };

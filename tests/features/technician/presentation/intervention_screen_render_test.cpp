@@ -225,6 +225,12 @@ TEST(InterventionScreenRenderTest, ScenesInGermanAndItalian)
                         EXPECT_LT(picture.pixelColor(4, 4).lightness(), 80);
                         QQuickItem *body = item(view.window, QStringLiteral("interventionBody"));
                         EXPECT_LE(body->width(), 720);
+                        // The header's dark band spans the page, wider than the body.
+                        QQuickItem *band = item(view.window, QStringLiteral("clientHeaderBand"));
+                        const QRectF bandRect =
+                            band->mapRectToScene(QRectF(0, 0, band->width(), band->height()));
+                        EXPECT_EQ(bandRect.left(), 0);
+                        EXPECT_EQ(bandRect.width(), view.window->width());
                         if (scene == Scene::qrContact) {
                             EXPECT_TRUE(item(view.window, QStringLiteral("qrRequiredChip"))->isVisible());
                             EXPECT_TRUE(item(view.window, QStringLiteral("callChip"))->isVisible());

@@ -100,9 +100,15 @@ protected:
         }
         QStringList problems;
         for (const QString &problem : textLayoutProblems(root)) {
-            const bool chipCut = problem.startsWith(QStringLiteral("eventChipText")) &&
+            // The time of a chip always shows whole.
+            const bool chipCut = (problem.startsWith(QStringLiteral("eventChipText")) ||
+                                  problem.startsWith(QStringLiteral("eventChipClient"))) &&
                                  problem.contains(QStringLiteral("cut off"));
-            if (!chipCut) {
+            // In a phone's cell the client's name shows its start under the
+            // whole time; the day's sheet shows it whole.
+            const bool clientStump = problem.startsWith(QStringLiteral("eventChipClient")) &&
+                                     problem.contains(QStringLiteral("stump"));
+            if (!chipCut && !clientStump) {
                 problems.append(problem);
             }
         }

@@ -1,5 +1,5 @@
-// The office's campaigns: a navy bar titled sectionCampaigns over the two
-// tabs (adulticide with a route icon, larvicide with a water drop), each the
+// The office's campaigns: the section's title bar (sectionCampaigns) over
+// the two tabs (adulticide with a route icon, larvicide with a water drop), each the
 // list in its state (progress, error, empty text, cards) with the floating
 // button that opens its create dialog; the delete confirmation of a card.
 // Layout only: every decision is OfficeCampaignsViewModel's.
@@ -42,28 +42,16 @@ Item {
         anchors.fill: parent
         spacing: 0
 
-        Rectangle {
+        SectionTitleBar {
             Layout.fillWidth: true
-            implicitHeight: titleLabel.implicitHeight + 24 + tabs.implicitHeight
-            color: AppTheme.navy
-
-            Label {
-                id: titleLabel
-                x: 16
-                y: 12
-                width: parent.width - 32
-                text: root.tr.sectionCampaigns
-                font: AppTheme.titleLarge
-                color: "white"
-                elide: Text.ElideRight
-            }
-            TabBar {
+            title: root.tr.sectionCampaigns
+        }
+        TabBar {
                 id: tabs
                 objectName: "campaignTabs"
-                anchors.bottom: parent.bottom
-                width: parent.width
-                Material.background: AppTheme.navy
-                Material.foreground: "white"
+                Layout.fillWidth: true
+                Material.background: AppTheme.pageBackground
+                Material.foreground: AppTheme.navy
                 Material.accent: AppTheme.accentOrange
 
                 Repeater {
@@ -80,18 +68,17 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                                 name: modelData.icon
                                 size: 20
-                                color: "white"
+                                color: AppTheme.navy
                             }
                             Label {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: modelData.text
                                 font: AppTheme.labelLarge
-                                color: "white"
+                                color: AppTheme.navy
                             }
                         }
                     }
                 }
-            }
         }
 
         StackLayout {

@@ -52,7 +52,7 @@ PremiumCard {
                 font.pixelSize: AppTheme.titleMedium.pixelSize
                 font.bold: true
                 color: AppTheme.navy
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
             Label {
                 objectName: "campaignSubtitle"
@@ -60,7 +60,7 @@ PremiumCard {
                 text: root.card.subtitle
                 font: AppTheme.bodySmall
                 color: AppTheme.onSurfaceVariant
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
         }
         Row {

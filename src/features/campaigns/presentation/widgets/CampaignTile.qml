@@ -67,7 +67,7 @@ Item {
                     text: root.title
                     font: AppTheme.titleMedium
                     color: AppTheme.navy
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                 }
                 Label {
                     objectName: "tileSubtitle"
@@ -75,7 +75,7 @@ Item {
                     text: root.subtitle
                     font: AppTheme.bodyMedium
                     color: AppTheme.onSurfaceVariant
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                 }
             }
 
@@ -102,7 +102,7 @@ Item {
                     anchors.centerIn: parent
                     width: Math.min(Math.ceil(statusMetrics.advanceWidth) + 1, parent.widest - 20)
                     text: root.statusLabel
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                     horizontalAlignment: Text.AlignHCenter
                     font: AppTheme.labelMedium
                     color: root.statusColor

@@ -76,7 +76,7 @@ Item {
                     anchors.margins: 16
                     visible: root.viewModel.state === "error" || root.viewModel.state === "notFound"
                     text: root.viewModel.state === "error" ? root.viewModel.errorText : root.viewModel.tr.ticketNotFound
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
@@ -105,7 +105,7 @@ Item {
                                 text: root.viewModel.description
                                 color: "#424242"
                                 font: AppTheme.bodyMedium
-                                wrapMode: Text.Wrap
+                                wrapMode: Text.WordWrap
                             }
                             Rectangle {
                                 id: chip

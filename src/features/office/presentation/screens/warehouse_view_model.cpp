@@ -53,14 +53,15 @@ bool isCriticalStock(const ArticleCatalogItem &article, const std::optional<Ware
 QList<ArticleCatalogItem> stockTableOrder(QList<ArticleCatalogItem> articles,
                                           const QHash<QString, WarehouseStockItem> &stockByCode)
 {
-    std::stable_sort(articles.begin(), articles.end(), [&](const ArticleCatalogItem &a, const ArticleCatalogItem &b) {
-        const bool aCritical = isCriticalStock(a, stockOf(stockByCode, a.code));
-        const bool bCritical = isCriticalStock(b, stockOf(stockByCode, b.code));
-        if (aCritical != bCritical) {
-            return aCritical;
-        }
-        return a.name.toLower() < b.name.toLower();
-    });
+    std::stable_sort(articles.begin(), articles.end(),
+                     [&](const ArticleCatalogItem &a, const ArticleCatalogItem &b) {
+                         const bool aCritical = isCriticalStock(a, stockOf(stockByCode, a.code));
+                         const bool bCritical = isCriticalStock(b, stockOf(stockByCode, b.code));
+                         if (aCritical != bCritical) {
+                             return aCritical;
+                         }
+                         return a.name.toLower() < b.name.toLower();
+                     });
     return articles;
 }
 
@@ -78,8 +79,9 @@ WarehouseViewModel::WarehouseViewModel(ProviderContainer &container, Localizer &
     m_stockItems = new ProviderProperty(
         container, warehouseStockItemsProvider, this,
         [](const QList<WarehouseStockItem> &rows) { return QVariant::fromValue(rows); }, errorText);
-    m_scheme = new ProviderProperty(container, productAuthorizationSchemeProvider, this,
-                                    [](ProductAuthorizationScheme scheme) { return QVariant(static_cast<int>(scheme)); });
+    m_scheme = new ProviderProperty(
+        container, productAuthorizationSchemeProvider, this,
+        [](ProductAuthorizationScheme scheme) { return QVariant(static_cast<int>(scheme)); });
     connect(m_articles, &ProviderProperty::changed, this, &WarehouseViewModel::refresh);
     connect(m_stockItems, &ProviderProperty::changed, this, &WarehouseViewModel::refresh);
     connect(m_scheme, &ProviderProperty::changed, this, &WarehouseViewModel::selectionChanged);
@@ -149,10 +151,11 @@ QVariantList WarehouseViewModel::previewItems() const
     if (!article.activeIngredient.isEmpty()) {
         items.append(previewItem(texts.articleFormActiveIngredient(), article.activeIngredient));
     }
-    items.append(previewItem(texts.articleFormStandardDose(),
-                             quantityText(article.standardDose, texts.localeName()) + QLatin1Char(' ') +
-                                 article.unit));
-    items.append(previewItem(texts.warehouseCurrentStock(), stockQuantityText(article, stock, texts.localeName()),
+    items.append(
+        previewItem(texts.articleFormStandardDose(), quantityText(article.standardDose, texts.localeName()) +
+                                                         QLatin1Char(' ') + article.unit));
+    items.append(previewItem(texts.warehouseCurrentStock(),
+                             stockQuantityText(article, stock, texts.localeName()),
                              isCriticalStock(article, stock)));
     return items;
 }
@@ -192,8 +195,9 @@ QString WarehouseViewModel::quantityLabel() const
 void WarehouseViewModel::selectArticle(const QString &articleCode)
 {
     const QList<ArticleCatalogItem> articles = articleRows();
-    const auto found = std::find_if(articles.cbegin(), articles.cend(),
-                                    [&](const ArticleCatalogItem &article) { return article.code == articleCode; });
+    const auto found =
+        std::find_if(articles.cbegin(), articles.cend(),
+                     [&](const ArticleCatalogItem &article) { return article.code == articleCode; });
     if (found == articles.cend()) {
         return;
     }

@@ -120,8 +120,8 @@ private:
     void refresh();
     void setSubmitting(bool submitting);
     static QCoro::Task<> _submit(QPointer<WarehouseViewModel> page, ProviderContainer &container,
-                                 ArticleCatalogItem article, WarehouseMovementDirection direction, QString reason,
-                                 double quantity);
+                                 ArticleCatalogItem article, WarehouseMovementDirection direction,
+                                 QString reason, double quantity);
 
     ProviderContainer &m_container;
     Localizer &m_localizer;

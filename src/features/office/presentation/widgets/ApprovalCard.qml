@@ -93,7 +93,7 @@ PremiumCard {
                     font.pixelSize: AppTheme.titleMedium.pixelSize
                     font.bold: true
                     color: AppTheme.onSurface
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                 }
                 Label {
                     objectName: "approvalCompleted"
@@ -101,7 +101,7 @@ PremiumCard {
                     text: root.card.completedText
                     font: AppTheme.bodySmall
                     color: AppTheme.onSurfaceVariant
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                 }
             }
             Rectangle {
@@ -119,7 +119,7 @@ PremiumCard {
                     text: root.texts.approvalsToApproveBadge
                     font: AppTheme.labelSmall
                     color: "#B84A1F"
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                     horizontalAlignment: Text.AlignHCenter
                 }
             }
@@ -144,7 +144,7 @@ PremiumCard {
                 font.pixelSize: AppTheme.bodyMedium.pixelSize
                 font.italic: true
                 color: AppTheme.onErrorContainer
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
         }
 
@@ -155,7 +155,7 @@ PremiumCard {
             text: root.card.technicianNotesText
             font: AppTheme.bodyMedium
             color: AppTheme.onSurface
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
         }
 
         Label {
@@ -165,7 +165,7 @@ PremiumCard {
             text: root.card.activitiesText
             font: AppTheme.bodyMedium
             color: AppTheme.onSurfaceVariant
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
         }
 
         Flow {

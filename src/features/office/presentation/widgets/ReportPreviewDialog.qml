@@ -40,7 +40,7 @@ Dialog {
         font.pixelSize: AppTheme.titleMedium.pixelSize
         font.bold: true
         color: AppTheme.navy
-        wrapMode: Text.Wrap
+        wrapMode: Text.WordWrap
     }
 
     component StatusRow: RowLayout {
@@ -66,7 +66,7 @@ Dialog {
                 font.pixelSize: AppTheme.bodyMedium.pixelSize
                 font.bold: true
                 color: statusRow.row.completed ? AppTheme.onSurface : AppTheme.outline
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
             Label {
                 visible: statusRow.row.note !== ""
@@ -75,7 +75,7 @@ Dialog {
                 text: statusRow.row.note
                 font: AppTheme.bodySmall
                 color: AppTheme.onSurfaceVariant
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
             Repeater {
                 model: statusRow.row.stations
@@ -93,15 +93,20 @@ Dialog {
                         size: 18
                         color: station.modelData.verified ? root.green : AppTheme.outline
                     }
+                    // As wide as its one line, so that it wraps only when the
+                    // row has no room for it beside the chip and the mark.
                     Label {
-                        Layout.fillWidth: true
-                        Layout.maximumWidth: implicitWidth
+                        objectName: "previewStationLabel"
+                        Layout.maximumWidth: Math.max(0, station.width - 24
+                                                      - (consumptionChip.visible ? consumptionChip.implicitWidth + 6 : 0)
+                                                      - (anomalyMark.visible ? 24 : 0))
                         text: station.modelData.label
                         font: AppTheme.bodySmall
                         color: AppTheme.onSurface
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                     }
                     Rectangle {
+                        id: consumptionChip
                         visible: station.modelData.consumption !== ""
                         implicitWidth: chipText.implicitWidth + 12
                         implicitHeight: chipText.implicitHeight + 4
@@ -117,6 +122,7 @@ Dialog {
                         }
                     }
                     AppIcon {
+                        id: anomalyMark
                         objectName: "previewStationAnomaly"
                         visible: station.modelData.anomaly
                         Layout.preferredWidth: 18
@@ -143,7 +149,7 @@ Dialog {
             text: signature.label
             font: AppTheme.bodySmall
             color: AppTheme.onSurfaceVariant
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
         }
         Rectangle {
             Layout.fillWidth: true
@@ -172,7 +178,7 @@ Dialog {
                 font.italic: true
                 color: AppTheme.outline
                 horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
         }
     }
@@ -205,7 +211,7 @@ Dialog {
                     font.pixelSize: 18
                     font.bold: true
                     color: "white"
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                 }
                 Label {
                     objectName: "previewSubtitle"
@@ -213,7 +219,7 @@ Dialog {
                     text: root.viewModel.subtitle
                     font: AppTheme.bodySmall
                     color: AppTheme.mutedOnDark
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                 }
             }
             ToolButton {
@@ -255,7 +261,7 @@ Dialog {
                 font.pixelSize: AppTheme.bodyMedium.pixelSize
                 font.italic: root.viewModel.notes === ""
                 color: root.viewModel.notes !== "" ? AppTheme.onSurface : AppTheme.outline
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
 
             SectionTitle {
@@ -272,7 +278,7 @@ Dialog {
                 visible: root.viewModel.activitiesState === "error"
                 text: root.viewModel.activitiesError
                 color: AppTheme.error
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
             Repeater {
                 model: root.viewModel.activities
@@ -292,7 +298,7 @@ Dialog {
                 text: root.tr.previewNoDischarges
                 font: AppTheme.bodyMedium
                 color: AppTheme.outline
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
             Repeater {
                 model: root.viewModel.discharges
@@ -314,7 +320,7 @@ Dialog {
                         text: discharge.modelData.text
                         font: AppTheme.bodyMedium
                         color: AppTheme.onSurface
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                     }
                     Label {
                         objectName: "previewDischargeQuantity"
