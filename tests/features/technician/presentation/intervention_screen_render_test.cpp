@@ -152,6 +152,8 @@ QString prepare(InterventionScreenWorld &world, Scene scene, const QTemporaryDir
         run(repository->toggleActivity(id, TechnicianActivityType::disinfezione, true, std::nullopt));
         EXPECT_TRUE(QTest::qWaitFor([&] { return screen.dischargeLines().size() == 2; }, 5000));
         screen.toggleDischarges();
+        // A typed description keeps the field's label above it.
+        tile(TechnicianActivityType::altro)->setDescriptionText(QStringLiteral("Controllo sottotetto"));
         return QStringLiteral("activity:%1").arg(tile(TechnicianActivityType::altro)->activity().id);
     }
     case Scene::completed:
@@ -245,6 +247,12 @@ TEST(InterventionScreenRenderTest, ScenesInGermanAndItalian)
                             view.scrollTo(item(view.window, QStringLiteral("clientHeader")), 0);
                             expectTextsWhole(view.window, name + QStringLiteral("_top"));
                             saveRender(view.window, name + QStringLiteral("_top"));
+                        }
+                        if (scene == Scene::discharges) {
+                            QQuickItem *label = item(view.window, QStringLiteral("activityDescriptionLabel"));
+                            EXPECT_TRUE(label->isVisible());
+                            EXPECT_EQ(label->property("text").toString(),
+                                      world.texts().activityDescribeOther());
                         }
                         if (scene == Scene::completed) {
                             EXPECT_TRUE(item(view.window, QStringLiteral("completedBanner"))->isVisible());

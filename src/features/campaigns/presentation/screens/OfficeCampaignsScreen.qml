@@ -47,38 +47,38 @@ Item {
             title: root.tr.sectionCampaigns
         }
         TabBar {
-                id: tabs
-                objectName: "campaignTabs"
-                Layout.fillWidth: true
-                Material.background: AppTheme.pageBackground
-                Material.foreground: AppTheme.navy
-                Material.accent: AppTheme.accentOrange
+            id: tabs
+            objectName: "campaignTabs"
+            Layout.fillWidth: true
+            Material.background: AppTheme.pageBackground
+            Material.foreground: AppTheme.navy
+            Material.accent: AppTheme.accentOrange
 
-                Repeater {
-                    model: [
-                        { icon: "route", text: root.tr.campaignAdulticide, name: "adulticideTabButton" },
-                        { icon: "water_drop", text: root.tr.campaignLarvicide, name: "larvicideTabButton" }
-                    ]
-                    TabButton {
-                        required property var modelData
-                        objectName: modelData.name
-                        contentItem: Row {
-                            spacing: 8
-                            AppIcon {
-                                anchors.verticalCenter: parent.verticalCenter
-                                name: modelData.icon
-                                size: 20
-                                color: AppTheme.navy
-                            }
-                            Label {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: modelData.text
-                                font: AppTheme.labelLarge
-                                color: AppTheme.navy
-                            }
+            Repeater {
+                model: [
+                    { icon: "route", text: root.tr.campaignAdulticide, name: "adulticideTabButton" },
+                    { icon: "water_drop", text: root.tr.campaignLarvicide, name: "larvicideTabButton" }
+                ]
+                TabButton {
+                    required property var modelData
+                    objectName: modelData.name
+                    contentItem: Row {
+                        spacing: 8
+                        AppIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: modelData.icon
+                            size: 20
+                            color: AppTheme.navy
+                        }
+                        Label {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: modelData.text
+                            font: AppTheme.labelLarge
+                            color: AppTheme.navy
                         }
                     }
                 }
+            }
         }
 
         StackLayout {

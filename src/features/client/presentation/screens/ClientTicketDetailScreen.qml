@@ -111,16 +111,26 @@ Item {
                                 id: chip
                                 objectName: "ticketStatusChip"
                                 Layout.alignment: Qt.AlignVCenter
-                                implicitWidth: chipText.implicitWidth + 20
-                                implicitHeight: chipText.implicitHeight + 8
+                                implicitWidth: chipText.width + 20
+                                implicitHeight: chipText.height + 8
                                 radius: 20
                                 readonly property color tint: root.viewModel.statusColor
                                 color: AppTheme.withOpacity(tint, 0.15)
+                                // A long status wraps inside the pill rather than
+                                // take the description's room.
+                                TextMetrics {
+                                    id: chipMetrics
+                                    text: root.viewModel.statusLabel
+                                    font: chipText.font
+                                }
                                 Label {
                                     id: chipText
                                     anchors.centerIn: parent
+                                    width: Math.min(Math.ceil(chipMetrics.advanceWidth) + 1, 96)
                                     text: root.viewModel.statusLabel
                                     color: chip.tint
+                                    horizontalAlignment: Text.AlignHCenter
+                                    wrapMode: Text.WordWrap
                                     font.pixelSize: 11
                                     font.bold: true
                                 }
