@@ -104,7 +104,7 @@ Item {
                         elide: Text.ElideRight
                         lineHeight: 0.85
                         text: entry.isOverflow ? root.moreText : root.destinations[entry.entryIndex].label
-                        font.pixelSize: 11
+                        font.pixelSize: 10
                         font.weight: entry.highlighted ? Font.DemiBold : Font.Medium
                         color: entry.tint
                     }

@@ -59,6 +59,23 @@ QString chipText(const AppDates &dates, const Intervention &intervention)
     return dates.time(*intervention.scheduledAt) + QLatin1Char(' ') + intervention.clientName;
 }
 
+namespace {
+
+// The time line of a stacked chip: the time, whose "AM"/"PM" may go to a
+// line of its own in a narrow cell (the locale joins them with a no-break
+// space).
+QString chipTime(const AppDates &dates, const Intervention &intervention)
+{
+    if (!intervention.scheduledAt) {
+        return {};
+    }
+    QString time = dates.time(*intervention.scheduledAt);
+    time.replace(QChar(0x202F), QLatin1Char(' ')).replace(QChar(0x00A0), QLatin1Char(' '));
+    return time;
+}
+
+} // namespace
+
 QVariantList cellsForView(const QList<DayCell> &cells, const AppDates &dates,
                           const std::function<QString(int hidden)> &moreText)
 {
@@ -70,8 +87,7 @@ QVariantList cellsForView(const QList<DayCell> &cells, const AppDates &dates,
             chips.append(
                 QVariantMap{{QStringLiteral("id"), intervention.id},
                             {QStringLiteral("text"), chipText(dates, intervention)},
-                            {QStringLiteral("time"),
-                             intervention.scheduledAt ? dates.time(*intervention.scheduledAt) : QString()},
+                            {QStringLiteral("time"), chipTime(dates, intervention)},
                             {QStringLiteral("client"), intervention.clientName},
                             {QStringLiteral("color"), approvalStatusColor(intervention.approvalStatus)}});
         }

@@ -207,7 +207,9 @@ TEST(ShellRenderTest, WideAndNarrowInGermanAndItalian)
             for (const char *bar : {"sidebar", "topBar", "bottomBar"}) {
                 QQuickItem *barItem = item(shell.window, QLatin1String(bar));
                 if (barItem->isVisible()) {
-                    EXPECT_EQ(textLayoutProblems(barItem), QStringList()) << bar;
+                    const QStringList problems = textLayoutProblems(barItem);
+                    EXPECT_TRUE(problems.isEmpty()) << bar << ":\n"
+                                                    << problems.join(QLatin1Char('\n')).toStdString();
                 }
             }
             const QImage picture = saveRender(
@@ -234,7 +236,9 @@ TEST(ShellRenderTest, EveryOfficeSectionSelectedShowsWholeInEveryLanguage)
             for (int selected = 0; selected < sections; ++selected) {
                 shell.window->setProperty("selected", selected);
                 ASSERT_TRUE(waitUntilSettled(shell.window));
-                EXPECT_EQ(textLayoutProblems(bar), QStringList()) << "selected " << selected;
+                const QStringList problems = textLayoutProblems(bar);
+                EXPECT_TRUE(problems.isEmpty()) << "selected " << selected << ":\n"
+                                                << problems.join(QLatin1Char('\n')).toStdString();
             }
         }
     }

@@ -249,8 +249,9 @@ TEST(InterventionScreenRenderTest, ScenesInGermanAndItalian)
                             saveRender(view.window, name + QStringLiteral("_top"));
                         }
                         if (scene == Scene::discharges) {
-                            QQuickItem *label = item(view.window, QStringLiteral("activityDescriptionLabel"));
-                            EXPECT_TRUE(label->isVisible());
+                            QQuickItem *label =
+                                visibleItem(view.window->contentItem(), QStringLiteral("activityDescriptionLabel"));
+                            ASSERT_TRUE(label);
                             EXPECT_EQ(label->property("text").toString(),
                                       world.texts().activityDescribeOther());
                         }

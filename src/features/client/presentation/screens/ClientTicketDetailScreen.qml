@@ -92,11 +92,15 @@ Item {
                         implicitHeight: headerRow.implicitHeight + 32
                         color: "#F5F6F8"
 
-                        RowLayout {
+                        // On a narrow page the status and the close button go
+                        // under the description, which keeps the width.
+                        GridLayout {
                             id: headerRow
                             anchors.fill: parent
                             anchors.margins: 16
-                            spacing: 10
+                            columns: width < 480 ? 1 : 3
+                            columnSpacing: 10
+                            rowSpacing: 8
 
                             Label {
                                 objectName: "ticketDescription"

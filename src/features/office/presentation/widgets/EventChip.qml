@@ -18,7 +18,7 @@ Rectangle {
 
     readonly property bool dragged: area.drag.active
 
-    implicitHeight: stacked ? 28 : 18
+    implicitHeight: stacked ? stack.implicitHeight + 4 : 18
     radius: 4
     color: Qt.rgba(chip.chip.color.r, chip.chip.color.g, chip.chip.color.b, 0.14)
     opacity: dragged ? 0.25 : 1
@@ -49,6 +49,7 @@ Rectangle {
         color: AppTheme.onSurface
     }
     Column {
+        id: stack
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.leftMargin: 5
@@ -59,7 +60,7 @@ Rectangle {
             objectName: "eventChipTime"
             width: parent.width
             text: chip.chip.time
-            elide: Text.ElideRight
+            wrapMode: Text.WordWrap
             font.pixelSize: 10
             font.bold: true
             color: AppTheme.onSurface

@@ -93,13 +93,11 @@ Dialog {
                         size: 18
                         color: station.modelData.verified ? root.green : AppTheme.outline
                     }
-                    // As wide as its one line, so that it wraps only when the
-                    // row has no room for it beside the chip and the mark.
+                    // Takes the row's room, so that it wraps only when the row
+                    // has none for it beside the chip and the mark.
                     Label {
                         objectName: "previewStationLabel"
-                        Layout.maximumWidth: Math.max(0, station.width - 24
-                                                      - (consumptionChip.visible ? consumptionChip.implicitWidth + 6 : 0)
-                                                      - (anomalyMark.visible ? 24 : 0))
+                        Layout.fillWidth: true
                         text: station.modelData.label
                         font: AppTheme.bodySmall
                         color: AppTheme.onSurface
@@ -130,9 +128,6 @@ Dialog {
                         name: "warning"
                         size: 18
                         color: root.red
-                    }
-                    Item {
-                        Layout.fillWidth: true
                     }
                 }
             }

@@ -53,7 +53,7 @@ Page {
         // {id, text, color}
         required property var chip
 
-        implicitHeight: stacked ? 27 : 16
+        implicitHeight: stacked ? stack.implicitHeight + 3 : 16
         radius: 3
         color: Qt.rgba(chip.chip.color.r, chip.chip.color.g, chip.chip.color.b, 0.14)
         clip: true
@@ -83,6 +83,7 @@ Page {
             color: AppTheme.onSurface
         }
         Column {
+            id: stack
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.leftMargin: 4
@@ -93,7 +94,7 @@ Page {
                 objectName: "eventChipTime"
                 width: parent.width
                 text: chip.chip.time
-                elide: Text.ElideRight
+                wrapMode: Text.WordWrap
                 font.pixelSize: 10
                 font.bold: true
                 color: AppTheme.onSurface

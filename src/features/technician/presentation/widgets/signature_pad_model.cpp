@@ -72,7 +72,8 @@ void SignaturePadModel::setSavedSignature(const QString &value)
 QCoro::Task<void> SignaturePadModel::_decode(QPointer<SignaturePadModel> pad, QString value,
                                              quint64 generation)
 {
-    DecodedSignature decoded = co_await QtConcurrent::run([value] { return decodeSignature(value); });
+    QFuture<DecodedSignature> decoding = QtConcurrent::run([value] { return decodeSignature(value); });
+    DecodedSignature decoded = co_await decoding;
     // A later value replaced this one while it was decoded: its own result counts.
     if (!pad || pad->m_decodeGeneration != generation) {
         co_return;
