@@ -77,6 +77,13 @@ protected:
             },
             10000));
         shot(QStringLiteral("approvals"));
+        // "Änderungen anfordern" keeps one line in its button where the card has room.
+        QQuickItem *requestText = findItem(
+            findItem(item(window(), QStringLiteral("approvalCard:") + QString::number(rows.withRequest)),
+                     QStringLiteral("approvalRequestChanges")),
+            QStringLiteral("decisionText"));
+        ASSERT_TRUE(requestText);
+        EXPECT_EQ(requestText->property("lineCount").toInt(), 1);
         click(window(),
               findItem(item(window(), QStringLiteral("approvalCard:") + QString::number(rows.withRequest)),
                        QStringLiteral("approvalPreview")));

@@ -33,7 +33,9 @@ PremiumCard {
         property string iconName
         property color tint
         property bool filled: false
-        implicitHeight: 40
+        // The room the card gives the button.
+        property real widest: 100000
+        implicitHeight: Math.max(40, decisionRow.implicitHeight + 12)
         leftPadding: 16
         rightPadding: 20
         implicitWidth: decisionRow.implicitWidth + leftPadding + rightPadding
@@ -55,9 +57,11 @@ PremiumCard {
                 size: 18
                 color: decision.filled ? "white" : decision.tint
             }
+            // Its one line when the card has room for it; wrapped between
+            // words only when it has not.
             Label {
-                Layout.fillWidth: true
-                Layout.maximumWidth: implicitWidth
+                objectName: "decisionText"
+                Layout.maximumWidth: Math.max(0, decision.widest - decision.leftPadding - decision.rightPadding - 24)
                 text: decision.text
                 font: AppTheme.labelLarge
                 color: decision.filled ? "white" : decision.tint
@@ -175,6 +179,7 @@ PremiumCard {
             DecisionButton {
                 objectName: "approvalApprove"
                 width: Math.min(implicitWidth, column.width)
+                widest: column.width
                 filled: true
                 tint: root.green
                 iconName: "check"
@@ -185,6 +190,7 @@ PremiumCard {
             DecisionButton {
                 objectName: "approvalRequestChanges"
                 width: Math.min(implicitWidth, column.width)
+                widest: column.width
                 tint: AppTheme.error
                 iconName: "undo"
                 text: root.texts.commonRequestChanges
@@ -194,6 +200,7 @@ PremiumCard {
             DecisionButton {
                 objectName: "approvalPreview"
                 width: Math.min(implicitWidth, column.width)
+                widest: column.width
                 tint: AppTheme.navy
                 iconName: "visibility"
                 text: root.texts.approvalsPreview
