@@ -134,7 +134,7 @@ TEST(ReportPreviewTest, ActivitiesStationsAndDischargesInTheirOrder)
     for (const QVariant &row : model.discharges()) {
         quantities << row.toMap()[QStringLiteral("quantity")].toString();
     }
-    EXPECT_EQ(quantities, (QStringList{QStringLiteral("\u22122.5"), QStringLiteral("\u22122")})) << "newest first";
+    EXPECT_EQ(quantities, (QStringList{QStringLiteral("\u22122,5"), QStringLiteral("\u22122")})) << "newest first";
     EXPECT_EQ(model.discharges()[0].toMap()[QStringLiteral("text")],
               warehouseReasonLabel(texts, TechnicianActivityTypeX::activityReason(T::derattizzazione)) +
                   QStringLiteral(" (ESC-01)"));
