@@ -20,6 +20,8 @@
 // offscreen platform with the software scene graph on the UI thread, at a
 // phone's size: every card keeps layers of its own (its shadow, the ripple's
 // mask), and 5,000 of them at a desktop's width outgrow a process's memory.
+// Even so the screens make every card at once: 5,000 clients need more than
+// 6 GiB, so where a process gets less, --clients takes a smaller count.
 #include "core/cloud/backend_client_setup.h"
 #include "core/database/app_database_provider.h"
 #include "core/diagnostics/uncaught_errors.h"
@@ -301,6 +303,11 @@ Outcome measure(Window &view, const QString &listName, const QString &cardPrefix
         pull(i);
         runUntil([&] { return shows(i); });
         runFor(150);
+        // The delegates a view let go are deleted and their script objects
+        // collected within the pull's time, as the program's own event loop
+        // would do shortly after.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        view.engine->collectGarbage();
         if (i > 0) {
             times.push_back(threadCpuMs() - start);
         }
