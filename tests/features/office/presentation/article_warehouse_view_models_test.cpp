@@ -390,12 +390,12 @@ TEST_F(ArticleViewsTest, TheWarehouseRecordsValidMovementsAndOrdersTheStockTable
 
     WarehouseViewModel page(world.container, world.localizer);
     ASSERT_TRUE(MasterDataWorld::waitUntil([&] {
-        return page.listState() == QLatin1String("list") && page.stockRows().size() == 5 &&
+        return page.listState() == QLatin1String("list") && page.stockRows()->list().size() == 5 &&
                page.stockItems()->hasValue();
     }));
     QStringList order;
     QStringList quantities;
-    for (const QVariant &row : page.stockRows()) {
+    for (const QVariant &row : page.stockRows()->list()) {
         order.append(row.toMap().value("code").toString() +
                      (row.toMap().value("critical").toBool() ? QStringLiteral("!") : QString()));
         quantities.append(row.toMap().value("quantityText").toString());

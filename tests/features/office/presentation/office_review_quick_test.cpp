@@ -124,7 +124,7 @@ TEST_F(OfficeReviewQuickTest, AGroupsPeriodFiltersItsRowsAndDeleteAsksFirst)
     const auto rowCount = [&] {
         QQuickItem *tile = findItem(window(), group);
         int count = 0;
-        for (const QVariant &entry : view->reports->groups()) {
+        for (const QVariant &entry : view->reports->groups()->list()) {
             const QVariantMap map = entry.toMap();
             if (map.value(QStringLiteral("key")) == QString::number(rows.clientA)) {
                 for (const QVariant &row : map.value(QStringLiteral("rows")).toList()) {
@@ -157,6 +157,7 @@ TEST_F(OfficeReviewQuickTest, AGroupsPeriodFiltersItsRowsAndDeleteAsksFirst)
 
     // Delete asks first; cancel keeps the report, delete removes it.
     const qint64 id = view->reports->groups()
+                          ->list()
                           .first()
                           .toMap()
                           .value(QStringLiteral("rows"))
@@ -272,7 +273,7 @@ TEST_F(OfficeReviewQuickTest, ThePreviewButtonAndATapOnTheCardOpenThePreviewAndC
     // The cards are made anew while their activities load: wait for both.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            const QVariantList cards = view->approvals->cards();
+            const QVariantList cards = view->approvals->cards()->list();
             return cards.size() == 2 &&
                    !cards[0].toMap().value(QStringLiteral("activitiesText")).toString().isEmpty();
         },

@@ -71,7 +71,7 @@ protected:
         window()->setProperty("section", QStringLiteral("approvals"));
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                const QVariantList cards = view->approvals->cards();
+                const QVariantList cards = view->approvals->cards()->list();
                 return cards.size() == 2 &&
                        !cards[0].toMap().value(QStringLiteral("activitiesText")).toString().isEmpty();
             },
@@ -119,7 +119,7 @@ protected:
         EXPECT_TRUE(OfficeReviewView::waitHidden(preview));
 
         window()->setProperty("section", QStringLiteral("reports"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->reports->groups().size() == 4; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->reports->groups()->list().size() == 4; }, 10000));
         const QString groupA = QString::number(rows.clientA);
         view->reports->toggleExpanded(groupA);
         view->reports->toggleExpanded(InterventionReportsViewModel::kWithoutClientKey);
@@ -127,7 +127,7 @@ protected:
         shot(QStringLiteral("reports"));
 
         window()->setProperty("section", QStringLiteral("attendance"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->attendance->cards().size() == 2; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->attendance->cards()->list().size() == 2; }, 10000));
         shot(QStringLiteral("attendance"));
         click(window(), item(window(), QStringLiteral("summaryCard:") + QString::number(rows.mario)));
         QObject *detail = view->openPopup(QStringLiteral("technicianDetail"));

@@ -45,12 +45,12 @@ Item {
         id: tileDelegate
         InterventionTimelineTile {
             id: tile
-            required property var modelData
-            objectName: "tile:" + modelData.id
+            required property var model
+            objectName: "tile:" + model.id
             Layout.fillWidth: true
-            row: modelData
+            row: model
             reportText: root.tr.timelineReportPdf
-            onReportClicked: root.viewModel.openReport(modelData.id, tile, root)
+            onReportClicked: root.viewModel.openReport(model.id, tile, root)
         }
     }
 
@@ -118,7 +118,7 @@ Item {
 
             SectionLabel {
                 objectName: "upcomingLabel"
-                visible: root.viewModel.comingRows.length > 0
+                visible: root.viewModel.comingRows.count > 0
                 Layout.bottomMargin: 10
                 iconName: "upcoming"
                 text: root.tr.clientUpcoming
@@ -128,7 +128,7 @@ Item {
                 delegate: tileDelegate
             }
             Item {
-                visible: root.viewModel.comingRows.length > 0
+                visible: root.viewModel.comingRows.count > 0
                 Layout.preferredHeight: 20
             }
             SectionLabel {
@@ -139,7 +139,7 @@ Item {
             }
             Label {
                 objectName: "noPast"
-                visible: root.viewModel.pastRows.length === 0
+                visible: root.viewModel.pastRows.count === 0
                 Layout.fillWidth: true
                 text: root.tr.clientNoPast
                 color: AppTheme.onSurfaceVariant

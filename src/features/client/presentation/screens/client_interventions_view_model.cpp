@@ -48,7 +48,7 @@ QString ClientInterventionsViewModel::state() const
     if (!m_interventions->hasValue()) {
         return QStringLiteral("loading");
     }
-    return m_coming.isEmpty() && m_past.isEmpty() ? QStringLiteral("empty") : QStringLiteral("list");
+    return m_coming->count() == 0 && m_past->count() == 0 ? QStringLiteral("empty") : QStringLiteral("list");
 }
 
 QVariantMap ClientInterventionsViewModel::rowOf(const Intervention &intervention, const QDateTime &now) const
@@ -71,19 +71,21 @@ QVariantMap ClientInterventionsViewModel::rowOf(const Intervention &intervention
 
 void ClientInterventionsViewModel::rebuild()
 {
-    m_coming.clear();
-    m_past.clear();
+    QList<QVariantMap> coming;
+    QList<QVariantMap> past;
     if (m_interventions->hasValue() && !m_interventions->hasError()) {
         const QDateTime now = Clock::instance().now();
         const ClientInterventionSplit split =
             splitClientInterventions(m_interventions->value().value<QList<Intervention>>(), now);
         for (const Intervention &intervention : split.coming) {
-            m_coming.append(rowOf(intervention, now));
+            coming.append(rowOf(intervention, now));
         }
         for (const Intervention &intervention : split.past) {
-            m_past.append(rowOf(intervention, now));
+            past.append(rowOf(intervention, now));
         }
     }
+    m_coming->setRows(coming);
+    m_past->setRows(past);
     emit changed();
 }
 

@@ -174,7 +174,8 @@ void ClientsViewModel::refresh()
                                   : QStringLiteral("list");
     }
     const AppLocalizations &texts = m_localizer.catalogue();
-    QVariantList cards;
+    QList<QVariantMap> cards;
+    cards.reserve(shown.size());
     for (const Client &client : shown) {
         cards.append(QVariantMap{
             {QStringLiteral("id"), client.id},
@@ -186,9 +187,9 @@ void ClientsViewModel::refresh()
             {QStringLiteral("footerLine"), footerLine(texts, client)},
         });
     }
-    if (state != m_state || cards != m_cards) {
+    const bool cardsChanged = m_cards->setRows(cards);
+    if (state != m_state || cardsChanged) {
         m_state = state;
-        m_cards = cards;
         emit listChanged();
     }
 }

@@ -124,7 +124,7 @@ void InterventionReportsViewModel::refresh()
     const auto dayText = [&](const std::optional<QDate> &day) {
         return day ? dates.date(day->startOfDay()) : QStringLiteral("-");
     };
-    QVariantList shown;
+    QList<QVariantMap> shown;
     for (const Group &group : groups) {
         const Period period = m_periods.value(group.key);
         QVariantList rows;
@@ -150,9 +150,9 @@ void InterventionReportsViewModel::refresh()
             {QStringLiteral("noneInPeriod"), rows.isEmpty()},
         });
     }
-    if (state != m_state || shown != m_groups) {
+    const bool shownChanged = m_groups->setRows(shown);
+    if (state != m_state || shownChanged) {
         m_state = state;
-        m_groups = shown;
         emit listChanged();
     }
 }

@@ -223,7 +223,7 @@ void OfficeAttendanceViewModel::refresh()
         state = all.isEmpty() ? QStringLiteral("empty") : QStringLiteral("list");
     }
     const AppLocalizations &texts = m_localizer.catalogue();
-    QVariantList cards;
+    QList<QVariantMap> cards;
     QVariantMap detail{{QStringLiteral("open"), false}};
     for (const TechnicianSummary &summary : all) {
         QString subtitle = texts.officeAttendanceWorked(formatDuration(texts, summary.workedMinutes));
@@ -244,10 +244,10 @@ void OfficeAttendanceViewModel::refresh()
             detail = detailOf(summary);
         }
     }
-    if (state != m_state || error != m_errorText || cards != m_cards || detail != m_detail) {
+    const bool cardsChanged = m_cards->setRows(cards);
+    if (state != m_state || error != m_errorText || cardsChanged || detail != m_detail) {
         m_state = state;
         m_errorText = error;
-        m_cards = cards;
         m_detail = detail;
         emit listChanged();
     }

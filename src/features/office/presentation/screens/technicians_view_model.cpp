@@ -79,7 +79,7 @@ void TechniciansViewModel::refresh()
     }
     const AppLocalizations &texts = m_localizer.catalogue();
     const AppDates dates = masterDataDates(m_container, m_localizer);
-    QVariantList cards;
+    QList<QVariantMap> cards;
     for (const Technician &technician : shown) {
         cards.append(QVariantMap{
             {QStringLiteral("id"), technician.id},
@@ -95,9 +95,9 @@ void TechniciansViewModel::refresh()
              technician.isActive ? texts.technicianFormActive() : texts.techniciansInactive()},
         });
     }
-    if (state != m_state || cards != m_cards) {
+    const bool cardsChanged = m_cards->setRows(cards);
+    if (state != m_state || cardsChanged) {
         m_state = state;
-        m_cards = cards;
         emit listChanged();
     }
 }

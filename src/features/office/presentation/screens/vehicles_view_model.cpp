@@ -78,7 +78,7 @@ void VehiclesViewModel::refresh()
         return QVariantMap{{QStringLiteral("text"), label + QStringLiteral(": ") + value},
                            {QStringLiteral("state"), deadlineChipStateName(chipState)}};
     };
-    QVariantList cards;
+    QList<QVariantMap> cards;
     const QList<CompanyVehicle> vehicles = state.isEmpty() ? rows() : QList<CompanyVehicle>();
     for (const CompanyVehicle &vehicle : vehicles) {
         const QString makeModel = makeAndModel(vehicle.make, vehicle.model);
@@ -98,9 +98,9 @@ void VehiclesViewModel::refresh()
     if (state.isEmpty()) {
         state = cards.isEmpty() ? QStringLiteral("empty") : QStringLiteral("list");
     }
-    if (state != m_state || cards != m_cards) {
+    const bool cardsChanged = m_cards->setRows(cards);
+    if (state != m_state || cardsChanged) {
         m_state = state;
-        m_cards = cards;
         emit listChanged();
     }
 }

@@ -117,7 +117,7 @@ QString WarehouseViewModel::listState() const
 void WarehouseViewModel::refresh()
 {
     const QHash<QString, WarehouseStockItem> stock = stockByCode();
-    QVariantList rows;
+    QList<QVariantMap> rows;
     for (const ArticleCatalogItem &article : stockTableOrder(articleRows(), stock)) {
         const std::optional<WarehouseStockItem> row = stockOf(stock, article.code);
         rows.append(QVariantMap{
@@ -128,7 +128,7 @@ void WarehouseViewModel::refresh()
             {QStringLiteral("critical"), isCriticalStock(article, row)},
         });
     }
-    m_stockRows = rows;
+    m_stockRows->setRows(rows);
     emit tableChanged();
     // The preview shows the stock row as it is now.
     emit selectionChanged();
