@@ -46,7 +46,7 @@ TEST(ReportPreviewTest, TheHeaderWithoutNotesTechnicianOrCompletionTime)
     EXPECT_EQ(withAll.title(), texts.previewTitle(QStringLiteral("Hotel Miramare")));
     EXPECT_EQ(withAll.subtitle(),
               texts.previewSubtitle(QStringLiteral("Luca Ferrari"),
-                                    masterDataDates(*world.container, world.localizer).dateTime(*full.completedAt)));
+                                    viewDates(world.localizer).dateTime(*full.completedAt)));
     EXPECT_EQ(withAll.notes(), QStringLiteral("Esche sostituite"));
 
     const ReportPreviewViewModel without(*world.container, world.localizer, bare);

@@ -27,11 +27,7 @@ QVariantMap position(const GeoPoint &point)
 
 ProviderProperty::ErrorText streamErrorText(Localizer &localizer)
 {
-    const QPointer<Localizer> texts(&localizer);
-    return [texts](std::exception_ptr error) {
-        return texts ? texts->catalogue().commonErrorWithDetail(describeError(texts->catalogue(), error))
-                     : ProviderProperty::describeError(error);
-    };
+    return localizedErrorText(localizer);
 }
 
 QString kilometres(double meters)

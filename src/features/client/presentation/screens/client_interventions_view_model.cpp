@@ -1,10 +1,10 @@
 #include "features/client/presentation/screens/client_interventions_view_model.h"
 
 #include "core/diagnostics/uncaught_errors.h"
-#include "core/i18n/app_dates.h"
 #include "core/i18n/describe_error.h"
 #include "core/i18n/language_providers.h"
 #include "core/providers/settled_value.h"
+#include "core/i18n/view_dates.h"
 #include "features/client/presentation/providers/client_providers.h"
 #include "features/client/presentation/screens/client_intervention_timeline.h"
 #include "features/client/presentation/screens/report_preview_screen.h"
@@ -18,11 +18,7 @@ namespace {
 
 ProviderProperty::ErrorText historyErrorText(Localizer &localizer)
 {
-    const QPointer<Localizer> texts(&localizer);
-    return [texts](std::exception_ptr error) {
-        return texts ? texts->catalogue().commonErrorWithDetail(describeError(texts->catalogue(), error))
-                     : ProviderProperty::describeError(error);
-    };
+    return localizedErrorText(localizer);
 }
 
 } // namespace
@@ -54,8 +50,7 @@ QString ClientInterventionsViewModel::state() const
 QVariantMap ClientInterventionsViewModel::rowOf(const Intervention &intervention, const QDateTime &now) const
 {
     const AppLocalizations &texts = m_localizer.catalogue();
-    const AppDates dates =
-        AppDates::of(m_localizer.localeName(), m_container.read(devicePreferredLocalesProvider));
+    const AppDates dates = viewDates(m_localizer);
     const QDateTime shown = intervention.scheduledAt.value_or(intervention.createdAt).toLocalTime();
     const QString technician = intervention.assignedTechnician.value_or(QString()).trimmed();
     return {
@@ -128,7 +123,7 @@ QCoro::Task<> ClientInterventionsViewModel::runOpenReport(QPointer<ClientInterve
     if (activities.hasError()) {
         if (ScaffoldMessenger *messenger = appScaffoldMessengerKey().currentState()) {
             const AppLocalizations &texts = self->m_localizer.catalogue();
-            messenger->showSnackBar(texts.commonErrorWithDetail(describeError(texts, activities.error())));
+            messenger->showSnackBar(describeErrorWithDetail(texts, activities.error()));
         }
     } else if (tile && screen && activities.hasValue()) {
         // Until the preview closes: it covers the window, and no second one

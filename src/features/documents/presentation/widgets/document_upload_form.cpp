@@ -98,7 +98,7 @@ QCoro::Task<> DocumentUploadForm::runUpload(QPointer<DocumentUploadForm> form, Q
         form->setBusy(false);
         if (failure && !isReadOnlyRefusal(failure)) {
             const AppLocalizations &texts = form->m_localizer.catalogue();
-            showSnackBar(texts.commonErrorWithDetail(describeError(texts, failure)));
+            showSnackBar(describeErrorWithDetail(texts, failure));
         }
     }
     if (failure) {

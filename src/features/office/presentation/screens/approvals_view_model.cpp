@@ -112,7 +112,7 @@ void ApprovalsViewModel::refresh()
     }
     followActivities(pending);
     const AppLocalizations &texts = m_localizer.catalogue();
-    const AppDates dates = masterDataDates(m_container, m_localizer);
+    const AppDates dates = viewDates(m_localizer);
     QList<QVariantMap> cards;
     for (const Intervention &row : pending) {
         QString completed = texts.approvalsCompletedOn(

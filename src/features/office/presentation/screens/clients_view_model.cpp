@@ -27,13 +27,9 @@ const QString kSeparator = QStringLiteral(" · ");
 ClientsViewModel::ClientsViewModel(ProviderContainer &container, Localizer &localizer, QObject *parent)
     : QObject(parent), m_container(container), m_localizer(localizer)
 {
-    const QPointer<Localizer> texts(&localizer);
     m_clients = new ProviderProperty(
         container, clientsProvider, this, [](const QList<Client> &rows) { return QVariant::fromValue(rows); },
-        [texts](std::exception_ptr error) {
-            return texts ? texts->catalogue().commonErrorWithDetail(describeError(texts->catalogue(), error))
-                         : ProviderProperty::describeError(error);
-        });
+        localizedErrorText(localizer));
     connect(m_clients, &ProviderProperty::changed, this, &ClientsViewModel::refresh);
     connect(&m_localizer, &Localizer::languageChanged, this, [this] {
         emit textsChanged();

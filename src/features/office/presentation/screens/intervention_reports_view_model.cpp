@@ -104,7 +104,7 @@ QString InterventionReportsViewModel::clientNameOf(const Intervention &report) c
 QString InterventionReportsViewModel::rowDateText(const Intervention &report) const
 {
     const std::optional<QDateTime> date = report.approvedAt ? report.approvedAt : report.completedAt;
-    return date ? masterDataDates(m_container, m_localizer).date(date->toLocalTime()) : QStringLiteral("-");
+    return date ? viewDates(m_localizer).date(date->toLocalTime()) : QStringLiteral("-");
 }
 
 void InterventionReportsViewModel::refresh()
@@ -120,7 +120,7 @@ void InterventionReportsViewModel::refresh()
         state = groups.isEmpty() ? QStringLiteral("empty") : QStringLiteral("list");
     }
     const AppLocalizations &texts = m_localizer.catalogue();
-    const AppDates dates = masterDataDates(m_container, m_localizer);
+    const AppDates dates = viewDates(m_localizer);
     const auto dayText = [&](const std::optional<QDate> &day) {
         return day ? dates.date(day->startOfDay()) : QStringLiteral("-");
     };

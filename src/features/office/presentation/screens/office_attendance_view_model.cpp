@@ -64,12 +64,12 @@ QString OfficeAttendanceViewModel::preset() const
 
 QString OfficeAttendanceViewModel::fromText() const
 {
-    return masterDataDates(m_container, m_localizer).date(m_period.from());
+    return viewDates(m_localizer).date(m_period.from());
 }
 
 QString OfficeAttendanceViewModel::toText() const
 {
-    return masterDataDates(m_container, m_localizer).date(m_period.lastDay().startOfDay());
+    return viewDates(m_localizer).date(m_period.lastDay().startOfDay());
 }
 
 QString OfficeAttendanceViewModel::fromDate() const
@@ -167,7 +167,7 @@ QString OfficeAttendanceViewModel::premiumText(const TechnicianAttendance &shift
 QVariantMap OfficeAttendanceViewModel::detailOf(const TechnicianSummary &summary) const
 {
     const AppLocalizations &texts = m_localizer.catalogue();
-    const AppDates dates = masterDataDates(m_container, m_localizer);
+    const AppDates dates = viewDates(m_localizer);
     const auto moment = [&dates](const std::optional<QDateTime> &value) {
         if (!value) {
             return QStringLiteral("-");

@@ -20,11 +20,7 @@ constexpr qint64 kChipRefreshMs = 60'000;
 VehiclesViewModel::VehiclesViewModel(ProviderContainer &container, Localizer &localizer, QObject *parent)
     : QObject(parent), m_container(container), m_localizer(localizer)
 {
-    const QPointer<Localizer> texts(&localizer);
-    const ProviderProperty::ErrorText errorText = [texts](std::exception_ptr error) {
-        return texts ? texts->catalogue().commonErrorWithDetail(describeError(texts->catalogue(), error))
-                     : ProviderProperty::describeError(error);
-    };
+    const ProviderProperty::ErrorText errorText = localizedErrorText(localizer);
     m_vehicles = new ProviderProperty(
         container, vehiclesProvider, this,
         [](const QList<CompanyVehicle> &rows) { return QVariant::fromValue(rows); }, errorText);
@@ -69,7 +65,7 @@ void VehiclesViewModel::refresh()
         state = QStringLiteral("loading");
     }
     const AppLocalizations &texts = m_localizer.catalogue();
-    const AppDates dates = masterDataDates(m_container, m_localizer);
+    const AppDates dates = viewDates(m_localizer);
     const QDateTime now = Clock::instance().now();
     const auto chip = [&](const QString &label, const std::optional<QDateTime> &deadline) {
         const DeadlineChipState chipState = deadlineChipState(deadline, now);

@@ -68,11 +68,7 @@ QList<ArticleCatalogItem> stockTableOrder(QList<ArticleCatalogItem> articles,
 WarehouseViewModel::WarehouseViewModel(ProviderContainer &container, Localizer &localizer, QObject *parent)
     : QObject(parent), m_container(container), m_localizer(localizer)
 {
-    const QPointer<Localizer> texts(&localizer);
-    const ProviderProperty::ErrorText errorText = [texts](std::exception_ptr error) {
-        return texts ? texts->catalogue().commonErrorWithDetail(describeError(texts->catalogue(), error))
-                     : ProviderProperty::describeError(error);
-    };
+    const ProviderProperty::ErrorText errorText = localizedErrorText(localizer);
     m_articles = new ProviderProperty(
         container, articlesProvider, this,
         [](const QList<ArticleCatalogItem> &rows) { return QVariant::fromValue(rows); }, errorText);

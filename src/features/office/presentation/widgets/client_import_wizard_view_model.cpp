@@ -112,7 +112,7 @@ QString ClientImportWizardViewModel::importErrorText() const
         return QString();
     }
     const AppLocalizations &texts = m_localizer.catalogue();
-    return texts.commonErrorWithDetail(describeError(texts, m_importError));
+    return describeErrorWithDetail(texts, m_importError);
 }
 
 QString ClientImportWizardViewModel::importedText() const

@@ -25,22 +25,16 @@ bool showsStations(const InterventionActivity &activity)
                                   activity.activityType == TechnicianActivityType::monitoraggio);
 }
 
-template <typename T>
-ProviderProperty *follow(ProviderContainer &container, const T &provider, QObject *parent)
-{
-    return new ProviderProperty(container, provider, parent,
-                                [](const auto &rows) { return QVariant::fromValue(rows); });
-}
-
 } // namespace
 
 ReportPreviewViewModel::ReportPreviewViewModel(ProviderContainer &container, Localizer &localizer,
                                                Intervention intervention, QObject *parent)
     : QObject(parent), m_container(container), m_localizer(localizer),
       m_intervention(std::move(intervention)),
-      m_activities(follow(container, interventionActivitiesProvider(m_intervention.id), this)),
-      m_customActivities(follow(container, interventionCustomActivitiesProvider(m_intervention.id), this)),
-      m_movements(follow(container, warehouseMovementsProvider(m_intervention.id), this))
+      m_activities(new ProviderProperty(container, interventionActivitiesProvider(m_intervention.id), this)),
+      m_customActivities(
+          new ProviderProperty(container, interventionCustomActivitiesProvider(m_intervention.id), this)),
+      m_movements(new ProviderProperty(container, warehouseMovementsProvider(m_intervention.id), this))
 {
     for (ProviderProperty *list : {m_activities, m_customActivities, m_movements}) {
         connect(list, &ProviderProperty::changed, this, &ReportPreviewViewModel::refresh);
@@ -89,12 +83,11 @@ QString ReportPreviewViewModel::subtitle() const
 {
     const AppLocalizations &texts = m_localizer.catalogue();
     const QString technician = m_intervention.assignedTechnician.value_or(QString());
-    const QString completed =
-        m_intervention.completedAt
-            ? masterDataDates(m_container, m_localizer).dateTime(m_intervention.completedAt->toLocalTime())
-            : QStringLiteral("-");
-    return texts.previewSubtitle(
-        m_intervention.assignedTechnician ? technician : texts.previewTechnicianUnassigned(), completed);
+    const QString completed = m_intervention.completedAt
+                                  ? viewDates(m_localizer).dateTime(m_intervention.completedAt->toLocalTime())
+                                  : QStringLiteral("-");
+    return texts.previewSubtitle(m_intervention.assignedTechnician ? technician : texts.previewTechnicianUnassigned(),
+                                 completed);
 }
 
 QVariantList ReportPreviewViewModel::stationsOf(TechnicianActivityType type)
@@ -123,11 +116,11 @@ void ReportPreviewViewModel::followStations(const QList<InterventionActivity> &a
         if (!showsStations(activity) || m_stations.contains(key)) {
             continue;
         }
-        ProviderProperty *stations =
-            follow(m_container,
-                   interventionStationsProvider(InterventionStationsKey{.activityType = activity.activityType,
-                                                                        .interventionId = m_intervention.id}),
-                   this);
+        ProviderProperty *stations = new ProviderProperty(
+            m_container,
+            interventionStationsProvider(InterventionStationsKey{.activityType = activity.activityType,
+                                                                 .interventionId = m_intervention.id}),
+            this);
         connect(stations, &ProviderProperty::changed, this, &ReportPreviewViewModel::refresh);
         m_stations.insert(key, stations);
     }

@@ -70,11 +70,7 @@ TechnicianAttendanceViewModel::TechnicianAttendanceViewModel(ProviderContainer &
     : QObject(parent), m_container(container), m_localizer(localizer), m_texts(container, localizer),
       m_wrongPlaceDialog(std::make_shared<AsyncCompletion>())
 {
-    const QPointer<Localizer> texts(&localizer);
-    const ProviderProperty::ErrorText errorText = [texts](std::exception_ptr error) {
-        return texts ? texts->catalogue().commonErrorWithDetail(describeError(texts->catalogue(), error))
-                     : ProviderProperty::describeError(error);
-    };
+    const ProviderProperty::ErrorText errorText = localizedErrorText(localizer);
     m_openShift = new ProviderProperty(container, openShiftProvider, this, rowOrNull, errorText);
     m_history = new ProviderProperty(container, attendanceHistoryProvider, this, rowList, errorText);
     m_attendanceSettings = new ProviderProperty(container, companyAttendanceSettingsProvider, this);
@@ -156,7 +152,7 @@ TechnicianAttendanceViewModel::runVerifyLocation(QPointer<TechnicianAttendanceVi
     }
     if (settings.hasError()) {
         const AppLocalizations &texts = screen->m_localizer.catalogue();
-        emit screen->snackBarRequested(texts.commonErrorWithDetail(describeError(texts, settings.error())));
+        emit screen->snackBarRequested(describeErrorWithDetail(texts, settings.error()));
         co_return WorkplaceCheck::refused;
     }
     const std::optional<CompanyAttendanceSetting> row = settings.hasValue() ? settings.value() : std::nullopt;

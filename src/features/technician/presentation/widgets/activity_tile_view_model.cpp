@@ -153,13 +153,9 @@ QCoro::Task<> ActivityTileViewModel::expand(QPointer<ActivityTileViewModel> tile
 void ActivityTileViewModel::showStations()
 {
     if (!m_stations) {
-        const QPointer<Localizer> texts(&m_localizer);
         m_stations = new ProviderProperty(
             m_container, interventionStationsProvider({m_activity.activityType, m_interventionId}), this,
-            DefaultToVariant{}, [texts](std::exception_ptr error) {
-                return texts ? texts->catalogue().stationsError(describeError(texts->catalogue(), error))
-                             : ProviderProperty::describeError(error);
-            });
+            DefaultToVariant{}, localizedErrorText(m_localizer, &AppLocalizations::stationsError));
         connect(m_stations, &ProviderProperty::changed, this, &ActivityTileViewModel::updateStationTiles);
         updateStationTiles();
     }
