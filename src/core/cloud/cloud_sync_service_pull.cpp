@@ -40,30 +40,34 @@ QString unreachedLine(const QString &label)
 
 QCoro::Task<void> CloudSyncService::fullInitialSync(std::shared_ptr<AppDatabase> database, QString companyCode)
 {
-    TablePulls pulls(shared_from_this(), std::move(database), std::move(companyCode));
-    co_await TenantWriteGuard::runSync([&pulls] { return pulls._fullInitialSync(); });
+    co_await TenantWriteGuard::runSync(std::move(database), [&](std::shared_ptr<AppDatabase> writer) -> QCoro::Task<void> {
+        TablePulls pulls(shared_from_this(), std::move(writer), companyCode);
+        co_await pulls._fullInitialSync();
+    });
 }
 
 QCoro::Task<void> CloudSyncService::refreshLicense(std::shared_ptr<AppDatabase> database, QString companyCode)
 {
-    TablePulls pulls(shared_from_this(), std::move(database), std::move(companyCode));
-    co_await TenantWriteGuard::runSync([&pulls] {
-        return TablePulls::_guardedPull(QStringLiteral("company_licenses"), [&pulls] { return pulls._pullLicense(); });
+    co_await TenantWriteGuard::runSync(std::move(database), [&](std::shared_ptr<AppDatabase> writer) -> QCoro::Task<void> {
+        TablePulls pulls(shared_from_this(), std::move(writer), companyCode);
+        co_await TablePulls::_guardedPull(QStringLiteral("company_licenses"), [&pulls] { return pulls._pullLicense(); });
     });
 }
 
 QCoro::Task<void> CloudSyncService::syncCompaniesFromCloud(std::shared_ptr<AppDatabase> database)
 {
-    TablePulls pulls(shared_from_this(), std::move(database), QString());
-    co_await TenantWriteGuard::runSync([&pulls] { return pulls._syncCompaniesFromCloud(); });
+    co_await TenantWriteGuard::runSync(std::move(database), [&](std::shared_ptr<AppDatabase> writer) -> QCoro::Task<void> {
+        TablePulls pulls(shared_from_this(), std::move(writer), QString());
+        co_await pulls._syncCompaniesFromCloud();
+    });
 }
 
 QCoro::Task<void> CloudSyncService::pullSuperAdminSettings(std::shared_ptr<AppDatabase> database)
 {
-    TablePulls pulls(shared_from_this(), std::move(database), QString());
-    co_await TenantWriteGuard::runSync([&pulls] {
-        return TablePulls::_guardedPull(QStringLiteral("super_admin_settings"),
-                                        [&pulls] { return pulls._pullSuperAdminSettings(); });
+    co_await TenantWriteGuard::runSync(std::move(database), [&](std::shared_ptr<AppDatabase> writer) -> QCoro::Task<void> {
+        TablePulls pulls(shared_from_this(), std::move(writer), QString());
+        co_await TablePulls::_guardedPull(QStringLiteral("super_admin_settings"),
+                                          [&pulls] { return pulls._pullSuperAdminSettings(); });
     });
 }
 
@@ -301,11 +305,12 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullLicense()
     if (rows.isEmpty() && page.unreadable.isEmpty()) {
         // The row may be hidden from a select; the procedure gives the
         // caller's own company row.
-        const QJsonValue answer = co_await _client.rpc(QStringLiteral("current_company_license"));
-        if (!answer.isArray()) {
+        JsonAnswer answer = co_await _client.rpcRows(QStringLiteral("current_company_license"));
+        if (!answer.value.isArray()) {
             throw std::runtime_error("current_company_license non ha risposto con un elenco di righe");
         }
-        rows = answer.toArray();
+        rows = answer.value.toArray();
+        page.unreadable = std::move(answer.unreadable);
     }
     _printCount(name, rows.size() + page.unreadable.size());
     printUnreadable(name, page.unreadable);
