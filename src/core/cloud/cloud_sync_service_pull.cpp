@@ -38,37 +38,33 @@ QString unreachedLine(const QString &label)
 
 // ---- public operations
 
+// Each run writes through the database's sync handle (syncWriter()): its
+// writes pass the read-only guard, a screen's write made meanwhile does not.
+
 QCoro::Task<void> CloudSyncService::fullInitialSync(std::shared_ptr<AppDatabase> database, QString companyCode)
 {
-    co_await TenantWriteGuard::runSync(std::move(database), [&](std::shared_ptr<AppDatabase> writer) -> QCoro::Task<void> {
-        TablePulls pulls(shared_from_this(), std::move(writer), companyCode);
-        co_await pulls._fullInitialSync();
-    });
+    TablePulls pulls(shared_from_this(), database->syncWriter(), std::move(companyCode));
+    co_await pulls._fullInitialSync();
 }
 
 QCoro::Task<void> CloudSyncService::refreshLicense(std::shared_ptr<AppDatabase> database, QString companyCode)
 {
-    co_await TenantWriteGuard::runSync(std::move(database), [&](std::shared_ptr<AppDatabase> writer) -> QCoro::Task<void> {
-        TablePulls pulls(shared_from_this(), std::move(writer), companyCode);
-        co_await TablePulls::_guardedPull(QStringLiteral("company_licenses"), [&pulls] { return pulls._pullLicense(); });
-    });
+    TablePulls pulls(shared_from_this(), database->syncWriter(), std::move(companyCode));
+    co_await TablePulls::_guardedPull(QStringLiteral("company_licenses"),
+                                      [&pulls] { return pulls._pullLicense(); });
 }
 
 QCoro::Task<void> CloudSyncService::syncCompaniesFromCloud(std::shared_ptr<AppDatabase> database)
 {
-    co_await TenantWriteGuard::runSync(std::move(database), [&](std::shared_ptr<AppDatabase> writer) -> QCoro::Task<void> {
-        TablePulls pulls(shared_from_this(), std::move(writer), QString());
-        co_await pulls._syncCompaniesFromCloud();
-    });
+    TablePulls pulls(shared_from_this(), database->syncWriter(), QString());
+    co_await pulls._syncCompaniesFromCloud();
 }
 
 QCoro::Task<void> CloudSyncService::pullSuperAdminSettings(std::shared_ptr<AppDatabase> database)
 {
-    co_await TenantWriteGuard::runSync(std::move(database), [&](std::shared_ptr<AppDatabase> writer) -> QCoro::Task<void> {
-        TablePulls pulls(shared_from_this(), std::move(writer), QString());
-        co_await TablePulls::_guardedPull(QStringLiteral("super_admin_settings"),
-                                          [&pulls] { return pulls._pullSuperAdminSettings(); });
-    });
+    TablePulls pulls(shared_from_this(), database->syncWriter(), QString());
+    co_await TablePulls::_guardedPull(QStringLiteral("super_admin_settings"),
+                                      [&pulls] { return pulls._pullSuperAdminSettings(); });
 }
 
 QCoro::Task<void> CloudSyncService::pullAppReleases(std::shared_ptr<AppDatabase> database)

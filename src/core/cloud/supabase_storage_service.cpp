@@ -195,8 +195,8 @@ QCoro::Task<bool> recordTransfer(DatabaseOps &tx, PendingUploadsTable t, FileTra
 
 SupabaseStorageService::SupabaseStorageService(std::shared_ptr<AppDatabase> database,
                                                std::shared_ptr<CloudFiles> files, QString documentsDir)
-    : m_database(std::move(database)), m_syncWriter(m_database ? m_database->syncWriter() : nullptr), m_files(std::move(files)),
-      m_documentsDir(std::move(documentsDir))
+    : m_database(std::move(database)), m_syncWriter(m_database ? m_database->syncWriter() : nullptr),
+      m_files(std::move(files)), m_documentsDir(std::move(documentsDir))
 {
 }
 

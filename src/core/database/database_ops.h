@@ -298,7 +298,10 @@ private:
         const void *transaction = nullptr;
         TenantWriteGuard::State guard;
     };
-    CallContext context() const { return {m_worker, m_transactionToken, TenantWriteGuard::state(m_syncWrites)}; }
+    CallContext context() const
+    {
+        return {m_worker, m_transactionToken, TenantWriteGuard::state(m_syncWrites)};
+    }
 
     // Waits at the transaction gate: passes at once unless a transaction
     // other than the caller's holds the connection or statements wait

@@ -22,7 +22,6 @@
 #include <QString>
 
 #include <exception>
-#include <memory>
 
 // The error of a refused write. It carries nothing: every refusal is the same.
 class ReadOnlyTenantException : public std::exception {
@@ -47,20 +46,6 @@ public:
     // read-only state sets it.
     static bool readOnly();
     static void setReadOnly(bool readOnly);
-
-    // Runs an asynchronous action of a sync, handing it the sync's own
-    // handle of the database (database->syncWriter()): the writes made
-    // through that handle pass while the company is read-only, so the
-    // company still receives the rows the server sends; every other write
-    // is judged as at any time. The handle lives until the action ends; the
-    // action's error reaches the caller unchanged.
-    template <typename Database, typename Action>
-    static auto runSync(std::shared_ptr<Database> database, Action action)
-        -> decltype(action(std::shared_ptr<Database>()))
-    {
-        const std::shared_ptr<Database> writer = database->syncWriter();
-        co_return co_await action(writer);
-    }
 };
 
 // The check of one statement, run on the database worker after SQLite has

@@ -342,26 +342,32 @@ TEST_F(DatabaseOpsTest, OnlyTheSyncsOwnWritesPassWhileItRuns)
 {
     awaitTask(db.customStatement("CREATE TABLE things (id INTEGER PRIMARY KEY, name TEXT)"));
     TenantWriteGuard::setReadOnly(true);
-    const std::shared_ptr<AppDatabase> database(&db, [](AppDatabase *) {});
     // (Texts built outside the coroutine: GCC 12 cannot take string literals
     // as arguments inside one.)
     const QString syncInsert = QStringLiteral("INSERT INTO things (name) VALUES ('sync')");
-    const QString syncInTransaction = QStringLiteral("INSERT INTO things (name) VALUES ('sync in transaction')");
+    const QString syncInTransaction =
+        QStringLiteral("INSERT INTO things (name) VALUES ('sync in transaction')");
+    const QString probe = QStringLiteral("SELECT 1");
+    const ClientsCompanion fromServer = ClientsCompanion::insert(QStringLiteral("Dal server"));
     bool waiting = false;
     bool letGo = false;
-    auto sync = TenantWriteGuard::runSync(database, [&](std::shared_ptr<AppDatabase> writer) -> QCoro::Task<void> {
+    const std::shared_ptr<AppDatabase> writer = db.syncWriter();
+    // (The body outlives its task's suspensions: the task refers to it.)
+    const auto body = [&]() -> QCoro::Task<void> {
         co_await writer->customStatement(syncInsert);
         co_await writer->transaction(
             [&](DatabaseOps &tx) -> QCoro::Task<void> { co_await tx.customStatement(syncInTransaction); });
         waiting = true;
         // Waits as a sync waits on the network.
         while (!letGo) {
-            co_await writer->customSelect(QStringLiteral("SELECT 1"));
+            co_await writer->customSelect(probe);
         }
-        co_await writer->insert(ClientsCompanion::insert(QStringLiteral("Dal server")));
-    });
+        co_await writer->insert(fromServer);
+    };
+    auto sync = body();
     ASSERT_TRUE(QTest::qWaitFor([&] { return waiting; }));
-    EXPECT_THROW(awaitTask(db.customStatement("INSERT INTO things (name) VALUES ('screen')")), ReadOnlyTenantException);
+    EXPECT_THROW(awaitTask(db.customStatement("INSERT INTO things (name) VALUES ('screen')")),
+                 ReadOnlyTenantException);
     EXPECT_THROW(awaitTask(db.insert(ClientsCompanion::insert(QStringLiteral("Dallo schermo")))),
                  ReadOnlyTenantException);
     EXPECT_THROW(awaitTask(db.transaction([](DatabaseOps &tx) {
@@ -376,7 +382,8 @@ TEST_F(DatabaseOpsTest, OnlyTheSyncsOwnWritesPassWhileItRuns)
         names.append(std::get<QString>(row.value(QStringLiteral("name"))));
     }
     EXPECT_EQ(names, (QStringList{"sync", "sync in transaction"}));
-    const auto clients = awaitTask(db.select(db.clients()).where(db.clients().name.like(QStringLiteral("Dal%"))).get());
+    const auto clients =
+        awaitTask(db.select(db.clients()).where(db.clients().name.like(QStringLiteral("Dal%"))).get());
     ASSERT_EQ(clients.size(), 1);
     EXPECT_EQ(clients.first().name, QStringLiteral("Dal server"));
     EXPECT_THROW(awaitTask(db.customStatement("UPDATE things SET name = 'after'")), ReadOnlyTenantException);
