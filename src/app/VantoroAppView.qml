@@ -56,7 +56,7 @@ Item {
                         color: "#E65100"
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                         Layout.fillWidth: true
                         Layout.alignment: Qt.AlignVCenter
                     }

@@ -163,10 +163,10 @@ protected:
         QQuickItem *snackBars = findItem(window, QStringLiteral("snackBarHost"));
         return snackBars ? snackBars->property("currentText").toString() : QString();
     }
-    void expectTextsWhole(const QString &what)
+    void expectTextsWhole(const QString &what, QQuickItem *root = nullptr)
     {
         ASSERT_TRUE(waitUntilSettled(window));
-        const QStringList problems = textLayoutProblems(window->contentItem());
+        const QStringList problems = textLayoutProblems(root ? root : window->contentItem());
         EXPECT_TRUE(problems.isEmpty()) << what.toStdString() << ":\n"
                                         << problems.join(QLatin1Char('\n')).toStdString();
     }
@@ -352,6 +352,13 @@ TEST_F(ClientsScreenQuickTest, RendersInGermanAndItalian)
             const qint64 bar = idOf(QStringLiteral("Bar Sport"));
             openMenu(bar);
             saveRender(window, prefix + QStringLiteral("menu"));
+            // The menu is as wide as its longest entry.
+            QQuickItem *menuItem = item(window, QStringLiteral("clientMenu:edit"))->parentItem();
+            while (menuItem && !menuItem->inherits("QQuickPopupItem")) {
+                menuItem = menuItem->parentItem();
+            }
+            ASSERT_TRUE(menuItem);
+            expectTextsWhole(prefix + QStringLiteral("menu"), menuItem);
             QTest::keyClick(window, Qt::Key_Escape);
             ASSERT_TRUE(waitGone(QStringLiteral("clientMenu:edit")));
             choose(bar, QStringLiteral("whatsapp"));

@@ -37,7 +37,7 @@ Item {
             font.pixelSize: 15
             font.weight: Font.ExtraBold
             color: AppTheme.navy
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
         }
     }
 
@@ -73,7 +73,7 @@ Item {
         text: root.viewModel.errorText
         color: AppTheme.error
         font: AppTheme.bodyLarge
-        wrapMode: Text.Wrap
+        wrapMode: Text.WordWrap
         horizontalAlignment: Text.AlignHCenter
     }
 
@@ -94,7 +94,7 @@ Item {
             text: root.tr.clientNoInterventions
             color: AppTheme.onSurfaceVariant
             font: AppTheme.bodyLarge
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
         }
     }
@@ -144,7 +144,7 @@ Item {
                 text: root.tr.clientNoPast
                 color: AppTheme.onSurfaceVariant
                 font: AppTheme.bodyMedium
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
             Repeater {
                 model: root.viewModel.pastRows

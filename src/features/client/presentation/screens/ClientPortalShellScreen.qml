@@ -113,7 +113,7 @@ Item {
                             visible: root.viewModel.clientLoaded
                             Layout.fillWidth: true
                             text: root.viewModel.chipName
-                            wrapMode: Text.Wrap
+                            wrapMode: Text.WordWrap
                             maximumLineCount: 2
                             elide: Text.ElideRight
                             color: AppTheme.navy
@@ -189,7 +189,7 @@ Item {
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, parent.width - 48)
                 horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
                 text: root.viewModel.state === "error" ? root.viewModel.errorText : root.tr.clientNotFound
                 color: AppTheme.onSurfaceVariant
                 font: AppTheme.bodyLarge

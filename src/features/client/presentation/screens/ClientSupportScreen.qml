@@ -82,7 +82,7 @@ Item {
                 visible: root.viewModel.state === "error"
                 text: root.viewModel.errorText
                 color: AppTheme.error
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignHCenter
             }
 
@@ -103,7 +103,7 @@ Item {
                     text: root.tr.ticketNoneOpen
                     color: AppTheme.onSurfaceVariant
                     font: AppTheme.bodyLarge
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                     horizontalAlignment: Text.AlignHCenter
                 }
             }
@@ -162,7 +162,7 @@ Item {
                                 font.pixelSize: 15
                                 font.bold: true
                                 color: AppTheme.onSurface
-                                wrapMode: Text.Wrap
+                                wrapMode: Text.WordWrap
                             }
                             Label {
                                 objectName: "ticketSnippet"

@@ -134,6 +134,8 @@ Item {
         texts: root.tr
         title: root.tr.reportsDeleteTitle
         destructive: true
+        filledConfirm: true
+        confirmColor: AppTheme.accentOrange
         onAccepted: root.viewModel.deleteReport(root.deleteId)
     }
 }

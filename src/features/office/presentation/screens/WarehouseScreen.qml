@@ -375,14 +375,14 @@ Item {
                                             text: stockRow.modelData.name
                                             font: AppTheme.bodyLarge
                                             color: AppTheme.onSurface
-                                            wrapMode: Text.Wrap
+                                            wrapMode: Text.WordWrap
                                         }
                                         Label {
                                             Layout.fillWidth: true
                                             text: stockRow.modelData.subtitle
                                             font: AppTheme.bodySmall
                                             color: AppTheme.onSurfaceVariant
-                                            wrapMode: Text.Wrap
+                                            wrapMode: Text.WordWrap
                                         }
                                     }
                                     Label {

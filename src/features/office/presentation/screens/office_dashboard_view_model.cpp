@@ -22,7 +22,8 @@ constexpr QRgb kCriticalRed = 0xFFE53935;
 constexpr QRgb kUnknownGrey = 0xFF90A4AE;
 const QString kUnknownFigure = QStringLiteral("\u2014");
 
-template <typename T> ProviderProperty *follow(ProviderContainer &container, const T &provider, QObject *parent)
+template <typename T>
+ProviderProperty *follow(ProviderContainer &container, const T &provider, QObject *parent)
 {
     return new ProviderProperty(container, provider, parent,
                                 [](const auto &rows) { return QVariant::fromValue(rows); });
@@ -41,8 +42,8 @@ QString figure(const std::optional<qsizetype> &count)
     return count ? QString::number(*count) : kUnknownFigure;
 }
 
-QVariantMap card(const QString &key, const QString &icon, QRgb accent, const QString &value, const QString &label,
-                 const QString &caption, OfficeScreenId target)
+QVariantMap card(const QString &key, const QString &icon, QRgb accent, const QString &value,
+                 const QString &label, const QString &caption, OfficeScreenId target)
 {
     return QVariantMap{
         {QStringLiteral("key"), key},
@@ -168,8 +169,8 @@ void OfficeDashboardViewModel::refresh()
              OfficeScreenId::ticket),
         card(QStringLiteral("pending"), QStringLiteral("pending_actions"), AppColors::gold, figure(pending),
              texts.dashboardPending(), texts.dashboardPendingCaption(), OfficeScreenId::approvazioni),
-        card(QStringLiteral("approvedToday"), QStringLiteral("task_alt"), kApprovedGreen, figure(approvedToday),
-             texts.dashboardApprovedToday(), texts.dashboardApprovedTodayCaption(),
+        card(QStringLiteral("approvedToday"), QStringLiteral("task_alt"), kApprovedGreen,
+             figure(approvedToday), texts.dashboardApprovedToday(), texts.dashboardApprovedTodayCaption(),
              OfficeScreenId::rapportiIntervento),
         card(QStringLiteral("criticalStock"), QStringLiteral("inventory_2"), stockAccent,
              figure(critical ? std::optional<qsizetype>(critical->size()) : std::nullopt),
@@ -180,7 +181,8 @@ void OfficeDashboardViewModel::refresh()
         items.append(QVariantMap{
             {QStringLiteral("name"), item.articleName},
             {QStringLiteral("code"), item.articleCode},
-            {QStringLiteral("quantityText"), quantityText(item.quantityOnHand) + QLatin1Char(' ') + item.unit},
+            {QStringLiteral("quantityText"),
+             quantityText(item.quantityOnHand, texts.localeName()) + QLatin1Char(' ') + item.unit},
         });
     }
     if (today != m_today) {

@@ -37,7 +37,8 @@
 
 // The quantity on hand of the stock row as "<quantity> <unit>" (the
 // article's unit), or "—" without a row.
-QString stockQuantityText(const ArticleCatalogItem &article, const std::optional<WarehouseStockItem> &stock);
+QString stockQuantityText(const ArticleCatalogItem &article, const std::optional<WarehouseStockItem> &stock,
+                          const QString &localeName);
 
 // Whether the article is below its threshold in its stock row (none: never).
 bool isCriticalStock(const ArticleCatalogItem &article, const std::optional<WarehouseStockItem> &stock);
@@ -119,8 +120,8 @@ private:
     void refresh();
     void setSubmitting(bool submitting);
     static QCoro::Task<> _submit(QPointer<WarehouseViewModel> page, ProviderContainer &container,
-                                 ArticleCatalogItem article, WarehouseMovementDirection direction, QString reason,
-                                 double quantity);
+                                 ArticleCatalogItem article, WarehouseMovementDirection direction,
+                                 QString reason, double quantity);
 
     ProviderContainer &m_container;
     Localizer &m_localizer;

@@ -46,7 +46,7 @@ ModalBottomSheet {
             objectName: "qrScanTitle"
             Layout.fillWidth: true
             text: root.viewModel ? root.viewModel.tr.qrScanTitle : ""
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
             font.pixelSize: 17
             font.bold: true
             color: AppTheme.navy
@@ -103,7 +103,7 @@ ModalBottomSheet {
                 visible: root.viewModel !== null && root.viewModel.unreadable
                 text: root.viewModel ? root.viewModel.tr.qrScanNoCode : ""
                 horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
                 color: "#FFCC80"
                 font.pixelSize: 13
             }
@@ -137,7 +137,7 @@ ModalBottomSheet {
         Layout.leftMargin: 20
         Layout.rightMargin: 20
         text: root.viewModel ? root.viewModel.expectedText : ""
-        wrapMode: Text.Wrap
+        wrapMode: Text.WordWrap
         font.pixelSize: 14
         color: AppTheme.onSurface
     }
