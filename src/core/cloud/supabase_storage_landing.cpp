@@ -88,7 +88,7 @@ QCoro::Task<void> SupabaseStorageService::_applyDownloadedBytes(PendingUpload ro
                                                                 QString bodyPath)
 {
     const auto self = shared_from_this();
-    AppDatabase &db = *m_database;
+    AppDatabase &db = *m_syncWriter;
     const QString localPath = row.localFilePath;
     switch (landing.kind) {
     case Kind::CampaignKml: {

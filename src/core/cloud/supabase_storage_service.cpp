@@ -111,7 +111,8 @@ QCoro::Task<bool> recordTransfer(DatabaseOps &tx, PendingUploadsTable t, FileTra
 
 SupabaseStorageService::SupabaseStorageService(std::shared_ptr<AppDatabase> database,
                                                std::shared_ptr<CloudFiles> files, QString documentsDir)
-    : m_database(std::move(database)), m_files(std::move(files)), m_documentsDir(std::move(documentsDir))
+    : m_database(std::move(database)), m_syncWriter(m_database ? m_database->syncWriter() : nullptr),
+      m_files(std::move(files)), m_documentsDir(std::move(documentsDir))
 {
 }
 
@@ -158,8 +159,7 @@ QCoro::Task<void> SupabaseStorageService::processQueue()
     }
     m_queueBusy = true;
     const ScopeExit notBusy([this] { m_queueBusy = false; });
-    std::function<QCoro::Task<void>()> pass = [self] { return self->runPass(); };
-    co_await TenantWriteGuard::runSync(pass);
+    co_await runPass();
 }
 
 QCoro::Task<void> SupabaseStorageService::runPass()
@@ -288,10 +288,10 @@ QCoro::Task<void> SupabaseStorageService::finishUpload(PendingUpload row)
     print(QStringLiteral("[StorageQueue] ✓ Upload riuscito: bucket=%1 remotePath=%2")
               .arg(row.bucketId, row.remotePath));
     if (row.bucketId == bucket::appReleases) {
-        const AppReleasesTable releases = m_database->appReleases();
+        const AppReleasesTable releases = m_syncWriter->appReleases();
         AppReleasesCompanion ready;
         ready.fileReadyAt = std::optional(Clock::instance().now());
-        co_await m_database->update(ready, releases.remoteStoragePath.equals(row.remotePath));
+        co_await m_syncWriter->update(ready, releases.remoteStoragePath.equals(row.remotePath));
     }
     _deleteUploadCopy(row);
 }
