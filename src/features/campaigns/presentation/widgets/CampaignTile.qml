@@ -90,10 +90,17 @@ Item {
                 radius: Math.min(height / 2, 14)
                 color: Qt.rgba(root.statusColor.r, root.statusColor.g, root.statusColor.b, 0.14)
 
+                // The status on one line, measured apart: a wrapping label's
+                // own implicit width follows its width, which would loop.
+                TextMetrics {
+                    id: statusLine
+                    font: AppTheme.labelMedium
+                    text: root.statusLabel
+                }
                 Label {
                     id: status
                     anchors.centerIn: parent
-                    width: Math.min(implicitWidth, parent.widest - 20)
+                    width: Math.min(Math.ceil(statusLine.advanceWidth) + 1, parent.widest - 20)
                     text: root.statusLabel
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
