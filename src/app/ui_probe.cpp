@@ -69,6 +69,7 @@ void describe(const QQuickItem *item, qreal opacity, const QRectF &clip, const Q
         put("popup", popup);
         entry.insert(QStringLiteral("type"), QString::fromLatin1(item->metaObject()->className()));
         entry.insert(QStringLiteral("enabled"), item->isEnabled());
+        entry.insert(QStringLiteral("opacity"), qRound(opacity * 100) / 100.0);
         const QVariant checked = item->property("checked");
         if (checked.typeId() == QMetaType::Bool) {
             entry.insert(QStringLiteral("checked"), checked.toBool());

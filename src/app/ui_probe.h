@@ -11,7 +11,8 @@
 // "placeholder" and "accessible" (its accessible name) where they are
 // non-empty texts, "popup" (the popup it shows in: its objectName, else its
 // class),
-// "enabled", "checked" where it has that property, and its on-screen
+// "enabled", "opacity" (with that of the items above it), "checked" where
+// it has that property, and its on-screen
 // rectangle "x", "y", "w", "h" in screen pixels, cut to the window and to
 // every clipping item above it. Only items shown on screen (visible, not
 // transparent, not cut away) that have a name, a text or an accessible name

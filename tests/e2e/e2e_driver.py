@@ -285,7 +285,15 @@ class Device:
         return self.wait(describe(match), lambda items: find(items, **match), budget)
 
     def wait_gone(self, budget=20, **match):
-        self.wait("no " + describe(match), lambda items: not find(items, **match), budget)
+        """Until no item matches at two looks in a row (a closing popup
+        still takes input while it fades)."""
+        seen = {"gone": 0}
+
+        def gone(items):
+            seen["gone"] = seen["gone"] + 1 if not find(items, **match) else 0
+            return seen["gone"] >= 2
+
+        self.wait("no " + describe(match), gone, budget)
 
     # --- the user's hands ------------------------------------------------
     def xdotool(self, *args):
@@ -298,7 +306,22 @@ class Device:
         self.xdotool("click", button)
 
     def click_on(self, budget=20, **match):
-        item = self.wait_for(budget, enabled=True, **match)
+        """Clicks the item once it shows still and whole: at full opacity
+        and where it was at the last look (a page that slides or fades in
+        takes no clicks)."""
+        last = {}
+
+        def settled(items):
+            item = find(items, enabled=True, **match)
+            if not item or item.get("opacity", 1) < 0.99:
+                last.clear()
+                return None
+            place = (item["x"], item["y"], item["w"], item["h"])
+            still = last.get("place") == place
+            last["place"] = place
+            return item if still else None
+
+        item = self.wait(describe(match), settled, budget)
         self.click(item)
         return item
 
@@ -330,16 +353,24 @@ class Device:
     def scroll_to(self, list_name, budget=60, **match):
         """Scrolls the list down with the wheel until the item shows whole
         enough to be clicked (at least 12 pixels high), and returns it."""
+        return self.scroll_until(list_name, describe(match),
+                                 lambda items: (lambda i: i if i and i["h"] >= 12 else None)(find(items, **match)),
+                                 budget)
+
+    def scroll_until(self, list_name, what, predicate, budget=60):
+        """Scrolls the list down with the wheel until predicate(items) gives
+        a true value, and returns it."""
         deadline = time.monotonic() + budget
         while True:
+            self.check_health()
             items = self.items()
-            item = find(items, **match)
-            if item and item["h"] >= 12:
-                return item
+            result = predicate(items)
+            if result:
+                return result
             area = find(items, name=list_name)
             if time.monotonic() > deadline or not area:
-                self.screenshot("scroll_to_" + re.sub(r"[^A-Za-z0-9]+", "_", describe(match))[:50])
-                raise StepFailed(f"{self.name}: {describe(match)}: not found scrolling {list_name}")
+                self.screenshot("scroll_until_" + re.sub(r"[^A-Za-z0-9]+", "_", what)[:50])
+                raise StepFailed(f"{self.name}: {what}: not found scrolling {list_name}")
             self.wheel(area, down=True, steps=2)
             time.sleep(0.2)
 
@@ -393,3 +424,16 @@ def find_all(items, **match):
 
 def describe(match):
     return ", ".join(f"{k}={v!r}" for k, v in match.items() if k != "enabled") or "an item"
+
+
+def find_within(items, container, **match):
+    """The first matching item whose centre lies inside the container's
+    rectangle."""
+    if not container:
+        return None
+    for item in items:
+        x, y = centre(item)
+        if (matches(item, **match) and container["x"] <= x < container["x"] + container["w"]
+                and container["y"] <= y < container["y"] + container["h"]):
+            return item
+    return None

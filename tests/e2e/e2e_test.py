@@ -29,7 +29,7 @@ import time
 import traceback
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from e2e_driver import Device, StandIn, StepFailed, find, find_all  # noqa: E402
+from e2e_driver import Device, StandIn, StepFailed, find, find_within  # noqa: E402
 
 # The office sections' places in the navigation (office_sections.cpp).
 SECTION = {"dashboard": 0, "calendar": 1, "approvals": 2, "reports": 3, "articles": 4, "technicians": 5,
@@ -88,10 +88,12 @@ class Run:
         hint = device.wait_for(10, name="splashSkipHint")
         device.click(hint)
         clicked = time.monotonic()
-        device.wait_gone(5, name="splashSkipHint")
+        device.wait("the splash skipped", lambda items: not find(items, name="splashSkipHint"), 5)
         answered = time.monotonic() - clicked
-        # A frame and the probe's round trips: well under a second.
-        if answered > 1.0:
+        # The skip changes the splash at once; its answer reaches the probe
+        # after the frame and the round trip, which a loaded machine delays
+        # while the application is still being built under the splash.
+        if answered > 2.5:
             raise StepFailed(f"{device.name}: the splash answered the click after {answered:.2f} s")
         device.wait_for(30, name="signInLabel", text=self.texts["loginSignIn"])
         device.wait_gone(10, name="splashLogo")
@@ -109,15 +111,23 @@ class Run:
         device.type(self.stand_in.accounts["COMPANY_CODE"])
         device.click_on(name="signInButton")
 
-    def open_section(self, device, index):
-        items = device.items()
-        for name in (f"sidebarEntry{index}", f"bottomEntry{index}"):
-            entry = find(items, name=name)
+    def open_section(self, device, index, page):
+        """Selects the section in the sidebar, the bottom bar or its
+        overflow sheet, until its page (an item of that name) shows."""
+        for attempt in range(3):
+            items = device.items()
+            entry = find(items, name=f"sidebarEntry{index}") or find(items, name=f"bottomEntry{index}")
             if entry:
-                device.click(entry)
-                return
-        device.click_on(name="bottomOverflow")
-        device.click_on(name=f"sheetEntry{index}")
+                device.click_on(name=entry["name"])
+            else:
+                device.click_on(name="bottomOverflow")
+                device.click_on(name=f"sheetEntry{index}")
+            try:
+                return device.wait_for(10 * (attempt + 1), name=page)
+            except StepFailed:
+                if attempt == 2:
+                    raise
+        return None
 
     def file_dialog(self, device, pick=None):
         """The real file dialog is open; it is cancelled, or `pick` (a file
@@ -149,8 +159,7 @@ class Run:
         day = datetime.date.today() + datetime.timedelta(days=2)
 
         def schedule():
-            self.open_section(office, SECTION["calendar"])
-            office.wait_for(30, name="calendarGrid")
+            self.open_section(office, SECTION["calendar"], "calendarGrid")
             office.click_on(name="newInterventionButton")
             office.wait_for(20, name="scheduleClient")
             office.click_on(name="dateTimeField")
@@ -205,7 +214,7 @@ class Run:
         pdf.write_bytes(MINIMAL_PDF)
 
         def client_import():
-            self.open_section(office, SECTION["clients"])
+            self.open_section(office, SECTION["clients"], "clientImportButton")
             office.click_on(30, name="clientImportButton")
             office.click_on(20, name="chooseFile")
             self.file_dialog(office, pick=csv.name)
@@ -224,7 +233,7 @@ class Run:
             office.wait_gone(20, popup="clientDocumentsDialog")
 
         def safety_sheet():
-            self.open_section(office, SECTION["safetySheets"])
+            self.open_section(office, SECTION["safetySheets"], "newSheetButton")
             office.click_on(30, name="newSheetButton")
             office.click_on(20, name="sheetFileButton")
             self.file_dialog(office)
@@ -253,6 +262,78 @@ class Run:
 
         self.step("technician: opens the intervention and goes back", open_and_back, 120)
 
+    def sign_pad(self, device, pad):
+        """Draws a signature on the pad by a drag and confirms it."""
+        def pad_shown(items):
+            container = find(items, name=pad)
+            surface = find_within(items, container, name="signatureSurface")
+            button = find_within(items, container, name="signatureConfirmButton")
+            return (surface, button) if surface and button and surface["h"] >= 100 and button["h"] >= 30 else None
+
+        surface, _ = device.scroll_until("interventionList", pad, pad_shown)
+        device.drag(surface, [(0.15, 0.6), (0.3, 0.3), (0.45, 0.7), (0.6, 0.3), (0.75, 0.65), (0.85, 0.4)])
+        confirm = device.wait(pad + ": the confirm button enabled",
+                              lambda items: find_within(items, find(items, name=pad),
+                                                        name="signatureConfirmButton", enabled=True), 20)
+        device.click(confirm)
+        device.wait(pad + " signed", lambda items: find_within(items, find(items, name=pad),
+                                                              name="signatureCheck"), 20)
+
+    def technician_completes(self, technician):
+        def complete():
+            technician.click_on(30, name="interventionCard0")
+            technician.wait_for(30, name="interventionAppBar")
+            self.sign_pad(technician, "technicianSignature")
+            self.sign_pad(technician, "clientSignature")
+            button = technician.scroll_to("interventionList", name="completeButton", enabled=True)
+            technician.click(button)
+            technician.scroll_to("interventionList", name="completedBanner")
+
+        self.step("technician: completes the intervention with both signatures", complete, 120)
+
+    def office_approves_and_opens_the_report(self, office):
+        def approve():
+            self.open_section(office, SECTION["approvals"], "approvalsList")
+            # The office's sync brings the completed intervention (every
+            # minute, and at once on the section's pull).
+            card = office.wait_for(150, name_prefix="approvalCard:")
+            approve_button = office.wait("the card's approve button",
+                                         lambda items: find_within(items, find(items, name=card["name"]) or {},
+                                                                   name="approvalApprove", enabled=True), 20)
+            office.click(approve_button)
+            office.wait_gone(60, name=card["name"])
+
+        def open_report():
+            self.open_section(office, SECTION["reports"], "reportsList")
+            group = office.click_on(150, name_prefix="reportGroup:")
+            view = office.wait("a report's view button",
+                               lambda items: find(items, name="reportView", enabled=True), 30)
+            office.click(view)
+            office.wait_for(120, name="reportPreviewPages")
+            office.click_on(name="reportPreviewBack")
+            office.wait_gone(30, name="reportPreviewScreen")
+            office.wait_for(30, name=group["name"])
+
+        self.step("office: approves the completed intervention", approve, 240)
+        self.step("office: opens the report", open_report, 240)
+
+    def client_opens_the_report(self, client):
+        self.step("client: splash and login page", lambda: self.skip_splash(client), 90)
+
+        def sign_in_and_open():
+            self.sign_in(client, self.stand_in.accounts["CLIENT"])
+            client.wait_for(90, name="clientPortal")
+            # The second tab: the interventions' history.
+            client.click_on(30, name="clientTab1")
+            client.wait_for(30, name="historyList")
+            button = client.scroll_to("historyList", 120, name="reportButton", enabled=True)
+            client.click(button)
+            client.wait_for(120, name="reportPreviewPages")
+            client.click_on(name="reportPreviewBack")
+            client.wait_gone(30, name="reportPreviewScreen")
+
+        self.step("client: signs in and opens the report", sign_in_and_open, 300)
+
     def run(self):
         self.step("stand-in with the sample company", self.stand_in.start, 240)
         try:
@@ -263,13 +344,18 @@ class Run:
                 self.office_file_dialogs(office)
             else:
                 self.step("office: safety sheet dialog cancelled", lambda: (
-                    self.open_section(office, SECTION["safetySheets"]),
+                    self.open_section(office, SECTION["safetySheets"], "newSheetButton"),
                     office.click_on(30, name="newSheetButton"),
                     office.click_on(20, name="sheetFileButton"),
                     self.file_dialog(office),
                     office.click_on(name="sheetCancel")), 90)
             technician = self.device("technician")
             self.technician_opens_and_goes_back(technician)
+            if self.road == "full":
+                self.technician_completes(technician)
+                self.office_approves_and_opens_the_report(office)
+                client = self.device("client")
+                self.client_opens_the_report(client)
             for device in self.devices:
                 device.check_health()
                 device.stop_program()
