@@ -7,15 +7,21 @@ shows and has a time budget; a crash, a QML error or warning on stderr, or a
 step over its budget fails the run. Screenshots and the last screen tree of
 a failed step, and each program's stderr, are kept in the run's directory.
 
-The roads, each in a language and a window size:
-  full  (Italian, 1280x800): the office signs in past the splash, schedules
-        an intervention on a chosen day and time, opens the file dialogs of
-        its sections (each the real dialog, cancelled; a file really picked
-        for the client import and for a client document); a technician
-        signs in on a second device, opens the intervention and goes back.
+The roads, each in a language and a window size (the whole road once, a
+shorter one in the other language and size, to keep the run to a few
+minutes):
+  full  (Italian, 1280x800): the office signs in past the splash (skipped
+        by a click), schedules an intervention on a chosen day and time,
+        opens the file dialogs of its sections (each the real dialog: the
+        client import and a client document really pick a file, the safety
+        sheet, the article photo and the campaign's KML are cancelled); a
+        technician signs in on a second device, opens the intervention, goes
+        back (the bar's arrow, then Escape), and completes it with both
+        signatures drawn by drags; the office approves it and opens the
+        report; the client signs in on a third device and opens the report.
   short (German, 400x850): the splash's skip, the office's sign-in in the
-        device's language and its narrow navigation with a file dialog; the
-        technician's sign-in on a second device.
+        device's language, its narrow navigation and a file dialog; the
+        technician's sign-in on a second device, the intervention and back.
 
 Usage: e2e_test.py <vantoro> <source dir> <build dir> [--road full|short]...
 """
@@ -240,9 +246,28 @@ class Run:
             office.click_on(name="sheetCancel")
             office.wait_gone(20, popup="sheetUploadDialog")
 
+        def article_photo():
+            self.open_section(office, SECTION["articles"], "articlesNewArticleButton")
+            office.click_on(30, name="articlesNewArticleButton")
+            office.click_on(20, name="articlePhotoTile")
+            self.file_dialog(office)
+            office.wait_for(10, name="articlePhotoTile")
+            office.key("Escape")
+            office.wait_gone(20, name="articlePhotoTile")
+
+        def campaign_kml():
+            self.open_section(office, SECTION["campaigns"], "campaignNewButton:adulticide")
+            office.click_on(30, name="campaignNewButton:adulticide")
+            office.click_on(20, name="campaignKmlButton")
+            self.file_dialog(office)
+            office.click_on(20, name="campaignCancel")
+            office.wait_gone(20, popup="campaignCreateDialog")
+
         self.step("office: client import picks a file", client_import, 90)
         self.step("office: a client document picks a file", client_document, 90)
         self.step("office: safety sheet dialog cancelled", safety_sheet, 90)
+        self.step("office: article photo dialog cancelled", article_photo, 90)
+        self.step("office: campaign KML dialog cancelled", campaign_kml, 90)
 
     def technician_opens_and_goes_back(self, technician):
         self.step("technician: splash and login page", lambda: self.skip_splash(technician), 90)
