@@ -418,10 +418,6 @@ def find(items, **match):
     return None
 
 
-def find_all(items, **match):
-    return [item for item in items if matches(item, **match)]
-
-
 def describe(match):
     return ", ".join(f"{k}={v!r}" for k, v in match.items() if k != "enabled") or "an item"
 
