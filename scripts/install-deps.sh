@@ -20,6 +20,7 @@ PACKAGES=(
   fonts-noto-core fonts-material-design-icons-iconfont
   postgresql libpq-dev libcpp-httplib-dev
   xvfb xauth poppler-utils libxml2-utils
+  xdotool x11-apps netpbm
   clang libclang-rt-14-dev lld
 )
 

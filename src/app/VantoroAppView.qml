@@ -159,8 +159,10 @@ Item {
 
             property var page
             property RouterController controller
+            readonly property StackView innerStack: officeShell.innerStack
 
             OfficeShellScreen {
+                id: officeShell
                 anchors.fill: parent
                 viewModel: root.app.createOfficeShellViewModel(officeItem)
                 controller: officeItem.controller
@@ -194,8 +196,10 @@ Item {
 
             property var page
             property RouterController controller
+            readonly property StackView innerStack: clientPortalShell.innerStack
 
             ClientPortalShellScreen {
+                id: clientPortalShell
                 anchors.fill: parent
                 controller: clientPortalItem.controller
                 viewModel: root.app.createClientPortalShellViewModel(clientPortalItem, clientPortalItem.page.id)
