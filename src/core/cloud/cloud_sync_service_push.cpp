@@ -8,6 +8,11 @@
 // One upsert per row is in flight at a time (_rowSendsInFlight): a newer
 // payload can never overtake an older one on its way to the server.
 //
+// A whole row is upserted; the map of an update (cloud_row_maps.h,
+// isWholeRow) changes the cloud row in place and leaves every other column
+// as the cloud holds it. An update whose row the cloud lacks is sent again
+// as the whole stored row.
+//
 // retry_count counts the refusals for good (a 4xx other than 401, 408 and
 // 429) of queue passes; an unanswered request or a refusal that may pass
 // counts nothing, so a device offline for a day gives up no write. A row at
@@ -16,6 +21,7 @@
 // row, which gives it its attempts back.
 #include "core/cloud/cloud_sync_service.h"
 
+#include "core/cloud/cloud_row_maps.h"
 #include "core/cloud/cloud_sync_log.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/uncaught_errors.h"
@@ -177,7 +183,21 @@ CloudSyncService::_sendQueuedRowNow(std::shared_ptr<AppDatabase> database, QStri
         if (!payload) {
             co_return UpsertOutcome::unreadable;
         }
-        const UpsertOutcome outcome = co_await _trySendUpsert(table, *payload, queued->onConflict);
+        UpsertOutcome outcome = co_await _trySendUpsert(table, *payload, queued->onConflict);
+        if (outcome == UpsertOutcome::absent) {
+            // The cloud does not hold the row: it goes out whole, with the
+            // queued values over the stored ones. A row gone here too has
+            // nothing left to send.
+            std::optional<QJsonObject> whole = co_await _storedWholeRow(database, table, recordId);
+            if (whole) {
+                for (auto it = payload->begin(); it != payload->end(); ++it) {
+                    whole->insert(it.key(), it.value());
+                }
+                outcome = co_await _trySendUpsert(table, *whole, queued->onConflict);
+            } else {
+                outcome = UpsertOutcome::sent;
+            }
+        }
         if (outcome != UpsertOutcome::sent) {
             co_return outcome;
         }
@@ -201,8 +221,15 @@ CloudSyncService::_trySendUpsert(QString table, QJsonObject rowMap, std::optiona
                             .arg(companyCode.isString() ? companyCode.toString() : QStringLiteral("null")));
     const QString stackLabel = QStringLiteral("[CloudSync] stack trace UPSERT \"%1\"").arg(table);
     try {
-        const TableQuery query = _client->from(table);
-        co_await query.upsert(rowMap, onConflict.value_or(QString()));
+        if (CloudRowMaps::isWholeRow(table, rowMap)) {
+            const TableQuery query = _client->from(table);
+            co_await query.upsert(rowMap, onConflict.value_or(QString()));
+        } else if (!(co_await _sendUpdateMap(table, rowMap, onConflict))) {
+            CloudSyncLog::print(QStringLiteral("[CloudSync]   \"%1\" id=%2 non è nel cloud: si invia la riga intera.")
+                                    .arg(table)
+                                    .arg(rowMap.value(QStringLiteral("id")).toInteger()));
+            co_return UpsertOutcome::absent;
+        }
         CloudSyncLog::print(QStringLiteral("[CloudSync] \u2713 UPSERT \"%1\" riuscito.").arg(table));
         co_return UpsertOutcome::sent;
     } catch (const ServerRefusalError &error) {
@@ -220,6 +247,28 @@ CloudSyncService::_trySendUpsert(QString table, QJsonObject rowMap, std::optiona
             error, kUnreachedHints, stackLabel);
         co_return UpsertOutcome::networkError;
     }
+}
+
+QCoro::Task<bool> CloudSyncService::_sendUpdateMap(QString table, QJsonObject rowMap,
+                                                   std::optional<QString> onConflict)
+{
+    const auto self = shared_from_this();
+    // The row is named by its key (the settings singletons by their company
+    // code, whatever id the cloud gave them) and its company code; the other
+    // keys are the columns to set.
+    const QString key = onConflict.value_or(QStringLiteral("id"));
+    const QString companyCode = QStringLiteral("company_code");
+    TableQuery query = _client->from(table);
+    query.select(key).eq(key, rowMap.take(key));
+    if (rowMap.contains(companyCode)) {
+        query.eq(companyCode, rowMap.take(companyCode));
+    }
+    rowMap.remove(QStringLiteral("id"));
+    if (rowMap.isEmpty()) {
+        co_return true;
+    }
+    const QJsonArray changed = co_await query.update(rowMap, Returning::Rows);
+    co_return !changed.isEmpty();
 }
 
 QCoro::Task<void> CloudSyncService::processPushQueue(std::shared_ptr<AppDatabase> database)

@@ -1,29 +1,50 @@
 // The push operation of every synced table: the row as its cloud row map
 // (cloud_row_maps.h), upserted into the cloud table of the same name. The
 // three per-company settings singletons are upserted on conflict of
-// "company_code", every other table on its primary key "id".
+// "company_code", every other table on its primary key "id". The map of an
+// update (cloud_row_maps.h, changedOnly) carries only the changed columns.
 //
 // Each is a coroutine of its own, so that even a failure to build the map
 // travels through the returned task.
 #include "core/cloud/cloud_sync_service.h"
 
 #include "core/cloud/cloud_row_maps.h"
+#include "core/database/app_database.h"
 
 QCoro::Task<bool> CloudSyncService::pushClient(Client client, bool includePassword)
 {
-    co_return co_await _upsert(QStringLiteral("clients"), CloudRowMaps::client(client, includePassword));
+    co_return co_await pushClient(std::move(client), includePassword, ChangedColumns());
+}
+
+QCoro::Task<bool> CloudSyncService::pushClient(Client client, bool includePassword, ChangedColumns changed)
+{
+    co_return co_await _upsert(QStringLiteral("clients"),
+                               CloudRowMaps::changedOnly(CloudRowMaps::client(client, includePassword), changed));
 }
 
 QCoro::Task<bool> CloudSyncService::pushTechnician(Technician technician, bool includePassword)
 {
-    co_return co_await _upsert(QStringLiteral("technicians"),
-                               CloudRowMaps::technician(technician, includePassword));
+    co_return co_await pushTechnician(std::move(technician), includePassword, ChangedColumns());
+}
+
+QCoro::Task<bool> CloudSyncService::pushTechnician(Technician technician, bool includePassword,
+                                                   ChangedColumns changed)
+{
+    co_return co_await _upsert(
+        QStringLiteral("technicians"),
+        CloudRowMaps::changedOnly(CloudRowMaps::technician(technician, includePassword), changed));
 }
 
 QCoro::Task<bool> CloudSyncService::pushLicense(CompanyLicense company, bool includePassword)
 {
+    co_return co_await pushLicense(std::move(company), includePassword, ChangedColumns());
+}
+
+QCoro::Task<bool> CloudSyncService::pushLicense(CompanyLicense company, bool includePassword,
+                                                ChangedColumns changed)
+{
     co_return co_await _upsert(QStringLiteral("company_licenses"),
-                               CloudRowMaps::license(company, includePassword));
+                               CloudRowMaps::changedOnly(CloudRowMaps::license(company, includePassword), changed));
 }
 
 QCoro::Task<bool> CloudSyncService::pushSuperAdminSetting(SuperAdminSetting setting)
@@ -51,7 +72,13 @@ QCoro::Task<bool> CloudSyncService::pushAdulticideCampaign(AdulticideCampaign ca
 
 QCoro::Task<bool> CloudSyncService::pushTicket(Ticket ticket)
 {
-    co_return co_await _upsert(QStringLiteral("tickets"), CloudRowMaps::ticket(ticket));
+    co_return co_await pushTicket(std::move(ticket), ChangedColumns());
+}
+
+QCoro::Task<bool> CloudSyncService::pushTicket(Ticket ticket, ChangedColumns changed)
+{
+    co_return co_await _upsert(QStringLiteral("tickets"),
+                               CloudRowMaps::changedOnly(CloudRowMaps::ticket(ticket), changed));
 }
 
 QCoro::Task<bool> CloudSyncService::pushTicketMessage(TicketMessage message, QString companyCode)
@@ -62,18 +89,37 @@ QCoro::Task<bool> CloudSyncService::pushTicketMessage(TicketMessage message, QSt
 
 QCoro::Task<bool> CloudSyncService::pushClientDocument(ClientDocument document)
 {
-    co_return co_await _upsert(QStringLiteral("client_documents"), CloudRowMaps::clientDocument(document));
+    co_return co_await pushClientDocument(std::move(document), ChangedColumns());
+}
+
+QCoro::Task<bool> CloudSyncService::pushClientDocument(ClientDocument document, ChangedColumns changed)
+{
+    co_return co_await _upsert(QStringLiteral("client_documents"),
+                               CloudRowMaps::changedOnly(CloudRowMaps::clientDocument(document), changed));
 }
 
 QCoro::Task<bool> CloudSyncService::pushIntervention(Intervention intervention)
 {
-    co_return co_await _upsert(QStringLiteral("interventions"), CloudRowMaps::intervention(intervention));
+    co_return co_await pushIntervention(std::move(intervention), ChangedColumns());
+}
+
+QCoro::Task<bool> CloudSyncService::pushIntervention(Intervention intervention, ChangedColumns changed)
+{
+    co_return co_await _upsert(QStringLiteral("interventions"),
+                               CloudRowMaps::changedOnly(CloudRowMaps::intervention(intervention), changed,
+                                                         CloudRowMaps::kInterventionDerivedKeys));
 }
 
 QCoro::Task<bool> CloudSyncService::pushInterventionActivity(InterventionActivity activity)
 {
+    co_return co_await pushInterventionActivity(std::move(activity), ChangedColumns());
+}
+
+QCoro::Task<bool> CloudSyncService::pushInterventionActivity(InterventionActivity activity,
+                                                             ChangedColumns changed)
+{
     co_return co_await _upsert(QStringLiteral("intervention_activities"),
-                               CloudRowMaps::interventionActivity(activity));
+                               CloudRowMaps::changedOnly(CloudRowMaps::interventionActivity(activity), changed));
 }
 
 QCoro::Task<bool> CloudSyncService::pushCompanyVehicle(CompanyVehicle vehicle)
@@ -138,8 +184,15 @@ QCoro::Task<bool> CloudSyncService::pushCompanyPayrollSetting(CompanyPayrollSett
 
 QCoro::Task<bool> CloudSyncService::pushInterventionCustomActivity(InterventionCustomActivity activity)
 {
-    co_return co_await _upsert(QStringLiteral("intervention_custom_activities"),
-                               CloudRowMaps::interventionCustomActivity(activity));
+    co_return co_await pushInterventionCustomActivity(std::move(activity), ChangedColumns());
+}
+
+QCoro::Task<bool> CloudSyncService::pushInterventionCustomActivity(InterventionCustomActivity activity,
+                                                                   ChangedColumns changed)
+{
+    co_return co_await _upsert(
+        QStringLiteral("intervention_custom_activities"),
+        CloudRowMaps::changedOnly(CloudRowMaps::interventionCustomActivity(activity), changed));
 }
 
 QCoro::Task<bool> CloudSyncService::pushTechnicianExpense(TechnicianExpense expense)
@@ -179,6 +232,89 @@ QCoro::Task<bool> CloudSyncService::pushCustomActivityType(CustomActivityType ty
 
 QCoro::Task<bool> CloudSyncService::pushInterventionStation(InterventionStation station, QString companyCode)
 {
-    co_return co_await _upsert(QStringLiteral("intervention_stations"),
-                               CloudRowMaps::interventionStation(station, companyCode));
+    co_return co_await pushInterventionStation(std::move(station), companyCode, ChangedColumns());
+}
+
+QCoro::Task<bool> CloudSyncService::pushInterventionStation(InterventionStation station, QString companyCode,
+                                                            ChangedColumns changed)
+{
+    co_return co_await _upsert(
+        QStringLiteral("intervention_stations"),
+        CloudRowMaps::changedOnly(CloudRowMaps::interventionStation(station, companyCode), changed));
+}
+
+namespace {
+
+// The whole map of the stored row of that id, none when there is none.
+template <typename Table, typename Map>
+QCoro::Task<std::optional<QJsonObject>> storedMap(std::shared_ptr<AppDatabase> database, qint64 id, Map map)
+{
+    const Table t;
+    const std::optional<typename Table::Row> row =
+        co_await database->select(t).where(t.id.equals(id)).getSingleOrNull();
+    if (!row) {
+        co_return std::nullopt;
+    }
+    co_return map(*row);
+}
+
+QCoro::Task<std::optional<QJsonObject>> storedStationMap(std::shared_ptr<AppDatabase> database, qint64 id)
+{
+    const InterventionStationsTable t;
+    const std::optional<InterventionStation> station =
+        co_await database->select(t).where(t.id.equals(id)).getSingleOrNull();
+    if (!station) {
+        co_return std::nullopt;
+    }
+    const InterventionsTable interventions;
+    const std::optional<Intervention> intervention =
+        co_await database->select(interventions)
+            .where(interventions.id.equals(station->interventionId))
+            .getSingleOrNull();
+    if (!intervention) {
+        co_return std::nullopt;
+    }
+    co_return CloudRowMaps::interventionStation(*station, intervention->companyCode);
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QJsonObject>> CloudSyncService::_storedWholeRow(std::shared_ptr<AppDatabase> database,
+                                                                          QString table, qint64 recordId)
+{
+    // The stored password hash goes along: the cloud holds no row whose
+    // password it could keep.
+    if (table == InterventionsTable::entityName()) {
+        co_return co_await storedMap<InterventionsTable>(database, recordId, &CloudRowMaps::intervention);
+    }
+    if (table == InterventionActivitiesTable::entityName()) {
+        co_return co_await storedMap<InterventionActivitiesTable>(database, recordId,
+                                                                  &CloudRowMaps::interventionActivity);
+    }
+    if (table == InterventionCustomActivitiesTable::entityName()) {
+        co_return co_await storedMap<InterventionCustomActivitiesTable>(database, recordId,
+                                                                        &CloudRowMaps::interventionCustomActivity);
+    }
+    if (table == InterventionStationsTable::entityName()) {
+        co_return co_await storedStationMap(database, recordId);
+    }
+    if (table == ClientDocumentsTable::entityName()) {
+        co_return co_await storedMap<ClientDocumentsTable>(database, recordId, &CloudRowMaps::clientDocument);
+    }
+    if (table == TicketsTable::entityName()) {
+        co_return co_await storedMap<TicketsTable>(database, recordId, &CloudRowMaps::ticket);
+    }
+    if (table == TechniciansTable::entityName()) {
+        co_return co_await storedMap<TechniciansTable>(
+            database, recordId, [](const Technician &row) { return CloudRowMaps::technician(row, true); });
+    }
+    if (table == ClientsTable::entityName()) {
+        co_return co_await storedMap<ClientsTable>(database, recordId,
+                                                   [](const Client &row) { return CloudRowMaps::client(row, true); });
+    }
+    if (table == CompanyLicensesTable::entityName()) {
+        co_return co_await storedMap<CompanyLicensesTable>(
+            database, recordId, [](const CompanyLicense &row) { return CloudRowMaps::license(row, true); });
+    }
+    co_return std::nullopt;
 }
