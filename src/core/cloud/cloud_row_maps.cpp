@@ -136,7 +136,8 @@ bool isWholeRow(const QString &table, const QJsonObject &payload)
         {QStringLiteral("intervention_activities"), interventionActivity(InterventionActivity{}).keys()},
         {QStringLiteral("intervention_custom_activities"),
          interventionCustomActivity(InterventionCustomActivity{}).keys()},
-        {QStringLiteral("intervention_stations"), interventionStation(InterventionStation{}, QString()).keys()},
+        {QStringLiteral("intervention_stations"),
+         interventionStation(InterventionStation{}, QString()).keys()},
         {QStringLiteral("client_documents"), clientDocument(ClientDocument{}).keys()},
         {QStringLiteral("tickets"), ticket(Ticket{}).keys()},
         {QStringLiteral("technicians"), technician(Technician{}, false).keys()},
@@ -147,7 +148,8 @@ bool isWholeRow(const QString &table, const QJsonObject &payload)
     if (keys == wholeKeys.cend()) {
         return true;
     }
-    return std::all_of(keys->cbegin(), keys->cend(), [&payload](const QString &key) { return payload.contains(key); });
+    return std::all_of(keys->cbegin(), keys->cend(),
+                       [&payload](const QString &key) { return payload.contains(key); });
 }
 
 QString wireDateTime(const QDateTime &value)

@@ -120,8 +120,8 @@ public:
     // backend account of these credentials, then signs in to the backend's
     // authentication with the account it names. Never fails for network or
     // server reasons: those give rejected, rateLimited or unavailable.
-    QCoro::Task<ProvisionOutcome> provisionSupabaseAuthAccount(std::optional<QString> companyCode, QString email,
-                                                               QString password);
+    QCoro::Task<ProvisionOutcome> provisionSupabaseAuthAccount(std::optional<QString> companyCode,
+                                                               QString email, QString password);
     // After the user changed the own password: signs in to the backend with
     // the new one and, when that worked, holds it instead of the old one.
     QCoro::Task<bool> refreshSessionAfterPasswordChange(QString newPassword);
@@ -176,7 +176,8 @@ public:
     QCoro::Task<bool> pushCompanyAttendanceSetting(CompanyAttendanceSetting setting);
     QCoro::Task<bool> pushCompanyPayrollSetting(CompanyPayrollSetting setting);
     QCoro::Task<bool> pushInterventionCustomActivity(InterventionCustomActivity activity);
-    QCoro::Task<bool> pushInterventionCustomActivity(InterventionCustomActivity activity, ChangedColumns changed);
+    QCoro::Task<bool> pushInterventionCustomActivity(InterventionCustomActivity activity,
+                                                     ChangedColumns changed);
     QCoro::Task<bool> pushTechnicianExpense(TechnicianExpense expense);
     QCoro::Task<bool> pushLarvicidePoint(LarvicidePoint point, QString companyCode);
     QCoro::Task<bool> pushMaterialSafetySheet(CompanyMaterialSafetySheet sheet);

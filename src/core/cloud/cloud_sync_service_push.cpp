@@ -225,9 +225,10 @@ CloudSyncService::_trySendUpsert(QString table, QJsonObject rowMap, std::optiona
             const TableQuery query = _client->from(table);
             co_await query.upsert(rowMap, onConflict.value_or(QString()));
         } else if (!(co_await _sendUpdateMap(table, rowMap, onConflict))) {
-            CloudSyncLog::print(QStringLiteral("[CloudSync]   \"%1\" id=%2 non è nel cloud: si invia la riga intera.")
-                                    .arg(table)
-                                    .arg(rowMap.value(QStringLiteral("id")).toInteger()));
+            CloudSyncLog::print(
+                QStringLiteral("[CloudSync]   \"%1\" id=%2 non è nel cloud: si invia la riga intera.")
+                    .arg(table)
+                    .arg(rowMap.value(QStringLiteral("id")).toInteger()));
             co_return UpsertOutcome::absent;
         }
         CloudSyncLog::print(QStringLiteral("[CloudSync] \u2713 UPSERT \"%1\" riuscito.").arg(table));
@@ -281,7 +282,8 @@ QCoro::Task<void> CloudSyncService::processPushQueue(std::shared_ptr<AppDatabase
     const PendingPushesTable t;
     // Built before the co_await: GCC 12 rejects braced lists inside one.
     auto inIdOrder = database->select(t);
-    inIdOrder.where(t.retryCount.isSmallerThan(kMaxPushRefusals)).orderBy(QList<OrderingTerm>() << t.id.asc());
+    inIdOrder.where(t.retryCount.isSmallerThan(kMaxPushRefusals))
+        .orderBy(QList<OrderingTerm>() << t.id.asc());
     const QList<PendingPush> rows = co_await inIdOrder.get();
     for (const PendingPush &row : rows) {
         const UpsertOutcome outcome = co_await _sendQueuedRow(database, row.targetTableName, row.recordId);
@@ -382,8 +384,10 @@ QCoro::Task<bool> CloudSyncService::_hasQueuedWork(std::shared_ptr<AppDatabase> 
 {
     const PendingPushesTable pushes;
     const PendingDeletionsTable deletions;
-    const QList<PendingPush> push =
-        co_await database->select(pushes).where(pushes.retryCount.isSmallerThan(kMaxPushRefusals)).limit(1).get();
+    const QList<PendingPush> push = co_await database->select(pushes)
+                                        .where(pushes.retryCount.isSmallerThan(kMaxPushRefusals))
+                                        .limit(1)
+                                        .get();
     if (!push.isEmpty()) {
         co_return true;
     }

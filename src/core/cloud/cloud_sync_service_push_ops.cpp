@@ -18,8 +18,9 @@ QCoro::Task<bool> CloudSyncService::pushClient(Client client, bool includePasswo
 
 QCoro::Task<bool> CloudSyncService::pushClient(Client client, bool includePassword, ChangedColumns changed)
 {
-    co_return co_await _upsert(QStringLiteral("clients"),
-                               CloudRowMaps::changedOnly(CloudRowMaps::client(client, includePassword), changed));
+    co_return co_await _upsert(
+        QStringLiteral("clients"),
+        CloudRowMaps::changedOnly(CloudRowMaps::client(client, includePassword), changed));
 }
 
 QCoro::Task<bool> CloudSyncService::pushTechnician(Technician technician, bool includePassword)
@@ -43,8 +44,9 @@ QCoro::Task<bool> CloudSyncService::pushLicense(CompanyLicense company, bool inc
 QCoro::Task<bool> CloudSyncService::pushLicense(CompanyLicense company, bool includePassword,
                                                 ChangedColumns changed)
 {
-    co_return co_await _upsert(QStringLiteral("company_licenses"),
-                               CloudRowMaps::changedOnly(CloudRowMaps::license(company, includePassword), changed));
+    co_return co_await _upsert(
+        QStringLiteral("company_licenses"),
+        CloudRowMaps::changedOnly(CloudRowMaps::license(company, includePassword), changed));
 }
 
 QCoro::Task<bool> CloudSyncService::pushSuperAdminSetting(SuperAdminSetting setting)
@@ -118,8 +120,9 @@ QCoro::Task<bool> CloudSyncService::pushInterventionActivity(InterventionActivit
 QCoro::Task<bool> CloudSyncService::pushInterventionActivity(InterventionActivity activity,
                                                              ChangedColumns changed)
 {
-    co_return co_await _upsert(QStringLiteral("intervention_activities"),
-                               CloudRowMaps::changedOnly(CloudRowMaps::interventionActivity(activity), changed));
+    co_return co_await _upsert(
+        QStringLiteral("intervention_activities"),
+        CloudRowMaps::changedOnly(CloudRowMaps::interventionActivity(activity), changed));
 }
 
 QCoro::Task<bool> CloudSyncService::pushCompanyVehicle(CompanyVehicle vehicle)
@@ -279,8 +282,8 @@ QCoro::Task<std::optional<QJsonObject>> storedStationMap(std::shared_ptr<AppData
 
 } // namespace
 
-QCoro::Task<std::optional<QJsonObject>> CloudSyncService::_storedWholeRow(std::shared_ptr<AppDatabase> database,
-                                                                          QString table, qint64 recordId)
+QCoro::Task<std::optional<QJsonObject>>
+CloudSyncService::_storedWholeRow(std::shared_ptr<AppDatabase> database, QString table, qint64 recordId)
 {
     // The stored password hash goes along: the cloud holds no row whose
     // password it could keep.
@@ -292,8 +295,8 @@ QCoro::Task<std::optional<QJsonObject>> CloudSyncService::_storedWholeRow(std::s
                                                                   &CloudRowMaps::interventionActivity);
     }
     if (table == InterventionCustomActivitiesTable::entityName()) {
-        co_return co_await storedMap<InterventionCustomActivitiesTable>(database, recordId,
-                                                                        &CloudRowMaps::interventionCustomActivity);
+        co_return co_await storedMap<InterventionCustomActivitiesTable>(
+            database, recordId, &CloudRowMaps::interventionCustomActivity);
     }
     if (table == InterventionStationsTable::entityName()) {
         co_return co_await storedStationMap(database, recordId);
@@ -309,8 +312,8 @@ QCoro::Task<std::optional<QJsonObject>> CloudSyncService::_storedWholeRow(std::s
             database, recordId, [](const Technician &row) { return CloudRowMaps::technician(row, true); });
     }
     if (table == ClientsTable::entityName()) {
-        co_return co_await storedMap<ClientsTable>(database, recordId,
-                                                   [](const Client &row) { return CloudRowMaps::client(row, true); });
+        co_return co_await storedMap<ClientsTable>(
+            database, recordId, [](const Client &row) { return CloudRowMaps::client(row, true); });
     }
     if (table == CompanyLicensesTable::entityName()) {
         co_return co_await storedMap<CompanyLicensesTable>(

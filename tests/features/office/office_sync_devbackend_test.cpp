@@ -28,13 +28,14 @@ protected:
         api().send("DELETE", "/__control/requests", {}, {}, false);
     }
 
-    // Waits until the stand-in has answered `count` upserts into the table
-    // since the sign-in and nothing waits in the push queue.
+    // Waits until the stand-in has answered `count` pushes into the table
+    // (an insert's upsert, an update's change of the row) since the sign-in
+    // and nothing waits in the push queue.
     bool waitForUpserts(const QString &table, int count)
     {
         const std::string path = "/rest/v1/" + table.toStdString();
-        return QTest::qWaitFor(
-            [&] { return loggedRequests("POST", path) >= count && queuedPushes().isEmpty(); }, 10000);
+        const auto pushes = [&] { return loggedRequests("POST", path) + loggedRequests("PATCH", path); };
+        return QTest::qWaitFor([&] { return pushes() >= count && queuedPushes().isEmpty(); }, 10000);
     }
     // Writes a value into the cloud row directly, as another device might.
     void setInCloud(const QString &table, qint64 id, const QJsonObject &values)

@@ -84,8 +84,9 @@ protected:
     void open(Device &device, const QString &file, const std::string &role)
     {
         device = Device();
-        device.sync = std::make_unique<SyncDevice>(dir.filePath(file), QUrl(QString::fromStdString(api().env().url)),
-                                                   QString::fromStdString(api().env().publishableKey));
+        device.sync =
+            std::make_unique<SyncDevice>(dir.filePath(file), QUrl(QString::fromStdString(api().env().url)),
+                                         QString::fromStdString(api().env().publishableKey));
         device.sync->backend().setRequestTimeout(std::chrono::seconds(5));
         ASSERT_EQ(awaitTask(device.sync->open()), AppDatabase::schemaVersion);
         awaitTask(device.sync->signIn(accountOf(role)));
@@ -128,13 +129,16 @@ protected:
         QJsonObject map;
         if (table == InterventionsTable::entityName()) {
             const InterventionsTable t;
-            map = CloudRowMaps::intervention(awaitTask(device.db().select(t).where(t.id.equals(id)).getSingle()));
+            map = CloudRowMaps::intervention(
+                awaitTask(device.db().select(t).where(t.id.equals(id)).getSingle()));
         } else if (table == ClientDocumentsTable::entityName()) {
             const ClientDocumentsTable t;
-            map = CloudRowMaps::clientDocument(awaitTask(device.db().select(t).where(t.id.equals(id)).getSingle()));
+            map = CloudRowMaps::clientDocument(
+                awaitTask(device.db().select(t).where(t.id.equals(id)).getSingle()));
         } else if (table == TechniciansTable::entityName()) {
             const TechniciansTable t;
-            map = CloudRowMaps::technician(awaitTask(device.db().select(t).where(t.id.equals(id)).getSingle()), true);
+            map = CloudRowMaps::technician(
+                awaitTask(device.db().select(t).where(t.id.equals(id)).getSingle()), true);
         }
         for (const char *file : {"technician_signature_path", "client_signature_path", "pdf_remote_path"}) {
             map.remove(QString::fromLatin1(file));
@@ -149,8 +153,7 @@ protected:
 const std::vector<Case> &cases()
 {
     static const std::vector<Case> table = {
-        {"an office reschedule from a copy without the technician's completion and signatures",
-         "technician",
+        {"an office reschedule from a copy without the technician's completion and signatures", "technician",
          InterventionsTable::entityName(),
          [](Device &office, DevBackendClient &) {
              return awaitTask(office.officeInterventions->scheduleIntervention(
@@ -161,9 +164,7 @@ const std::vector<Case> &cases()
              awaitTask(technician.fieldWork->setSignature(id, QStringLiteral("signatures/c.png"), false));
              awaitTask(technician.fieldWork->completeIntervention(id));
          },
-         [](Device &office, qint64 id) {
-             awaitTask(office.officeInterventions->reschedule(id, at(21, 15)));
-         },
+         [](Device &office, qint64 id) { awaitTask(office.officeInterventions->reschedule(id, at(21, 15))); },
          [](const QJsonObject &cloud) {
              EXPECT_EQ(cloud.value("status").toString(), "completed");
              EXPECT_EQ(cloud.value("approval_status").toString(), "pendingApproval");
@@ -172,8 +173,7 @@ const std::vector<Case> &cases()
              EXPECT_TRUE(cloud.value("client_signature_path").toString().endsWith("_client.png"));
              EXPECT_TRUE(sameWireValue(CloudRowMaps::wireDateTime(at(21, 15)), cloud.value("scheduled_at")));
          }},
-        {"an office edit of a document the client has marked read",
-         "client",
+        {"an office edit of a document the client has marked read", "client",
          ClientDocumentsTable::entityName(),
          [](Device &office, DevBackendClient &) {
              // Written as the upload writes it, then pushed whole.
@@ -191,13 +191,13 @@ const std::vector<Case> &cases()
              EXPECT_TRUE(cloud.value("is_read_by_client").toBool());
              EXPECT_TRUE(cloud.value("visible_to_technician").toBool());
          }},
-        {"a technician's new password while the office renames the technician",
-         "technician",
+        {"a technician's new password while the office renames the technician", "technician",
          TechniciansTable::entityName(),
          [](Device &, DevBackendClient &cloud) {
              // A creation time of whole seconds, as the devices store it.
-             EXPECT_LT(cloud.patch("/rest/v1/technicians?id=eq." + std::to_string(kTechnicianId),
-                                   QJsonObject{{"created_at", "2025-01-02T08:00:00"}})
+             EXPECT_LT(cloud
+                           .patch("/rest/v1/technicians?id=eq." + std::to_string(kTechnicianId),
+                                  QJsonObject{{"created_at", "2025-01-02T08:00:00"}})
                            .status,
                        300);
              return kTechnicianId;
@@ -208,10 +208,11 @@ const std::vector<Case> &cases()
              const TechniciansTable t;
              awaitTask(technician.db().update(change, t.id.equals(id)));
              const Technician row = awaitTask(technician.db().select(t).where(t.id.equals(id)).getSingle());
-             EXPECT_TRUE(awaitTask(technician.sync->sync().pushTechnician(row, true, changedColumnsOf(change))));
+             EXPECT_TRUE(
+                 awaitTask(technician.sync->sync().pushTechnician(row, true, changedColumnsOf(change))));
              // The backend ends the session of the old password.
-             awaitTask(technician.sync->signIn({kCompany, QString::fromStdString(technicianEmail("ACME")),
-                                                QStringLiteral("nuova-pass")}));
+             awaitTask(technician.sync->signIn(
+                 {kCompany, QString::fromStdString(technicianEmail("ACME")), QStringLiteral("nuova-pass")}));
          },
          [](Device &office, qint64 id) {
              TechnicianRepository::UpdateRequest rename;
@@ -223,7 +224,8 @@ const std::vector<Case> &cases()
          },
          [](const QJsonObject &cloud) {
              EXPECT_EQ(cloud.value("full_name").toString(), "Mario Bianchi");
-             EXPECT_TRUE(PasswordHash::verify(QStringLiteral("nuova-pass"), cloud.value("login_password").toString()));
+             EXPECT_TRUE(PasswordHash::verify(QStringLiteral("nuova-pass"),
+                                              cloud.value("login_password").toString()));
          }},
     };
     return table;
@@ -277,7 +279,9 @@ TEST_F(RoleWritesTest, AQueuedInsertAndTwoUpdatesReachTheCloudAsOneWholeRow)
     // Every attempt has failed: the insert and the two updates of the
     // intervention, and the insert of each of its ten activities.
     const auto failedAttempts = [&](const QString &table) {
-        return capture.lines().filter(QStringLiteral("+ Accodato UPSERT non riuscito: tabella=%1 ").arg(table)).size();
+        return capture.lines()
+            .filter(QStringLiteral("+ Accodato UPSERT non riuscito: tabella=%1 ").arg(table))
+            .size();
     };
     ASSERT_TRUE(waitUntil([&] {
         return failedAttempts(QStringLiteral("interventions")) == 3 &&
@@ -303,4 +307,45 @@ TEST_F(RoleWritesTest, AQueuedInsertAndTwoUpdatesReachTheCloudAsOneWholeRow)
     const QJsonObject onOffice = pulledColumns(office, InterventionsTable::entityName(), id);
     EXPECT_EQ(pulledColumns(other, InterventionsTable::entityName(), id), onOffice);
     EXPECT_EQ(differingKeys(onOffice, cloud), QStringList());
+}
+
+TEST_F(RoleWritesTest, AStationSeededOfflineReachesTheCloudWholeWithItsFirstChange)
+{
+    open(office, QStringLiteral("office.sqlite"), "office");
+    const qint64 interventionId = awaitTask(office.officeInterventions->scheduleIntervention(
+        kClientId, kCompany, std::nullopt, at(20, 9), QStringLiteral("Tecnico ACME")));
+    syncUntilSent(office);
+    open(other, QStringLiteral("technician.sqlite"), "technician");
+
+    MessageCapture capture;
+    goOffline();
+    awaitTask(
+        other.fieldWork->ensureStationsSeeded(interventionId, TechnicianActivityType::derattizzazione,
+                                              [](const QString &number) { return "Postazione " + number; }));
+    const InterventionStationsTable t;
+    const InterventionStation station =
+        awaitTask(other.db().select(t).where(t.stationCode.equals(QStringLiteral("P2"))).getSingle());
+    awaitTask(other.fieldWork->setStationVerified(station.id, true));
+    ASSERT_TRUE(waitUntil([&] {
+        return !capture.lines()
+                    .filter(QStringLiteral("+ Accodato UPSERT non riuscito: tabella=intervention_stations"))
+                    .isEmpty();
+    }));
+    // Only the changed column waits in the queue.
+    ASSERT_EQ(queued(other).size(), 1);
+    EXPECT_FALSE(
+        QJsonDocument::fromJson(queued(other).first().payloadJson.toUtf8()).object().contains("label"));
+    goOnline();
+    syncUntilSent(other);
+    syncUntilSent(office);
+
+    const QJsonObject cloud = cloudRow(InterventionStationsTable::entityName(), station.id);
+    EXPECT_EQ(cloud.value("label").toString(), "Postazione 2");
+    EXPECT_EQ(cloud.value("intervention_id").toInteger(), interventionId);
+    EXPECT_TRUE(cloud.value("verified").toBool());
+    const InterventionStation onOffice =
+        awaitTask(office.db().select(t).where(t.id.equals(station.id)).getSingle());
+    const InterventionStation onTechnician =
+        awaitTask(other.db().select(t).where(t.id.equals(station.id)).getSingle());
+    EXPECT_EQ(onOffice, onTechnician);
 }

@@ -33,9 +33,11 @@ protected:
 
     bool waitForUpserts(int count)
     {
-        return QTest::qWaitFor(
-            [&] { return loggedRequests("POST", "/rest/v1/clients") >= count && queuedPushes().isEmpty(); },
-            10000);
+        // An insert is upserted, an update changes the stored row.
+        const auto pushes = [&] {
+            return loggedRequests("POST", "/rest/v1/clients") + loggedRequests("PATCH", "/rest/v1/clients");
+        };
+        return QTest::qWaitFor([&] { return pushes() >= count && queuedPushes().isEmpty(); }, 10000);
     }
     // Opens the form on the stored client and saves it as typed.
     void saveEdited(qint64 id, const std::function<void(ClientFormFields &)> &type)

@@ -83,7 +83,8 @@ Stream<QList<Technician>> TechnicianRepositoryImpl::watchActive(QString companyC
 void TechnicianRepositoryImpl::_pushToCloud(qint64 id, bool includePassword, ChangedColumns changed)
 {
     const std::shared_ptr<CloudSyncService> cloud = _cloudSync;
-    office_sync::startPush<TechniciansTable>(_database, id, [cloud, includePassword, changed](Technician row) {
-        return cloud->pushTechnician(std::move(row), includePassword, changed);
-    });
+    office_sync::startPush<TechniciansTable>(
+        _database, id, [cloud, includePassword, changed](Technician row) {
+            return cloud->pushTechnician(std::move(row), includePassword, changed);
+        });
 }

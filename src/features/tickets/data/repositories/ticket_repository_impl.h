@@ -10,7 +10,8 @@
 class AppDatabase;
 class CloudSyncService;
 
-class TicketRepositoryImpl : public TicketRepository, public std::enable_shared_from_this<TicketRepositoryImpl> {
+class TicketRepositoryImpl : public TicketRepository,
+                             public std::enable_shared_from_this<TicketRepositoryImpl> {
 public:
     TicketRepositoryImpl(std::shared_ptr<AppDatabase> database, std::shared_ptr<CloudSyncService> cloudSync);
 
