@@ -224,12 +224,18 @@ CloudSyncService::_trySendUpsert(QString table, QJsonObject rowMap, std::optiona
         if (CloudRowMaps::isWholeRow(table, rowMap)) {
             const TableQuery query = _client->from(table);
             co_await query.upsert(rowMap, onConflict.value_or(QString()));
-        } else if (!(co_await _sendUpdateMap(table, rowMap, onConflict))) {
-            CloudSyncLog::print(
-                QStringLiteral("[CloudSync]   \"%1\" id=%2 non è nel cloud: si invia la riga intera.")
-                    .arg(table)
-                    .arg(rowMap.value(QStringLiteral("id")).toInteger()));
-            co_return UpsertOutcome::absent;
+        } else {
+            // The task is made in a statement of its own: GCC 12 mishandles
+            // the temporaries of a co_await inside a condition.
+            QCoro::Task<bool> change = _sendUpdateMap(table, rowMap, onConflict);
+            const bool changed = co_await std::move(change);
+            if (!changed) {
+                CloudSyncLog::print(
+                    QStringLiteral("[CloudSync]   \"%1\" id=%2 non è nel cloud: si invia la riga intera.")
+                        .arg(table)
+                        .arg(rowMap.value(QStringLiteral("id")).toInteger()));
+                co_return UpsertOutcome::absent;
+            }
         }
         CloudSyncLog::print(QStringLiteral("[CloudSync] \u2713 UPSERT \"%1\" riuscito.").arg(table));
         co_return UpsertOutcome::sent;

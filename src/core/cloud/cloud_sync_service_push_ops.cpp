@@ -13,40 +13,42 @@
 
 QCoro::Task<bool> CloudSyncService::pushClient(Client client, bool includePassword)
 {
-    co_return co_await pushClient(std::move(client), includePassword, ChangedColumns());
+    const ChangedColumns whole;
+    co_return co_await pushClient(std::move(client), includePassword, whole);
 }
 
 QCoro::Task<bool> CloudSyncService::pushClient(Client client, bool includePassword, ChangedColumns changed)
 {
-    co_return co_await _upsert(
-        QStringLiteral("clients"),
-        CloudRowMaps::changedOnly(CloudRowMaps::client(client, includePassword), changed));
+    const QJsonObject map = CloudRowMaps::changedOnly(CloudRowMaps::client(client, includePassword), changed);
+    co_return co_await _upsert(QStringLiteral("clients"), map);
 }
 
 QCoro::Task<bool> CloudSyncService::pushTechnician(Technician technician, bool includePassword)
 {
-    co_return co_await pushTechnician(std::move(technician), includePassword, ChangedColumns());
+    const ChangedColumns whole;
+    co_return co_await pushTechnician(std::move(technician), includePassword, whole);
 }
 
 QCoro::Task<bool> CloudSyncService::pushTechnician(Technician technician, bool includePassword,
                                                    ChangedColumns changed)
 {
-    co_return co_await _upsert(
-        QStringLiteral("technicians"),
-        CloudRowMaps::changedOnly(CloudRowMaps::technician(technician, includePassword), changed));
+    const QJsonObject map =
+        CloudRowMaps::changedOnly(CloudRowMaps::technician(technician, includePassword), changed);
+    co_return co_await _upsert(QStringLiteral("technicians"), map);
 }
 
 QCoro::Task<bool> CloudSyncService::pushLicense(CompanyLicense company, bool includePassword)
 {
-    co_return co_await pushLicense(std::move(company), includePassword, ChangedColumns());
+    const ChangedColumns whole;
+    co_return co_await pushLicense(std::move(company), includePassword, whole);
 }
 
 QCoro::Task<bool> CloudSyncService::pushLicense(CompanyLicense company, bool includePassword,
                                                 ChangedColumns changed)
 {
-    co_return co_await _upsert(
-        QStringLiteral("company_licenses"),
-        CloudRowMaps::changedOnly(CloudRowMaps::license(company, includePassword), changed));
+    const QJsonObject map =
+        CloudRowMaps::changedOnly(CloudRowMaps::license(company, includePassword), changed);
+    co_return co_await _upsert(QStringLiteral("company_licenses"), map);
 }
 
 QCoro::Task<bool> CloudSyncService::pushSuperAdminSetting(SuperAdminSetting setting)
@@ -74,13 +76,14 @@ QCoro::Task<bool> CloudSyncService::pushAdulticideCampaign(AdulticideCampaign ca
 
 QCoro::Task<bool> CloudSyncService::pushTicket(Ticket ticket)
 {
-    co_return co_await pushTicket(std::move(ticket), ChangedColumns());
+    const ChangedColumns whole;
+    co_return co_await pushTicket(std::move(ticket), whole);
 }
 
 QCoro::Task<bool> CloudSyncService::pushTicket(Ticket ticket, ChangedColumns changed)
 {
-    co_return co_await _upsert(QStringLiteral("tickets"),
-                               CloudRowMaps::changedOnly(CloudRowMaps::ticket(ticket), changed));
+    const QJsonObject map = CloudRowMaps::changedOnly(CloudRowMaps::ticket(ticket), changed);
+    co_return co_await _upsert(QStringLiteral("tickets"), map);
 }
 
 QCoro::Task<bool> CloudSyncService::pushTicketMessage(TicketMessage message, QString companyCode)
@@ -91,38 +94,40 @@ QCoro::Task<bool> CloudSyncService::pushTicketMessage(TicketMessage message, QSt
 
 QCoro::Task<bool> CloudSyncService::pushClientDocument(ClientDocument document)
 {
-    co_return co_await pushClientDocument(std::move(document), ChangedColumns());
+    const ChangedColumns whole;
+    co_return co_await pushClientDocument(std::move(document), whole);
 }
 
 QCoro::Task<bool> CloudSyncService::pushClientDocument(ClientDocument document, ChangedColumns changed)
 {
-    co_return co_await _upsert(QStringLiteral("client_documents"),
-                               CloudRowMaps::changedOnly(CloudRowMaps::clientDocument(document), changed));
+    const QJsonObject map = CloudRowMaps::changedOnly(CloudRowMaps::clientDocument(document), changed);
+    co_return co_await _upsert(QStringLiteral("client_documents"), map);
 }
 
 QCoro::Task<bool> CloudSyncService::pushIntervention(Intervention intervention)
 {
-    co_return co_await pushIntervention(std::move(intervention), ChangedColumns());
+    const ChangedColumns whole;
+    co_return co_await pushIntervention(std::move(intervention), whole);
 }
 
 QCoro::Task<bool> CloudSyncService::pushIntervention(Intervention intervention, ChangedColumns changed)
 {
-    co_return co_await _upsert(QStringLiteral("interventions"),
-                               CloudRowMaps::changedOnly(CloudRowMaps::intervention(intervention), changed,
-                                                         CloudRowMaps::kInterventionDerivedKeys));
+    const QJsonObject map = CloudRowMaps::changedOnly(CloudRowMaps::intervention(intervention), changed,
+                                                      CloudRowMaps::kInterventionDerivedKeys);
+    co_return co_await _upsert(QStringLiteral("interventions"), map);
 }
 
 QCoro::Task<bool> CloudSyncService::pushInterventionActivity(InterventionActivity activity)
 {
-    co_return co_await pushInterventionActivity(std::move(activity), ChangedColumns());
+    const ChangedColumns whole;
+    co_return co_await pushInterventionActivity(std::move(activity), whole);
 }
 
 QCoro::Task<bool> CloudSyncService::pushInterventionActivity(InterventionActivity activity,
                                                              ChangedColumns changed)
 {
-    co_return co_await _upsert(
-        QStringLiteral("intervention_activities"),
-        CloudRowMaps::changedOnly(CloudRowMaps::interventionActivity(activity), changed));
+    const QJsonObject map = CloudRowMaps::changedOnly(CloudRowMaps::interventionActivity(activity), changed);
+    co_return co_await _upsert(QStringLiteral("intervention_activities"), map);
 }
 
 QCoro::Task<bool> CloudSyncService::pushCompanyVehicle(CompanyVehicle vehicle)
@@ -187,15 +192,16 @@ QCoro::Task<bool> CloudSyncService::pushCompanyPayrollSetting(CompanyPayrollSett
 
 QCoro::Task<bool> CloudSyncService::pushInterventionCustomActivity(InterventionCustomActivity activity)
 {
-    co_return co_await pushInterventionCustomActivity(std::move(activity), ChangedColumns());
+    const ChangedColumns whole;
+    co_return co_await pushInterventionCustomActivity(std::move(activity), whole);
 }
 
 QCoro::Task<bool> CloudSyncService::pushInterventionCustomActivity(InterventionCustomActivity activity,
                                                                    ChangedColumns changed)
 {
-    co_return co_await _upsert(
-        QStringLiteral("intervention_custom_activities"),
-        CloudRowMaps::changedOnly(CloudRowMaps::interventionCustomActivity(activity), changed));
+    const QJsonObject map =
+        CloudRowMaps::changedOnly(CloudRowMaps::interventionCustomActivity(activity), changed);
+    co_return co_await _upsert(QStringLiteral("intervention_custom_activities"), map);
 }
 
 QCoro::Task<bool> CloudSyncService::pushTechnicianExpense(TechnicianExpense expense)
@@ -235,15 +241,16 @@ QCoro::Task<bool> CloudSyncService::pushCustomActivityType(CustomActivityType ty
 
 QCoro::Task<bool> CloudSyncService::pushInterventionStation(InterventionStation station, QString companyCode)
 {
-    co_return co_await pushInterventionStation(std::move(station), companyCode, ChangedColumns());
+    const ChangedColumns whole;
+    co_return co_await pushInterventionStation(std::move(station), companyCode, whole);
 }
 
 QCoro::Task<bool> CloudSyncService::pushInterventionStation(InterventionStation station, QString companyCode,
                                                             ChangedColumns changed)
 {
-    co_return co_await _upsert(
-        QStringLiteral("intervention_stations"),
-        CloudRowMaps::changedOnly(CloudRowMaps::interventionStation(station, companyCode), changed));
+    const QJsonObject map =
+        CloudRowMaps::changedOnly(CloudRowMaps::interventionStation(station, companyCode), changed);
+    co_return co_await _upsert(QStringLiteral("intervention_stations"), map);
 }
 
 namespace {
@@ -280,44 +287,56 @@ QCoro::Task<std::optional<QJsonObject>> storedStationMap(std::shared_ptr<AppData
     co_return CloudRowMaps::interventionStation(*station, intervention->companyCode);
 }
 
+QJsonObject technicianWithPassword(const Technician &row)
+{
+    return CloudRowMaps::technician(row, true);
+}
+
+QJsonObject clientWithPassword(const Client &row)
+{
+    return CloudRowMaps::client(row, true);
+}
+
+QJsonObject licenseWithPassword(const CompanyLicense &row)
+{
+    return CloudRowMaps::license(row, true);
+}
+
+QCoro::Task<std::optional<QJsonObject>> noStoredRow()
+{
+    co_return std::nullopt;
+}
+
 } // namespace
 
 QCoro::Task<std::optional<QJsonObject>>
 CloudSyncService::_storedWholeRow(std::shared_ptr<AppDatabase> database, QString table, qint64 recordId)
 {
     // The stored password hash goes along: the cloud holds no row whose
-    // password it could keep.
+    // password it could keep. The read is made in a statement of its own:
+    // GCC 12 destroys a lambda passed by value inside a co_await expression
+    // twice.
+    QCoro::Task<std::optional<QJsonObject>> read = noStoredRow();
     if (table == InterventionsTable::entityName()) {
-        co_return co_await storedMap<InterventionsTable>(database, recordId, &CloudRowMaps::intervention);
+        read = storedMap<InterventionsTable>(database, recordId, &CloudRowMaps::intervention);
+    } else if (table == InterventionActivitiesTable::entityName()) {
+        read =
+            storedMap<InterventionActivitiesTable>(database, recordId, &CloudRowMaps::interventionActivity);
+    } else if (table == InterventionCustomActivitiesTable::entityName()) {
+        read = storedMap<InterventionCustomActivitiesTable>(database, recordId,
+                                                            &CloudRowMaps::interventionCustomActivity);
+    } else if (table == InterventionStationsTable::entityName()) {
+        read = storedStationMap(database, recordId);
+    } else if (table == ClientDocumentsTable::entityName()) {
+        read = storedMap<ClientDocumentsTable>(database, recordId, &CloudRowMaps::clientDocument);
+    } else if (table == TicketsTable::entityName()) {
+        read = storedMap<TicketsTable>(database, recordId, &CloudRowMaps::ticket);
+    } else if (table == TechniciansTable::entityName()) {
+        read = storedMap<TechniciansTable>(database, recordId, &technicianWithPassword);
+    } else if (table == ClientsTable::entityName()) {
+        read = storedMap<ClientsTable>(database, recordId, &clientWithPassword);
+    } else if (table == CompanyLicensesTable::entityName()) {
+        read = storedMap<CompanyLicensesTable>(database, recordId, &licenseWithPassword);
     }
-    if (table == InterventionActivitiesTable::entityName()) {
-        co_return co_await storedMap<InterventionActivitiesTable>(database, recordId,
-                                                                  &CloudRowMaps::interventionActivity);
-    }
-    if (table == InterventionCustomActivitiesTable::entityName()) {
-        co_return co_await storedMap<InterventionCustomActivitiesTable>(
-            database, recordId, &CloudRowMaps::interventionCustomActivity);
-    }
-    if (table == InterventionStationsTable::entityName()) {
-        co_return co_await storedStationMap(database, recordId);
-    }
-    if (table == ClientDocumentsTable::entityName()) {
-        co_return co_await storedMap<ClientDocumentsTable>(database, recordId, &CloudRowMaps::clientDocument);
-    }
-    if (table == TicketsTable::entityName()) {
-        co_return co_await storedMap<TicketsTable>(database, recordId, &CloudRowMaps::ticket);
-    }
-    if (table == TechniciansTable::entityName()) {
-        co_return co_await storedMap<TechniciansTable>(
-            database, recordId, [](const Technician &row) { return CloudRowMaps::technician(row, true); });
-    }
-    if (table == ClientsTable::entityName()) {
-        co_return co_await storedMap<ClientsTable>(
-            database, recordId, [](const Client &row) { return CloudRowMaps::client(row, true); });
-    }
-    if (table == CompanyLicensesTable::entityName()) {
-        co_return co_await storedMap<CompanyLicensesTable>(
-            database, recordId, [](const CompanyLicense &row) { return CloudRowMaps::license(row, true); });
-    }
-    co_return std::nullopt;
+    co_return co_await std::move(read);
 }

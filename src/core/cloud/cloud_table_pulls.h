@@ -420,7 +420,8 @@ CloudSyncService::TablePulls::_write(const Incoming<Table> &incoming, QSet<qint6
         if (entry.change) {
             changes.append(*entry.change);
             if (changes.size() == kPullPageSize) {
-                co_await _writePage(name, std::exchange(changes, {}));
+                QList<typename Table::Companion> page = std::exchange(changes, {});
+                co_await _writePage(name, std::move(page));
             }
         }
     }
@@ -538,7 +539,10 @@ CloudSyncService::TablePulls::_pullSingleton(Table table, Map map)
     }
     co_await _alignSingletonLocalId(table, id);
     Incoming<Table> incoming;
-    co_await _prepare(table, SelectedRows{rows, {}}, std::move(map), incoming);
+    // Built before the co_await: GCC 12 destroys a braced temporary inside
+    // one twice.
+    SelectedRows selected{rows, {}};
+    co_await _prepare(table, std::move(selected), std::move(map), incoming);
     co_return co_await _write(incoming, std::move(skip));
 }
 

@@ -296,7 +296,8 @@ private:
         }
         const std::optional<typename Table::Row> row = co_await _rowById(table, id);
         if (row) {
-            co_await push(*row, changedColumnsOf(change));
+            const ChangedColumns changed = changedColumnsOf(change);
+            co_await push(*row, changed);
         }
     }
 
