@@ -6,9 +6,9 @@
 #include "features/office/presentation/widgets/article_form_view_model.h"
 #include "features/office/presentation/widgets/article_numbers.h"
 
+#include "core/company_settings/company_settings_providers.h"
 #include "core/i18n/language_providers.h"
 #include "core/utils/image_limits.h"
-#include "features/settings/presentation/providers/company_settings_providers.h"
 #include "features/technician/presentation/providers/intervention_providers.h"
 #include "l10n/app_localizations_delegate.h"
 #include "l10n/generated/app_localizations.h"

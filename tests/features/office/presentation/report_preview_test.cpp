@@ -9,8 +9,8 @@
 #include "core/i18n/labels.h"
 #include "features/office/presentation/widgets/master_data_dates.h"
 #include "features/office/presentation/widgets/report_preview_view_model.h"
-#include "features/technician/domain/entities/technician_activity_type_x.h"
 #include "l10n/generated/app_localizations.h"
+#include "shared/models/technician_activity_type_x.h"
 
 #include "support/await_task.h"
 

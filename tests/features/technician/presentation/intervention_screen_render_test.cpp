@@ -8,7 +8,7 @@
 // <build>/renders/.
 #include "intervention_screen_window.h"
 
-#include "features/technician/domain/entities/technician_activity_type_x.h"
+#include "shared/models/technician_activity_type_x.h"
 
 #include "support/theme_environment.h"
 

@@ -9,8 +9,8 @@
 
 #include "core/i18n/app_dates.h"
 #include "core/i18n/labels.h"
-#include "features/technician/domain/entities/technician_activity_type_x.h"
 #include "features/technician/presentation/widgets/followed_note.h"
+#include "shared/models/technician_activity_type_x.h"
 
 #include "support/fake_qr_scanner.h"
 #include "support/fake_url_launcher.h"

@@ -2,12 +2,12 @@
 // print and share.
 #include "features/client/presentation/screens/report_preview_screen_view_model.h"
 
+#include "core/company_settings/company_settings_providers.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/language_providers.h"
+#include "core/pdf/intervention_report_builder_provider.h"
 #include "core/pdf/pdf_page_images.h"
 #include "features/client/presentation/providers/client_providers.h"
-#include "features/office/presentation/providers/intervention_report_builder_provider.h"
-#include "features/settings/presentation/providers/company_settings_providers.h"
 #include "features/technician/presentation/providers/intervention_providers.h"
 #include "l10n/generated/app_localizations.h"
 #include "platform/document_printer.h"

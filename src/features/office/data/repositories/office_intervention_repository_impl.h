@@ -15,7 +15,7 @@
 #pragma once
 
 #include "core/cloud/changed_columns.h"
-#include "features/office/domain/entities/intervention_report_input.h"
+#include "core/pdf/intervention_report_input.h"
 #include "features/office/domain/repositories/office_intervention_repository.h"
 
 #include <QSet>

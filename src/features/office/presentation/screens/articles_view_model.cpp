@@ -1,6 +1,7 @@
 // The articles section: sections by category, cards, drops and deletions.
 #include "features/office/presentation/screens/articles_view_model.h"
 
+#include "core/company_settings/company_settings_providers.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/labels.h"
 #include "core/session/session_providers.h"
@@ -9,7 +10,6 @@
 #include "features/office/presentation/widgets/article_numbers.h"
 #include "features/office/presentation/widgets/office_dialogs.h"
 #include "features/office/presentation/widgets/schedule_texts.h"
-#include "features/settings/presentation/providers/company_settings_providers.h"
 #include "features/technician/presentation/providers/intervention_providers.h"
 #include "l10n/generated/app_localizations.h"
 #include "shared/widgets/scaffold_messenger.h"

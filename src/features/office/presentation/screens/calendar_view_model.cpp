@@ -1,8 +1,8 @@
 #include "features/office/presentation/screens/calendar_view_model.h"
 
 #include "core/diagnostics/uncaught_errors.h"
+#include "core/providers/settled_value.h"
 #include "features/office/presentation/providers/office_providers.h"
-#include "features/office/presentation/providers/settled_value.h"
 #include "features/office/presentation/screens/calendar_grid.h"
 #include "features/office/presentation/widgets/day_detail_view_model.h"
 #include "features/office/presentation/widgets/event_detail_dialog_model.h"

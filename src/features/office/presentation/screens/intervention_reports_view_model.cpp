@@ -1,20 +1,20 @@
 // The archive of approved reports: groups, periods, rows and the delete.
 #include "features/office/presentation/screens/intervention_reports_view_model.h"
 
-#include "core/tenant/company_license_by_code_provider.h"
 #include "core/diagnostics/uncaught_errors.h"
+#include "core/providers/settled_value.h"
+#include "core/tenant/company_license_by_code_provider.h"
 #include "features/client/presentation/screens/report_preview_screen.h"
 #include "features/office/domain/entities/synthetic_client.h"
 #include "features/office/presentation/providers/office_providers.h"
-#include "features/office/presentation/providers/settled_value.h"
 #include "features/office/presentation/screens/approved_reports.h"
 #include "features/office/presentation/widgets/dialog_write.h"
 #include "features/office/presentation/widgets/master_data_dates.h"
 #include "features/office/presentation/widgets/office_dialogs.h"
 #include "features/office/presentation/widgets/schedule_texts.h"
+#include "features/technician/presentation/providers/intervention_providers.h"
 #include "l10n/generated/app_localizations.h"
 #include "platform/clock.h"
-#include "features/technician/presentation/providers/intervention_providers.h"
 #include "shared/widgets/date_picker_model.h"
 
 #include <QPointer>

@@ -1,6 +1,7 @@
 // The office's attendance review: period, summaries, cards and detail.
 #include "features/office/presentation/screens/office_attendance_view_model.h"
 
+#include "core/company_settings/company_settings_providers.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/holidays/holiday_calendar_provider.h"
 #include "core/i18n/app_money.h"
@@ -8,7 +9,6 @@
 #include "features/office/presentation/providers/office_providers.h"
 #include "features/office/presentation/widgets/master_data_dates.h"
 #include "features/office/presentation/widgets/schedule_texts.h"
-#include "features/settings/presentation/providers/company_settings_providers.h"
 #include "l10n/generated/app_localizations.h"
 #include "platform/clock.h"
 #include "shared/widgets/date_picker_model.h"

@@ -1,6 +1,7 @@
 // The warehouse page: the movement card and the stock table.
 #include "features/office/presentation/screens/warehouse_view_model.h"
 
+#include "core/company_settings/company_settings_providers.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/describe_error.h"
 #include "core/i18n/labels.h"
@@ -8,7 +9,6 @@
 #include "features/office/presentation/providers/office_providers.h"
 #include "features/office/presentation/widgets/article_numbers.h"
 #include "features/office/presentation/widgets/master_data_form.h"
-#include "features/settings/presentation/providers/company_settings_providers.h"
 #include "features/technician/presentation/providers/intervention_providers.h"
 #include "l10n/generated/app_localizations.h"
 

@@ -6,12 +6,12 @@
 #include "core/i18n/describe_error.h"
 #include "core/i18n/labels.h"
 #include "features/technician/domain/entities/custom_activity_entry.h"
-#include "features/technician/domain/entities/technician_activity_type_x.h"
 #include "features/technician/presentation/providers/intervention_providers.h"
 #include "features/technician/presentation/screens/custom_activity_types_property.h"
 #include "features/technician/presentation/widgets/product_options_model.h"
 #include "l10n/generated/app_localizations.h"
 #include "platform/url_launcher.h"
+#include "shared/models/technician_activity_type_x.h"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 #include "features/technician/presentation/screens/technician_attendance_view_model.h"
 
 #include "core/cloud/async_completion.h"
+#include "core/company_settings/company_settings_providers.h"
 #include "core/i18n/describe_error.h"
 #include "core/location/location_helper.h"
-#include "features/settings/presentation/providers/company_settings_providers.h"
 #include "features/technician/presentation/providers/attendance_providers.h"
 #include "features/technician/presentation/widgets/deferred_finish.h"
 #include "l10n/generated/app_localizations.h"

@@ -1,9 +1,9 @@
 // Shared formats of the attendance views.
 #include "features/technician/presentation/widgets/attendance_texts.h"
 
+#include "core/company_settings/company_settings_providers.h"
 #include "core/i18n/app_money.h"
 #include "core/i18n/language_providers.h"
-#include "features/settings/presentation/providers/company_settings_providers.h"
 #include "l10n/generated/app_localizations.h"
 
 #include <QRegularExpression>

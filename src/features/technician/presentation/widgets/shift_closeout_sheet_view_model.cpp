@@ -2,9 +2,9 @@
 #include "features/technician/presentation/widgets/shift_closeout_sheet_view_model.h"
 
 #include "core/cloud/async_completion.h"
+#include "core/company_settings/company_settings_providers.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/format_duration.h"
-#include "features/settings/presentation/providers/company_settings_providers.h"
 #include "features/technician/presentation/providers/attendance_providers.h"
 #include "features/technician/presentation/widgets/deferred_finish.h"
 #include "l10n/generated/app_localizations.h"
