@@ -578,8 +578,9 @@ $$;
 
 -- Rows that a role may update only in part: the columns it does not own keep
 -- their stored values, whatever the write carries. The program upserts whole
--- rows, so its own writes (also from a copy older than the cloud's) land with
--- only the owned columns taken from them. Arguments: the role, then the
+-- rows when it inserts (and changes only the columns an update wrote), so its
+-- whole rows (also from a copy older than the cloud's) land with only the
+-- owned columns taken from them. Arguments: the role, then the
 -- columns it owns.
 CREATE FUNCTION auth.keep_columns_not_owned() RETURNS trigger
 LANGUAGE plpgsql AS $$

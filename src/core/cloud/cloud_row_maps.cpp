@@ -13,7 +13,9 @@
 #include <QDebug>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <stdexcept>
 
 namespace CloudRowMaps {
@@ -109,6 +111,46 @@ std::optional<RecordedPathForms> recordedPathForms(qint64 campaignId, const QStr
 }
 
 } // namespace
+
+QJsonObject changedOnly(QJsonObject whole, const ChangedColumns &changed, const DerivedKeys &derived)
+{
+    if (!changed) {
+        return whole;
+    }
+    QStringList kept = {QStringLiteral("id"), QStringLiteral("company_code")};
+    for (const QString &column : *changed) {
+        kept << column << derived.value(column);
+    }
+    for (auto it = whole.begin(); it != whole.end();) {
+        it = kept.contains(it.key()) ? std::next(it) : whole.erase(it);
+    }
+    return whole;
+}
+
+bool isWholeRow(const QString &table, const QJsonObject &payload)
+{
+    // The keys of the whole map of a row without any optional key: what
+    // every whole payload of the tables with update pushes carries.
+    static const QHash<QString, QStringList> wholeKeys = {
+        {QStringLiteral("interventions"), intervention(Intervention{}).keys()},
+        {QStringLiteral("intervention_activities"), interventionActivity(InterventionActivity{}).keys()},
+        {QStringLiteral("intervention_custom_activities"),
+         interventionCustomActivity(InterventionCustomActivity{}).keys()},
+        {QStringLiteral("intervention_stations"),
+         interventionStation(InterventionStation{}, QString()).keys()},
+        {QStringLiteral("client_documents"), clientDocument(ClientDocument{}).keys()},
+        {QStringLiteral("tickets"), ticket(Ticket{}).keys()},
+        {QStringLiteral("technicians"), technician(Technician{}, false).keys()},
+        {QStringLiteral("clients"), client(Client{}, false).keys()},
+        {QStringLiteral("company_licenses"), license(CompanyLicense{}, false).keys()},
+    };
+    const auto keys = wholeKeys.constFind(table);
+    if (keys == wholeKeys.cend()) {
+        return true;
+    }
+    return std::all_of(keys->cbegin(), keys->cend(),
+                       [&payload](const QString &key) { return payload.contains(key); });
+}
 
 QString wireDateTime(const QDateTime &value)
 {

@@ -14,9 +14,11 @@
 // Pure functions; the push operations of CloudSyncService use them.
 #pragma once
 
+#include "core/cloud/changed_columns.h"
 #include "core/database/tables/all_tables.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 
@@ -57,6 +59,24 @@ QJsonObject articleCategory(const ArticleCategoryRow &row);
 QJsonObject companyCertification(const CompanyCertification &row);
 QJsonObject customActivityType(const CustomActivityType &row);
 QJsonObject interventionStation(const InterventionStation &row, const QString &companyCode);
+
+// The keys of a row map that a column drives besides its own key: an
+// intervention's approval status decides its report's remote path.
+using DerivedKeys = QHash<QString, QStringList>;
+inline const DerivedKeys kInterventionDerivedKeys = {
+    {QStringLiteral("approval_status"), {QStringLiteral("pdf_remote_path")}},
+};
+
+// The map of an update: the whole map's "id" and "company_code" and the keys
+// of the changed columns (and those they drive). Without changed columns, the
+// whole map.
+QJsonObject changedOnly(QJsonObject whole, const ChangedColumns &changed, const DerivedKeys &derived = {});
+
+// Whether a payload for the table is a whole row (it carries every key the
+// table's whole map always has), which is upserted, or the map of an update,
+// which only changes the row the cloud holds. Tables whose rows are always
+// pushed whole answer true.
+bool isWholeRow(const QString &table, const QJsonObject &payload);
 
 // "2025-03-14T09:30:00.000": the local date-time, milliseconds, no zone.
 QString wireDateTime(const QDateTime &value);

@@ -27,6 +27,7 @@
 
 #include "core/cloud/async_completion.h"
 #include "core/cloud/backend_client.h"
+#include "core/cloud/changed_columns.h"
 #include "core/database/tables/database_tables.h"
 
 #include <QByteArray>
@@ -119,8 +120,8 @@ public:
     // backend account of these credentials, then signs in to the backend's
     // authentication with the account it names. Never fails for network or
     // server reasons: those give rejected, rateLimited or unavailable.
-    QCoro::Task<ProvisionOutcome> provisionSupabaseAuthAccount(std::optional<QString> companyCode, QString email,
-                                                               QString password);
+    QCoro::Task<ProvisionOutcome> provisionSupabaseAuthAccount(std::optional<QString> companyCode,
+                                                               QString email, QString password);
     // After the user changed the own password: signs in to the backend with
     // the new one and, when that worked, holds it instead of the old one.
     QCoro::Task<bool> refreshSessionAfterPasswordChange(QString newPassword);
@@ -135,19 +136,35 @@ public:
     // Each takes the row a repository has just written and re-read, builds
     // its cloud row map (cloud_row_maps.h) and hands it to _upsert: true when
     // the row reached the cloud now, false when it waits in the queue.
+    //
+    // The rows that more than one role writes also take the columns an update
+    // changed (changedColumnsOf the update's companion): the push then sends
+    // only those, so it never puts back a value another role changed since
+    // this device last pulled the row. The queue merges them into what waits
+    // for the row, so an insert still queued goes out whole with the newer
+    // values. An update map changes the cloud row in place; when the cloud
+    // does not hold the row yet (a station seeded here, which reaches the
+    // cloud with its first change), the stored row is sent whole.
 
     QCoro::Task<bool> pushClient(Client client, bool includePassword = true);
+    QCoro::Task<bool> pushClient(Client client, bool includePassword, ChangedColumns changed);
     QCoro::Task<bool> pushTechnician(Technician technician, bool includePassword = true);
+    QCoro::Task<bool> pushTechnician(Technician technician, bool includePassword, ChangedColumns changed);
     QCoro::Task<bool> pushLicense(CompanyLicense company, bool includePassword = true);
+    QCoro::Task<bool> pushLicense(CompanyLicense company, bool includePassword, ChangedColumns changed);
     QCoro::Task<bool> pushSuperAdminSetting(SuperAdminSetting setting);
     QCoro::Task<bool> pushCompanyHoliday(CompanyHoliday holiday);
     QCoro::Task<bool> pushLarvicideCampaign(LarvicideCampaign campaign);
     QCoro::Task<bool> pushAdulticideCampaign(AdulticideCampaign campaign);
     QCoro::Task<bool> pushTicket(Ticket ticket);
+    QCoro::Task<bool> pushTicket(Ticket ticket, ChangedColumns changed);
     QCoro::Task<bool> pushTicketMessage(TicketMessage message, QString companyCode);
     QCoro::Task<bool> pushClientDocument(ClientDocument document);
+    QCoro::Task<bool> pushClientDocument(ClientDocument document, ChangedColumns changed);
     QCoro::Task<bool> pushIntervention(Intervention intervention);
+    QCoro::Task<bool> pushIntervention(Intervention intervention, ChangedColumns changed);
     QCoro::Task<bool> pushInterventionActivity(InterventionActivity activity);
+    QCoro::Task<bool> pushInterventionActivity(InterventionActivity activity, ChangedColumns changed);
     QCoro::Task<bool> pushCompanyVehicle(CompanyVehicle vehicle);
     QCoro::Task<bool> pushAppRelease(AppRelease release);
     QCoro::Task<bool> pushTechnicianAttendance(TechnicianAttendance shift);
@@ -159,6 +176,8 @@ public:
     QCoro::Task<bool> pushCompanyAttendanceSetting(CompanyAttendanceSetting setting);
     QCoro::Task<bool> pushCompanyPayrollSetting(CompanyPayrollSetting setting);
     QCoro::Task<bool> pushInterventionCustomActivity(InterventionCustomActivity activity);
+    QCoro::Task<bool> pushInterventionCustomActivity(InterventionCustomActivity activity,
+                                                     ChangedColumns changed);
     QCoro::Task<bool> pushTechnicianExpense(TechnicianExpense expense);
     QCoro::Task<bool> pushLarvicidePoint(LarvicidePoint point, QString companyCode);
     QCoro::Task<bool> pushMaterialSafetySheet(CompanyMaterialSafetySheet sheet);
@@ -166,6 +185,8 @@ public:
     QCoro::Task<bool> pushCompanyCertification(CompanyCertification certification);
     QCoro::Task<bool> pushCustomActivityType(CustomActivityType type);
     QCoro::Task<bool> pushInterventionStation(InterventionStation station, QString companyCode);
+    QCoro::Task<bool> pushInterventionStation(InterventionStation station, QString companyCode,
+                                              ChangedColumns changed);
 
     // ---- push queue (cloud_sync_service_push.cpp)
 
@@ -237,6 +258,8 @@ private:
         refusedForNow,
         // Push only: the queued payload is no JSON object; nothing was sent.
         unreadable,
+        // Push only: an update map found no cloud row to change.
+        absent,
     };
 
     // ---- backend sign-in
@@ -274,6 +297,9 @@ private:
     // One upsert attempt with its log lines; no queue work.
     QCoro::Task<UpsertOutcome> _trySendUpsert(QString table, QJsonObject rowMap,
                                               std::optional<QString> onConflict);
+    // Sends the map of an update as a change of the cloud row: false when
+    // the cloud holds no such row (or none this user may change).
+    QCoro::Task<bool> _sendUpdateMap(QString table, QJsonObject rowMap, std::optional<QString> onConflict);
     // Writes the map into the row's pending_pushes entry, merged over what
     // was queued before (new values win, older keys stay).
     static QCoro::Task<void> _enqueuePush(std::shared_ptr<AppDatabase> database, QString table,
@@ -286,6 +312,11 @@ private:
                                               qint64 recordId);
     QCoro::Task<UpsertOutcome> _sendQueuedRowNow(std::shared_ptr<AppDatabase> database, QString table,
                                                  qint64 recordId);
+    // The whole row map of the stored row, for an update map whose row the
+    // cloud does not hold; none when the row is gone here too or its table
+    // takes no update maps.
+    static QCoro::Task<std::optional<QJsonObject>> _storedWholeRow(std::shared_ptr<AppDatabase> database,
+                                                                   QString table, qint64 recordId);
     // Waits until no send of the row is in flight.
     QCoro::Task<void> _waitForRowSend(QString rowKey);
     static QString _rowKey(const QString &table, qint64 recordId);

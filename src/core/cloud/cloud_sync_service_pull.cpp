@@ -407,7 +407,8 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullAppReleases()
     Incoming<AppReleasesTable> incoming;
     co_await _prepare(_database->appReleases(), std::move(rows), plain<AppReleasesCompanion, AppRelease>(&appReleaseFromCloud),
                       incoming);
-    co_await _write(incoming, {});
+    const QSet<qint64> noSkip;
+    co_await _write(incoming, noSkip);
 }
 
 // ---- downloads of the files pulled rows refer to

@@ -8,6 +8,11 @@
 // One upsert per row is in flight at a time (_rowSendsInFlight): a newer
 // payload can never overtake an older one on its way to the server.
 //
+// A whole row is upserted; the map of an update (cloud_row_maps.h,
+// isWholeRow) changes the cloud row in place and leaves every other column
+// as the cloud holds it. An update whose row the cloud lacks is sent again
+// as the whole stored row.
+//
 // retry_count counts the refusals for good (a 4xx other than 401, 408 and
 // 429) of queue passes; an unanswered request or a refusal that may pass
 // counts nothing, so a device offline for a day gives up no write. A row at
@@ -16,6 +21,7 @@
 // row, which gives it its attempts back.
 #include "core/cloud/cloud_sync_service.h"
 
+#include "core/cloud/cloud_row_maps.h"
 #include "core/cloud/cloud_sync_log.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/uncaught_errors.h"
@@ -177,7 +183,21 @@ CloudSyncService::_sendQueuedRowNow(std::shared_ptr<AppDatabase> database, QStri
         if (!payload) {
             co_return UpsertOutcome::unreadable;
         }
-        const UpsertOutcome outcome = co_await _trySendUpsert(table, *payload, queued->onConflict);
+        UpsertOutcome outcome = co_await _trySendUpsert(table, *payload, queued->onConflict);
+        if (outcome == UpsertOutcome::absent) {
+            // The cloud does not hold the row: it goes out whole, with the
+            // queued values over the stored ones. A row gone here too has
+            // nothing left to send.
+            std::optional<QJsonObject> whole = co_await _storedWholeRow(database, table, recordId);
+            if (whole) {
+                for (auto it = payload->begin(); it != payload->end(); ++it) {
+                    whole->insert(it.key(), it.value());
+                }
+                outcome = co_await _trySendUpsert(table, *whole, queued->onConflict);
+            } else {
+                outcome = UpsertOutcome::sent;
+            }
+        }
         if (outcome != UpsertOutcome::sent) {
             co_return outcome;
         }
@@ -201,8 +221,22 @@ CloudSyncService::_trySendUpsert(QString table, QJsonObject rowMap, std::optiona
                             .arg(companyCode.isString() ? companyCode.toString() : QStringLiteral("null")));
     const QString stackLabel = QStringLiteral("[CloudSync] stack trace UPSERT \"%1\"").arg(table);
     try {
-        const TableQuery query = _client->from(table);
-        co_await query.upsert(rowMap, onConflict.value_or(QString()));
+        if (CloudRowMaps::isWholeRow(table, rowMap)) {
+            const TableQuery query = _client->from(table);
+            co_await query.upsert(rowMap, onConflict.value_or(QString()));
+        } else {
+            // The task is made in a statement of its own: GCC 12 mishandles
+            // the temporaries of a co_await inside a condition.
+            QCoro::Task<bool> change = _sendUpdateMap(table, rowMap, onConflict);
+            const bool changed = co_await std::move(change);
+            if (!changed) {
+                CloudSyncLog::print(
+                    QStringLiteral("[CloudSync]   \"%1\" id=%2 non è nel cloud: si invia la riga intera.")
+                        .arg(table)
+                        .arg(rowMap.value(QStringLiteral("id")).toInteger()));
+                co_return UpsertOutcome::absent;
+            }
+        }
         CloudSyncLog::print(QStringLiteral("[CloudSync] \u2713 UPSERT \"%1\" riuscito.").arg(table));
         co_return UpsertOutcome::sent;
     } catch (const ServerRefusalError &error) {
@@ -222,6 +256,28 @@ CloudSyncService::_trySendUpsert(QString table, QJsonObject rowMap, std::optiona
     }
 }
 
+QCoro::Task<bool> CloudSyncService::_sendUpdateMap(QString table, QJsonObject rowMap,
+                                                   std::optional<QString> onConflict)
+{
+    const auto self = shared_from_this();
+    // The row is named by its key (the settings singletons by their company
+    // code, whatever id the cloud gave them) and its company code; the other
+    // keys are the columns to set.
+    const QString key = onConflict.value_or(QStringLiteral("id"));
+    const QString companyCode = QStringLiteral("company_code");
+    TableQuery query = _client->from(table);
+    query.select(key).eq(key, rowMap.take(key));
+    if (rowMap.contains(companyCode)) {
+        query.eq(companyCode, rowMap.take(companyCode));
+    }
+    rowMap.remove(QStringLiteral("id"));
+    if (rowMap.isEmpty()) {
+        co_return true;
+    }
+    const QJsonArray changed = co_await query.update(rowMap, Returning::Rows);
+    co_return !changed.isEmpty();
+}
+
 QCoro::Task<void> CloudSyncService::processPushQueue(std::shared_ptr<AppDatabase> database)
 {
     const auto self = shared_from_this();
@@ -232,7 +288,8 @@ QCoro::Task<void> CloudSyncService::processPushQueue(std::shared_ptr<AppDatabase
     const PendingPushesTable t;
     // Built before the co_await: GCC 12 rejects braced lists inside one.
     auto inIdOrder = database->select(t);
-    inIdOrder.where(t.retryCount.isSmallerThan(kMaxPushRefusals)).orderBy(QList<OrderingTerm>() << t.id.asc());
+    inIdOrder.where(t.retryCount.isSmallerThan(kMaxPushRefusals))
+        .orderBy(QList<OrderingTerm>() << t.id.asc());
     const QList<PendingPush> rows = co_await inIdOrder.get();
     for (const PendingPush &row : rows) {
         const UpsertOutcome outcome = co_await _sendQueuedRow(database, row.targetTableName, row.recordId);
@@ -333,8 +390,10 @@ QCoro::Task<bool> CloudSyncService::_hasQueuedWork(std::shared_ptr<AppDatabase> 
 {
     const PendingPushesTable pushes;
     const PendingDeletionsTable deletions;
-    const QList<PendingPush> push =
-        co_await database->select(pushes).where(pushes.retryCount.isSmallerThan(kMaxPushRefusals)).limit(1).get();
+    const QList<PendingPush> push = co_await database->select(pushes)
+                                        .where(pushes.retryCount.isSmallerThan(kMaxPushRefusals))
+                                        .limit(1)
+                                        .get();
     if (!push.isEmpty()) {
         co_return true;
     }

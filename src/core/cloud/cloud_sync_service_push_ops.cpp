@@ -1,29 +1,54 @@
 // The push operation of every synced table: the row as its cloud row map
 // (cloud_row_maps.h), upserted into the cloud table of the same name. The
 // three per-company settings singletons are upserted on conflict of
-// "company_code", every other table on its primary key "id".
+// "company_code", every other table on its primary key "id". The map of an
+// update (cloud_row_maps.h, changedOnly) carries only the changed columns.
 //
 // Each is a coroutine of its own, so that even a failure to build the map
 // travels through the returned task.
 #include "core/cloud/cloud_sync_service.h"
 
 #include "core/cloud/cloud_row_maps.h"
+#include "core/database/app_database.h"
 
 QCoro::Task<bool> CloudSyncService::pushClient(Client client, bool includePassword)
 {
-    co_return co_await _upsert(QStringLiteral("clients"), CloudRowMaps::client(client, includePassword));
+    const ChangedColumns whole;
+    co_return co_await pushClient(std::move(client), includePassword, whole);
+}
+
+QCoro::Task<bool> CloudSyncService::pushClient(Client client, bool includePassword, ChangedColumns changed)
+{
+    const QJsonObject map = CloudRowMaps::changedOnly(CloudRowMaps::client(client, includePassword), changed);
+    co_return co_await _upsert(QStringLiteral("clients"), map);
 }
 
 QCoro::Task<bool> CloudSyncService::pushTechnician(Technician technician, bool includePassword)
 {
-    co_return co_await _upsert(QStringLiteral("technicians"),
-                               CloudRowMaps::technician(technician, includePassword));
+    const ChangedColumns whole;
+    co_return co_await pushTechnician(std::move(technician), includePassword, whole);
+}
+
+QCoro::Task<bool> CloudSyncService::pushTechnician(Technician technician, bool includePassword,
+                                                   ChangedColumns changed)
+{
+    const QJsonObject map =
+        CloudRowMaps::changedOnly(CloudRowMaps::technician(technician, includePassword), changed);
+    co_return co_await _upsert(QStringLiteral("technicians"), map);
 }
 
 QCoro::Task<bool> CloudSyncService::pushLicense(CompanyLicense company, bool includePassword)
 {
-    co_return co_await _upsert(QStringLiteral("company_licenses"),
-                               CloudRowMaps::license(company, includePassword));
+    const ChangedColumns whole;
+    co_return co_await pushLicense(std::move(company), includePassword, whole);
+}
+
+QCoro::Task<bool> CloudSyncService::pushLicense(CompanyLicense company, bool includePassword,
+                                                ChangedColumns changed)
+{
+    const QJsonObject map =
+        CloudRowMaps::changedOnly(CloudRowMaps::license(company, includePassword), changed);
+    co_return co_await _upsert(QStringLiteral("company_licenses"), map);
 }
 
 QCoro::Task<bool> CloudSyncService::pushSuperAdminSetting(SuperAdminSetting setting)
@@ -51,7 +76,14 @@ QCoro::Task<bool> CloudSyncService::pushAdulticideCampaign(AdulticideCampaign ca
 
 QCoro::Task<bool> CloudSyncService::pushTicket(Ticket ticket)
 {
-    co_return co_await _upsert(QStringLiteral("tickets"), CloudRowMaps::ticket(ticket));
+    const ChangedColumns whole;
+    co_return co_await pushTicket(std::move(ticket), whole);
+}
+
+QCoro::Task<bool> CloudSyncService::pushTicket(Ticket ticket, ChangedColumns changed)
+{
+    const QJsonObject map = CloudRowMaps::changedOnly(CloudRowMaps::ticket(ticket), changed);
+    co_return co_await _upsert(QStringLiteral("tickets"), map);
 }
 
 QCoro::Task<bool> CloudSyncService::pushTicketMessage(TicketMessage message, QString companyCode)
@@ -62,18 +94,40 @@ QCoro::Task<bool> CloudSyncService::pushTicketMessage(TicketMessage message, QSt
 
 QCoro::Task<bool> CloudSyncService::pushClientDocument(ClientDocument document)
 {
-    co_return co_await _upsert(QStringLiteral("client_documents"), CloudRowMaps::clientDocument(document));
+    const ChangedColumns whole;
+    co_return co_await pushClientDocument(std::move(document), whole);
+}
+
+QCoro::Task<bool> CloudSyncService::pushClientDocument(ClientDocument document, ChangedColumns changed)
+{
+    const QJsonObject map = CloudRowMaps::changedOnly(CloudRowMaps::clientDocument(document), changed);
+    co_return co_await _upsert(QStringLiteral("client_documents"), map);
 }
 
 QCoro::Task<bool> CloudSyncService::pushIntervention(Intervention intervention)
 {
-    co_return co_await _upsert(QStringLiteral("interventions"), CloudRowMaps::intervention(intervention));
+    const ChangedColumns whole;
+    co_return co_await pushIntervention(std::move(intervention), whole);
+}
+
+QCoro::Task<bool> CloudSyncService::pushIntervention(Intervention intervention, ChangedColumns changed)
+{
+    const QJsonObject map = CloudRowMaps::changedOnly(CloudRowMaps::intervention(intervention), changed,
+                                                      CloudRowMaps::kInterventionDerivedKeys);
+    co_return co_await _upsert(QStringLiteral("interventions"), map);
 }
 
 QCoro::Task<bool> CloudSyncService::pushInterventionActivity(InterventionActivity activity)
 {
-    co_return co_await _upsert(QStringLiteral("intervention_activities"),
-                               CloudRowMaps::interventionActivity(activity));
+    const ChangedColumns whole;
+    co_return co_await pushInterventionActivity(std::move(activity), whole);
+}
+
+QCoro::Task<bool> CloudSyncService::pushInterventionActivity(InterventionActivity activity,
+                                                             ChangedColumns changed)
+{
+    const QJsonObject map = CloudRowMaps::changedOnly(CloudRowMaps::interventionActivity(activity), changed);
+    co_return co_await _upsert(QStringLiteral("intervention_activities"), map);
 }
 
 QCoro::Task<bool> CloudSyncService::pushCompanyVehicle(CompanyVehicle vehicle)
@@ -138,8 +192,16 @@ QCoro::Task<bool> CloudSyncService::pushCompanyPayrollSetting(CompanyPayrollSett
 
 QCoro::Task<bool> CloudSyncService::pushInterventionCustomActivity(InterventionCustomActivity activity)
 {
-    co_return co_await _upsert(QStringLiteral("intervention_custom_activities"),
-                               CloudRowMaps::interventionCustomActivity(activity));
+    const ChangedColumns whole;
+    co_return co_await pushInterventionCustomActivity(std::move(activity), whole);
+}
+
+QCoro::Task<bool> CloudSyncService::pushInterventionCustomActivity(InterventionCustomActivity activity,
+                                                                   ChangedColumns changed)
+{
+    const QJsonObject map =
+        CloudRowMaps::changedOnly(CloudRowMaps::interventionCustomActivity(activity), changed);
+    co_return co_await _upsert(QStringLiteral("intervention_custom_activities"), map);
 }
 
 QCoro::Task<bool> CloudSyncService::pushTechnicianExpense(TechnicianExpense expense)
@@ -179,6 +241,102 @@ QCoro::Task<bool> CloudSyncService::pushCustomActivityType(CustomActivityType ty
 
 QCoro::Task<bool> CloudSyncService::pushInterventionStation(InterventionStation station, QString companyCode)
 {
-    co_return co_await _upsert(QStringLiteral("intervention_stations"),
-                               CloudRowMaps::interventionStation(station, companyCode));
+    const ChangedColumns whole;
+    co_return co_await pushInterventionStation(std::move(station), companyCode, whole);
+}
+
+QCoro::Task<bool> CloudSyncService::pushInterventionStation(InterventionStation station, QString companyCode,
+                                                            ChangedColumns changed)
+{
+    const QJsonObject map =
+        CloudRowMaps::changedOnly(CloudRowMaps::interventionStation(station, companyCode), changed);
+    co_return co_await _upsert(QStringLiteral("intervention_stations"), map);
+}
+
+namespace {
+
+// The whole map of the stored row of that id, none when there is none.
+template <typename Table, typename Map>
+QCoro::Task<std::optional<QJsonObject>> storedMap(std::shared_ptr<AppDatabase> database, qint64 id, Map map)
+{
+    const Table t;
+    const std::optional<typename Table::Row> row =
+        co_await database->select(t).where(t.id.equals(id)).getSingleOrNull();
+    if (!row) {
+        co_return std::nullopt;
+    }
+    co_return map(*row);
+}
+
+QCoro::Task<std::optional<QJsonObject>> storedStationMap(std::shared_ptr<AppDatabase> database, qint64 id)
+{
+    const InterventionStationsTable t;
+    const std::optional<InterventionStation> station =
+        co_await database->select(t).where(t.id.equals(id)).getSingleOrNull();
+    if (!station) {
+        co_return std::nullopt;
+    }
+    const InterventionsTable interventions;
+    const std::optional<Intervention> intervention =
+        co_await database->select(interventions)
+            .where(interventions.id.equals(station->interventionId))
+            .getSingleOrNull();
+    if (!intervention) {
+        co_return std::nullopt;
+    }
+    co_return CloudRowMaps::interventionStation(*station, intervention->companyCode);
+}
+
+QJsonObject technicianWithPassword(const Technician &row)
+{
+    return CloudRowMaps::technician(row, true);
+}
+
+QJsonObject clientWithPassword(const Client &row)
+{
+    return CloudRowMaps::client(row, true);
+}
+
+QJsonObject licenseWithPassword(const CompanyLicense &row)
+{
+    return CloudRowMaps::license(row, true);
+}
+
+QCoro::Task<std::optional<QJsonObject>> noStoredRow()
+{
+    co_return std::nullopt;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QJsonObject>>
+CloudSyncService::_storedWholeRow(std::shared_ptr<AppDatabase> database, QString table, qint64 recordId)
+{
+    // The stored password hash goes along: the cloud holds no row whose
+    // password it could keep. The read is made in a statement of its own:
+    // GCC 12 destroys a lambda passed by value inside a co_await expression
+    // twice.
+    QCoro::Task<std::optional<QJsonObject>> read = noStoredRow();
+    if (table == InterventionsTable::entityName()) {
+        read = storedMap<InterventionsTable>(database, recordId, &CloudRowMaps::intervention);
+    } else if (table == InterventionActivitiesTable::entityName()) {
+        read =
+            storedMap<InterventionActivitiesTable>(database, recordId, &CloudRowMaps::interventionActivity);
+    } else if (table == InterventionCustomActivitiesTable::entityName()) {
+        read = storedMap<InterventionCustomActivitiesTable>(database, recordId,
+                                                            &CloudRowMaps::interventionCustomActivity);
+    } else if (table == InterventionStationsTable::entityName()) {
+        read = storedStationMap(database, recordId);
+    } else if (table == ClientDocumentsTable::entityName()) {
+        read = storedMap<ClientDocumentsTable>(database, recordId, &CloudRowMaps::clientDocument);
+    } else if (table == TicketsTable::entityName()) {
+        read = storedMap<TicketsTable>(database, recordId, &CloudRowMaps::ticket);
+    } else if (table == TechniciansTable::entityName()) {
+        read = storedMap<TechniciansTable>(database, recordId, &technicianWithPassword);
+    } else if (table == ClientsTable::entityName()) {
+        read = storedMap<ClientsTable>(database, recordId, &clientWithPassword);
+    } else if (table == CompanyLicensesTable::entityName()) {
+        read = storedMap<CompanyLicensesTable>(database, recordId, &licenseWithPassword);
+    }
+    co_return co_await std::move(read);
 }

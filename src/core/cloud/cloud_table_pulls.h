@@ -420,7 +420,8 @@ CloudSyncService::TablePulls::_write(const Incoming<Table> &incoming, QSet<qint6
         if (entry.change) {
             changes.append(*entry.change);
             if (changes.size() == kPullPageSize) {
-                co_await _writePage(name, std::exchange(changes, {}));
+                QList<typename Table::Companion> page = std::exchange(changes, {});
+                co_await _writePage(name, std::move(page));
             }
         }
     }

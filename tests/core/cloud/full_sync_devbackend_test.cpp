@@ -9,6 +9,7 @@
 #include "sync_device.h"
 
 #include "core/cloud/cloud_files.h"
+#include "core/cloud/cloud_row_maps.h"
 
 #include "core/database/database_test_support.h"
 #include "core/utils/geo_path_codec.h"
@@ -16,6 +17,7 @@
 #include "support/await_task.h"
 
 #include <QDir>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -474,13 +476,19 @@ TEST_F(FullSyncTest, AnUnreadableQueuedPushIsSetAsideAndTheSyncGoesOn)
     const QStringList everyTable = pulledTables(syncB());
     ASSERT_GE(everyTable.size(), 20);
 
-    // Queued on B in this order: a client, the truncated payload of another,
-    // a third client.
+    // Queued on B in this order: a new client, the truncated payload of
+    // another, a third new client.
+    const auto newClient = [](qint64 id, const QString &name) {
+        Client row;
+        row.id = id;
+        row.companyCode = kCompany;
+        row.name = name;
+        row.createdAt = at(14, 9);
+        return QString::fromUtf8(QJsonDocument(CloudRowMaps::client(row, false)).toJson(QJsonDocument::Compact));
+    };
     const QString truncated = QStringLiteral(R"({"id":6201,"company_code":"ACME","na)");
     for (const auto &[id, payload] : QList<std::pair<qint64, QString>>{
-             {6200, R"({"id":6200,"company_code":"ACME","name":"before"})"},
-             {6201, truncated},
-             {6202, R"({"id":6202,"company_code":"ACME","name":"after"})"}}) {
+             {6200, newClient(6200, "before")}, {6201, truncated}, {6202, newClient(6202, "after")}}) {
         awaitTask(deviceB->database()->insert(PendingPushesCompanion::insert("clients", id, payload)));
     }
     const QString setAside = QStringLiteral("[CloudSync] \u2717 UPSERT messo da parte (contenuto non "

@@ -100,6 +100,8 @@ QStringList calls(DevBackendClient &api)
             shortLines << QStringLiteral("rpc ") + path.mid(13) + ' ' + outcome;
         } else if (method == QStringLiteral("POST") && path.startsWith(QStringLiteral("/rest/v1/"))) {
             shortLines << QStringLiteral("push ") + path.mid(9) + ' ' + outcome;
+        } else if (method == QStringLiteral("PATCH") && path.startsWith(QStringLiteral("/rest/v1/"))) {
+            shortLines << QStringLiteral("change ") + path.mid(9) + ' ' + outcome;
         } else if (method == QStringLiteral("DELETE") && path.startsWith(QStringLiteral("/rest/v1/"))) {
             shortLines << QStringLiteral("delete ") + path.mid(9) + ' ' + outcome;
         } else if (path == QStringLiteral("/functions/v1/vantoro-files")) {
@@ -338,11 +340,11 @@ TEST_F(SignInTest, WhoSignsInAndWhatItAsksTheBackend)
         {"verified, but the pull brings no row",
          nothing, Network::tablesUnreachable, QStringLiteral("ACME"), typed(kTechnician), typed(kTechnicianPass),
          invalid, {"provision 200", "sign-in 200", "pull dropped"}},
-        {"legacy plain text equal to the typed password: signs in, migrated, pushed (refused before the backend "
-         "sign-in, so it waits in the queue)",
+        {"legacy plain text equal to the typed password: signs in, migrated, the hash pushed (before the backend "
+         "sign-in the change finds no row it may write and the whole row is refused, so it waits in the queue)",
          [](SignInTest &t) { t.localTechnician(kTechnicianPass); },
          Network::online, QStringLiteral("ACME"), typed(kTechnician), typed(kTechnicianPass),
-         technician, {"push technicians 401"}},
+         technician, {"change technicians 200", "push technicians 401"}},
         {"legacy plain text in another case, offline",
          [](SignInTest &t) { t.localTechnician(QStringLiteral("Technician-Pass-ACME")); },
          Network::offline, QStringLiteral("ACME"), typed(kTechnician), typed(kTechnicianPass),

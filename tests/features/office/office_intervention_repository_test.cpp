@@ -152,9 +152,16 @@ TEST_F(OfficeInterventionRepositoryTest, RescheduleWritesTheTimeAndOnlyWhatItIsG
         expected.assignedTechnician = c.technician;
         expected.officeNotes = c.officeNotes;
         EXPECT_EQ(*row<InterventionsTable>(id), expected) << "no other column changes";
+        // The push carries the columns the move changed, no other.
         const QJsonObject pushed = queuedPush(QStringLiteral("interventions"), id).value();
-        EXPECT_EQ(pushed.value("assigned_technician").toVariant(),
-                  c.technician ? QVariant(*c.technician) : QVariant::fromValue(nullptr));
+        EXPECT_TRUE(pushed.contains("scheduled_at"));
+        if (c.options.assignedTechnician || c.options.clearAssignedTechnician) {
+            EXPECT_EQ(pushed.value("assigned_technician").toVariant(),
+                      c.technician ? QVariant(*c.technician) : QVariant::fromValue(nullptr));
+        } else {
+            EXPECT_FALSE(pushed.contains("assigned_technician"));
+        }
+        EXPECT_FALSE(pushed.contains("client_name"));
     }
 }
 

@@ -28,13 +28,16 @@ protected:
         api().send("DELETE", "/__control/requests", {}, {}, false);
     }
 
-    // Waits until the stand-in has answered `count` upserts into the table
-    // since the sign-in and nothing waits in the push queue.
+    // Waits until the stand-in has answered `count` pushes into the table
+    // (an insert's upsert, an update's change of the row) since the sign-in
+    // and nothing waits in the push queue.
     bool waitForUpserts(const QString &table, int count)
     {
         const std::string path = "/rest/v1/" + table.toStdString();
-        return QTest::qWaitFor(
-            [&] { return loggedRequests("POST", path) >= count && queuedPushes().isEmpty(); }, 10000);
+        const auto pushes = [&] {
+            return loggedRequests("POST", path) + loggedRequests("PATCH", path) - cloudWrites.value(table);
+        };
+        return QTest::qWaitFor([&] { return pushes() >= count && queuedPushes().isEmpty(); }, 10000);
     }
     // Writes a value into the cloud row directly, as another device might.
     void setInCloud(const QString &table, qint64 id, const QJsonObject &values)
@@ -42,7 +45,10 @@ protected:
         const auto result =
             operatorApi().patch("/rest/v1/" + table.toStdString() + "?id=eq." + std::to_string(id), values);
         ASSERT_LT(result.status, 300) << result.body;
+        cloudWrites[table] += 1;
     }
+    // The changes setInCloud made, by table: they are no pushes.
+    QHash<QString, int> cloudWrites;
 };
 
 } // namespace
@@ -72,9 +78,10 @@ TEST_F(OfficeSyncTest, AClientsPasswordAndLanguageTravelOnlyWhenTheWriteSetsThem
     ASSERT_TRUE(waitForUpserts(QStringLiteral("clients"), 3));
     EXPECT_EQ(cloudRow(QStringLiteral("clients"), id).value("language").toString(), QStringLiteral("de"));
 
-    // Clearing the language sends no language key at all.
+    // Clearing the language sends no language key at all (and with nothing
+    // else changed, nothing at all).
     awaitTask(clients->setLanguage(id, std::nullopt));
-    ASSERT_TRUE(waitForUpserts(QStringLiteral("clients"), 4));
+    ASSERT_TRUE(waitForUpserts(QStringLiteral("clients"), 3));
     cloud = cloudRow(QStringLiteral("clients"), id);
     EXPECT_EQ(cloud.value("language").toString(), QStringLiteral("de"));
     EXPECT_EQ(cloud.value("login_password").toString(), kMarkerHash);

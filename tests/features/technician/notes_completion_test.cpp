@@ -44,7 +44,8 @@ TEST(NotesCompletionTest, StoresNotesSignaturesAndCompletionAsGiven)
     EXPECT_EQ(pushed("client_signature_path"), "ACME/signatures/" + QString::number(id) + "_client.png");
 
     // Completion: completed, pending approval, now; the office's note and
-    // approval time stay. A second completion writes the time again.
+    // approval time stay, here and in the cloud. A second completion writes
+    // the time again.
     const QDateTime before = row().approvedAt.value();
     for (int i = 0; i < 2; ++i) {
         clock.advanceSecs(90);
@@ -56,7 +57,9 @@ TEST(NotesCompletionTest, StoresNotesSignaturesAndCompletionAsGiven)
         EXPECT_EQ(done.rejectionNote, QStringLiteral("manca la firma del cliente"));
         EXPECT_EQ(done.approvedAt, before);
         EXPECT_EQ(pushed("status"), "completed");
-        EXPECT_EQ(pushed("rejection_note"), "manca la firma del cliente");
+        // The office's note is not sent back: the cloud keeps whatever the
+        // office wrote there meanwhile.
+        EXPECT_TRUE(pushed("rejection_note").isUndefined());
     }
     EXPECT_EQ(w.uncaughtErrors, QStringList());
 

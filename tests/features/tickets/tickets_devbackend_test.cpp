@@ -63,7 +63,6 @@ protected:
     {
         return waitUntil([&] { return queuedPushes().isEmpty() && accept(cloudRow(table, id)); });
     }
-    int ticketUpserts() { return loggedRequests("POST", "/rest/v1/tickets", true); }
 
     std::shared_ptr<TicketRepositoryImpl> repository;
 };
@@ -128,10 +127,8 @@ TEST_F(TicketsSyncTest, TheLifeOfATicketHereAndInTheCloud)
         if (c.startingStatus != S::open) {
             awaitTask(repository->updateStatus(id, c.startingStatus));
         }
-        int upsertsBefore = 0;
         for (const M sender : c.senders) {
             ASSERT_TRUE(waitUntil([&] { return queuedPushes().isEmpty(); }));
-            upsertsBefore = ticketUpserts();
             awaitTask(repository->sendMessage(sender, QStringLiteral("Messaggio"), id));
         }
         EXPECT_EQ(localTicket(id)->status, c.expected);
@@ -139,8 +136,6 @@ TEST_F(TicketsSyncTest, TheLifeOfATicketHereAndInTheCloud)
         EXPECT_TRUE(cloudHolds("tickets", id, [&](const QJsonObject &row) {
             return row.value("status").toString() == expected;
         }));
-        // Every message sends the ticket row again.
-        EXPECT_TRUE(waitUntil([&] { return ticketUpserts() > upsertsBefore; }));
 
         const QList<TicketMessage> thread = localMessages(id);
         ASSERT_EQ(thread.size(), 1 + c.senders.size());

@@ -226,8 +226,8 @@ private:
         const std::optional<CompanyLicense> company = co_await _administeredCompany(companyCode);
         if (company) {
             const auto licenses = _database->companyLicenses();
-            const auto push = [cloud = _cloud](CompanyLicense row) {
-                return cloud->pushLicense(std::move(row), true);
+            const auto push = [cloud = _cloud](CompanyLicense row, ChangedColumns changed) {
+                return cloud->pushLicense(std::move(row), true, std::move(changed));
             };
             const bool verified = co_await _verifyAccount(licenses, licenses.adminPassword,
                                                           &CompanyLicensesCompanion::adminPassword,
@@ -238,8 +238,8 @@ private:
             // The same e-mail may also be a technician's or a client's login.
         }
         const auto technicians = _database->technicians();
-        const auto pushTechnician = [cloud = _cloud](Technician row) {
-            return cloud->pushTechnician(std::move(row), true);
+        const auto pushTechnician = [cloud = _cloud](Technician row, ChangedColumns changed) {
+            return cloud->pushTechnician(std::move(row), true, std::move(changed));
         };
         const QList<Technician> technicianRows = co_await _techniciansWithLogin(companyCode, true);
         for (const Technician &technician : technicianRows) {
@@ -251,8 +251,8 @@ private:
             }
         }
         const auto clients = _database->clients();
-        const auto pushClient = [cloud = _cloud](Client row) {
-            return cloud->pushClient(std::move(row), true);
+        const auto pushClient = [cloud = _cloud](Client row, ChangedColumns changed) {
+            return cloud->pushClient(std::move(row), true, std::move(changed));
         };
         const QList<Client> clientRows = co_await _clientsWithLogin(companyCode);
         for (const Client &client : clientRows) {
@@ -283,7 +283,8 @@ private:
 
     // Replaces the plain text by the hash while the row still holds that
     // plain text (a row changed meanwhile keeps its new password), then
-    // pushes the row as it now is.
+    // pushes the password column of the row as it now is (the office's
+    // columns stay as the cloud holds them).
     template <typename Table, typename Push>
     QCoro::Task<void> _storeMigratedPassword(Table table, typename Table::Companion change,
                                              Column<QString> column, qint64 id, QString plainText, Push push)
@@ -295,7 +296,8 @@ private:
         }
         const std::optional<typename Table::Row> row = co_await _rowById(table, id);
         if (row) {
-            co_await push(*row);
+            const ChangedColumns changed = changedColumnsOf(change);
+            co_await push(*row, changed);
         }
     }
 

@@ -33,9 +33,11 @@ protected:
 
     bool waitForUpserts(int count)
     {
-        return QTest::qWaitFor(
-            [&] { return loggedRequests("POST", "/rest/v1/clients") >= count && queuedPushes().isEmpty(); },
-            10000);
+        // An insert is upserted, an update changes the stored row.
+        const auto pushes = [&] {
+            return loggedRequests("POST", "/rest/v1/clients") + loggedRequests("PATCH", "/rest/v1/clients");
+        };
+        return QTest::qWaitFor([&] { return pushes() >= count && queuedPushes().isEmpty(); }, 10000);
     }
     // Opens the form on the stored client and saves it as typed.
     void saveEdited(qint64 id, const std::function<void(ClientFormFields &)> &type)
@@ -69,20 +71,22 @@ TEST_F(ClientFormDevBackendTest, EmptyLoginFieldsKeepTheCloudsLoginAndANewPasswo
     const auto result = operatorApi().patch("/rest/v1/clients?id=eq." + std::to_string(id),
                                             QJsonObject{{"login_password", kMarkerHash}});
     ASSERT_LT(result.status, 300) << result.body;
+    // That change is no push of the program: the count starts again.
+    api().send("DELETE", "/__control/requests", {}, {}, false);
 
     saveEdited(id, [](ClientFormFields &fields) {
         fields.name = QStringLiteral("Rossi Srl");
         fields.loginEmail = QStringLiteral("   ");
         fields.password.clear();
     });
-    ASSERT_TRUE(waitForUpserts(2));
+    ASSERT_TRUE(waitForUpserts(1));
     QJsonObject cloud = cloudRow(QStringLiteral("clients"), id);
     EXPECT_EQ(cloud.value("name").toString(), QStringLiteral("Rossi Srl"));
     EXPECT_EQ(cloud.value("login_email").toString(), QStringLiteral("rossi@example.com"));
     EXPECT_EQ(cloud.value("login_password").toString(), kMarkerHash);
 
     saveEdited(id, [](ClientFormFields &fields) { fields.password = QStringLiteral("nuova-segreta"); });
-    ASSERT_TRUE(waitForUpserts(3));
+    ASSERT_TRUE(waitForUpserts(2));
     cloud = cloudRow(QStringLiteral("clients"), id);
     EXPECT_TRUE(
         PasswordHash::verify(QStringLiteral("nuova-segreta"), cloud.value("login_password").toString()));

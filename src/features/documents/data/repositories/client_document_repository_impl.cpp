@@ -63,7 +63,7 @@ QCoro::Task<void> ClientDocumentRepositoryImpl::_update(qint64 id, ClientDocumen
     const auto self = shared_from_this();
     const ClientDocumentsTable t;
     co_await _database->update(change, t.id.equals(id));
-    CloudSyncService::pushWithoutWaiting(_pushToCloud(id));
+    CloudSyncService::pushWithoutWaiting(_pushToCloud(id, changedColumnsOf(change)));
 }
 
 QCoro::Task<void> ClientDocumentRepositoryImpl::remove(qint64 id)
@@ -106,7 +106,7 @@ Stream<QList<ClientDocument>> ClientDocumentRepositoryImpl::watchVisibleToTechni
     return query.watch();
 }
 
-QCoro::Task<bool> ClientDocumentRepositoryImpl::_pushToCloud(qint64 id)
+QCoro::Task<bool> ClientDocumentRepositoryImpl::_pushToCloud(qint64 id, ChangedColumns changed)
 {
     const auto self = shared_from_this();
     const ClientDocumentsTable t;
@@ -115,5 +115,5 @@ QCoro::Task<bool> ClientDocumentRepositoryImpl::_pushToCloud(qint64 id)
     if (!row) {
         co_return false;
     }
-    co_return co_await _cloudSync->pushClientDocument(*row);
+    co_return co_await _cloudSync->pushClientDocument(*row, std::move(changed));
 }

@@ -4,6 +4,7 @@
 // alive.
 #pragma once
 
+#include "core/cloud/changed_columns.h"
 #include "features/documents/domain/repositories/client_document_repository.h"
 
 #include <memory>
@@ -30,10 +31,11 @@ public:
     Stream<QList<ClientDocument>> watchVisibleToTechnician(qint64 clientId) override;
 
 private:
-    // One column of the row, then its push without waiting.
+    // One column of the row, then the push of that column without waiting.
     QCoro::Task<void> _update(qint64 id, ClientDocumentsCompanion change);
-    // The row as stored now, pushed; a row deleted meanwhile is not.
-    QCoro::Task<bool> _pushToCloud(qint64 id);
+    // The row as stored now, pushed whole or with only the changed columns;
+    // a row deleted meanwhile is not.
+    QCoro::Task<bool> _pushToCloud(qint64 id, ChangedColumns changed = {});
 
     std::shared_ptr<AppDatabase> _database;
     std::shared_ptr<CloudSyncService> _cloudSync;

@@ -65,7 +65,7 @@ QCoro::Task<void> ClientRepositoryImpl::update(UpdateRequest request)
     }
     const ClientsTable t;
     co_await _database->update(values, t.id.equals(request.id));
-    _pushToCloud(request.id, passwordHash.has_value());
+    _pushToCloud(request.id, passwordHash.has_value(), changedColumnsOf(values));
 }
 
 QCoro::Task<void> ClientRepositoryImpl::setLanguage(qint64 id, std::optional<QString> languageCode)
@@ -75,7 +75,7 @@ QCoro::Task<void> ClientRepositoryImpl::setLanguage(qint64 id, std::optional<QSt
     values.language = languageCode;
     const ClientsTable t;
     co_await _database->update(values, t.id.equals(id));
-    _pushToCloud(id, false);
+    _pushToCloud(id, false, changedColumnsOf(values));
 }
 
 QCoro::Task<void> ClientRepositoryImpl::remove(qint64 id)
@@ -137,10 +137,10 @@ Stream<QList<Client>> ClientRepositoryImpl::watchAll(QString companyCode)
     return query.watch();
 }
 
-void ClientRepositoryImpl::_pushToCloud(qint64 id, bool includePassword)
+void ClientRepositoryImpl::_pushToCloud(qint64 id, bool includePassword, ChangedColumns changed)
 {
     const std::shared_ptr<CloudSyncService> cloud = _cloudSync;
-    office_sync::startPush<ClientsTable>(_database, id, [cloud, includePassword](Client row) {
-        return cloud->pushClient(std::move(row), includePassword);
+    office_sync::startPush<ClientsTable>(_database, id, [cloud, includePassword, changed](Client row) {
+        return cloud->pushClient(std::move(row), includePassword, changed);
     });
 }

@@ -2,6 +2,7 @@
 // std::make_shared: a running operation keeps the repository alive.
 #pragma once
 
+#include "core/cloud/changed_columns.h"
 #include "features/documents/domain/repositories/client_document_repository.h"
 #include "features/office/domain/repositories/client_repository.h"
 
@@ -26,9 +27,11 @@ public:
     Stream<QList<Client>> watchAll(QString companyCode) override;
 
 private:
-    // Starts the push of the stored row without waiting; the password hash
-    // travels only when the write set a new password.
-    void _pushToCloud(qint64 id, bool includePassword = true);
+    // Starts the push of the stored row without waiting: the whole row after
+    // an insert, the columns an update changed after an update. The password
+    // hash travels only when the write set a new password, so the cloud row
+    // keeps its hash otherwise.
+    void _pushToCloud(qint64 id, bool includePassword = true, ChangedColumns changed = {});
 
     std::shared_ptr<AppDatabase> _database;
     std::shared_ptr<CloudSyncService> _cloudSync;

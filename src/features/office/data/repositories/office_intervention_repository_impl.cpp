@@ -133,7 +133,7 @@ QCoro::Task<void> OfficeInterventionRepositoryImpl::reschedule(qint64 id, QDateT
     }
     const InterventionsTable t;
     co_await _database->update(values, t.id.equals(id));
-    _pushToCloud(id);
+    _pushToCloud(id, changedColumnsOf(values));
 }
 
 QCoro::Task<void> OfficeInterventionRepositoryImpl::deleteIntervention(qint64 id)
@@ -220,7 +220,7 @@ QCoro::Task<void> OfficeInterventionRepositoryImpl::approve(qint64 interventionI
     co_await _database->update(values, t.id.equals(interventionId));
     // The pushed row carries the report's object path, because it is
     // approved now.
-    _pushToCloud(interventionId);
+    _pushToCloud(interventionId, changedColumnsOf(values));
     // Owed before it is attempted: a failure, or the end of the program
     // meanwhile, leaves it on the list for a later pass.
     OwedInterventionReports::add(interventionId);
@@ -235,14 +235,15 @@ QCoro::Task<void> OfficeInterventionRepositoryImpl::requestChanges(qint64 interv
     values.rejectionNote = std::optional(note);
     const InterventionsTable t;
     co_await _database->update(values, t.id.equals(interventionId));
-    _pushToCloud(interventionId);
+    _pushToCloud(interventionId, changedColumnsOf(values));
 }
 
-void OfficeInterventionRepositoryImpl::_pushToCloud(qint64 id)
+void OfficeInterventionRepositoryImpl::_pushToCloud(qint64 id, ChangedColumns changed)
 {
     const std::shared_ptr<CloudSyncService> cloud = _cloudSync;
-    office_sync::startPush<InterventionsTable>(
-        _database, id, [cloud](Intervention row) { return cloud->pushIntervention(std::move(row)); });
+    office_sync::startPush<InterventionsTable>(_database, id, [cloud, changed](Intervention row) {
+        return cloud->pushIntervention(std::move(row), changed);
+    });
 }
 
 namespace {

@@ -14,6 +14,7 @@
 // also the work it started without waiting.
 #pragma once
 
+#include "core/cloud/changed_columns.h"
 #include "core/pdf/intervention_report_input.h"
 #include "features/office/domain/repositories/office_intervention_repository.h"
 
@@ -55,9 +56,10 @@ public:
     static QString reportLocalPath(const QString &documentsDir, qint64 interventionId);
 
 private:
-    // Start the push of the stored row(s) without waiting: the intervention;
-    // the new intervention and then its activities.
-    void _pushToCloud(qint64 id);
+    // Start the push of the stored row(s) without waiting: the columns an
+    // update of the intervention changed; the new intervention and then its
+    // activities.
+    void _pushToCloud(qint64 id, ChangedColumns changed);
     void _pushScheduledToCloud(qint64 interventionId);
     // Drops the queued transfers of the report and of the two signatures
     // (whatever their direction) and starts the deletion of their remote

@@ -44,7 +44,7 @@ QCoro::Task<void> TechnicianRepositoryImpl::update(UpdateRequest request)
     }
     const TechniciansTable t;
     co_await _database->update(values, t.id.equals(request.id));
-    _pushToCloud(request.id, passwordHash.has_value());
+    _pushToCloud(request.id, passwordHash.has_value(), changedColumnsOf(values));
 }
 
 QCoro::Task<void> TechnicianRepositoryImpl::setActive(qint64 id, bool active)
@@ -54,7 +54,7 @@ QCoro::Task<void> TechnicianRepositoryImpl::setActive(qint64 id, bool active)
     values.isActive = active;
     const TechniciansTable t;
     if (co_await _database->update(values, t.id.equals(id)) > 0) {
-        _pushToCloud(id, false);
+        _pushToCloud(id, false, changedColumnsOf(values));
     }
 }
 
@@ -80,10 +80,11 @@ Stream<QList<Technician>> TechnicianRepositoryImpl::watchActive(QString companyC
     return query.watch();
 }
 
-void TechnicianRepositoryImpl::_pushToCloud(qint64 id, bool includePassword)
+void TechnicianRepositoryImpl::_pushToCloud(qint64 id, bool includePassword, ChangedColumns changed)
 {
     const std::shared_ptr<CloudSyncService> cloud = _cloudSync;
-    office_sync::startPush<TechniciansTable>(_database, id, [cloud, includePassword](Technician row) {
-        return cloud->pushTechnician(std::move(row), includePassword);
-    });
+    office_sync::startPush<TechniciansTable>(
+        _database, id, [cloud, includePassword, changed](Technician row) {
+            return cloud->pushTechnician(std::move(row), includePassword, changed);
+        });
 }

@@ -2,6 +2,7 @@
 // through std::make_shared: a running operation keeps the repository alive.
 #pragma once
 
+#include "core/cloud/changed_columns.h"
 #include "features/office/domain/repositories/technician_repository.h"
 
 #include <memory>
@@ -23,10 +24,11 @@ public:
     Stream<QList<Technician>> watchActive(QString companyCode) override;
 
 private:
-    // Starts the push of the stored row without waiting; the password hash
-    // travels only when the write set a new password, so the cloud row keeps
-    // its hash otherwise.
-    void _pushToCloud(qint64 id, bool includePassword = true);
+    // Starts the push of the stored row without waiting: the whole row after
+    // an insert, the columns an update changed after an update. The password
+    // hash travels only when the write set a new password, so the cloud row
+    // keeps its hash otherwise.
+    void _pushToCloud(qint64 id, bool includePassword = true, ChangedColumns changed = {});
 
     std::shared_ptr<AppDatabase> _database;
     std::shared_ptr<CloudSyncService> _cloudSync;

@@ -118,15 +118,17 @@ public:
     static QCoro::Task<InterventionCustomActivity> _customRow(DatabaseOps &db, qint64 interventionId,
                                                               qint64 customActivityId, QString name);
 
-    // ---- pushes, each started without waiting by the operation that changed the row
-    QCoro::Task<bool> _pushActivityToCloud(qint64 interventionId, TechnicianActivityType activityType);
-    QCoro::Task<bool> _pushCustomActivity(qint64 id);
+    // ---- pushes, each started without waiting by the operation that changed the row;
+    // the rows that the office writes too send only the columns the operation changed
+    QCoro::Task<bool> _pushActivityToCloud(qint64 interventionId, TechnicianActivityType activityType,
+                                           ChangedColumns changed);
+    QCoro::Task<bool> _pushCustomActivity(qint64 id, ChangedColumns changed);
     QCoro::Task<bool> _pushWarehouseStockToCloud(qint64 id);
     QCoro::Task<bool> _pushWarehouseMovementToCloud(qint64 id);
     QCoro::Task<void> _deleteWarehouseMovementFromCloud(qint64 movementId, qint64 interventionId);
-    QCoro::Task<bool> _pushStationToCloud(qint64 stationId);
+    QCoro::Task<bool> _pushStationToCloud(qint64 stationId, ChangedColumns changed);
     QCoro::Task<bool> _pushContractStationToCloud(qint64 id);
-    QCoro::Task<bool> _pushToCloud(qint64 interventionId);
+    QCoro::Task<bool> _pushToCloud(qint64 interventionId, ChangedColumns changed);
 
 private:
     using WriteBody = std::function<QCoro::Task<void>(DatabaseOps &tx, AfterCommit &after)>;

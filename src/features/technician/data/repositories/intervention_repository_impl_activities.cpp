@@ -106,10 +106,10 @@ QCoro::Task<void> InterventionRepositoryImpl::toggleActivity(qint64 intervention
         const InterventionActivity row = co_await activityRow(tx, interventionId, activityType);
         const std::optional<QString> articleCode =
             row.selectedArticleCode ? row.selectedArticleCode : defaultArticleCode(activityType);
-        co_await tx.update(toggleUpdate<InterventionActivitiesCompanion>(row, completed, note, articleCode),
-                           t.id.equals(row.id));
-        after.add([this, interventionId, activityType] {
-            startPush(_pushActivityToCloud(interventionId, activityType));
+        const auto update = toggleUpdate<InterventionActivitiesCompanion>(row, completed, note, articleCode);
+        co_await tx.update(update, t.id.equals(row.id));
+        after.add([this, interventionId, activityType, changed = changedColumnsOf(update)] {
+            startPush(_pushActivityToCloud(interventionId, activityType, changed));
         });
         const QString reason = TechnicianActivityTypeX::activityReason(activityType);
         co_await applyToggle(tx, after, interventionId, row.completed, completed, articleCode, reason);
@@ -130,8 +130,8 @@ QCoro::Task<void> InterventionRepositoryImpl::setActivityArticle(qint64 interven
         InterventionActivitiesCompanion update;
         update.selectedArticleCode = std::optional(articleCode);
         co_await tx.update(update, t.id.equals(row.id));
-        after.add([this, interventionId, activityType] {
-            startPush(_pushActivityToCloud(interventionId, activityType));
+        after.add([this, interventionId, activityType, changed = changedColumnsOf(update)] {
+            startPush(_pushActivityToCloud(interventionId, activityType, changed));
         });
         const QString reason = TechnicianActivityTypeX::activityReason(activityType);
         co_await applyArticleSwap(tx, after, interventionId, row.completed, articleCode, reason);
@@ -168,10 +168,12 @@ QCoro::Task<void> InterventionRepositoryImpl::toggleCustomActivity(qint64 interv
             const std::optional<QString> articleCode =
                 row.selectedArticleCode ? row.selectedArticleCode : defaultArticleCode;
             const InterventionCustomActivitiesTable t;
-            co_await tx.update(
-                toggleUpdate<InterventionCustomActivitiesCompanion>(row, completed, note, articleCode),
-                t.id.equals(row.id));
-            after.add([this, id = row.id] { startPush(_pushCustomActivity(id)); });
+            const auto update =
+                toggleUpdate<InterventionCustomActivitiesCompanion>(row, completed, note, articleCode);
+            co_await tx.update(update, t.id.equals(row.id));
+            after.add([this, id = row.id, changed = changedColumnsOf(update)] {
+                startPush(_pushCustomActivity(id, changed));
+            });
             const QString reason = CustomActivityReason::of(row.name);
             co_await applyToggle(tx, after, interventionId, row.completed, completed, articleCode, reason);
         });
@@ -192,7 +194,9 @@ QCoro::Task<void> InterventionRepositoryImpl::setCustomActivityArticle(qint64 in
         update.selectedArticleCode = std::optional(articleCode);
         const InterventionCustomActivitiesTable t;
         co_await tx.update(update, t.id.equals(row.id));
-        after.add([this, id = row.id] { startPush(_pushCustomActivity(id)); });
+        after.add([this, id = row.id, changed = changedColumnsOf(update)] {
+            startPush(_pushCustomActivity(id, changed));
+        });
         const QString reason = CustomActivityReason::of(row.name);
         co_await applyArticleSwap(tx, after, interventionId, row.completed, articleCode, reason);
     });
@@ -200,14 +204,17 @@ QCoro::Task<void> InterventionRepositoryImpl::setCustomActivityArticle(qint64 in
 }
 
 QCoro::Task<bool> InterventionRepositoryImpl::_pushActivityToCloud(qint64 interventionId,
-                                                                   TechnicianActivityType activityType)
+                                                                   TechnicianActivityType activityType,
+                                                                   ChangedColumns changed)
 {
     const auto self = shared_from_this();
     const InterventionActivity row = co_await activityRow(*m_database, interventionId, activityType);
-    co_return co_await m_cloud->pushInterventionActivity(row);
+    co_return co_await m_cloud->pushInterventionActivity(row, std::move(changed));
 }
 
-QCoro::Task<bool> InterventionRepositoryImpl::_pushCustomActivity(qint64 id)
+// A custom activity created by this operation is not in the cloud yet: its
+// update map goes out as the whole stored row (CloudSyncService).
+QCoro::Task<bool> InterventionRepositoryImpl::_pushCustomActivity(qint64 id, ChangedColumns changed)
 {
     const auto self = shared_from_this();
     const InterventionCustomActivitiesTable t;
@@ -216,5 +223,5 @@ QCoro::Task<bool> InterventionRepositoryImpl::_pushCustomActivity(qint64 id)
     if (!row) {
         co_return false;
     }
-    co_return co_await m_cloud->pushInterventionCustomActivity(*row);
+    co_return co_await m_cloud->pushInterventionCustomActivity(*row, std::move(changed));
 }

@@ -1,7 +1,8 @@
 // The last steps on site: the technician's notes, the two signatures and the
 // completion that submits the report for the office's approval. Each is one
-// update of the intervention followed by its push; the push sends a
-// signature as its remote path when the stored path is not empty, else null.
+// update of the intervention followed by the push of the columns it changed;
+// the push sends a signature as its remote path when the stored path is not
+// empty, else null.
 #include "features/technician/data/repositories/intervention_repository_impl.h"
 
 #include "platform/clock.h"
@@ -24,7 +25,7 @@ QCoro::Task<void> InterventionRepositoryImpl::setTechnicianNotes(qint64 interven
     // Stored as given: an empty text stays an empty text, nothing is trimmed.
     update.technicianNotes = std::optional(notes);
     co_await updateIntervention(*m_database, interventionId, update);
-    startPush(_pushToCloud(interventionId));
+    startPush(_pushToCloud(interventionId, changedColumnsOf(update)));
 }
 
 QCoro::Task<void> InterventionRepositoryImpl::setSignature(qint64 interventionId, QString path,
@@ -34,7 +35,7 @@ QCoro::Task<void> InterventionRepositoryImpl::setSignature(qint64 interventionId
     InterventionsCompanion update;
     (technician ? update.technicianSignaturePath : update.clientSignaturePath) = std::optional(path);
     co_await updateIntervention(*m_database, interventionId, update);
-    startPush(_pushToCloud(interventionId));
+    startPush(_pushToCloud(interventionId, changedColumnsOf(update)));
 }
 
 QCoro::Task<void> InterventionRepositoryImpl::completeIntervention(qint64 interventionId)
@@ -45,13 +46,13 @@ QCoro::Task<void> InterventionRepositoryImpl::completeIntervention(qint64 interv
     update.approvalStatus = ReportApprovalStatus::pendingApproval;
     update.completedAt = std::optional(Clock::instance().now());
     co_await updateIntervention(*m_database, interventionId, update);
-    startPush(_pushToCloud(interventionId));
+    startPush(_pushToCloud(interventionId, changedColumnsOf(update)));
 }
 
-QCoro::Task<bool> InterventionRepositoryImpl::_pushToCloud(qint64 interventionId)
+QCoro::Task<bool> InterventionRepositoryImpl::_pushToCloud(qint64 interventionId, ChangedColumns changed)
 {
     const auto self = shared_from_this();
     const InterventionsTable t;
     const Intervention row = co_await m_database->select(t).where(t.id.equals(interventionId)).getSingle();
-    co_return co_await m_cloud->pushIntervention(row);
+    co_return co_await m_cloud->pushIntervention(row, std::move(changed));
 }

@@ -87,7 +87,9 @@ QCoro::Task<void> InterventionRepositoryImpl::confirmStation(qint64 stationId)
             if (co_await tx.update(confirm, t.id.equals(stationId) && t.confirmedAt.isNull()) == 0) {
                 co_return;
             }
-            after.add([this, stationId] { startPush(_pushStationToCloud(stationId)); });
+            after.add([this, stationId, changed = changedColumnsOf(confirm)] {
+                startPush(_pushStationToCloud(stationId, changed));
+            });
             std::optional<ArticleCatalogItem> article;
             if (station.selectedArticleCode) {
                 article =
@@ -112,7 +114,7 @@ QCoro::Task<void> InterventionRepositoryImpl::setStationVerified(qint64 stationI
     InterventionStationsCompanion update;
     update.verified = verified;
     co_await m_database->update(update, t.id.equals(stationId));
-    startPush(_pushStationToCloud(stationId));
+    startPush(_pushStationToCloud(stationId, changedColumnsOf(update)));
 }
 
 QCoro::Task<void>
@@ -126,7 +128,7 @@ InterventionRepositoryImpl::setStationConsumption(qint64 stationId,
     // A confirmed station is locked; the condition is part of the write, so a
     // confirmation made meanwhile is respected.
     if (co_await m_database->update(update, t.id.equals(stationId) && t.confirmedAt.isNull()) > 0) {
-        startPush(_pushStationToCloud(stationId));
+        startPush(_pushStationToCloud(stationId, changedColumnsOf(update)));
     }
 }
 
@@ -139,7 +141,7 @@ QCoro::Task<void> InterventionRepositoryImpl::setStationAnomaly(qint64 stationId
     update.anomaly = anomaly;
     update.anomalyPhotoPath = anomaly == StationAnomaly::none ? std::nullopt : photoPath;
     co_await m_database->update(update, t.id.equals(stationId));
-    startPush(_pushStationToCloud(stationId));
+    startPush(_pushStationToCloud(stationId, changedColumnsOf(update)));
 }
 
 QCoro::Task<void> InterventionRepositoryImpl::attachAnomalyPhoto(qint64 stationId, QByteArray bytes)
@@ -164,7 +166,7 @@ QCoro::Task<void> InterventionRepositoryImpl::attachAnomalyPhoto(qint64 stationI
         bucket::stationAnomalies, companyCode, mimeTypeForExtension(QStringLiteral("jpg")), localPath,
         stationAnomalyPhotoRemotePath(companyCode, station.interventionId, station.stationCode)};
     co_await m_storage->enqueueUpload(std::move(upload));
-    startPush(_pushStationToCloud(stationId));
+    startPush(_pushStationToCloud(stationId, changedColumnsOf(update)));
 }
 
 QCoro::Task<void> InterventionRepositoryImpl::setStationArticle(qint64 stationId, QString articleCode)
@@ -176,7 +178,8 @@ QCoro::Task<void> InterventionRepositoryImpl::setStationArticle(qint64 stationId
         InterventionStationsCompanion update;
         update.selectedArticleCode = std::optional(articleCode);
         co_await tx.update(update, t.id.equals(stationId));
-        after.add([this, stationId] { startPush(_pushStationToCloud(stationId)); });
+        const ChangedColumns changed = changedColumnsOf(update);
+        after.add([this, stationId, changed] { startPush(_pushStationToCloud(stationId, changed)); });
 
         // The same product goes to the stations still waiting for one:
         // open, and without a product of their own.
@@ -191,7 +194,7 @@ QCoro::Task<void> InterventionRepositoryImpl::setStationArticle(qint64 stationId
             co_await tx.update(update, t.id.isIn(others));
         }
         for (const qint64 id : others) {
-            after.add([this, id] { startPush(_pushStationToCloud(id)); });
+            after.add([this, id, changed] { startPush(_pushStationToCloud(id, changed)); });
         }
     });
     co_await std::move(written);
@@ -234,21 +237,26 @@ QCoro::Task<bool> InterventionRepositoryImpl::unlockStationWithQr(qint64 station
         InterventionStationsCompanion unlock;
         unlock.unlockedByQr = true;
         co_await tx.update(unlock, t.id.equals(stationId));
-        after.add([this, stationId] { startPush(_pushStationToCloud(stationId)); });
+        after.add([this, stationId, changed = changedColumnsOf(unlock)] {
+            startPush(_pushStationToCloud(stationId, changed));
+        });
         unlocked = true;
     });
     co_await std::move(written);
     co_return unlocked;
 }
 
-QCoro::Task<bool> InterventionRepositoryImpl::_pushStationToCloud(qint64 stationId)
+// A station seeded here reaches the cloud with its first change: the update
+// map of a row the cloud lacks goes out as the whole stored row
+// (CloudSyncService).
+QCoro::Task<bool> InterventionRepositoryImpl::_pushStationToCloud(qint64 stationId, ChangedColumns changed)
 {
     const auto self = shared_from_this();
     const InterventionStationsTable t;
     const InterventionStation station =
         co_await m_database->select(t).where(t.id.equals(stationId)).getSingle();
     const QString companyCode = co_await _companyCodeForIntervention(*m_database, station.interventionId);
-    co_return co_await m_cloud->pushInterventionStation(station, companyCode);
+    co_return co_await m_cloud->pushInterventionStation(station, companyCode, std::move(changed));
 }
 
 QCoro::Task<bool> InterventionRepositoryImpl::_pushContractStationToCloud(qint64 id)

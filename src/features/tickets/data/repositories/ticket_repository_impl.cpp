@@ -46,8 +46,9 @@ QCoro::Task<void> TicketRepositoryImpl::sendMessage(TicketMessageSender sender, 
     if (sender == TicketMessageSender::office && ticket.status == TicketStatus::open) {
         co_await updateStatus(ticketId, TicketStatus::inProgress);
     } else {
-        // The ticket row travels again after every message.
-        CloudSyncService::pushWithoutWaiting(_pushToCloud(ticketId));
+        // The ticket row travels again after every message, with no column
+        // changed: a status the office set meanwhile stays.
+        CloudSyncService::pushWithoutWaiting(_pushToCloud(ticketId, QStringList()));
     }
 }
 
@@ -58,7 +59,7 @@ QCoro::Task<void> TicketRepositoryImpl::updateStatus(qint64 ticketId, TicketStat
     TicketsCompanion changes;
     changes.status = status;
     co_await _database->update(changes, tickets.id.equals(ticketId));
-    CloudSyncService::pushWithoutWaiting(_pushToCloud(ticketId));
+    CloudSyncService::pushWithoutWaiting(_pushToCloud(ticketId, changedColumnsOf(changes)));
 }
 
 Stream<QList<Ticket>> TicketRepositoryImpl::watchForClient(qint64 clientId)
@@ -95,11 +96,12 @@ Stream<QList<TicketMessage>> TicketRepositoryImpl::watchMessages(qint64 ticketId
     return query.watch();
 }
 
-QCoro::Task<bool> TicketRepositoryImpl::_pushToCloud(qint64 ticketId)
+QCoro::Task<bool> TicketRepositoryImpl::_pushToCloud(qint64 ticketId, ChangedColumns changed)
 {
     const std::shared_ptr<CloudSyncService> cloud = _cloudSync;
-    return office_sync::pushStoredRow<TicketsTable>(
-        _database, ticketId, [cloud](Ticket ticket) { return cloud->pushTicket(std::move(ticket)); });
+    return office_sync::pushStoredRow<TicketsTable>(_database, ticketId, [cloud, changed](Ticket ticket) {
+        return cloud->pushTicket(std::move(ticket), changed);
+    });
 }
 
 QCoro::Task<bool> TicketRepositoryImpl::_pushMessageToCloud(qint64 messageId, QString companyCode)

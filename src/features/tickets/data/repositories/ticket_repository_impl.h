@@ -2,6 +2,7 @@
 // through std::make_shared: a running operation keeps the repository alive.
 #pragma once
 
+#include "core/cloud/changed_columns.h"
 #include "features/tickets/domain/repositories/ticket_repository.h"
 
 #include <memory>
@@ -9,7 +10,8 @@
 class AppDatabase;
 class CloudSyncService;
 
-class TicketRepositoryImpl : public TicketRepository, public std::enable_shared_from_this<TicketRepositoryImpl> {
+class TicketRepositoryImpl : public TicketRepository,
+                             public std::enable_shared_from_this<TicketRepositoryImpl> {
 public:
     TicketRepositoryImpl(std::shared_ptr<AppDatabase> database, std::shared_ptr<CloudSyncService> cloudSync);
 
@@ -23,8 +25,9 @@ public:
     Stream<QList<TicketMessage>> watchMessages(qint64 ticketId) override;
 
 private:
-    // The ticket as stored now, pushed; a ticket deleted meanwhile is not.
-    QCoro::Task<bool> _pushToCloud(qint64 ticketId);
+    // The ticket as stored now, pushed whole or with only the changed
+    // columns; a ticket deleted meanwhile is not.
+    QCoro::Task<bool> _pushToCloud(qint64 ticketId, ChangedColumns changed = {});
     // The message as stored now, pushed with its ticket's company code (the
     // message has no company column here).
     QCoro::Task<bool> _pushMessageToCloud(qint64 messageId, QString companyCode);
