@@ -96,8 +96,6 @@ InterventionScreenViewModel *VantoroApp::createInterventionViewModel(QObject *pa
     const qint64 interventionId = id.toLongLong(&isNumber);
     auto *screen =
         new InterventionScreenViewModel(m_container, m_localizer, isNumber ? interventionId : 0, page);
-    connect(screen, &InterventionScreenViewModel::snackBarRequested, m_messenger,
-            &ScaffoldMessenger::showSnackBar);
     return screen;
 }
 

@@ -124,10 +124,8 @@ QCoro::Task<> ClientInterventionsViewModel::runOpenReport(QPointer<ClientInterve
         co_return;
     }
     if (activities.hasError()) {
-        if (ScaffoldMessenger *messenger = appScaffoldMessengerKey().currentState()) {
-            const AppLocalizations &texts = self->m_localizer.catalogue();
-            messenger->showSnackBar(texts.commonErrorWithDetail(describeError(texts, activities.error())));
-        }
+        const AppLocalizations &texts = self->m_localizer.catalogue();
+        showAppSnackBar(texts.commonErrorWithDetail(describeError(texts, activities.error())));
     } else if (tile && screen && activities.hasValue()) {
         // Until the preview closes: it covers the window, and no second one
         // may open under it.
