@@ -220,8 +220,11 @@ TEST_F(InterventionScreenQuickTest, DoneBoxTapKeepsTheTypedNote)
     retype(description, QStringLiteral("Rimossi nidi"));
     tap(in(other, "activityDone"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return world.activity(interventionId, TechnicianActivityType::altro).completed; }, 5000));
-    QTest::qWait(300);
-    EXPECT_EQ(world.activity(interventionId, TechnicianActivityType::altro).note, QStringLiteral("Rimossi nidi"));
+    // Both writes have landed once the note settles; the old note would stay.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return world.activity(interventionId, TechnicianActivityType::altro).note == QStringLiteral("Rimossi nidi"); },
+        5000))
+        << world.activity(interventionId, TechnicianActivityType::altro).note.value_or(QString()).toStdString();
     EXPECT_EQ(description->property("text").toString(), QStringLiteral("Rimossi nidi"));
 
     // A done custom activity: its note typed over, then the box unticked.
@@ -237,8 +240,9 @@ TEST_F(InterventionScreenQuickTest, DoneBoxTapKeepsTheTypedNote)
     retype(note, QStringLiteral("Filtri sostituiti"));
     tap(customDone);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !world.customRows(interventionId).value(0).completed; }, 5000));
-    QTest::qWait(300);
-    EXPECT_EQ(world.customRows(interventionId).value(0).note, QStringLiteral("Filtri sostituiti"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return world.customRows(interventionId).value(0).note == QStringLiteral("Filtri sostituiti"); }, 5000))
+        << world.customRows(interventionId).value(0).note.value_or(QString()).toStdString();
     EXPECT_TRUE(world.uncaughtErrors.isEmpty()) << world.uncaughtErrors.join('\n').toStdString();
 }
 
@@ -350,7 +354,10 @@ TEST_F(InterventionScreenQuickTest, StationsUnlockConfirmAndAnomaly)
     EXPECT_FALSE(r01->property("station").value<StationTileViewModel *>()->hasPhoto());
     pressPhoto();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return in(photo, "stationPhotoText")->property("text").toString() == world.texts().stationPhotoAttached(); },
+        [&] {
+            return in(photo, "stationPhotoText")->property("text").toString() == world.texts().stationPhotoAttached() &&
+                   !r01->property("station").value<StationTileViewModel *>()->busy();
+        },
         5000));
     EXPECT_FALSE(photoError->isVisible());
     chooseAnomaly(world.texts().stationAnomalyNone());
