@@ -5,7 +5,7 @@
 # compile of a large test needs up to 1.7 GB, and fifteen of them at once
 # need about as much memory as the machine has. Two classes of job, with the
 # 95th percentile of their peak resident sizes measured over clean builds of
-# both kinds (README, "Build limits"):
+# both kinds (scripts/README.md, "Build limits"):
 #   - heavy: every test program's compiles, the sync pulls of
 #     src/core/cloud and every link; they run in the Ninja job pool
 #     "vantoro_heavy" (CMake's VANTORO_HEAVY_JOBS);

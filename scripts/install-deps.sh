@@ -11,6 +11,7 @@ PACKAGES=(
   qml6-module-qtquick-dialogs qml6-module-qtquick-shapes qml6-module-qt5compat-graphicaleffects
   qml6-module-qt-labs-folderlistmodel qml6-module-qtqml qml6-module-qtqml-models
   qml6-module-qttest qml6-module-qtpositioning qml6-module-qtmultimedia
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   qt6-positioning-dev qt6-multimedia-dev qt6-svg-dev qt6-pdf-dev qt6-l10n-tools
   qt6-translations-l10n
   qcoro-qt6-dev qtkeychain-qt6-dev
@@ -19,6 +20,7 @@ PACKAGES=(
   fonts-noto-core fonts-material-design-icons-iconfont
   postgresql libpq-dev libcpp-httplib-dev
   xvfb xauth poppler-utils libxml2-utils
+  xdotool x11-apps netpbm
   clang libclang-rt-14-dev lld
 )
 

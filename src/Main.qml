@@ -25,6 +25,9 @@ ApplicationWindow {
         objectName: "vantoroApp"
         anchors.fill: parent
         active: root.bootstrap.ready
+        // Made over several frames, so that the splash answers a click or a
+        // key while the application is built beneath it.
+        asynchronous: true
         focus: root.bootstrap.fading
         sourceComponent: VantoroAppView {
             app: root.bootstrap.app

@@ -6,6 +6,7 @@
 // prepares the program under the splash and mounts the routed application.
 #include "app/app_bootstrap.h"
 #include "app/start_up.h"
+#include "app/ui_probe.h"
 #include "app/vantoro_app.h"
 #include "core/diagnostics/debug_log.h"
 #include "core/diagnostics/debug_log_hooks.h"
@@ -86,6 +87,8 @@ int main(int argc, char *argv[])
         Qt::QueuedConnection);
     engine->load(QUrl(QStringLiteral("qrc:/Vantoro/Main.qml")));
     bootstrap->start();
+    // The end-to-end tests read the windows through it; off unless asked for.
+    const std::unique_ptr<UiProbe> probe = UiProbe::fromEnvironment();
 
     const int exitCode = app.exec();
     engine.reset();

@@ -56,7 +56,7 @@ Item {
                         color: "#E65100"
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                         Layout.fillWidth: true
                         Layout.alignment: Qt.AlignVCenter
                     }
@@ -157,8 +157,10 @@ Item {
 
             property var page
             property RouterController controller
+            readonly property StackView innerStack: officeShell.innerStack
 
             OfficeShellScreen {
+                id: officeShell
                 anchors.fill: parent
                 viewModel: root.app.createOfficeShellViewModel(officeItem)
                 controller: officeItem.controller
@@ -191,8 +193,10 @@ Item {
 
             property var page
             property RouterController controller
+            readonly property StackView innerStack: clientPortalShell.innerStack
 
             ClientPortalShellScreen {
+                id: clientPortalShell
                 anchors.fill: parent
                 controller: clientPortalItem.controller
                 viewModel: root.app.createClientPortalShellViewModel(clientPortalItem, clientPortalItem.page.id)

@@ -66,6 +66,10 @@ void AppBootstrap::splashFinished()
 {
     if (m_ready && !m_fading) {
         m_fading = true;
+        // The view's animation may run slower than time on a loaded machine;
+        // the splash goes when the fade's time is up.
+        m_fadeTimer = Clock::instance().createTimer([this] { fadeEnded(); });
+        m_fadeTimer->start(kFadeMs);
         emit fadingChanged();
     }
 }

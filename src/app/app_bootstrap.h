@@ -3,7 +3,8 @@
 // (VantoroApp), which the window mounts beneath the splash, and follows the
 // splash out: ready (the preparation has ended, whether or not it failed),
 // fading (the splash has finished; it fades out over 450 ms and lets input
-// through), removed (the splash is gone). Each state is entered once, in
+// through), removed (the splash is gone, 450 ms of the program's Clock after
+// the fade began, or when the view's fade ends if that comes first). Each state is entered once, in
 // this order.
 //
 // A failed preparation is printed as "[Avvio] preparazione non riuscita:
@@ -13,6 +14,7 @@
 
 #include "app/vantoro_app.h"
 #include "l10n/localizer.h"
+#include "platform/clock.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -57,7 +59,8 @@ public:
     bool skipSplash() const { return m_skipSplash; }
     bool reducedMotion() const { return m_reducedMotion; }
 
-    // The splash's finish callback: starts the fade.
+    // The splash's finish callback: starts the fade, which ends after kFadeMs
+    // on the Clock.
     Q_INVOKABLE void splashFinished();
     // The fade's end: drops the splash.
     Q_INVOKABLE void fadeEnded();
@@ -77,6 +80,7 @@ private:
     AppFactory m_makeApp;
     Localizer &m_localizer;
     std::unique_ptr<VantoroApp> m_app;
+    std::unique_ptr<ClockTimer> m_fadeTimer;
     bool m_started = false;
     bool m_ready = false;
     bool m_fading = false;

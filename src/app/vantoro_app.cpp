@@ -3,7 +3,8 @@
 #include "core/cloud/periodic_sync_provider.h"
 #include "core/diagnostics/debug_log.h"
 #include "core/diagnostics/debug_tap_logger.h"
-#include "core/i18n/app_dates.h"
+#include "core/i18n/view_dates.h"
+#include "core/router/app_routes.h"
 #include "core/session/session_providers.h"
 #include "core/tenant/tenant_read_only_provider.h"
 #include "features/auth/presentation/screens/login_view_model_factory.h"
@@ -64,7 +65,7 @@ QString VantoroApp::deletionBannerText() const
     if (!m_readOnly || !m_deletionDate) {
         return QString();
     }
-    const AppDates dates = AppDates::of(m_localizer.localeName(), QLocale::system().uiLanguages());
+    const AppDates dates = viewDates(m_localizer);
     return m_localizer.catalogue().deletionBanner(dates.date(*m_deletionDate));
 }
 
@@ -88,39 +89,33 @@ LoginViewModel *VantoroApp::createLoginViewModel(QObject *page)
     return ::createLoginViewModel(m_container, m_localizer, page).release();
 }
 
-InterventionScreenViewModel *VantoroApp::createInterventionViewModel(QObject *page, const QString &id)
-{
-    // The router lets only ids of local interventions through; anything else
-    // shows as not found.
-    bool isNumber = false;
-    const qint64 interventionId = id.toLongLong(&isNumber);
-    auto *screen =
-        new InterventionScreenViewModel(m_container, m_localizer, isNumber ? interventionId : 0, page);
-    return screen;
-}
-
 namespace {
 
-// The router lets only ids of local campaigns through; anything else shows
-// as not found.
-qint64 campaignIdOf(const QString &id)
+// The row id of a page's route. The router lets through only ids of local
+// rows (and a client session only onto its own id); anything else is 0, which
+// the page shows as not found.
+qint64 routeIdOf(const QString &id)
 {
-    bool isNumber = false;
-    const qint64 value = id.toLongLong(&isNumber);
-    return isNumber ? value : 0;
+    return AppRoutes::parseWholeNumber(id).value_or(0);
 }
 
 } // namespace
 
+InterventionScreenViewModel *VantoroApp::createInterventionViewModel(QObject *page, const QString &id)
+{
+    auto *screen = new InterventionScreenViewModel(m_container, m_localizer, routeIdOf(id), page);
+    return screen;
+}
+
 TechnicianAdulticideTrackerViewModel *VantoroApp::createAdulticideTrackerViewModel(QObject *page,
                                                                                    const QString &id)
 {
-    return new TechnicianAdulticideTrackerViewModel(m_container, m_localizer, campaignIdOf(id), page);
+    return new TechnicianAdulticideTrackerViewModel(m_container, m_localizer, routeIdOf(id), page);
 }
 
 TechnicianLarvicideViewModel *VantoroApp::createLarvicideViewModel(QObject *page, const QString &id)
 {
-    return new TechnicianLarvicideViewModel(m_container, m_localizer, campaignIdOf(id), page);
+    return new TechnicianLarvicideViewModel(m_container, m_localizer, routeIdOf(id), page);
 }
 
 TechnicianHomeViewModel *VantoroApp::createTechnicianHomeViewModel(QObject *page)
@@ -130,10 +125,7 @@ TechnicianHomeViewModel *VantoroApp::createTechnicianHomeViewModel(QObject *page
 
 ClientPortalShellViewModel *VantoroApp::createClientPortalShellViewModel(QObject *page, const QString &id)
 {
-    // The router lets a client session only onto its own id.
-    bool isNumber = false;
-    const qint64 clientId = id.toLongLong(&isNumber);
-    return new ClientPortalShellViewModel(m_container, m_localizer, isNumber ? clientId : 0, page);
+    return new ClientPortalShellViewModel(m_container, m_localizer, routeIdOf(id), page);
 }
 
 OfficeShellViewModel *VantoroApp::createOfficeShellViewModel(QObject *page)

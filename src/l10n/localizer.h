@@ -30,6 +30,7 @@ public:
     Q_INVOKABLE void setLocale(const QString &locale);
     // The device's preferred locales, best first (tests replace the system's).
     void setDevicePreferredLocales(const QStringList &locales);
+    const QStringList &devicePreferredLocales() const { return m_devicePreferred; }
 
 signals:
     void languageChanged();

@@ -1,11 +1,18 @@
-// The scanner factory, the ZXing decoding of a picture and the desktop
-// stand-in that feeds chosen pictures and typed codes into detections.
+// The scanner factory, the ZXing decoding of pictures and camera frames,
+// and the scanner that feeds the camera's frames and chosen pictures into
+// detections.
 #include "platform/qr_scanner.h"
 
 #include "platform/file_picker.h"
+#include "platform/qr_frame_decoder.h"
 
+#include <QCamera>
+#include <QCameraDevice>
 #include <QDebug>
+#include <QMediaCaptureSession>
+#include <QMediaDevices>
 #include <QPointer>
+#include <QVideoSink>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
@@ -35,11 +42,50 @@ QList<ScannedBarcode> decodeBytes(const QByteArray &bytes)
     return decodeBarcodes(QImage::fromData(bytes));
 }
 
+// The codes in 8-bit luminance rows.
+QList<ScannedBarcode> decodeLuminance(const uchar *bits, int width, int height, qsizetype bytesPerLine)
+{
+    const ZXing::ImageView view(bits, width, height, ZXing::ImageFormat::Lum, static_cast<int>(bytesPerLine));
+    ZXing::DecodeHints hints;
+    hints.setTryHarder(true);
+    hints.setTryRotate(true);
+    QList<ScannedBarcode> barcodes;
+    for (const ZXing::Result &result : ZXing::ReadBarcodes(view, hints)) {
+        if (!result.isValid()) {
+            continue;
+        }
+        const std::string text = result.text();
+        barcodes.append(ScannedBarcode{text.empty() ? std::nullopt
+                                                    : std::optional(QString::fromStdString(text))});
+    }
+    return barcodes;
+}
+
+// Formats whose first plane is the frame's luminance, one byte a pixel.
+bool firstPlaneIsLuminance(QVideoFrameFormat::PixelFormat format)
+{
+    switch (format) {
+    case QVideoFrameFormat::Format_YUV420P:
+    case QVideoFrameFormat::Format_YUV422P:
+    case QVideoFrameFormat::Format_YV12:
+    case QVideoFrameFormat::Format_NV12:
+    case QVideoFrameFormat::Format_NV21:
+    case QVideoFrameFormat::Format_IMC1:
+    case QVideoFrameFormat::Format_IMC2:
+    case QVideoFrameFormat::Format_IMC3:
+    case QVideoFrameFormat::Format_IMC4:
+    case QVideoFrameFormat::Format_Y8:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 // Picks, reads and decodes on a worker; reports on the UI thread while the
 // scanner exists.
-QCoro::Task<void> DesktopQrScanner::runChooseImage(QPointer<DesktopQrScanner> scanner, FilePickRequest request)
+QCoro::Task<void> CameraQrScanner::runChooseImage(QPointer<CameraQrScanner> scanner, FilePickRequest request)
 {
     std::optional<PickedFile> picked;
     bool failed = false;
@@ -47,7 +93,7 @@ QCoro::Task<void> DesktopQrScanner::runChooseImage(QPointer<DesktopQrScanner> sc
         QCoro::Task<std::optional<PickedFile>> picking = FilePicker::instance().pickFile(request);
         picked = co_await std::move(picking);
     } catch (const std::exception &error) {
-        qWarning().noquote() << "QR picture not read:" << error.what();
+        qWarning().noquote() << "[QR] immagine non letta:" << error.what();
         failed = true;
     }
     if (scanner && !picked) {
@@ -78,21 +124,29 @@ QList<ScannedBarcode> decodeBarcodes(const QImage &image)
         return {};
     }
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
-                                static_cast<int>(grey.bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setTryHarder(true);
-    hints.setTryRotate(true);
-    QList<ScannedBarcode> barcodes;
-    for (const ZXing::Result &result : ZXing::ReadBarcodes(view, hints)) {
-        if (!result.isValid()) {
-            continue;
-        }
-        const std::string text = result.text();
-        barcodes.append(ScannedBarcode{text.empty() ? std::nullopt
-                                                    : std::optional(QString::fromStdString(text))});
+    return decodeLuminance(grey.constBits(), grey.width(), grey.height(), grey.bytesPerLine());
+}
+
+QList<ScannedBarcode> decodeBarcodes(const QVideoFrame &source)
+{
+    if (!source.isValid()) {
+        return {};
     }
+    if (!firstPlaneIsLuminance(source.pixelFormat())) {
+        return decodeBarcodes(source.toImage());
+    }
+    QVideoFrame frame = source;
+    if (!frame.map(QVideoFrame::ReadOnly)) {
+        return {};
+    }
+    QList<ScannedBarcode> barcodes = decodeLuminance(frame.bits(0), frame.width(), frame.height(), frame.bytesPerLine(0));
+    frame.unmap();
     return barcodes;
+}
+
+bool typedQrEntryEnabled()
+{
+    return qEnvironmentVariable("VANTORO_DEV_TYPED_QR") == QLatin1String("1");
 }
 
 std::unique_ptr<QrScanner> QrScanner::create()
@@ -100,7 +154,7 @@ std::unique_ptr<QrScanner> QrScanner::create()
     if (factory()) {
         return factory()();
     }
-    return std::make_unique<DesktopQrScanner>();
+    return std::make_unique<CameraQrScanner>();
 }
 
 void QrScanner::setFactory(Factory next)
@@ -108,7 +162,50 @@ void QrScanner::setFactory(Factory next)
     factory() = std::move(next);
 }
 
-void DesktopQrScanner::chooseImage(const QString &dialogTitle, const QString &filterName)
+CameraQrScanner::CameraQrScanner(QObject *parent)
+    : QrScanner(parent),
+      // No camera attached, or no multimedia backend: the null device.
+      m_cameraAvailable(!QMediaDevices::defaultVideoInput().isNull()), m_decoder(std::make_unique<QrFrameDecoder>())
+{
+    connect(m_decoder.get(), &QrFrameDecoder::decoded, this, &QrScanner::detected);
+}
+
+CameraQrScanner::~CameraQrScanner()
+{
+    if (m_camera) {
+        m_camera->stop();
+    }
+    if (m_sink) {
+        disconnect(m_sink, nullptr, m_decoder.get(), nullptr);
+    }
+}
+
+void CameraQrScanner::attachPreview(QObject *videoSink)
+{
+    auto *sink = qobject_cast<QVideoSink *>(videoSink);
+    if (!m_cameraAvailable || !sink || sink == m_sink) {
+        return;
+    }
+    if (m_sink) {
+        disconnect(m_sink, nullptr, m_decoder.get(), nullptr);
+    }
+    m_sink = sink;
+    if (!m_camera) {
+        m_camera = std::make_unique<QCamera>(QMediaDevices::defaultVideoInput());
+        m_session = std::make_unique<QMediaCaptureSession>();
+        m_session->setCamera(m_camera.get());
+        connect(m_camera.get(), &QCamera::errorOccurred, this, [](QCamera::Error, const QString &text) {
+            qWarning().noquote() << "[QR] fotocamera non disponibile:" << text;
+        });
+    }
+    m_session->setVideoSink(sink);
+    // The sink may report frames from the backend's thread: the decoder
+    // takes them on its own (the UI) thread.
+    connect(sink, &QVideoSink::videoFrameChanged, m_decoder.get(), &QrFrameDecoder::submit, Qt::QueuedConnection);
+    m_camera->start();
+}
+
+void CameraQrScanner::chooseImage(const QString &dialogTitle, const QString &filterName)
 {
     if (m_busy) {
         return;
@@ -122,12 +219,7 @@ void DesktopQrScanner::chooseImage(const QString &dialogTitle, const QString &fi
     Q_UNUSED(choosing);
 }
 
-void DesktopQrScanner::submitCode(const QString &code)
-{
-    emit detected(BarcodeCapture{{ScannedBarcode{code}}});
-}
-
-void DesktopQrScanner::setBusy(bool busy)
+void CameraQrScanner::setBusy(bool busy)
 {
     if (m_busy != busy) {
         m_busy = busy;

@@ -1,9 +1,10 @@
 // The barcode scanner of the QR unlock: one scanning session that reports
-// each detection (the barcodes seen at once, possibly none) through
-// detected(). A phone streams its camera frames to the decoder; this machine
-// has no camera, so the desktop stand-in decodes a picture the user chooses
-// with the file picker, or takes a code typed by hand, and reports either as
-// a detection on the same path. Tests replace the factory with a fake
+// each detection (the barcodes seen at once) through detected(). Only codes
+// decoded from a picture are reported: the frames of a live camera
+// (QtMultimedia), where the device has one, and a picture file the user
+// chooses. Nothing typed is a detection; the development setting that lets a
+// developer type a code (typedQrEntryEnabled) is the sheet's, not the
+// scanner's. Tests replace the factory with a fake
 // (tests/support/fake_qr_scanner.h).
 #pragma once
 
@@ -14,6 +15,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVideoFrame>
 
 #include <functional>
 #include <memory>
@@ -36,11 +38,22 @@ struct BarcodeCapture {
 // The barcodes in a picture, in the decoder's order (none when it holds no
 // readable code or is no picture).
 QList<ScannedBarcode> decodeBarcodes(const QImage &image);
+// The same for a camera frame: the luminance plane of a planar or
+// semi-planar YUV frame is read as it is, other formats through QImage.
+// May run on any thread.
+QList<ScannedBarcode> decodeBarcodes(const QVideoFrame &frame);
+
+// The development setting VANTORO_DEV_TYPED_QR=1: the QR sheet also takes a
+// code typed by hand. Off unless the variable is exactly "1"; never for the
+// field, where the scan proves the technician stood at the station.
+bool typedQrEntryEnabled();
 
 class QrScanner : public QObject {
     Q_OBJECT
     // A chosen picture is being read and decoded.
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // The device has a camera to scan with.
+    Q_PROPERTY(bool cameraAvailable READ cameraAvailable CONSTANT)
 
 public:
     using Factory = std::function<std::unique_ptr<QrScanner>()>;
@@ -48,20 +61,22 @@ public:
     using QObject::QObject;
 
     virtual bool busy() const = 0;
+    virtual bool cameraAvailable() const = 0;
 
-    // Desktop stand-in: lets the user choose a picture (the dialog titled and
-    // filtered by the texts given) and reports the barcodes decoded from it.
-    // A cancelled choice reports nothing; a picture that cannot be read
+    // Starts the camera into the preview's video sink (a QVideoSink: the
+    // VideoOutput's) and decodes its frames; each frame with a code is a
+    // detection. Nothing without a camera or a sink.
+    virtual void attachPreview(QObject *videoSink) = 0;
+    // Lets the user choose a picture (the dialog titled and filtered by the
+    // texts given) and reports the barcodes decoded from it. A cancelled
+    // choice reports nothing; a picture that cannot be read or holds no code
     // reports a detection without barcodes and unreadable().
-    Q_INVOKABLE virtual void chooseImage(const QString &dialogTitle, const QString &filterName) = 0;
-    // Desktop stand-in: reports the typed text as the one barcode of a
-    // detection, exactly as typed.
-    Q_INVOKABLE virtual void submitCode(const QString &code) = 0;
+    virtual void chooseImage(const QString &dialogTitle, const QString &filterName) = 0;
 
-    // A new session of the process-wide kind: the desktop stand-in unless a
+    // A new session of the process-wide kind: the camera scanner unless a
     // test replaced the factory.
     static std::unique_ptr<QrScanner> create();
-    // Replaces the factory (an empty one restores the desktop stand-in).
+    // Replaces the factory (an empty one restores the camera scanner).
     static void setFactory(Factory factory);
 
 signals:
@@ -71,20 +86,34 @@ signals:
     void busyChanged();
 };
 
-// The desktop stand-in over the file picker and ZXing.
-class DesktopQrScanner final : public QrScanner {
+class QCamera;
+class QMediaCaptureSession;
+class QrFrameDecoder;
+class QVideoSink;
+
+// The scanner over QtMultimedia's camera, the file picker and ZXing. Without
+// a camera (none attached, no multimedia backend) it is the picture reader
+// alone.
+class CameraQrScanner final : public QrScanner {
     Q_OBJECT
 
 public:
-    using QrScanner::QrScanner;
+    explicit CameraQrScanner(QObject *parent = nullptr);
+    ~CameraQrScanner() override;
 
     bool busy() const override { return m_busy; }
+    bool cameraAvailable() const override { return m_cameraAvailable; }
+    void attachPreview(QObject *videoSink) override;
     void chooseImage(const QString &dialogTitle, const QString &filterName) override;
-    void submitCode(const QString &code) override;
 
 private:
-    static QCoro::Task<void> runChooseImage(QPointer<DesktopQrScanner> scanner, FilePickRequest request);
+    static QCoro::Task<void> runChooseImage(QPointer<CameraQrScanner> scanner, FilePickRequest request);
     void setBusy(bool busy);
 
     bool m_busy = false;
+    bool m_cameraAvailable = false;
+    std::unique_ptr<QrFrameDecoder> m_decoder;
+    std::unique_ptr<QMediaCaptureSession> m_session;
+    std::unique_ptr<QCamera> m_camera;
+    QPointer<QVideoSink> m_sink;
 };

@@ -1,8 +1,11 @@
 // The bootstrap: a failing preparation is printed with its stack and
 // start-up goes on; the application is made once the preparation has ended
 // and only while the bootstrap is still there; ready, fading and removed
-// follow each other once each.
+// follow each other once each; the splash goes when the fade's time is up
+// on the Clock.
 #include "app/app_bootstrap.h"
+
+#include "support/fake_clock.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -98,6 +101,19 @@ TEST_F(AppBootstrapTest, PreparationEndsBeforeTheApplicationIsMade)
     EXPECT_TRUE(bootstrap.removed());
     // ready, fading, removed: one change each, in this order.
     EXPECT_EQ(changes, QList<QString>({"ready", "fading", "removed"}));
+}
+
+TEST_F(AppBootstrapTest, TheSplashGoesWhenTheFadesTimeIsUpOnTheClock)
+{
+    AppBootstrap bootstrap([] { return succeedLater(); }, countingFactory(), localizer, false, false);
+    bootstrap.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bootstrap.ready(); }, 2000));
+    FakeClock clock;
+    bootstrap.splashFinished();
+    clock.advanceMs(AppBootstrap::kFadeMs - 1);
+    EXPECT_FALSE(bootstrap.removed());
+    clock.advanceMs(1);
+    EXPECT_TRUE(bootstrap.removed());
 }
 
 TEST_F(AppBootstrapTest, GoneBeforeThePreparationEnds)

@@ -3,13 +3,16 @@
 // by their bar's back arrow, Escape, Alt+Left, the Back key and the mouse's
 // back button, through the router; a note being typed is saved on the way
 // back; an open dialog keeps its own Escape; the home itself has no way back.
-// The QML of the pages reports nothing on the way.
+// In the office, the pages a section stacks over its first (a ticket, the
+// warehouse, a campaign's review) go back to it the same ways. The QML of
+// the pages reports nothing on the way.
 #include "app_window.h"
 
 #include "core/database/app_database_provider.h"
 #include "core/database/sync_id.h"
 #include "core/router/router_controller.h"
 #include "core/session/session_providers.h"
+#include "features/office/presentation/screens/office_sections.h"
 
 #include "support/message_capture.h"
 #include "support/text_layout_check.h"
@@ -74,6 +77,30 @@ public:
         larvicide.assignedTechnician = kTechnician;
         larvicide.createdAt = QDateTime::currentDateTime();
         awaitTask(database->insert(larvicide));
+        Client client;
+        client.id = clientId;
+        client.companyCode = kCompany;
+        client.name = QStringLiteral("Rossi Srl");
+        awaitTask(database->insert(client));
+        Ticket ticket;
+        ticket.id = ticketId;
+        ticket.companyCode = kCompany;
+        ticket.clientId = clientId;
+        ticket.title = QStringLiteral("Trappola rotta");
+        ticket.description = QStringLiteral("La trappola del magazzino è rotta");
+        ticket.createdAt = QDateTime::currentDateTime();
+        awaitTask(database->insert(ticket));
+    }
+
+    // Signs the office in, on its home.
+    bool signInOffice()
+    {
+        AppSession session;
+        session.role = AppRole::office;
+        session.companyCode = kCompany;
+        session.displayName = QStringLiteral("Ufficio");
+        container.notifier(sessionProvider).setState(session);
+        return waitForPage(QStringLiteral("/office"));
     }
 
     RouterController *router() const { return bootstrap->app()->router(); }
@@ -100,6 +127,8 @@ public:
     const qint64 interventionId = SyncId::next();
     const qint64 adulticideId = SyncId::next();
     const qint64 larvicideId = SyncId::next();
+    const qint64 clientId = SyncId::next();
+    const qint64 ticketId = SyncId::next();
 };
 
 TEST_F(AppNavigationTest, EveryPageAboveTheHomeGoesBackEveryWay)
@@ -136,6 +165,71 @@ TEST_F(AppNavigationTest, EveryPageAboveTheHomeGoesBackEveryWay)
             ASSERT_TRUE(waitForPage(QStringLiteral("/technician")));
             EXPECT_EQ(stack()->property("depth").toInt(), 1);
             EXPECT_FALSE(router()->canGoBack());
+        }
+    }
+    EXPECT_TRUE(messages.qmlWarnings().isEmpty()) << messages.qmlWarnings().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(AppNavigationTest, PagesStackedInAnOfficeSectionGoBackToItEveryWay)
+{
+    MessageCapture messages;
+    ASSERT_TRUE(signInOffice());
+    struct Section {
+        OfficeScreenId id;
+        const char *stackName;
+        const char *pageName;
+        std::function<void(QQuickItem *section, const AppNavigationTest &)> open;
+    };
+    const QList<Section> sections = {
+        {OfficeScreenId::ticket, "ticketsStack", "officeTicketDetailScreen",
+         [](QQuickItem *section, const AppNavigationTest &t) {
+             QMetaObject::invokeMethod(section, "openTicket", Q_ARG(QVariant, QVariant(t.ticketId)));
+         }},
+        {OfficeScreenId::articoli, "articlesStack", "warehouseScreen",
+         [](QQuickItem *section, const AppNavigationTest &) { QMetaObject::invokeMethod(section, "openWarehouse"); }},
+        {OfficeScreenId::campagne, "campaignsStack", "adulticideReview",
+         [](QQuickItem *section, const AppNavigationTest &t) {
+             QMetaObject::invokeMethod(section, "openCampaign", Q_ARG(QVariant, true),
+                                       Q_ARG(QVariant, QVariant(t.adulticideId)));
+         }},
+    };
+    const QStringList ways = {QStringLiteral("Escape"), QStringLiteral("Alt+Left"), QStringLiteral("Back key"),
+                              QStringLiteral("mouse back button")};
+    QObject *shell = findItem(currentPage(), QStringLiteral("officeShell"));
+    ASSERT_TRUE(shell);
+    for (const Section &section : sections) {
+        const std::optional<int> index = officeScreenIndexOf(section.id);
+        ASSERT_TRUE(index.has_value());
+        for (const QString &way : ways) {
+            SCOPED_TRACE((QString::fromLatin1(section.pageName) + QStringLiteral(", ") + way).toStdString());
+            ASSERT_TRUE(QMetaObject::invokeMethod(shell, "selected", Q_ARG(int, *index)));
+            QQuickItem *inner = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                inner = inPage(QString::fromLatin1(section.stackName));
+                return inner && inner->isVisible() && !inner->property("busy").toBool();
+            }));
+            ASSERT_NO_FATAL_FAILURE(section.open(inner->parentItem(), *this));
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                return inner->property("depth").toInt() == 2 && !inner->property("busy").toBool() &&
+                       inPage(QString::fromLatin1(section.pageName));
+            }));
+            ASSERT_TRUE(waitUntilSettled(window));
+            if (way == QStringLiteral("Escape")) {
+                QTest::keyClick(window, Qt::Key_Escape);
+            } else if (way == QStringLiteral("Alt+Left")) {
+                QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+            } else if (way == QStringLiteral("Back key")) {
+                QTest::keyClick(window, Qt::Key_Back);
+            } else {
+                QTest::mouseClick(window, Qt::BackButton, {}, QPoint(window->width() / 2, window->height() / 2));
+            }
+            EXPECT_TRUE(QTest::qWaitFor([&] { return inner->property("depth").toInt() == 1; }));
+            EXPECT_EQ(currentPath(), QStringLiteral("/office"));
+            // On the section's first page the ways back do nothing more.
+            QTest::keyClick(window, Qt::Key_Escape);
+            QTest::qWait(100);
+            EXPECT_EQ(currentPath(), QStringLiteral("/office"));
+            EXPECT_EQ(inner->property("depth").toInt(), 1);
         }
     }
     EXPECT_TRUE(messages.qmlWarnings().isEmpty()) << messages.qmlWarnings().join(QLatin1Char('\n')).toStdString();

@@ -9,6 +9,7 @@
 
 #include "core/cloud/table_query.h"
 #include "core/database/database_test_support.h"
+#include "core/utils/password_hash.h"
 
 #include <map>
 #include <set>
@@ -306,7 +307,8 @@ TEST_F(RoleSyncTest, ATechnicianPullsItsCompanyAndItsFieldWorkLands)
     // nothing of another company.
     const RowIds &expected = kTechnicianRows;
     EXPECT_EQ(pulled, expected);
-    EXPECT_TRUE(pulledLicense().value("admin_password").isString());
+    // No password hash but its own reaches a technician.
+    EXPECT_FALSE(pulledLicense().contains("admin_password"));
 
     // The field work of an intervention, as the technician's repositories push it.
     ASSERT_TRUE(awaitTask(
@@ -570,12 +572,21 @@ TEST_F(RoleSyncTest, EachRolesFullSyncBringsItsPartAndNoTableIsRefused)
         QString password;
         const RowIds &rows;
         bool receivesOfficePassword;
+        // Whether technician 1001's hash arrives, and whether the hash the
+        // device held of technician 1004 (who has none in the cloud) is
+        // overwritten by the cloud's answer or, left out of it, kept (for
+        // the roles that receive the technicians).
+        bool receivesOwnTechnicianHash;
+        bool keepsOtherTechniciansLocalHash;
     } cases[] = {
-        {"office", devbackend_testing::officeEmail("ACME"), "office-pass-ACME", kCompanyRows, true},
+        {"office", devbackend_testing::officeEmail("ACME"), "office-pass-ACME", kCompanyRows, true, true,
+         false},
         {"technician", devbackend_testing::technicianEmail("ACME"), "technician-pass-ACME", kTechnicianRows,
-         true},
-        {"client", devbackend_testing::clientEmail("ACME"), "client-pass-ACME", kClientRows, false},
+         false, true, true},
+        {"client", devbackend_testing::clientEmail("ACME"), "client-pass-ACME", kClientRows, false, false,
+         false},
     };
+    const QString localHash = QStringLiteral("pbkdf2$100000$a2VwdA==$a2VwdA==");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.role);
         // A device of its own: a fresh database, client and sync service.
@@ -587,6 +598,14 @@ TEST_F(RoleSyncTest, EachRolesFullSyncBringsItsPartAndNoTableIsRefused)
         const auto sync = CloudSyncService::create(backend, device);
         ASSERT_EQ(awaitTask(signInService(sync, kCompany, QString::fromStdString(c.email), c.password)),
                   CloudSessionState::active);
+        // A hash of technician 1004 from an earlier session on this device
+        // (of a role that receives the technicians).
+        const bool pullsTechnicians = c.rows.count("technicians") != 0;
+        if (pullsTechnicians) {
+            awaitTask(device->insert(TechniciansCompanion::insert(
+                QStringLiteral("Altro Tecnico"), QStringLiteral("T2"),
+                {.id = 1004, .companyCode = kCompany, .loginPassword = std::optional(localHash)})));
+        }
 
         for (int round = 0; round < 2; ++round) {
             MessageCapture capture;
@@ -616,6 +635,17 @@ TEST_F(RoleSyncTest, EachRolesFullSyncBringsItsPartAndNoTableIsRefused)
         ASSERT_EQ(license.size(), 1);
         EXPECT_EQ(!isSqlNull(license.first().value(QStringLiteral("admin_password"))),
                   c.receivesOfficePassword);
+        const auto technicians = device->technicians();
+        const auto own =
+            awaitTask(device->select(technicians).where(technicians.id.equals(1001)).getSingleOrNull());
+        EXPECT_EQ(own && own->loginPassword &&
+                      PasswordHash::verify(QStringLiteral("technician-pass-ACME"), *own->loginPassword),
+                  c.receivesOwnTechnicianHash);
+        if (pullsTechnicians) {
+            const auto other =
+                awaitTask(device->select(technicians).where(technicians.id.equals(1004)).getSingle());
+            EXPECT_EQ(other.loginPassword == std::optional(localHash), c.keepsOtherTechniciansLocalHash);
+        }
         awaitTask(sync->signOutCloud());
         device->close();
     }

@@ -107,3 +107,26 @@ TEST(PluralRulesTest, OneFormOnlyForExactlyOne)
     EXPECT_EQ(lookupAppLocalizations(QStringLiteral("ro"))->billingPanelItems(22, QStringLiteral("10,00 €")),
               QStringLiteral("22 de poziții · 10,00 €"));
 }
+
+TEST(PluralRulesTest, ImportReviewCountsAgreeWithTheCount)
+{
+    const struct {
+        const char *language;
+        qint64 n;
+        const char *duplicates;
+        const char *invalid;
+    } rows[] = {
+        {"it", 1, "1 possibile duplicato", "1 senza nome (esclusa)"},
+        {"it", 2, "2 possibili duplicati", "2 senza nome (escluse)"},
+        {"de", 1, "1 mögliches Duplikat", "1 ohne Namen (ausgelassen)"},
+        {"en", 1, "1 possible duplicate", "1 with no name (left out)"},
+        {"fr", 0, "0 doublons possibles", "0 sans nom (exclues)"},
+        {"pl", 1, "Możliwy duplikat: 1", "Bez nazwy (pominięty): 1"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(row.language)).arg(row.n).toStdString());
+        const std::unique_ptr<AppLocalizations> texts = lookupAppLocalizations(QLatin1String(row.language));
+        EXPECT_EQ(texts->importReviewDuplicates(row.n), QString::fromUtf8(row.duplicates));
+        EXPECT_EQ(texts->importReviewInvalid(row.n), QString::fromUtf8(row.invalid));
+    }
+}

@@ -1,9 +1,12 @@
-// The file picker's checks and the desktop QR scanner: decoding pictures
-// made with libqrencode (the text exactly, blanks and letter case kept), a
-// picture without a code, the chosen picture and the typed code reported on
-// the same detection path, a cancelled choice reporting nothing, and a file
-// that is too large or of another kind refused unread.
+// The file picker's checks and the QR scanner: decoding pictures and camera
+// frames made with libqrencode (the text exactly, blanks and letter case
+// kept; planar, semi-planar and packed RGB frames), a picture or frame
+// without a code, the chosen picture reported as a detection, a cancelled
+// choice reporting nothing, a file that is too large or of another kind
+// refused unread, frames decoded off the UI thread, and a machine without a
+// camera (this one) left with the picture reader.
 #include "platform/file_picker.h"
+#include "platform/qr_frame_decoder.h"
 #include "platform/qr_scanner.h"
 
 #include "support/await_task.h"
@@ -14,10 +17,47 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QVideoFrameFormat>
+#include <QVideoSink>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// A camera frame of the picture in the given format: the luminance and
+// neutral chroma for the YUV formats, the pixels for the RGB one.
+QVideoFrame frameOf(const QImage &picture, QVideoFrameFormat::PixelFormat format)
+{
+    const QSize size(picture.width() & ~1, picture.height() & ~1);
+    QVideoFrame frame(QVideoFrameFormat(size, format));
+    if (!frame.map(QVideoFrame::WriteOnly)) {
+        return {};
+    }
+    if (format == QVideoFrameFormat::Format_XRGB8888) {
+        const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y) {
+            const auto *row = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+            uchar *out = frame.bits(0) + y * frame.bytesPerLine(0);
+            for (int x = 0; x < size.width(); ++x) {
+                out[4 * x] = 0xFF;
+                out[4 * x + 1] = uchar(qRed(row[x]));
+                out[4 * x + 2] = uchar(qGreen(row[x]));
+                out[4 * x + 3] = uchar(qBlue(row[x]));
+            }
+        }
+    } else {
+        const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+        for (int y = 0; y < size.height(); ++y) {
+            memcpy(frame.bits(0) + y * frame.bytesPerLine(0), grey.constScanLine(y), size_t(size.width()));
+        }
+        for (int plane = 1; plane < frame.planeCount(); ++plane) {
+            memset(frame.bits(plane), 128, size_t(frame.mappedBytes(plane)));
+        }
+    }
+    frame.unmap();
+    return frame;
+}
 
 TEST(QrScannerTest, DecodesTheTextOfAQrPictureExactly)
 {
@@ -31,6 +71,78 @@ TEST(QrScannerTest, DecodesTheTextOfAQrPictureExactly)
     blank.fill(Qt::white);
     EXPECT_TRUE(decodeBarcodes(blank).isEmpty());
     EXPECT_TRUE(decodeBarcodes(QImage()).isEmpty());
+}
+
+TEST(QrScannerTest, DecodesCameraFramesOfEveryKind)
+{
+    const QImage code = qrCodeImage(QStringLiteral("QR-R01 città"));
+    QImage blank(200, 200, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    for (const QVideoFrameFormat::PixelFormat format :
+         {QVideoFrameFormat::Format_YUV420P, QVideoFrameFormat::Format_NV12, QVideoFrameFormat::Format_NV21,
+          QVideoFrameFormat::Format_YUV422P, QVideoFrameFormat::Format_XRGB8888}) {
+        const QVideoFrame frame = frameOf(code, format);
+        ASSERT_TRUE(frame.isValid()) << format;
+        const QList<ScannedBarcode> barcodes = decodeBarcodes(frame);
+        ASSERT_EQ(barcodes.size(), 1) << format;
+        EXPECT_EQ(barcodes.first().rawValue, QStringLiteral("QR-R01 città")) << format;
+        EXPECT_TRUE(decodeBarcodes(frameOf(blank, format)).isEmpty()) << format;
+    }
+    EXPECT_TRUE(decodeBarcodes(QVideoFrame()).isEmpty());
+}
+
+TEST(QrScannerTest, TheFrameDecoderWorksOffTheUiThreadAndReportsOnlyCodes)
+{
+    QrFrameDecoder decoder;
+    QSignalSpy decoded(&decoder, &QrFrameDecoder::decoded);
+    QImage blank(200, 200, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+
+    // A frame without a code reports nothing; the decoder is free again.
+    decoder.submit(frameOf(blank, QVideoFrameFormat::Format_NV12));
+    EXPECT_TRUE(decoder.busy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !decoder.busy(); }, 10000));
+    EXPECT_TRUE(decoded.isEmpty());
+
+    // While one frame is decoded, the next is dropped, not queued.
+    decoder.submit(frameOf(qrCodeImage(QStringLiteral("first")), QVideoFrameFormat::Format_NV12));
+    decoder.submit(frameOf(qrCodeImage(QStringLiteral("second")), QVideoFrameFormat::Format_NV12));
+    ASSERT_TRUE(decoded.wait(10000));
+    QTest::qWait(100);
+    ASSERT_EQ(decoded.size(), 1);
+    EXPECT_EQ(decoded.first().first().value<BarcodeCapture>(), (BarcodeCapture{{ScannedBarcode{QStringLiteral("first")}}}));
+}
+
+TEST(QrScannerTest, WithoutACameraTheScannerIsThePictureReader)
+{
+    // This machine has no camera: the scanner says so and a preview starts
+    // nothing.
+    const std::unique_ptr<QrScanner> scanner = QrScanner::create();
+    EXPECT_FALSE(scanner->cameraAvailable());
+    QVideoSink sink;
+    QSignalSpy detected(scanner.get(), &QrScanner::detected);
+    scanner->attachPreview(&sink);
+    scanner->attachPreview(nullptr);
+    sink.setVideoFrame(frameOf(qrCodeImage(QStringLiteral("QR-R01")), QVideoFrameFormat::Format_NV12));
+    QTest::qWait(200);
+    EXPECT_TRUE(detected.isEmpty());
+}
+
+TEST(QrScannerTest, TypedEntryOnlyUnderTheDevelopmentSetting)
+{
+    const struct {
+        const char *value;
+        bool enabled;
+    } cases[] = {{nullptr, false}, {"", false}, {"0", false}, {"true", false}, {" 1", false}, {"1", true}};
+    for (const auto &c : cases) {
+        if (c.value) {
+            qputenv("VANTORO_DEV_TYPED_QR", c.value);
+        } else {
+            qunsetenv("VANTORO_DEV_TYPED_QR");
+        }
+        EXPECT_EQ(typedQrEntryEnabled(), c.enabled) << (c.value ? c.value : "(unset)");
+    }
+    qunsetenv("VANTORO_DEV_TYPED_QR");
 }
 
 TEST(QrScannerTest, AcceptsOnlyTheOfferedExtensions)
@@ -68,7 +180,7 @@ TEST(QrScannerTest, ReadsAPickedFileWithinItsLimit)
                  FilePickError);
 }
 
-TEST(QrScannerTest, TheDesktopStandInReportsPicturesAndTypedCodesAsDetections)
+TEST(QrScannerTest, AChosenPictureIsReportedAsADetection)
 {
     QTemporaryDir dir;
     const QString withCode = dir.filePath(QStringLiteral("station.png"));
@@ -109,13 +221,6 @@ TEST(QrScannerTest, TheDesktopStandInReportsPicturesAndTypedCodesAsDetections)
         EXPECT_TRUE(detected.takeFirst().first().value<BarcodeCapture>().barcodes.isEmpty());
     }
     EXPECT_EQ(unreadable.size(), 2);
-
-    // A typed code, exactly as typed (also the empty text).
-    scanner->submitCode(QStringLiteral(" R01 "));
-    scanner->submitCode(QString());
-    ASSERT_EQ(detected.size(), 2);
-    EXPECT_EQ(detected.at(0).first().value<BarcodeCapture>().barcodes.first().rawValue, QStringLiteral(" R01 "));
-    EXPECT_EQ(detected.at(1).first().value<BarcodeCapture>().barcodes.first().rawValue, QString());
 }
 
 } // namespace

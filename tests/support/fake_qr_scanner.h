@@ -1,13 +1,12 @@
 // A QrScanner for tests: a session whose detections the test reports
-// itself (report()); the desktop inputs are recorded, and a typed code is
-// reported as the stand-in reports it. Installing a FakeQrScannerFactory
-// makes QrScanner::create() hand out fakes and remembers the last one.
+// itself (report()), without a camera; picture choices and attached previews
+// are counted. Installing a FakeQrScannerFactory makes QrScanner::create()
+// hand out fakes and remembers the last one.
 #pragma once
 
 #include "platform/qr_scanner.h"
 
 #include <QPointer>
-#include <QStringList>
 
 // No Q_OBJECT: it adds no signal or property of its own.
 class FakeQrScanner final : public QrScanner {
@@ -15,15 +14,12 @@ public:
     using QrScanner::QrScanner;
 
     int imageChoices = 0;
-    QStringList submitted;
+    int previews = 0;
 
     bool busy() const override { return false; }
+    bool cameraAvailable() const override { return false; }
+    void attachPreview(QObject *) override { ++previews; }
     void chooseImage(const QString &, const QString &) override { ++imageChoices; }
-    void submitCode(const QString &code) override
-    {
-        submitted.append(code);
-        report({{ScannedBarcode{code}}});
-    }
 
     void report(const BarcodeCapture &capture) { emit detected(capture); }
 };

@@ -109,6 +109,17 @@ inline void click(QQuickWindow *window, const QString &name)
     click(window, item);
 }
 
+// The colour a button is filled with: its background's, or transparent for
+// a flat button (which shows only its text).
+inline QColor buttonFill(QQuickItem *button)
+{
+    if (!button || button->property("flat").toBool()) {
+        return Qt::transparent;
+    }
+    QQuickItem *background = button->property("background").value<QQuickItem *>();
+    return background ? background->property("color").value<QColor>() : QColor(Qt::transparent);
+}
+
 // Resizes the window and waits until the content item has the new size.
 inline void resize(QQuickWindow *window, QSize size)
 {

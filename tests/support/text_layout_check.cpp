@@ -1,8 +1,11 @@
 // The text layout check.
 #include "support/text_layout_check.h"
 
+#include <QFontMetricsF>
 #include <QQuickWindow>
 #include <QTest>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
 #include <QtQuickTest/quicktest.h>
 
 #include <algorithm>
@@ -65,6 +68,104 @@ QRectF inputRect(const QQuickItem *item)
                   item->property("contentHeight").toReal());
 }
 
+// The text a QQuickText lays out, without markup, with its line breaks as
+// the text layout reads them.
+QString plainText(const QQuickItem *item)
+{
+    QString text = item->property("text").toString();
+    const int format =
+        item->property("textFormat").toInt(); // PlainText 0, RichText 1, AutoText 2, StyledText 4
+    if (format != Qt::PlainText && (format != Qt::AutoText || Qt::mightBeRichText(text))) {
+        text = QTextDocumentFragment::fromHtml(text).toPlainText();
+    }
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return text;
+}
+
+// The width a text's lines may take: its box less its padding.
+qreal availableWidth(const QQuickItem *item)
+{
+    return item->width() - item->property("leftPadding").toReal() - item->property("rightPadding").toReal();
+}
+
+// The lines of `text` set in `font` and wrapped as the item wraps at `width`:
+// the index where each line starts; an empty list when nothing wraps.
+QList<int> lineStarts(const QString &text, const QFont &font, int wrapMode, qreal width)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(static_cast<QTextOption::WrapMode>(wrapMode)); // QQuickText's values are QTextOption's
+    layout.setTextOption(option);
+    QList<int> starts;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        starts.append(line.textStart());
+    }
+    layout.endLayout();
+    return starts;
+}
+
+bool inWord(QChar c)
+{
+    return c.isLetterOrNumber() || c.category() == QChar::Mark_NonSpacing;
+}
+
+// Whether a wrapped text breaks a line between two letters of one word
+// ("Sicherheitsdatenblätte" / "r"), which a reader takes for two words.
+bool breaksInsideAWord(const QQuickItem *item, const QString &text)
+{
+    const int wrapMode = item->property("wrapMode").toInt();
+    if (wrapMode == QTextOption::NoWrap || item->property("lineCount").toInt() < 2) {
+        return false;
+    }
+    const QList<int> starts =
+        lineStarts(text, item->property("font").value<QFont>(), wrapMode, availableWidth(item));
+    return std::any_of(starts.begin(), starts.end(), [&](int start) {
+        return start > 0 && start < text.size() && inWord(text.at(start - 1)) && inWord(text.at(start)) &&
+               text.at(start - 1) != QChar(0x00AD);
+    });
+}
+
+// Whether a text that shrinks its font to fit (fontSizeMode) is set smaller
+// than its font: at its own size it would not fit its box.
+bool shrunkToFit(const QQuickItem *item, const QString &text)
+{
+    if (item->property("fontSizeMode").toInt() == 0) { // Text.FixedSize
+        return false;
+    }
+    const QFont font = item->property("font").value<QFont>();
+    const qreal width = availableWidth(item);
+    const int wrapMode = item->property("wrapMode").toInt();
+    const int maximumLines = item->property("maximumLineCount").toInt();
+    const QFontMetricsF metrics(font);
+    if (wrapMode == QTextOption::NoWrap) {
+        return metrics.horizontalAdvance(text) > width + 0.5;
+    }
+    const qsizetype lines = lineStarts(text, font, wrapMode, width).size();
+    const qreal lineHeight = metrics.height() * std::max<qreal>(item->property("lineHeight").toReal(), 0.1);
+    const qreal height =
+        item->height() - item->property("topPadding").toReal() - item->property("bottomPadding").toReal();
+    return (maximumLines > 0 && lines > maximumLines) || lines * lineHeight > height + 1;
+}
+
+// Whether an elided one-line text keeps too little of itself to be read:
+// fewer than its first eight characters before the ellipsis ("09:0…" or
+// "09:00 …" of "09:00 Hotel Miramare").
+bool elidedToNothing(const QQuickItem *item, const QString &text)
+{
+    if (!item->property("truncated").toBool() || item->property("elide").toInt() != Qt::ElideRight ||
+        item->property("lineCount").toInt() > 1) {
+        return false;
+    }
+    constexpr qsizetype kReadable = 8;
+    const QString firstLine = text.section(QChar::LineSeparator, 0, 0);
+    const QFontMetricsF metrics(item->property("font").value<QFont>());
+    const QString shown = metrics.elidedText(firstLine, Qt::ElideRight, availableWidth(item));
+    const qsizetype kept = shown.left(shown.indexOf(QChar(0x2026))).trimmed().size();
+    return kept < std::min(kReadable, firstLine.trimmed().size());
+}
+
 void collect(QQuickItem *item, QList<Shown> &shown, QStringList &problems)
 {
     for (QQuickItem *child : item->childItems()) {
@@ -78,8 +179,18 @@ void collect(QQuickItem *item, QList<Shown> &shown, QStringList &problems)
         if (item->property("text").toString().isEmpty()) {
             return;
         }
+        const QString text = plainText(item);
         if (item->property("truncated").toBool()) {
             problems.append(describe(item) + QStringLiteral(" is cut off (elided or truncated)"));
+        }
+        if (elidedToNothing(item, text)) {
+            problems.append(describe(item) + QStringLiteral(" is elided to a stump"));
+        }
+        if (breaksInsideAWord(item, text)) {
+            problems.append(describe(item) + QStringLiteral(" breaks a line inside a word"));
+        }
+        if (shrunkToFit(item, text)) {
+            problems.append(describe(item) + QStringLiteral(" is shrunk to fit its box"));
         }
         local = textRect(item);
         if (local.width() > item->width() + 1) {

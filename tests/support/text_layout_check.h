@@ -1,6 +1,8 @@
 // Finds texts that a page shows badly: cut off (elided, wider or taller than
-// their box, outside a clipping parent or the window) or overlapping another
-// text or the logo. Used by the render tests of pages in every language.
+// their box, outside a clipping parent or the window), elided to a stump
+// (fewer than eight characters shown), broken across lines inside a word, shrunk below their
+// font size to fit, or overlapping another text or the logo. Used by the render tests of pages in every
+// language.
 #pragma once
 
 #include <QQuickItem>

@@ -80,8 +80,9 @@ start_cluster() {
   as_pg "$pg_bin/psql" -X -q -h "$pgdir" -p "$pg_port" -U postgres -d postgres -v ON_ERROR_STOP=1 \
     -c "CREATE ROLE devbackend_api NOLOGIN" \
     -c "CREATE ROLE devbackend_client NOLOGIN" \
+    -c "CREATE ROLE devbackend_technician NOLOGIN" \
     -c "CREATE ROLE devbackend_owner LOGIN PASSWORD '$owner_password'" \
-    -c "GRANT devbackend_api, devbackend_client TO devbackend_owner" \
+    -c "GRANT devbackend_api, devbackend_client, devbackend_technician TO devbackend_owner" \
     -c "CREATE DATABASE vantoro OWNER devbackend_owner" >/dev/null
   as_pg "$pg_bin/psql" -X -q -h "$pgdir" -p "$pg_port" -U devbackend_owner -d vantoro \
     -v ON_ERROR_STOP=1 <"$here/schema.sql" >"$state/schema.log" 2>&1 \

@@ -9,12 +9,15 @@
 --   devbackend_owner   owns every object; the server connects as it and uses
 --                      it directly only for sign-in, file records and resets.
 --   devbackend_api     has no login; every REST request and procedure call of
---                      the office, the operator, a technician or a signed-out
---                      caller runs as it (SET LOCAL ROLE), so the policies
---                      below apply.
+--                      the office, the operator or a signed-out caller runs
+--                      as it (SET LOCAL ROLE), so the policies below apply.
 --   devbackend_client  has no login; the requests of a client run as it. It
 --                      lacks the read privilege on the password columns of
 --                      other accounts (see "Privileges" below).
+--   devbackend_technician  has no login; the requests of a technician run as
+--                      it. It lacks the read privilege on every password
+--                      column; its own hash it reads through
+--                      auth.own_technician_login_password().
 -- Per request the server sets request.company_code, request.user_id and
 -- request.session_id (transaction-local) from the verified access token.
 --
@@ -822,6 +825,15 @@ LANGUAGE sql STABLE AS $$
       OR EXISTS (SELECT 1 FROM public.article_catalog_items WHERE photo_placeholder = object_path)
 $$;
 
+-- A technician's own password hash, which its device needs to sign its user
+-- in offline; the technician's request role reads no password column itself,
+-- so no other account's hash reaches its devices (the REST layer answers
+-- this value in the technician's own row only).
+CREATE FUNCTION auth.own_technician_login_password() RETURNS text
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
+  SELECT t.login_password FROM public.technicians t WHERE t.id = auth.request_technician()
+$$;
+
 -- Stored procedures -----------------------------------------------------------
 
 -- True while the caller's session is open and its account valid
@@ -837,11 +849,12 @@ LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
 $$;
 
 -- The registry row of the caller's company, also where a select would not
--- show it; a client receives it without the office's password hash.
+-- show it; a client or a technician receives it without the office's
+-- password hash.
 CREATE FUNCTION public.current_company_license() RETURNS SETOF public.company_licenses
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
   SELECT c.id, c.company_code, c.company_name, c.activated_at, c.admin_email,
-         CASE WHEN auth.request_role() <> 'client' THEN c.admin_password END,
+         CASE WHEN auth.request_role() IN ('office', 'superAdmin') THEN c.admin_password END,
          c.demo_rows, c.deletion_scheduled_for
   FROM public.company_licenses c
   WHERE c.company_code = auth.request_company() AND auth.request_role() IS NOT NULL
@@ -849,31 +862,40 @@ $$;
 
 -- Privileges of the request roles ---------------------------------------------
 
-GRANT USAGE ON SCHEMA public, auth TO devbackend_api, devbackend_client;
-GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO devbackend_api, devbackend_client;
-GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO devbackend_api, devbackend_client;
+GRANT USAGE ON SCHEMA public, auth TO devbackend_api, devbackend_client, devbackend_technician;
+GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public
+  TO devbackend_api, devbackend_client, devbackend_technician;
+GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO devbackend_api, devbackend_client, devbackend_technician;
 REVOKE EXECUTE ON ALL FUNCTIONS IN SCHEMA public, auth FROM PUBLIC;
-GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA public, auth TO devbackend_api, devbackend_client;
+GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA public, auth TO devbackend_api, devbackend_client, devbackend_technician;
 
 -- A client reads no password column but its own: the policies show it no
 -- technician row and no operator setting, and its company's registry row
--- without the office's hash. A select of "*" by a client leaves the column
--- out; naming it (to read, filter or order) is refused.
+-- without the office's hash. A technician reads none of them: not the
+-- office's hash, not the clients' and not the other technicians' (its own
+-- comes through auth.own_technician_login_password()). A select of "*" by
+-- either leaves such a column out; naming it (to read, filter or order) is
+-- refused. Writing it stays allowed where the policies allow the row.
 DO $$
 DECLARE
-  hidden text[][] := ARRAY[['company_licenses', 'admin_password'], ['technicians', 'login_password'],
-                           ['super_admin_settings', 'password_hash']];
-  pair text[];
+  hidden text[][] := ARRAY[['devbackend_client', 'company_licenses', 'admin_password'],
+                           ['devbackend_client', 'technicians', 'login_password'],
+                           ['devbackend_client', 'super_admin_settings', 'password_hash'],
+                           ['devbackend_technician', 'company_licenses', 'admin_password'],
+                           ['devbackend_technician', 'technicians', 'login_password'],
+                           ['devbackend_technician', 'clients', 'login_password'],
+                           ['devbackend_technician', 'super_admin_settings', 'password_hash']];
+  entry text[];
   readable text;
 BEGIN
-  FOREACH pair SLICE 1 IN ARRAY hidden
+  FOREACH entry SLICE 1 IN ARRAY hidden
   LOOP
     SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) INTO readable
     FROM pg_attribute a
-    WHERE a.attrelid = ('public.' || quote_ident(pair[1]))::regclass AND a.attnum > 0
-      AND NOT a.attisdropped AND a.attname <> pair[2];
-    EXECUTE format('REVOKE SELECT ON public.%I FROM devbackend_client', pair[1]);
-    EXECUTE format('GRANT SELECT (%s) ON public.%I TO devbackend_client', readable, pair[1]);
+    WHERE a.attrelid = ('public.' || quote_ident(entry[2]))::regclass AND a.attnum > 0
+      AND NOT a.attisdropped AND a.attname <> entry[3];
+    EXECUTE format('REVOKE SELECT ON public.%I FROM %I', entry[2], entry[1]);
+    EXECUTE format('GRANT SELECT (%s) ON public.%I TO %I', readable, entry[2], entry[1]);
   END LOOP;
 END
 $$;

@@ -6,16 +6,27 @@
 //       opens the file (creating or upgrading it as the program does), prints
 //       its schema version and exits.
 //   vantoro-synccli DATABASE --company CODE --email EMAIL [--backend URL]
-//                   [--key KEY] [--queue]
+//                   [--key KEY] [--queue] [--documents DIR]
 //   vantoro-synccli DATABASE --operator --email EMAIL [...]
 //       signs in (the password comes from VANTORO_SYNC_PASSWORD, else from the
 //       first line of standard input), runs one full sync of the company (the
 //       operator: the companies sync) and, with --queue, one more pass of the
 //       push queue; prints the sync's log lines and the local row count of
-//       every synced table.
+//       every synced table. With --documents DIR, DIR is the device's
+//       documents folder: the pulls queue the downloads of the files the
+//       device lacks, and --queue also runs the file queue until every
+//       queued transfer has had its attempt.
+//   vantoro-synccli DATABASE --company CODE --email EMAIL --write TABLE FILE [...]
+//       after the sync, writes the rows of FILE (a JSON array of rows in the
+//       wire format: snake_case keys, date-times as local ISO-8601 texts)
+//       into TABLE as the program's repositories write them: a row whose id
+//       is not stored is inserted through the table's companion, a stored
+//       row is updated with only the keys given; each row is then handed to
+//       the table's push operation, and the queues pass as with --queue.
 //
 // Exit status: 0 done, 1 bad arguments, 2 sign-in failed, 3 sync failed.
 #include "build_settings.h"
+#include "row_writes.h"
 #include "sync_device.h"
 
 #include "core/diagnostics/uncaught_errors.h"
@@ -23,6 +34,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTextStream>
 #include <QTimer>
 
@@ -55,6 +69,10 @@ struct Options {
     QUrl backendUrl;
     QString publishableKey;
     bool queuePass = false;
+    std::optional<QString> documentsDir;
+    // --write: the table and its rows.
+    std::optional<QString> writeTable;
+    QJsonArray writeRows;
 };
 
 void out(const QString &line)
@@ -84,24 +102,60 @@ std::variant<Options, QString> parse(const QCoreApplication &app)
     const QCommandLineOption email(QStringLiteral("email"), QStringLiteral("Sign-in e-mail."), QStringLiteral("email"));
     const QCommandLineOption queue(QStringLiteral("queue"),
                                    QStringLiteral("After the sync, run one more pass of the push queue."));
-    parser.addOptions({backend, key, company, operatorAccount, email, queue});
+    const QCommandLineOption documents(
+        QStringLiteral("documents"),
+        QStringLiteral(
+            "The device's documents folder: pulls queue their downloads, --queue runs the file queue."),
+        QStringLiteral("dir"));
+    const QCommandLineOption write(
+        QStringLiteral("write"),
+        QStringLiteral(
+            "After the sync, write the rows of the JSON file given after the database into the table, "
+            "push them and pass the queues."),
+        QStringLiteral("table"));
+    parser.addOptions({backend, key, company, operatorAccount, email, queue, documents, write});
     parser.process(app);
 
     const QStringList positional = parser.positionalArguments();
-    if (positional.size() != 1) {
-        return QStringLiteral("give exactly one database file");
+    if (positional.size() != (parser.isSet(write) ? 2 : 1)) {
+        return parser.isSet(write) ? QStringLiteral("give the database file, then the file of rows to write")
+                                   : QStringLiteral("give exactly one database file");
     }
     Options options;
     options.databasePath = positional.first();
     options.backendUrl = QUrl(parser.value(backend));
     options.publishableKey = parser.value(key);
-    options.queuePass = parser.isSet(queue);
-    options.syncRequested = parser.isSet(email) || parser.isSet(company) || parser.isSet(operatorAccount);
+    options.queuePass = parser.isSet(queue) || parser.isSet(write);
+    if (parser.isSet(write)) {
+        options.writeTable = parser.value(write);
+        if (!RowWrites::tables().contains(*options.writeTable)) {
+            return QStringLiteral("--write: no table %1 (one of %2)")
+                .arg(*options.writeTable, RowWrites::tables().join(QLatin1String(", ")));
+        }
+        QFile rows(positional.at(1));
+        if (!rows.open(QIODevice::ReadOnly)) {
+            return QStringLiteral("--write: cannot read %1").arg(positional.at(1));
+        }
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(rows.readAll(), &error);
+        if (error.error != QJsonParseError::NoError || !document.isArray()) {
+            return QStringLiteral("--write: %1 holds no JSON array of rows").arg(positional.at(1));
+        }
+        options.writeRows = document.array();
+    }
+    if (parser.isSet(documents)) {
+        options.documentsDir = parser.value(documents);
+    }
+    options.syncRequested =
+        parser.isSet(email) || parser.isSet(company) || parser.isSet(operatorAccount) || parser.isSet(write);
     if (!options.syncRequested) {
         return options;
     }
     if (!parser.isSet(email) || parser.isSet(company) == parser.isSet(operatorAccount)) {
         return QStringLiteral("a sync needs --email and one of --company or --operator");
+    }
+    if (parser.isSet(write) && !parser.isSet(company)) {
+        return QStringLiteral("--write needs --company");
     }
     if (!options.backendUrl.isValid() || options.backendUrl.isRelative()) {
         return QStringLiteral("--backend must be an absolute address");
@@ -124,7 +178,7 @@ std::variant<Options, QString> parse(const QCoreApplication &app)
 
 QCoro::Task<int> run(Options options)
 {
-    SyncDevice device(options.databasePath, options.backendUrl, options.publishableKey);
+    SyncDevice device(options.databasePath, options.backendUrl, options.publishableKey, options.documentsDir);
     try {
         const int version = co_await device.open();
         out(QStringLiteral("schema %1").arg(version));
@@ -145,8 +199,16 @@ QCoro::Task<int> run(Options options)
     timer.start();
     try {
         co_await device.runSync();
+        if (options.writeTable) {
+            const int sent = co_await RowWrites::writeRows(device, *options.writeTable, options.writeRows);
+            out(QStringLiteral("written %1 %2, sent at once %3")
+                    .arg(*options.writeTable)
+                    .arg(options.writeRows.size())
+                    .arg(sent));
+        }
         if (options.queuePass) {
             co_await device.runPushQueue();
+            co_await device.runFileQueue();
         }
     } catch (const std::exception &error) {
         err(QStringLiteral("sync failed: %1").arg(QString::fromUtf8(error.what())));

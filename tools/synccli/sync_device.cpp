@@ -2,6 +2,10 @@
 
 #include <QJsonObject>
 
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
+
 #include <stdexcept>
 
 SyncDevice::SyncDevice(const QString &databasePath, const QUrl &backendUrl, const QString &publishableKey,
@@ -102,4 +106,15 @@ std::vector<Subscription> SyncDevice::watchSyncedTables(const std::function<void
     watch(db.appReleases());
     watch(db.superAdminSettings());
     return subscriptions;
+}
+
+QCoro::Task<void> SyncDevice::runFileQueue()
+{
+    if (!m_files) {
+        co_return;
+    }
+    while (m_files->isProcessing()) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    }
+    co_await m_files->processQueue();
 }

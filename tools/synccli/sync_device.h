@@ -66,6 +66,9 @@ public:
 
     const std::shared_ptr<AppDatabase> &database() const { return m_database; }
     BackendClient &backend() { return *m_backend; }
+    const std::shared_ptr<BackendClient> &backendClient() const { return m_backend; }
+    // The signed-in user's company code; none for the operator or before the sign-in.
+    std::optional<QString> companyCode() const { return m_account ? m_account->companyCode : std::nullopt; }
     CloudSyncService &sync() { return *m_sync; }
     // Null without a documents folder.
     const std::shared_ptr<SupabaseStorageService> &fileQueue() const { return m_files; }
@@ -79,6 +82,10 @@ public:
     // full sync, or the operator's companies sync.
     QCoro::Task<void> runSync();
     QCoro::Task<void> runPushQueue();
+    // Without a documents folder nothing. Otherwise waits for a pass of the
+    // file queue that is under way (one the sync's pulls started) and runs
+    // one more, so every transfer queued so far has had its attempt.
+    QCoro::Task<void> runFileQueue();
 
     // One watch stream on every table a sync writes; onEmit runs at each
     // emission (also the first one of each stream, when it starts).

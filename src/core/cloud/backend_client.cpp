@@ -408,7 +408,7 @@ QCoro::Task<void> restoreStoredSession(State state)
     }
 }
 
-QCoro::Task<QJsonValue> rpcCall(State state, QString name, QJsonObject arguments)
+HttpRequest rpcRequest(const State &state, const QString &name, const QJsonObject &arguments)
 {
     requireIdentifier(name, "procedure");
     HttpRequest request;
@@ -416,7 +416,19 @@ QCoro::Task<QJsonValue> rpcCall(State state, QString name, QJsonObject arguments
     request.url = endpointOf(state->baseUrl, QStringLiteral("/rest/v1/rpc/") + name);
     request.headers = {{"Content-Type", kJson}, {"Accept", kJson}};
     request.body = encodeJson(arguments);
+    return request;
+}
+
+QCoro::Task<QJsonValue> rpcCall(State state, QString name, QJsonObject arguments)
+{
+    HttpRequest request = rpcRequest(state, name, arguments);
     co_return co_await callForJson(std::move(state), std::move(request), QStringLiteral("procedure ") + name);
+}
+
+QCoro::Task<JsonAnswer> rpcRowsCall(State state, QString name, QJsonObject arguments)
+{
+    HttpRequest request = rpcRequest(state, name, arguments);
+    co_return co_await callForRows(std::move(state), std::move(request), QStringLiteral("procedure ") + name);
 }
 
 QCoro::Task<FunctionResponse> functionCall(State state, QString name, QJsonValue body)
@@ -561,6 +573,11 @@ QCoro::Task<JsonAnswer> BackendClient::runTableRequest(QString table, QByteArray
 QCoro::Task<QJsonValue> BackendClient::rpc(QString name, QJsonObject arguments)
 {
     return rpcCall(m_state, std::move(name), std::move(arguments));
+}
+
+QCoro::Task<JsonAnswer> BackendClient::rpcRows(QString name, QJsonObject arguments)
+{
+    return rpcRowsCall(m_state, std::move(name), std::move(arguments));
 }
 
 QCoro::Task<FunctionResponse> BackendClient::invokeFunction(QString name, QJsonValue body)

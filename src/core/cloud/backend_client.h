@@ -77,6 +77,10 @@ public:
     // POST /rest/v1/rpc/<name> with the arguments as a JSON object; the
     // procedure's JSON result (null for an empty answer).
     QCoro::Task<QJsonValue> rpc(QString name, QJsonObject arguments = {});
+    // rpc() for a procedure that answers rows: a list is read row by row on a
+    // worker thread (json_answer.h), so one row that cannot be read is set
+    // apart and the others still arrive.
+    QCoro::Task<JsonAnswer> rpcRows(QString name, QJsonObject arguments = {});
     // POST /functions/v1/<name> with a JSON body. An error status throws
     // FunctionCallError with the decoded body.
     QCoro::Task<FunctionResponse> invokeFunction(QString name, QJsonValue body = QJsonObject());

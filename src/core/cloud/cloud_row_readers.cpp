@@ -180,7 +180,9 @@ ClientsCompanion clientFromCloud(const CloudRow &row)
     c.qrCodeRequired = row.flag("qr_code_required", false);
     c.noticeHours = row.whole("notice_hours", 24);
     c.loginEmail = row.optionalText("login_email");
-    c.loginPassword = row.optionalText("login_password");
+    // The answer leaves the hash out where the role may not read it; the
+    // local one (the device's own user's offline sign-in) then stays.
+    c.loginPassword = row.presentOnly("login_password", &CloudRow::optionalText);
     c.notes = row.optionalText("notes");
     c.language = row.presentOnly("language", &CloudRow::optionalText);
     c.createdAt = row.timestamp("created_at");
@@ -211,7 +213,9 @@ TechniciansCompanion technicianFromCloud(const CloudRow &row)
     c.technicianCode = row.text("technician_code");
     c.phoneNumber = row.optionalText("phone_number");
     c.loginEmail = row.optionalText("login_email");
-    c.loginPassword = row.optionalText("login_password");
+    // The answer leaves the hash out where the role may not read it; the
+    // local one (the device's own user's offline sign-in) then stays.
+    c.loginPassword = row.presentOnly("login_password", &CloudRow::optionalText);
     c.hireDate = row.optionalTimestamp("hire_date");
     c.isActive = row.flag("is_active", true);
     c.createdAt = row.timestamp("created_at");

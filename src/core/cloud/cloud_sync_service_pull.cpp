@@ -38,33 +38,33 @@ QString unreachedLine(const QString &label)
 
 // ---- public operations
 
+// Each run writes through the database's sync handle (syncWriter()): its
+// writes pass the read-only guard, a screen's write made meanwhile does not.
+
 QCoro::Task<void> CloudSyncService::fullInitialSync(std::shared_ptr<AppDatabase> database, QString companyCode)
 {
-    TablePulls pulls(shared_from_this(), std::move(database), std::move(companyCode));
-    co_await TenantWriteGuard::runSync([&pulls] { return pulls._fullInitialSync(); });
+    TablePulls pulls(shared_from_this(), database->syncWriter(), std::move(companyCode));
+    co_await pulls._fullInitialSync();
 }
 
 QCoro::Task<void> CloudSyncService::refreshLicense(std::shared_ptr<AppDatabase> database, QString companyCode)
 {
-    TablePulls pulls(shared_from_this(), std::move(database), std::move(companyCode));
-    co_await TenantWriteGuard::runSync([&pulls] {
-        return TablePulls::_guardedPull(QStringLiteral("company_licenses"), [&pulls] { return pulls._pullLicense(); });
-    });
+    TablePulls pulls(shared_from_this(), database->syncWriter(), std::move(companyCode));
+    co_await TablePulls::_guardedPull(QStringLiteral("company_licenses"),
+                                      [&pulls] { return pulls._pullLicense(); });
 }
 
 QCoro::Task<void> CloudSyncService::syncCompaniesFromCloud(std::shared_ptr<AppDatabase> database)
 {
-    TablePulls pulls(shared_from_this(), std::move(database), QString());
-    co_await TenantWriteGuard::runSync([&pulls] { return pulls._syncCompaniesFromCloud(); });
+    TablePulls pulls(shared_from_this(), database->syncWriter(), QString());
+    co_await pulls._syncCompaniesFromCloud();
 }
 
 QCoro::Task<void> CloudSyncService::pullSuperAdminSettings(std::shared_ptr<AppDatabase> database)
 {
-    TablePulls pulls(shared_from_this(), std::move(database), QString());
-    co_await TenantWriteGuard::runSync([&pulls] {
-        return TablePulls::_guardedPull(QStringLiteral("super_admin_settings"),
-                                        [&pulls] { return pulls._pullSuperAdminSettings(); });
-    });
+    TablePulls pulls(shared_from_this(), database->syncWriter(), QString());
+    co_await TablePulls::_guardedPull(QStringLiteral("super_admin_settings"),
+                                      [&pulls] { return pulls._pullSuperAdminSettings(); });
 }
 
 QCoro::Task<void> CloudSyncService::pullAppReleases(std::shared_ptr<AppDatabase> database)
@@ -301,11 +301,12 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullLicense()
     if (rows.isEmpty() && page.unreadable.isEmpty()) {
         // The row may be hidden from a select; the procedure gives the
         // caller's own company row.
-        const QJsonValue answer = co_await _client.rpc(QStringLiteral("current_company_license"));
-        if (!answer.isArray()) {
+        JsonAnswer answer = co_await _client.rpcRows(QStringLiteral("current_company_license"));
+        if (!answer.value.isArray()) {
             throw std::runtime_error("current_company_license non ha risposto con un elenco di righe");
         }
-        rows = answer.toArray();
+        rows = answer.value.toArray();
+        page.unreadable = std::move(answer.unreadable);
     }
     _printCount(name, rows.size() + page.unreadable.size());
     printUnreadable(name, page.unreadable);

@@ -538,7 +538,10 @@ CloudSyncService::TablePulls::_pullSingleton(Table table, Map map)
     }
     co_await _alignSingletonLocalId(table, id);
     Incoming<Table> incoming;
-    co_await _prepare(table, SelectedRows{rows, {}}, std::move(map), incoming);
+    // A named page, not a temporary in the co_await: GCC 12 destroys such a
+    // temporary argument of a coroutine twice.
+    SelectedRows single{rows, {}};
+    co_await _prepare(table, std::move(single), std::move(map), incoming);
     co_return co_await _write(incoming, std::move(skip));
 }
 

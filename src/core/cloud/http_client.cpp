@@ -19,6 +19,12 @@ namespace {
 // Error bodies are read for their message only; a misbehaving server must not
 // make the client buffer an unbounded "error page".
 constexpr qint64 kMaxErrorBody = 64 * 1024;
+// Qt refuses to inflate a compressed body that grows past its threshold (10
+// MiB by default) at a ratio above 40:1, taking it for a compression bomb;
+// a page of rows with a long run of repeated text is such a body. Up to this
+// size an answer is inflated whatever its ratio (the program holds answers of
+// that size anyway); past it the check still guards the device's memory.
+constexpr qint64 kDecompressedSafetyThreshold = 128 * 1024 * 1024;
 // Bytes taken from the socket per read while streaming.
 constexpr qint64 kStreamChunk = 64 * 1024;
 // Marks a reply that the client aborted because it was being destroyed.
@@ -57,6 +63,7 @@ private:
 QNetworkRequest buildRequest(const QUrl &url, const HttpHeaders &headers, bool followRedirects)
 {
     QNetworkRequest request(url);
+    request.setDecompressedSafetyCheckThreshold(kDecompressedSafetyThreshold);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
                                          : QNetworkRequest::ManualRedirectPolicy);

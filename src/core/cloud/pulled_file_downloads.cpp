@@ -3,6 +3,7 @@
 
 #include "core/cloud/local_file_paths.h"
 #include "core/cloud/remote_paths.h"
+#include "core/database/seed/seed_data.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/utils/document_file_support.h"
 #include "core/utils/geo_path_codec.h"
@@ -13,8 +14,6 @@
 #include <QFileInfo>
 
 namespace {
-
-const QString kArticlePhotoPlaceholder = QStringLiteral("assets/mock/no_photo.png");
 
 QString text(const QJsonObject &wire, const char *key)
 {
@@ -126,7 +125,7 @@ QCoro::Task<void> enqueueArticlePhotoDownload(PullDownloadContext context, QJson
             .limit(1)
             .get();
     if (!local.isEmpty() && !local.first().photoPlaceholder.isEmpty() &&
-        local.first().photoPlaceholder != kArticlePhotoPlaceholder) {
+        local.first().photoPlaceholder != QLatin1String(seed::kNoPhotoAsset)) {
         co_return;
     }
     const QString extension = remotePathExtension(remotePath);

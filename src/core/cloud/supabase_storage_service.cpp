@@ -1,36 +1,27 @@
-// The file queue: enqueue, passes, single transfers, landing of downloads,
-// progress and remote deletes.
+// The file queue: enqueue, the passes and the single uploads and downloads
+// with their failures. Where a downloaded body lands is in
+// supabase_storage_landing.cpp, remote deletes in supabase_storage_deletes.cpp
+// and the progress stream in supabase_storage_progress.cpp.
 #include "core/cloud/supabase_storage_service.h"
 
 #include "core/cloud/error_description.h"
 #include "core/cloud/remote_paths.h"
+#include "core/cloud/storage_queue_log.h"
 #include "core/diagnostics/uncaught_errors.h"
-#include "core/utils/gzip_bytes.h"
-#include "core/utils/kml_gzip_codec.h"
 #include "core/utils/safe_file_names.h"
 #include "platform/clock.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
-#include <QThreadPool>
-#include <QTimer>
-#include <QtConcurrent>
-
-#include <qcoro/qcorofuture.h>
 
 namespace {
 
 using Status = PendingUploadStatus;
 using Direction = PendingUploadDirection;
+using storage_queue_detail::print;
 using Kind = DownloadLanding::Kind;
-
-void print(const QString &line)
-{
-    qDebug().noquote() << line;
-}
 
 // Runs its action when the scope ends, however it ends.
 template <typename F> class ScopeExit {
@@ -43,54 +34,6 @@ public:
 private:
     F m_action;
 };
-
-// Gunzipping and reading downloaded bodies is file work: one worker thread.
-QThreadPool &fileWorkPool()
-{
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool();
-        p->setMaxThreadCount(1);
-        return p;
-    }();
-    return *pool;
-}
-
-// Runs file work on the worker. Its error reaches the caller unchanged:
-// QtConcurrent would wrap it, or lose it for a future without a value.
-template <typename R> QCoro::Task<R> onFileWorker(std::function<R()> work)
-{
-    struct Outcome {
-        std::optional<R> value;
-        std::exception_ptr error;
-    };
-    QFuture<Outcome> future = QtConcurrent::run(&fileWorkPool(), [work] {
-        Outcome outcome;
-        try {
-            outcome.value.emplace(work());
-        } catch (...) {
-            outcome.error = std::current_exception();
-        }
-        return outcome;
-    });
-    Outcome outcome = co_await future;
-    if (outcome.error) {
-        std::rethrow_exception(outcome.error);
-    }
-    co_return std::move(*outcome.value);
-}
-
-// The file store answered that the object is not there: a deletion of it is
-// done.
-bool isObjectGone(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const CloudFilesException &e) {
-        return e.status() == 404 || e.error() == QLatin1String("not_found");
-    } catch (...) {
-        return false;
-    }
-}
 
 bool isOffline(const std::exception_ptr &error)
 {
@@ -117,19 +60,6 @@ QString operatorHints()
         "\n    → offline o altro: quasi sempre rete assente o firewall, come per gli upsert delle righe.");
 }
 
-// The compressed KML of a campaign, read and inflated off the UI thread.
-QString readKmlBody(const QString &path)
-{
-    QFile body(path);
-    if (!body.open(QIODevice::ReadOnly)) {
-        throw std::runtime_error(QStringLiteral("cannot read %1").arg(path).toStdString());
-    }
-    if (body.size() > kMaxKmlBytes) {
-        throw GzipError("KML: the compressed route is larger than the limit");
-    }
-    return decompressKmlBytes(body.readAll());
-}
-
 QString scratchPathIn(const QString &folder)
 {
     if (!QDir().mkpath(folder)) {
@@ -141,20 +71,6 @@ QString scratchPathIn(const QString &folder)
         throw LocalFileError(QStringLiteral("cannot create a file in %1").arg(folder).toStdString());
     }
     return scratch.fileName();
-}
-
-// The rows whose code, sanitised as object names are, is the code a path
-// names: a code with other characters still finds its row.
-template <typename Row, typename CodeOf>
-QList<qint64> idsWithSanitisedCode(const QList<Row> &rows, const QString &code, CodeOf codeOf)
-{
-    QList<qint64> ids;
-    for (const Row &row : rows) {
-        if (sanitisedCode(codeOf(row)) == code) {
-            ids.append(row.id);
-        }
-    }
-    return ids;
 }
 
 // Writes or refreshes the queue row of a transfer; true when it inserted one.
@@ -195,7 +111,8 @@ QCoro::Task<bool> recordTransfer(DatabaseOps &tx, PendingUploadsTable t, FileTra
 
 SupabaseStorageService::SupabaseStorageService(std::shared_ptr<AppDatabase> database,
                                                std::shared_ptr<CloudFiles> files, QString documentsDir)
-    : m_database(std::move(database)), m_files(std::move(files)), m_documentsDir(std::move(documentsDir))
+    : m_database(std::move(database)), m_syncWriter(m_database ? m_database->syncWriter() : nullptr),
+      m_files(std::move(files)), m_documentsDir(std::move(documentsDir))
 {
 }
 
@@ -242,8 +159,7 @@ QCoro::Task<void> SupabaseStorageService::processQueue()
     }
     m_queueBusy = true;
     const ScopeExit notBusy([this] { m_queueBusy = false; });
-    std::function<QCoro::Task<void>()> pass = [self] { return self->runPass(); };
-    co_await TenantWriteGuard::runSync(pass);
+    co_await runPass();
 }
 
 QCoro::Task<void> SupabaseStorageService::runPass()
@@ -372,10 +288,10 @@ QCoro::Task<void> SupabaseStorageService::finishUpload(PendingUpload row)
     print(QStringLiteral("[StorageQueue] ✓ Upload riuscito: bucket=%1 remotePath=%2")
               .arg(row.bucketId, row.remotePath));
     if (row.bucketId == bucket::appReleases) {
-        const AppReleasesTable releases = m_database->appReleases();
+        const AppReleasesTable releases = m_syncWriter->appReleases();
         AppReleasesCompanion ready;
         ready.fileReadyAt = std::optional(Clock::instance().now());
-        co_await m_database->update(ready, releases.remoteStoragePath.equals(row.remotePath));
+        co_await m_syncWriter->update(ready, releases.remoteStoragePath.equals(row.remotePath));
     }
     _deleteUploadCopy(row);
 }
@@ -427,104 +343,6 @@ QCoro::Task<void> SupabaseStorageService::_processSingleDownload(PendingUpload r
     }
 }
 
-QCoro::Task<void> SupabaseStorageService::_applyDownloadedBytes(PendingUpload row, DownloadLanding landing,
-                                                                QString bodyPath)
-{
-    const auto self = shared_from_this();
-    AppDatabase &db = *m_database;
-    const QString localPath = row.localFilePath;
-    switch (landing.kind) {
-    case Kind::CampaignKml: {
-        std::function<QString()> inflate = [bodyPath] { return readKmlBody(bodyPath); };
-        const QString kml = co_await onFileWorker(inflate);
-        const AdulticideCampaignsTable t = db.adulticideCampaigns();
-        AdulticideCampaignsCompanion change;
-        change.kmlTrackBase = std::optional(kml);
-        co_await db.update(change, t.id.equals(landing.id));
-        print(QStringLiteral(
-                  "[StorageQueue]   Traccia KML della Campagna #%1 decompressa e applicata in locale.")
-                  .arg(landing.id));
-        break;
-    }
-    case Kind::Signature: {
-        const InterventionsTable t = db.interventions();
-        InterventionsCompanion change;
-        if (landing.technician) {
-            change.technicianSignaturePath = std::optional(localPath);
-        } else {
-            change.clientSignaturePath = std::optional(localPath);
-        }
-        co_await db.update(change, t.id.equals(landing.id));
-        print(QStringLiteral("[StorageQueue]   Firma dell'Intervento #%1 scaricata e applicata in locale.")
-                  .arg(landing.id));
-        break;
-    }
-    case Kind::StationAnomaly: {
-        const InterventionStationsTable t = db.interventionStations();
-        const QList<InterventionStation> stations =
-            co_await db.select(t).where(t.interventionId.equals(landing.id)).get();
-        const QList<qint64> ids = idsWithSanitisedCode(
-            stations, landing.code, [](const InterventionStation &s) { return s.stationCode; });
-        InterventionStationsCompanion change;
-        change.anomalyPhotoPath = std::optional(localPath);
-        co_await db.update(change, t.id.isIn(ids));
-        print(
-            QStringLiteral("[StorageQueue]   Foto anomalia della postazione %1 (Intervento #%2) scaricata e "
-                           "applicata in locale.")
-                .arg(landing.code)
-                .arg(landing.id));
-        break;
-    }
-    case Kind::ArticlePhoto: {
-        const ArticleCatalogItemsTable t = db.articleCatalogItems();
-        const QList<ArticleCatalogItem> articles =
-            co_await db.select(t).where(t.companyCode.equals(landing.companyCode)).get();
-        const QList<qint64> ids =
-            idsWithSanitisedCode(articles, landing.code, [](const ArticleCatalogItem &a) { return a.code; });
-        ArticleCatalogItemsCompanion change;
-        change.photoPlaceholder = localPath;
-        co_await db.update(change, t.id.isIn(ids));
-        print(QStringLiteral("[StorageQueue]   Foto dell'articolo %1 scaricata e applicata in locale.")
-                  .arg(landing.code));
-        break;
-    }
-    case Kind::CompanyLogo: {
-        const CompanyBrandingSettingsTable t = db.companyBrandingSettings();
-        CompanyBrandingSettingsCompanion change;
-        change.logoPlaceholder = std::optional(localPath);
-        co_await db.update(change, t.companyCode.equals(landing.companyCode));
-        print(QStringLiteral(
-                  "[StorageQueue]   Logo White-Label della ditta %1 scaricato e applicato in locale.")
-                  .arg(landing.companyCode));
-        break;
-    }
-    case Kind::Certification: {
-        const CompanyCertificationsTable t = db.companyCertifications();
-        CompanyCertificationsCompanion change;
-        change.imagePlaceholder = localPath;
-        co_await db.update(change, t.id.equals(landing.id));
-        print(QStringLiteral("[StorageQueue]   Certificazione #%1 scaricata e applicata in locale.")
-                  .arg(landing.id));
-        break;
-    }
-    case Kind::Document: {
-        if (landing.gunzip) {
-            std::function<bool()> inflate = [bodyPath, localPath] {
-                decompressGzipFile(bodyPath, localPath, kMaxDocumentBytes);
-                return true;
-            };
-            co_await onFileWorker(inflate);
-        }
-        print(QStringLiteral("[StorageQueue]   Documento scaricato e messo in cache locale: %1")
-                  .arg(localPath));
-        break;
-    }
-    case Kind::PlainFile:
-    case Kind::Unusable:
-        break;
-    }
-}
-
 QCoro::Task<void> SupabaseStorageService::_markFailed(PendingUpload row, std::exception_ptr error,
                                                       QString kind)
 {
@@ -561,165 +379,8 @@ void SupabaseStorageService::_deleteUploadCopy(const PendingUpload &row)
     }
 }
 
-void SupabaseStorageService::_setUploadProgress(const QString &remotePath, std::optional<double> fraction)
-{
-    ProgressMap &map = m_progress->map;
-    if (!fraction) {
-        if (map.remove(remotePath) == 0) {
-            return;
-        }
-    } else {
-        const auto percent = [](double value) { return static_cast<int>(std::floor(value * 100)); };
-        const auto it = map.constFind(remotePath);
-        if (it != map.constEnd() && percent(*it) == percent(*fraction)) {
-            return;
-        }
-        map.insert(remotePath, *fraction);
-    }
-    m_progress->controller.add(map);
-}
-
-QCoro::Task<void> SupabaseStorageService::deleteRemoteFile(QString bucketId, QString remotePath)
-{
-    const auto self = shared_from_this();
-    const PendingUploadsTable t = m_database->pendingUploads();
-    const SqlExpr ofObject = t.bucketId.equals(bucketId) && t.remotePath.equals(remotePath);
-    struct Recorded {
-        QList<PendingUpload> uploads;
-        PendingUpload deletion;
-    };
-    // The uploads go and the deletion is recorded in one step, before the
-    // network is touched; the record is marked running, so that a pass
-    // started meanwhile leaves it to this attempt.
-    const auto record = [t, ofObject, bucketId, remotePath](DatabaseOps &tx) -> QCoro::Task<Recorded> {
-        Recorded recorded;
-        const SqlExpr uploads = ofObject && t.direction.equals(Direction::upload);
-        recorded.uploads = co_await tx.select(t).where(uploads).get();
-        co_await tx.deleteWhere(t, uploads);
-        const SqlExpr deletions = ofObject && t.direction.equals(Direction::deletion);
-        PendingUploadsCompanion running;
-        running.status = Status::uploading;
-        running.lastAttemptAt = std::optional(Clock::instance().now());
-        co_await tx.update(running, deletions);
-        const QList<PendingUpload> existing = co_await tx.select(t).where(deletions).get();
-        if (!existing.isEmpty()) {
-            recorded.deletion = existing.first();
-            co_return recorded;
-        }
-        PendingUploadsCompanion row = PendingUploadsCompanion::insert(
-            remotePath.section(QLatin1Char('/'), 0, 0), bucketId, remotePath, QString(), QString());
-        row.direction = Direction::deletion;
-        row.status = Status::uploading;
-        row.lastAttemptAt = running.lastAttemptAt;
-        const qint64 id = co_await tx.insert(row);
-        recorded.deletion = co_await tx.select(t).where(t.id.equals(id)).getSingle();
-        co_return recorded;
-    };
-    QCoro::Task<Recorded> recording = m_database->transaction(record);
-    const Recorded recorded = co_await std::move(recording);
-    for (const PendingUpload &row : recorded.uploads) {
-        _deleteUploadCopy(row);
-    }
-    co_await _processSingleDeletion(recorded.deletion);
-}
-
-QCoro::Task<void> SupabaseStorageService::_processSingleDeletion(PendingUpload row)
-{
-    const auto self = shared_from_this();
-    co_await _markUploading(row.id);
-    std::exception_ptr failure;
-    try {
-        co_await m_files->deleteObject(row.bucketId, row.remotePath);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && !isObjectGone(failure)) {
-        print(
-            QStringLiteral("[StorageQueue] Impossibile eliminare bucket=%1 remotePath=%2 (resta in coda): %3")
-                .arg(row.bucketId, row.remotePath, errorText(failure)));
-        co_await _markFailed(row, failure, QStringLiteral("deletion"));
-        co_return;
-    }
-    const PendingUploadsTable t = m_database->pendingUploads();
-    co_await m_database->deleteWhere(t, t.id.equals(row.id));
-    print(QStringLiteral("[StorageQueue] ✓ File remoto eliminato: bucket=%1 remotePath=%2")
-              .arg(row.bucketId, row.remotePath));
-}
-
 Stream<QList<PendingUpload>> SupabaseStorageService::watchQueue()
 {
     const PendingUploadsTable t = m_database->pendingUploads();
     return m_database->select(t).orderBy({t.createdAt.asc(), t.id.asc()}).watch();
-}
-
-namespace {
-
-// A stream that starts with the progress map as it is when it is listened
-// to, then follows every published one. Like a watched query, it holds its
-// state only while listened to.
-class ProgressRelay : public std::enable_shared_from_this<ProgressRelay> {
-public:
-    using Map = SupabaseStorageService::ProgressMap;
-
-    static Stream<Map> create(std::function<Map()> current, Stream<Map> updates)
-    {
-        auto relay =
-            std::shared_ptr<ProgressRelay>(new ProgressRelay(std::move(current), std::move(updates)));
-        auto state = std::make_shared<stream_detail::State<Map>>();
-        relay->m_state = state;
-        state->onFirstListener = [relay] { relay->start(); };
-        state->onLastListenerGone = [relay] { relay->stop(); };
-        return Stream<Map>(state);
-    }
-
-private:
-    ProgressRelay(std::function<Map()> current, Stream<Map> updates)
-        : m_current(std::move(current)), m_updates(std::move(updates))
-    {
-    }
-
-    void start()
-    {
-        m_held = m_state.lock();
-        // Delivered from the event loop, like every other stream: the first
-        // value is the map at that moment, and later maps follow it.
-        std::weak_ptr<ProgressRelay> weak = shared_from_this();
-        QTimer::singleShot(0, [weak] {
-            auto self = weak.lock();
-            if (!self || !self->m_held || self->m_subscription.active()) {
-                return;
-            }
-            self->m_held->add(self->m_current());
-            self->m_subscription = self->m_updates.listen([weak](const Map &map) {
-                if (auto relay = weak.lock(); relay && relay->m_held) {
-                    relay->m_held->add(map);
-                }
-            });
-        });
-    }
-
-    void stop()
-    {
-        m_subscription.cancel();
-        m_held.reset();
-    }
-
-    std::function<Map()> m_current;
-    Stream<Map> m_updates;
-    std::weak_ptr<stream_detail::State<Map>> m_state;
-    std::shared_ptr<stream_detail::State<Map>> m_held;
-    Subscription m_subscription;
-};
-
-} // namespace
-
-Stream<SupabaseStorageService::ProgressMap> SupabaseStorageService::watchUploadProgress()
-{
-    std::weak_ptr<ProgressHub> hub = m_progress;
-    return ProgressRelay::create(
-        [hub] {
-            const auto held = hub.lock();
-            return held ? held->map : ProgressMap();
-        },
-        m_progress->controller.stream());
 }

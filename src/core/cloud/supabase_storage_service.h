@@ -61,8 +61,9 @@ public:
     // The same for a download; an existing row is left as it is.
     QCoro::Task<void> enqueueDownload(FileTransferRequest request);
 
-    // One pass over the queue inside TenantWriteGuard::runSync; returns at
-    // once while another pass runs. Rows queued during a pass wait for the
+    // One pass over the queue; returns at once while another pass runs. Its
+    // writes to the rows that files land on go through the database's sync
+    // handle, so they pass while the company is read-only. Rows queued during a pass wait for the
     // next. A database failure outside a single transfer reaches the caller.
     QCoro::Task<void> processQueue();
 
@@ -113,6 +114,9 @@ private:
     void startPassDetached();
 
     std::shared_ptr<AppDatabase> m_database;
+    // m_database's sync handle (AppDatabase::syncWriter()), through which
+    // the queue's passes write the rows their files land on.
+    std::shared_ptr<AppDatabase> m_syncWriter;
     std::shared_ptr<CloudFiles> m_files;
     QString m_documentsDir;
     bool m_queueBusy = false;

@@ -16,9 +16,16 @@ AppDatabase::AppDatabase(const QString &path, OpeningSteps steps)
 {
 }
 
+AppDatabase::AppDatabase(const AppDatabase &database, SyncHandle) : DatabaseOps(database.worker(), true) {}
+
 AppDatabase::~AppDatabase()
 {
-    releaseWorker();
+    close();
+}
+
+std::shared_ptr<AppDatabase> AppDatabase::syncWriter() const
+{
+    return std::shared_ptr<AppDatabase>(new AppDatabase(*this, SyncHandle{}));
 }
 
 QString AppDatabase::defaultPath()
@@ -38,7 +45,11 @@ OpeningSteps AppDatabase::defaultOpeningSteps()
 
 void AppDatabase::close()
 {
-    releaseWorker();
+    if (syncWrites()) {
+        dropWorker();
+    } else {
+        releaseWorker();
+    }
 }
 
 QThread *AppDatabase::workerThread() const

@@ -32,6 +32,13 @@ public:
     static QString defaultPath();
     static OpeningSteps defaultOpeningSteps();
 
+    // A handle on this database whose writes are a sync's own: they pass
+    // the tenant write guard while the company is read-only, which no other
+    // write does (tenant_write_guard.h). Only the sync holds one, for its
+    // run. It shares this database's worker without being an opener of its
+    // own: once the last opener closes, its statements fail too.
+    std::shared_ptr<AppDatabase> syncWriter() const;
+
     // Later statements fail; the worker stops when no other opener holds it.
     void close();
     bool isClosed() const { return !worker(); }
@@ -58,4 +65,8 @@ public:
     static void _runIncrementalMigrations(SqliteConnection &db, int from);
     // Open hook (UI thread): reports an opening that changed the version.
     static void _onOpened(int before, int now);
+
+private:
+    struct SyncHandle {};
+    AppDatabase(const AppDatabase &database, SyncHandle);
 };

@@ -272,8 +272,17 @@ public:
     }
 
 protected:
-    explicit DatabaseOps(std::shared_ptr<DatabaseWorker> worker) : m_worker(std::move(worker)) {}
+    explicit DatabaseOps(std::shared_ptr<DatabaseWorker> worker, bool syncWrites = false)
+        : m_worker(std::move(worker)), m_syncWrites(syncWrites)
+    {
+    }
     ~DatabaseOps() = default;
+
+    // Whether this handle's writes are a sync's (tenant_write_guard.h).
+    bool syncWrites() const { return m_syncWrites; }
+    // Forgets the worker without letting go of it as an opener: for a
+    // handle that never was one.
+    void dropWorker() { m_worker.reset(); }
 
     // This opener lets go of the worker: further statements fail; the worker
     // stops once no opener holds it.
@@ -289,7 +298,10 @@ private:
         const void *transaction = nullptr;
         TenantWriteGuard::State guard;
     };
-    CallContext context() const { return {m_worker, m_transactionToken, TenantWriteGuard::state()}; }
+    CallContext context() const
+    {
+        return {m_worker, m_transactionToken, TenantWriteGuard::state(m_syncWrites)};
+    }
 
     // Waits at the transaction gate: passes at once unless a transaction
     // other than the caller's holds the connection or statements wait
@@ -407,11 +419,14 @@ private:
     std::shared_ptr<DatabaseWorker> m_worker;
     // Set on a transaction's handle: the gate lets its statements pass.
     const void *m_transactionToken = nullptr;
+    // Set on a sync's handle, and on the transactions it opens.
+    bool m_syncWrites = false;
 };
 
 class DatabaseOps::TransactionOps : public DatabaseOps {
 public:
-    explicit TransactionOps(std::shared_ptr<DatabaseWorker> worker) : DatabaseOps(std::move(worker))
+    TransactionOps(std::shared_ptr<DatabaseWorker> worker, bool syncWrites)
+        : DatabaseOps(std::move(worker), syncWrites)
     {
         m_transactionToken = this;
     }
@@ -430,7 +445,7 @@ template <typename Task, typename Body> Task DatabaseOps::transactionTask(CallCo
     if (!context.worker) {
         std::rethrow_exception(databaseClosedError());
     }
-    TransactionOps tx(context.worker);
+    TransactionOps tx(context.worker, context.guard.syncWrite);
     co_await beginTransaction(context, &tx);
 
     std::exception_ptr error;

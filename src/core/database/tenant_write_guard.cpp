@@ -6,7 +6,6 @@
 namespace {
 
 bool g_readOnly = false;
-int g_depth = 0;
 
 void assertGuardThread()
 {
@@ -21,10 +20,10 @@ const char *ReadOnlyTenantException::what() const noexcept
            "la scrittura è stata rifiutata.";
 }
 
-TenantWriteGuard::State TenantWriteGuard::state()
+TenantWriteGuard::State TenantWriteGuard::state(bool syncWrite)
 {
     assertGuardThread();
-    return State{g_readOnly, g_depth};
+    return State{g_readOnly, syncWrite};
 }
 
 bool TenantWriteGuard::readOnly()
@@ -37,30 +36,6 @@ void TenantWriteGuard::setReadOnly(bool readOnly)
 {
     assertGuardThread();
     g_readOnly = readOnly;
-}
-
-int TenantWriteGuard::depth()
-{
-    assertGuardThread();
-    return g_depth;
-}
-
-TenantWriteGuard::DepthHold::DepthHold()
-{
-    assertGuardThread();
-    ++g_depth;
-}
-
-TenantWriteGuard::DepthHold::~DepthHold()
-{
-    assertGuardThread();
-    --g_depth;
-}
-
-QCoro::Task<void> TenantWriteGuard::runSync(std::function<QCoro::Task<void>()> action)
-{
-    const DepthHold hold;
-    co_await action();
 }
 
 void TenantWriteGuardInterceptor::_check(const TenantWriteGuard::State &state, const StatementAccess &access)

@@ -1,15 +1,19 @@
 // Refuses writes to company data while the signed-in company is read-only
 // (its deletion is scheduled), so nothing new is created that the cloud would
-// never take. Writes to the local queue tables ("pending_...") and every write
-// made while a guarded sync run is active pass all the same.
+// never take. Writes to the local queue tables ("pending_...") pass all the
+// same, and so do the writes of a sync: those made through a sync's own
+// handle of the database (AppDatabase::syncWriter()), which only the sync
+// holds. Nothing process-wide is lifted while a sync runs, so a screen's
+// write made while a sync waits on the network is refused as at any time.
 //
 // Which tables a statement writes comes from SQLite itself: the database
 // worker's connection reports them through its authorizer while it prepares
 // the statement (StatementAccess), so no form of SQL text (WITH ... INSERT, a
-// leading comment, a trigger) writes past the guard. The guard's state is
-// process-wide and touched on the UI thread only (asserted): its value when a
-// statement is called travels with the statement to the worker, where the
-// check runs before the statement does.
+// leading comment, a trigger) writes past the guard. The read-only flag is
+// process-wide and touched on the UI thread only (asserted): its value when
+// a statement is called travels with the statement to the worker, together
+// with whether the statement is a sync's, and the check runs there before
+// the statement does.
 #pragma once
 
 #include "core/database/sql/sqlite_connection.h"
@@ -18,7 +22,6 @@
 #include <QString>
 
 #include <exception>
-#include <functional>
 
 // The error of a refused write. It carries nothing: every refusal is the same.
 class ReadOnlyTenantException : public std::exception {
@@ -28,44 +31,21 @@ public:
 
 class TenantWriteGuard {
 public:
-    // The guard at one moment, carried by a statement to the worker.
+    // The guard for one statement, carried by it to the worker.
     struct State {
         bool readOnly = false;
-        int depth = 0;
-        bool refusesWrites() const { return readOnly && depth == 0; }
+        // The statement was made through a sync's handle of the database.
+        bool syncWrite = false;
+        bool refusesWrites() const { return readOnly && !syncWrite; }
     };
-    static State state();
+    // The guard now for a statement made through a handle whose writes are
+    // (or are not) a sync's.
+    static State state(bool syncWrite = false);
 
     // True while the signed-in company is read-only; only the company's
     // read-only state sets it.
     static bool readOnly();
     static void setReadOnly(bool readOnly);
-
-    // Number of guarded runs that have started and not yet ended.
-    static int depth();
-
-    // Runs an asynchronous action with the guard suspended: while any guarded
-    // run is in progress every write of the process passes, so a read-only
-    // company still receives the rows the server sends. Runs may overlap or
-    // nest; each holds its own share of the depth until it ends, also when the
-    // action fails, whose error reaches the caller unchanged.
-    template <typename T> static QCoro::Task<T> runSync(std::function<QCoro::Task<T>()> action)
-    {
-        const DepthHold hold;
-        co_return co_await action();
-    }
-    static QCoro::Task<void> runSync(std::function<QCoro::Task<void>()> action);
-
-private:
-    // Holds one unit of depth for its lifetime; the destructor also runs when
-    // the awaited action throws.
-    class DepthHold {
-    public:
-        DepthHold();
-        ~DepthHold();
-        DepthHold(const DepthHold &) = delete;
-        DepthHold &operator=(const DepthHold &) = delete;
-    };
 };
 
 // The check of one statement, run on the database worker after SQLite has

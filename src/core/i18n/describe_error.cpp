@@ -3,7 +3,11 @@
 
 #include "core/database/tenant_write_guard.h"
 #include "core/diagnostics/uncaught_errors.h"
+#include "core/providers/provider_property.h"
 #include "l10n/generated/app_localizations.h"
+#include "l10n/localizer.h"
+
+#include <QPointer>
 
 QString describeError(const AppLocalizations &texts, std::exception_ptr error)
 {
@@ -20,4 +24,23 @@ QString describeError(const AppLocalizations &texts, std::exception_ptr error)
         // Not an exception class: all it can tell is its type.
         return UncaughtErrors::describe(error);
     }
+}
+
+QString describeErrorWithDetail(const AppLocalizations &texts, std::exception_ptr error)
+{
+    return texts.commonErrorWithDetail(describeError(texts, error));
+}
+
+std::function<QString(std::exception_ptr)> localizedErrorText(Localizer &localizer)
+{
+    return localizedErrorText(localizer, &AppLocalizations::commonErrorWithDetail);
+}
+
+std::function<QString(std::exception_ptr)> localizedErrorText(Localizer &localizer, ErrorSentence sentence)
+{
+    const QPointer<Localizer> texts(&localizer);
+    return [texts, sentence](std::exception_ptr error) {
+        return texts ? (texts->catalogue().*sentence)(describeError(texts->catalogue(), error))
+                     : ProviderProperty::describeError(error);
+    };
 }

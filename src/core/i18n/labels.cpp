@@ -2,9 +2,9 @@
 // stored warehouse reasons.
 #include "core/i18n/labels.h"
 
-#include "features/technician/domain/entities/custom_activity_reason.h"
-#include "features/technician/domain/entities/technician_activity_type_x.h"
 #include "l10n/generated/app_localizations.h"
+#include "shared/models/custom_activity_reason.h"
+#include "shared/models/technician_activity_type_x.h"
 
 #include <array>
 #include <cstddef>

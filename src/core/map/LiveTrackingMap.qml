@@ -57,7 +57,7 @@ Item {
                 text: banner.message
                 color: "white"
                 font: AppTheme.bodyMedium
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
         }
     }

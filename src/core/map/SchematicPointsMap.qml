@@ -100,7 +100,7 @@ Item {
             anchors.centerIn: parent
             width: Math.min(implicitWidth, parent.width - 32)
             horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
             text: model.noPointsText
             color: "#6B6F7B"
             font: AppTheme.bodyLarge

@@ -125,7 +125,7 @@ Item {
                     text: card.dateTime
                     color: AppTheme.onSurface
                     font: AppTheme.titleSmall
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                 }
 
                 Text {
@@ -134,7 +134,7 @@ Item {
                     text: card.speed
                     color: AppTheme.onSurfaceVariant
                     font: AppTheme.bodyMedium
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                 }
             }
 
@@ -259,7 +259,7 @@ Item {
             anchors.centerIn: parent
             width: Math.min(implicitWidth, parent.width - 32)
             horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
             text: model.noTrackText
             color: "#6B6F7B"
             font: AppTheme.bodyLarge

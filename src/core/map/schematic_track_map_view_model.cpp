@@ -1,7 +1,7 @@
 // Route, path, legend and the selected point of the track map.
 #include "core/map/schematic_track_map_view_model.h"
 
-#include "core/i18n/app_dates.h"
+#include "core/i18n/view_dates.h"
 #include "l10n/generated/app_localizations.h"
 
 #include <QLineF>
@@ -185,7 +185,7 @@ QString SchematicTrackMapViewModel::cardDateTime() const
     if (!_selectedPoint || !localizer()) {
         return {};
     }
-    const AppDates dates = AppDates::of(localizer()->localeName(), QLocale::system().uiLanguages());
+    const AppDates dates = viewDates(*localizer());
     return dates.dateTimeWithSeconds(_selectedPoint->timestamp.toLocalTime());
 }
 

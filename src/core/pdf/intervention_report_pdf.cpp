@@ -8,9 +8,9 @@
 #include "core/pdf/pdf_layout.h"
 #include "core/pdf/vantoro_logo.h"
 #include "core/utils/local_image_bytes.h"
-#include "features/technician/domain/entities/technician_activity_type_x.h"
 #include "l10n/generated/app_localizations.h"
 #include "platform/clock.h"
+#include "shared/models/technician_activity_type_x.h"
 
 #include <QDebug>
 #include <QThreadPool>

@@ -5,8 +5,8 @@
 // Built from rows the caller gathered; reads no table.
 #pragma once
 
+#include "core/pdf/intervention_report_input.h"
 #include "core/pdf/pdf_fonts.h"
-#include "features/office/domain/entities/intervention_report_input.h"
 
 #include <QByteArray>
 

@@ -2,10 +2,10 @@
 #include "core/pdf/intervention_report_rules.h"
 
 #include "core/i18n/labels.h"
-#include "features/technician/domain/entities/bait_consumption_x.h"
-#include "features/technician/domain/entities/custom_activity_reason.h"
-#include "features/technician/domain/entities/technician_activity_type_x.h"
 #include "l10n/generated/app_localizations.h"
+#include "shared/models/bait_consumption_x.h"
+#include "shared/models/custom_activity_reason.h"
+#include "shared/models/technician_activity_type_x.h"
 
 #include <algorithm>
 #include <cmath>

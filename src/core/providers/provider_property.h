@@ -22,6 +22,7 @@
 #include "core/providers/provider_container.h"
 #endif
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -117,6 +118,16 @@ private:
     QString m_errorText;
     Subscription m_subscription;
 };
+
+// The rows a property following a list provider holds; none while it loads
+// or after a failure.
+template <typename Row> std::optional<QList<Row>> rowsOf(const ProviderProperty *list)
+{
+    if (list->hasError() || !list->hasValue()) {
+        return std::nullopt;
+    }
+    return list->value().value<QList<Row>>();
+}
 
 // ---- template definitions ----
 

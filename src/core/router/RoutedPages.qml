@@ -3,7 +3,9 @@
 // change, then pushes, pops and replacements). A page above a home goes back
 // with Escape, Alt+Left or the Back key (pressed while the focus is on the
 // pages, so an open dialog keeps its own Escape) and with the mouse's back
-// button.
+// button. A page that stacks pages of its own (an office section's ticket,
+// warehouse or campaign review, the portal's ticket) names that stack
+// `innerStack`: the same ways back pop it first, down to its first page.
 pragma ComponentBehavior: Bound
 
 import QtQuick
@@ -31,12 +33,22 @@ StackView {
     // saved as on any other way out of it.
     function goBack() {
         stack.forceActiveFocus();
-        stack.controller.back();
+        if (stack.innerStack)
+            stack.innerStack.pop();
+        else
+            stack.controller.back();
     }
+
+    // The current page's own stack while it shows a page above its first.
+    readonly property StackView innerStack: {
+        const inner = stack.currentItem ? stack.currentItem.innerStack : null;
+        return inner && inner.depth > 1 ? inner : null;
+    }
+    readonly property bool canGoBack: stack.innerStack !== null || stack.controller.canGoBack
 
     focus: true
     Keys.onPressed: event => {
-        if (stack.controller.canGoBack && stack.controller.isBackKey(event.key, event.modifiers)) {
+        if (stack.canGoBack && stack.controller.isBackKey(event.key, event.modifiers)) {
             event.accepted = true;
             stack.goBack();
         }
@@ -54,7 +66,7 @@ StackView {
         objectName: "backButtonArea"
         anchors.fill: parent
         z: 1000000
-        enabled: stack.controller.canGoBack
+        enabled: stack.canGoBack
         acceptedButtons: Qt.BackButton
         onClicked: stack.goBack()
     }

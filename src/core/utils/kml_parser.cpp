@@ -1,30 +1,12 @@
-// Route positions of KML text, read with QXmlStreamReader.
+// Route positions of KML text, found by tag matching.
 #include "core/utils/kml_parser.h"
 
 #include <QRegularExpression>
-#include <QXmlStreamReader>
 
 #include <cmath>
 #include <optional>
 
 namespace {
-
-enum class RouteElement { None, TrackCoord, Coordinates };
-
-RouteElement routeElementOf(const QXmlStreamReader &reader)
-{
-    if (!reader.attributes().isEmpty()) {
-        return RouteElement::None;
-    }
-    const QStringView name = reader.qualifiedName();
-    if (name.compare(QLatin1String("gx:coord"), Qt::CaseInsensitive) == 0) {
-        return RouteElement::TrackCoord;
-    }
-    if (name.compare(QLatin1String("coordinates"), Qt::CaseInsensitive) == 0) {
-        return RouteElement::Coordinates;
-    }
-    return RouteElement::None;
-}
 
 // A decimal number with optional sign and exponent; nothing else (no NaN,
 // no infinity, no overflow to infinity).
@@ -61,52 +43,58 @@ QStringList blankSeparated(const QString &text)
     return text.trimmed().split(blanks, Qt::SkipEmptyParts);
 }
 
+// The inner texts of every "<tag>...</tag>" (the shortest run between the
+// two, line breaks included, letter case ignored), left to right without
+// overlap. An opening tag without a closing one ends the search.
+QList<QStringView> innerTexts(const QString &text, QLatin1StringView open, QLatin1StringView close)
+{
+    QList<QStringView> inner;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype start = text.indexOf(open, from, Qt::CaseInsensitive);
+        if (start < 0) {
+            break;
+        }
+        const qsizetype content = start + open.size();
+        const qsizetype end = text.indexOf(close, content, Qt::CaseInsensitive);
+        if (end < 0) {
+            break;
+        }
+        inner.append(QStringView(text).sliced(content, end - content));
+        from = end + close.size();
+    }
+    return inner;
+}
+
+QList<GeoPoint> trackCoordinates(const QString &text)
+{
+    QList<GeoPoint> points;
+    for (const QStringView inner : innerTexts(text, QLatin1StringView("<gx:coord>"), QLatin1StringView("</gx:coord>"))) {
+        if (const auto point = pointOf(blankSeparated(inner.toString()))) {
+            points.append(*point);
+        }
+    }
+    return points;
+}
+
+QList<GeoPoint> standardCoordinates(const QString &text)
+{
+    QList<GeoPoint> points;
+    for (const QStringView inner :
+         innerTexts(text, QLatin1StringView("<coordinates>"), QLatin1StringView("</coordinates>"))) {
+        for (const QString &tuple : blankSeparated(inner.toString())) {
+            if (const auto point = pointOf(tuple.split(QLatin1Char(',')))) {
+                points.append(*point);
+            }
+        }
+    }
+    return points;
+}
+
 } // namespace
 
 QList<GeoPoint> parseKmlCoordinates(const QString &text)
 {
-    QList<GeoPoint> trackPoints;
-    QList<GeoPoint> standardPoints;
-
-    QXmlStreamReader reader(text);
-    reader.setNamespaceProcessing(false);
-    RouteElement inside = RouteElement::None;
-    int depth = 0;
-    QString content;
-
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::DTD) {
-            // Documents with a DTD are not read at all.
-            return {};
-        }
-        if (token == QXmlStreamReader::StartElement) {
-            if (inside != RouteElement::None) {
-                ++depth;
-            } else if ((inside = routeElementOf(reader)) != RouteElement::None) {
-                depth = 0;
-                content.clear();
-            }
-        } else if (token == QXmlStreamReader::Characters && inside != RouteElement::None) {
-            content += reader.text();
-        } else if (token == QXmlStreamReader::EndElement && inside != RouteElement::None) {
-            if (depth > 0) {
-                --depth;
-                continue;
-            }
-            if (inside == RouteElement::TrackCoord) {
-                if (const auto point = pointOf(blankSeparated(content))) {
-                    trackPoints.append(*point);
-                }
-            } else {
-                for (const QString &tuple : blankSeparated(content)) {
-                    if (const auto point = pointOf(tuple.split(QLatin1Char(',')))) {
-                        standardPoints.append(*point);
-                    }
-                }
-            }
-            inside = RouteElement::None;
-        }
-    }
-    return trackPoints.isEmpty() ? standardPoints : trackPoints;
+    QList<GeoPoint> track = trackCoordinates(text);
+    return track.isEmpty() ? standardCoordinates(text) : track;
 }

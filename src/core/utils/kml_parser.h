@@ -3,9 +3,10 @@
 // <coordinates> elements (points, lines, rings), in document order. Nothing
 // else of the document is interpreted.
 //
-// The text is read as XML without a DTD: a document that declares one yields
-// no points, entities other than the five predefined ones are errors, and at
-// the first error reading stops with the points found before it.
+// The text is not read as XML: the route elements are found by their literal
+// opening and closing tags. A declaration, a DTD, an entity reference or a
+// stray "&" anywhere else in the file therefore costs no point, and nothing
+// is ever expanded or fetched.
 #pragma once
 
 #include "shared/models/geo_point.h"
@@ -13,9 +14,10 @@
 #include <QList>
 #include <QString>
 
-// Never throws. Element names match without regard to case; elements with
-// attributes are not route elements. A track element gives one point from
-// its first two blank-separated numbers (longitude, latitude); a coordinates
-// element gives one point per blank-separated "longitude,latitude[,...]"
-// tuple. Unparsable elements and tuples are skipped one by one.
+// Never throws. Tags match without regard to case; a tag with attributes or
+// blanks inside its angle brackets is not a route tag. A track element gives
+// one point from its first two blank-separated numbers (longitude,
+// latitude); a coordinates element gives one point per blank-separated
+// "longitude,latitude[,...]" tuple. Unparsable elements and tuples are
+// skipped one by one.
 QList<GeoPoint> parseKmlCoordinates(const QString &text);

@@ -54,13 +54,24 @@ Dialog {
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
         Button {
+            id: confirmButton
             objectName: "confirmationConfirm"
             flat: !root.filledConfirm
             highlighted: root.filledConfirm
             text: root.confirmText
             Material.accent: root.confirmColor
-            Material.foreground: root.filledConfirm ? "white" : root.confirmColor
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            // The style's text of a filled button follows the theme's primary
+            // colour, not the fill: white on a filled button of any colour.
+            contentItem: Label {
+                objectName: "confirmationConfirmText"
+                text: confirmButton.text
+                font: confirmButton.font
+                color: !confirmButton.enabled ? confirmButton.Material.hintTextColor
+                                              : root.filledConfirm ? "white" : root.confirmColor
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
         }
     }
 }

@@ -10,6 +10,8 @@ RoundButton {
     id: root
 
     property string iconName
+    // The label's object name, for a page that refers to it.
+    property string labelName
 
     highlighted: true
     radius: 16
@@ -29,6 +31,7 @@ RoundButton {
             color: "white"
         }
         Label {
+            objectName: root.labelName
             text: root.text
             font: AppTheme.labelLarge
             color: "white"

@@ -76,7 +76,7 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(implicitWidth, root.diameter + 28)
         text: root.label
-        wrapMode: Text.Wrap
+        wrapMode: Text.WordWrap
         horizontalAlignment: Text.AlignHCenter
         font.bold: true
         color: AppTheme.navy

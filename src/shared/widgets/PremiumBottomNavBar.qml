@@ -1,7 +1,7 @@
 // The bottom navigation of the narrow frame: 64 high on the dark gradient
 // with a shadow cast upwards. Up to five destinations show as entries; with
-// six or more, the first four and an overflow entry ("more") that opens a
-// sheet listing the rest. The highlighted entry carries the orange
+// six or more, four (the pinned ones and the first of the others) and an
+// overflow entry ("more") that opens a sheet listing the rest. The highlighted entry carries the orange
 // indicator; icons and labels are white when highlighted, muted otherwise.
 // While it shows, snack bars stand above it.
 pragma ComponentBehavior: Bound
@@ -19,11 +19,13 @@ Item {
     // [{icon: <icon name>, label: <text>}, ...]
     property var destinations: []
     property int selectedIndex: 0
+    // Destination indices that stay entries of their own when the bar folds.
+    property var pinned: []
     property string moreText
     signal selected(int index)
 
     readonly property int count: destinations.length
-    readonly property int highlightedEntry: ShellChrome.highlightedEntry(selectedIndex, count)
+    readonly property int highlightedEntry: ShellChrome.highlightedEntry(selectedIndex, count, pinned)
     readonly property alias overflowSheet: sheet
 
     implicitHeight: ShellChrome.bottomBarHeight
@@ -56,7 +58,7 @@ Item {
         spacing: 0
 
         Repeater {
-            model: ShellChrome.bottomEntries(root.count)
+            model: ShellChrome.bottomEntries(root.count, root.pinned)
 
             delegate: AbstractButton {
                 id: entry
@@ -82,7 +84,7 @@ Item {
                     Rectangle {
                         id: indicator
                         anchors.horizontalCenter: parent.horizontalCenter
-                        y: 8
+                        y: 6
                         width: 52
                         height: 28
                         radius: 14
@@ -95,24 +97,23 @@ Item {
                         size: 22
                         color: entry.tint
                     }
-                    // A long label takes a second line and, where even
-                    // that is too narrow, a smaller size: never cut.
+                    // A long label takes a second line, broken between
+                    // words; the size stays that of every other label.
                     Label {
                         anchors.top: indicator.bottom
                         anchors.topMargin: 2
                         anchors.bottom: parent.bottom
-                        anchors.bottomMargin: 2
+                        anchors.bottomMargin: 1
                         anchors.horizontalCenter: parent.horizontalCenter
                         width: parent.width - 4
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignTop
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                         maximumLineCount: 2
-                        fontSizeMode: Text.Fit
-                        minimumPixelSize: 7
-                        lineHeight: 0.9
+                        elide: Text.ElideRight
+                        lineHeight: 0.85
                         text: entry.isOverflow ? root.moreText : root.destinations[entry.entryIndex].label
-                        font.pixelSize: 11
+                        font.pixelSize: 10
                         font.weight: entry.highlighted ? Font.DemiBold : Font.Medium
                         color: entry.tint
                     }
@@ -127,7 +128,7 @@ Item {
         objectName: "overflowSheet"
 
         Repeater {
-            model: ShellChrome.overflowIndices(root.count)
+            model: ShellChrome.overflowIndices(root.count, root.pinned)
 
             delegate: ItemDelegate {
                 id: sheetEntry

@@ -86,7 +86,7 @@ Item {
                         Layout.fillWidth: true
                         Layout.rightMargin: 12
                         text: entry.modelData.label
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                         font.pixelSize: 14
                         font.bold: entry.isSelected
                         color: entry.isSelected ? "white" : AppTheme.mutedOnDark

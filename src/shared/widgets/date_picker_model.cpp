@@ -1,6 +1,6 @@
 #include "shared/widgets/date_picker_model.h"
 
-#include "core/i18n/app_dates.h"
+#include "core/i18n/view_dates.h"
 
 #include <algorithm>
 
@@ -108,17 +108,17 @@ void DatePickerModel::select(const QString &date)
 
 QString DatePickerModel::selectedText() const
 {
-    return AppDates::of(m_localeName, {}).fullDate(m_selected.startOfDay());
+    return viewDatesFor(m_localeName).fullDate(m_selected.startOfDay());
 }
 
 QString DatePickerModel::monthTitle() const
 {
-    return AppDates::of(m_localeName, {}).monthYear(m_month.startOfDay());
+    return viewDatesFor(m_localeName).monthYear(m_month.startOfDay());
 }
 
 QStringList DatePickerModel::weekdays() const
 {
-    return AppDates::of(m_localeName, {}).weekdayShortFromMonday();
+    return viewDatesFor(m_localeName).weekdayShortFromMonday();
 }
 
 QVariantList DatePickerModel::days() const

@@ -26,7 +26,11 @@ LanguageMenuController::LanguageMenuController(ProviderContainer &container, Loc
 
 QString LanguageMenuController::currentName() const
 {
-    return m_container.read(effectiveLanguageProvider).nativeName();
+    // The language the screens show, which without a choice and on a device of
+    // none of the nine languages differs from the effective language of documents.
+    return AppLanguage::byCode(m_localizer.localeName())
+        .value_or(m_container.read(effectiveLanguageProvider))
+        .nativeName();
 }
 
 QString LanguageMenuController::tooltip() const

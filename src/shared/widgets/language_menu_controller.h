@@ -17,7 +17,7 @@ class LanguageMenuController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the page that shows the menu")
-    // The native name of the effective language.
+    // The native name of the language the screens show.
     Q_PROPERTY(QString currentName READ currentName NOTIFY changed)
     Q_PROPERTY(QString tooltip READ tooltip NOTIFY changed)
     // The text of the first entry, which follows the device's language (its

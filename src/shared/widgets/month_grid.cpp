@@ -44,8 +44,9 @@ QList<DayCell> monthCells(QDate month, QDate today, const QList<Intervention> &i
         cells[static_cast<int>(index)].interventions.append(intervention);
     }
     for (DayCell &cell : cells) {
-        std::stable_sort(cell.interventions.begin(), cell.interventions.end(),
-                         [](const Intervention &a, const Intervention &b) { return *a.scheduledAt < *b.scheduledAt; });
+        std::stable_sort(
+            cell.interventions.begin(), cell.interventions.end(),
+            [](const Intervention &a, const Intervention &b) { return *a.scheduledAt < *b.scheduledAt; });
     }
     return cells;
 }
@@ -58,6 +59,23 @@ QString chipText(const AppDates &dates, const Intervention &intervention)
     return dates.time(*intervention.scheduledAt) + QLatin1Char(' ') + intervention.clientName;
 }
 
+namespace {
+
+// The time line of a stacked chip: the time, whose "AM"/"PM" may go to a
+// line of its own in a narrow cell (the locale joins them with a no-break
+// space).
+QString chipTime(const AppDates &dates, const Intervention &intervention)
+{
+    if (!intervention.scheduledAt) {
+        return {};
+    }
+    QString time = dates.time(*intervention.scheduledAt);
+    time.replace(QChar(0x202F), QLatin1Char(' ')).replace(QChar(0x00A0), QLatin1Char(' '));
+    return time;
+}
+
+} // namespace
+
 QVariantList cellsForView(const QList<DayCell> &cells, const AppDates &dates,
                           const std::function<QString(int hidden)> &moreText)
 {
@@ -66,17 +84,23 @@ QVariantList cellsForView(const QList<DayCell> &cells, const AppDates &dates,
         QVariantList chips;
         for (qsizetype i = 0; i < std::min<qsizetype>(cell.interventions.size(), kChipLimit); ++i) {
             const Intervention &intervention = cell.interventions[i];
-            chips.append(QVariantMap{{QStringLiteral("id"), intervention.id},
-                                     {QStringLiteral("text"), chipText(dates, intervention)},
-                                     {QStringLiteral("color"), approvalStatusColor(intervention.approvalStatus)}});
+            chips.append(
+                QVariantMap{{QStringLiteral("id"), intervention.id},
+                            {QStringLiteral("text"), chipText(dates, intervention)},
+                            {QStringLiteral("time"), chipTime(dates, intervention)},
+                            {QStringLiteral("client"), intervention.clientName},
+                            {QStringLiteral("color"), approvalStatusColor(intervention.approvalStatus)}});
         }
         const int hidden = static_cast<int>(cell.interventions.size()) - kChipLimit;
-        result.append(QVariantMap{{QStringLiteral("date"), cell.date.toString(Qt::ISODate)},
-                                  {QStringLiteral("day"), cell.date.day()},
-                                  {QStringLiteral("inMonth"), cell.inMonth},
-                                  {QStringLiteral("isToday"), cell.isToday},
-                                  {QStringLiteral("chips"), chips},
-                                  {QStringLiteral("moreText"), hidden > 0 ? moreText(hidden) : QString()}});
+        const int narrowHidden = static_cast<int>(cell.interventions.size()) - kNarrowChipLimit;
+        result.append(QVariantMap{
+            {QStringLiteral("date"), cell.date.toString(Qt::ISODate)},
+            {QStringLiteral("day"), cell.date.day()},
+            {QStringLiteral("inMonth"), cell.inMonth},
+            {QStringLiteral("isToday"), cell.isToday},
+            {QStringLiteral("chips"), chips},
+            {QStringLiteral("moreText"), hidden > 0 ? moreText(hidden) : QString()},
+            {QStringLiteral("narrowMoreText"), narrowHidden > 0 ? moreText(narrowHidden) : QString()}});
     }
     return result;
 }

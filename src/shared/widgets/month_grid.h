@@ -24,6 +24,9 @@ namespace month_grid {
 inline constexpr int kGridDays = 42;
 // Chips a day cell shows before the "more" line.
 inline constexpr int kChipLimit = 3;
+// Chips a narrow day cell (a phone's month) shows, each with the time over
+// the client, before its "more" line.
+inline constexpr int kNarrowChipLimit = 1;
 
 // The first day of the month `date` lies in.
 QDate firstOfMonth(QDate date);
@@ -52,8 +55,10 @@ QList<DayCell> monthCells(QDate month, QDate today, const QList<Intervention> &i
 QString chipText(const AppDates &dates, const Intervention &intervention);
 
 // The cells as the month views show them: {date (ISO), day, inMonth,
-// isToday, chips: [{id, text, color}] (the first kChipLimit of the day),
-// moreText (moreText(the others) when the day has more, else empty)}.
+// isToday, chips: [{id, text, time, client, color}] (the first kChipLimit
+// of the day; time and client apart for a chip too narrow for one line),
+// moreText (moreText(the others) when the day has more, else empty),
+// narrowMoreText (the same beyond kNarrowChipLimit)}.
 QVariantList cellsForView(const QList<DayCell> &cells, const AppDates &dates,
                           const std::function<QString(int hidden)> &moreText);
 

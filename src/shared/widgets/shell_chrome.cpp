@@ -28,24 +28,49 @@ int ShellChrome::clampIndex(int index, int count)
     return count <= 0 ? 0 : std::clamp(index, 0, count - 1);
 }
 
-QVariantList ShellChrome::bottomEntries(int count)
+QList<int> ShellChrome::shownDestinations(int count, const QVariantList &pinned)
+{
+    QList<int> shown;
+    if (!overflows(count)) {
+        for (int i = 0; i < count; ++i) {
+            shown.append(i);
+        }
+        return shown;
+    }
+    // The pinned destinations first, then the lowest others, up to the
+    // entries before the overflow entry; shown in destination order.
+    for (const QVariant &value : pinned) {
+        const int index = value.toInt();
+        if (index >= 0 && index < count && !shown.contains(index) && shown.size() < kFoldedEntries) {
+            shown.append(index);
+        }
+    }
+    for (int i = 0; i < count && shown.size() < kFoldedEntries; ++i) {
+        if (!shown.contains(i)) {
+            shown.append(i);
+        }
+    }
+    std::sort(shown.begin(), shown.end());
+    return shown;
+}
+
+QVariantList ShellChrome::bottomEntries(int count, const QVariantList &pinned)
 {
     QVariantList entries;
-    const bool folded = overflows(count);
-    const int shown = folded ? kOverflowEntry : count;
-    for (int i = 0; i < shown; ++i) {
-        entries.append(QVariantMap{{QStringLiteral("index"), i}, {QStringLiteral("overflow"), false}});
+    for (int index : shownDestinations(count, pinned)) {
+        entries.append(QVariantMap{{QStringLiteral("index"), index}, {QStringLiteral("overflow"), false}});
     }
-    if (folded) {
+    if (overflows(count)) {
         entries.append(
             QVariantMap{{QStringLiteral("index"), kOverflowEntry}, {QStringLiteral("overflow"), true}});
     }
     return entries;
 }
 
-int ShellChrome::highlightedEntry(int selectedIndex, int count)
+int ShellChrome::highlightedEntry(int selectedIndex, int count, const QVariantList &pinned)
 {
-    return overflows(count) && selectedIndex >= kOverflowEntry ? kOverflowEntry : selectedIndex;
+    return overflows(count) && !shownDestinations(count, pinned).contains(selectedIndex) ? kOverflowEntry
+                                                                                         : selectedIndex;
 }
 
 bool ShellChrome::opensOverflowSheet(int entry, int count)
@@ -53,12 +78,15 @@ bool ShellChrome::opensOverflowSheet(int entry, int count)
     return overflows(count) && entry == kOverflowEntry;
 }
 
-QVariantList ShellChrome::overflowIndices(int count)
+QVariantList ShellChrome::overflowIndices(int count, const QVariantList &pinned)
 {
     QVariantList indices;
     if (overflows(count)) {
-        for (int i = kOverflowEntry; i < count; ++i) {
-            indices.append(i);
+        const QList<int> shown = shownDestinations(count, pinned);
+        for (int i = 0; i < count; ++i) {
+            if (!shown.contains(i)) {
+                indices.append(i);
+            }
         }
     }
     return indices;

@@ -4,6 +4,7 @@
 // destinations into an overflow entry.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -34,8 +35,10 @@ public:
     static constexpr qreal kBottomBarHeight = 64;
     // The bottom bar shows at most this many entries without folding.
     static constexpr int kMaxBottomEntries = 5;
-    // With overflow: the first four destinations, then the overflow entry.
-    static constexpr int kOverflowEntry = 4;
+    // With overflow: four destinations, then the overflow entry.
+    static constexpr int kFoldedEntries = 4;
+    // The index that stands for the overflow entry (no destination's).
+    static constexpr int kOverflowEntry = -1;
 
     static qreal wideBreakpoint() { return kWideBreakpoint; }
     static qreal sidebarWidth() { return kSidebarWidth; }
@@ -63,16 +66,21 @@ public:
 
     // Whether a bottom bar of this many destinations folds them (6 or more).
     Q_INVOKABLE static bool overflows(int count) { return count > kMaxBottomEntries; }
+    // The destinations a bar of `count` shows as entries of their own: all
+    // of them without overflow; with overflow, four: the `pinned` ones (a
+    // section used all day, kept in reach) and the lowest of the others.
+    static QList<int> shownDestinations(int count, const QVariantList &pinned = {});
     // The entries the bar shows: {index, overflow: bool}; the overflow entry
     // has index kOverflowEntry.
-    Q_INVOKABLE static QVariantList bottomEntries(int count);
-    // The entry highlighted for a selected index.
-    Q_INVOKABLE static int highlightedEntry(int selectedIndex, int count);
+    Q_INVOKABLE static QVariantList bottomEntries(int count, const QVariantList &pinned = {});
+    // The entry highlighted for a selected index: the destination's own, or
+    // the overflow entry when the destination is folded.
+    Q_INVOKABLE static int highlightedEntry(int selectedIndex, int count, const QVariantList &pinned = {});
     // Whether choosing this entry opens the overflow sheet rather than
     // selecting a destination.
     Q_INVOKABLE static bool opensOverflowSheet(int entry, int count);
     // The destination indices listed in the overflow sheet.
-    Q_INVOKABLE static QVariantList overflowIndices(int count);
+    Q_INVOKABLE static QVariantList overflowIndices(int count, const QVariantList &pinned = {});
 
 signals:
     void bottomBarInsetChanged();

@@ -52,33 +52,46 @@ TEST_F(CloudRowReadersTest, ConversionKindsAcceptTheirTypeAndFailOnOthers)
         {"required text missing", {}, {}, "name", {"name"}},
         {"required text null", {{"name", QJsonValue()}}, {}, "name"},
         {"text of another type", {{"name", 12}}, {}, "name"},
-        {"optional text null", {{"city", QJsonValue()}},
+        {"optional text null",
+         {{"city", QJsonValue()}},
          [](auto &c) { EXPECT_EQ(c.city.value(), std::nullopt); }},
         {"optional text of another type", {{"city", true}}, {}, "city"},
-        {"optional number accepts integers", {{"latitude", 45}},
+        {"optional number accepts integers",
+         {{"latitude", 45}},
          [](auto &c) { EXPECT_EQ(c.latitude.value(), 45.0); }},
         {"optional number of another type", {{"latitude", "45.1"}}, {}, "latitude"},
-        {"flag missing takes its default", {},
-         [](auto &c) { EXPECT_EQ(c.qrCodeRequired.value(), false); }},
+        {"flag missing takes its default", {}, [](auto &c) { EXPECT_EQ(c.qrCodeRequired.value(), false); }},
         {"flag as a number fails", {{"qr_code_required", 1}}, {}, "qr_code_required"},
-        {"whole number missing takes its default", {},
-         [](auto &c) { EXPECT_EQ(c.noticeHours.value(), 24); }},
+        {"whole number missing takes its default", {}, [](auto &c) { EXPECT_EQ(c.noticeHours.value(), 24); }},
         {"whole number with a fraction fails", {{"notice_hours", 2.5}}, {}, "notice_hours"},
-        {"timestamp without zone is local time", {{"created_at", "2025-03-14T09:30:00.789"}},
-         [](auto &c) { EXPECT_EQ(c.createdAt.value().toSecsSinceEpoch(), local(2025, 3, 14, 9, 30).toSecsSinceEpoch()); }},
-        {"timestamp with an offset is that instant", {{"created_at", "2025-03-14T09:30:00Z"}},
+        {"timestamp without zone is local time",
+         {{"created_at", "2025-03-14T09:30:00.789"}},
+         [](auto &c) {
+             EXPECT_EQ(c.createdAt.value().toSecsSinceEpoch(), local(2025, 3, 14, 9, 30).toSecsSinceEpoch());
+         }},
+        {"timestamp with an offset is that instant",
+         {{"created_at", "2025-03-14T09:30:00Z"}},
          [](auto &c) {
              EXPECT_EQ(c.createdAt.value().toSecsSinceEpoch(),
                        QDateTime(QDate(2025, 3, 14), QTime(9, 30), Qt::UTC).toSecsSinceEpoch());
          }},
         {"unparsable timestamp fails", {{"created_at", "14/03/2025"}}, {}, "created_at"},
         {"id that is no integer fails", {{"id", "7"}}, {}, "id"},
-        {"language absent is left alone", {},
-         [](auto &c) { EXPECT_FALSE(c.language.isPresent()); }},
-        {"language null clears it", {{"language", QJsonValue()}},
+        {"language absent is left alone", {}, [](auto &c) { EXPECT_FALSE(c.language.isPresent()); }},
+        {"language null clears it",
+         {{"language", QJsonValue()}},
          [](auto &c) { EXPECT_EQ(c.language, Value<std::optional<QString>>(std::optional<QString>())); }},
-        {"language given", {{"language", "de"}},
+        {"language given",
+         {{"language", "de"}},
          [](auto &c) { EXPECT_EQ(c.language.value(), std::optional<QString>("de")); }},
+        // An answer that leaves the hash out (a role that may not read it)
+        // keeps the local one.
+        {"password absent is left alone", {}, [](auto &c) { EXPECT_FALSE(c.loginPassword.isPresent()); }},
+        {"password null clears it",
+         {{"login_password", QJsonValue()}},
+         [](auto &c) {
+             EXPECT_EQ(c.loginPassword, Value<std::optional<QString>>(std::optional<QString>()));
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,6 +111,10 @@ TEST_F(CloudRowReadersTest, ConversionKindsAcceptTheirTypeAndFailOnOthers)
 
 TEST_F(CloudRowReadersTest, TablesFillTheirDefaultsAndLeaveLocalColumnsAlone)
 {
+    const auto technician = technicianFromCloud(CloudRow(json(R"({"id": 1, "company_code": "ACME",
+        "full_name": "Luca", "technician_code": "T1", "created_at": "2025-03-14T09:30:00"})")));
+    EXPECT_FALSE(technician.loginPassword.isPresent());
+
     const auto station = interventionStationFromCloud(CloudRow(json(R"({"id": 1, "intervention_id": 2,
         "station_code": "P1", "activity_type": "derattizzazione", "label": "Esca 1",
         "anomaly_photo_path": "ACME/station-anomalies/2_P1.jpg"})")));

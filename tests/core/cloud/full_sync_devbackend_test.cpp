@@ -8,6 +8,8 @@
 // runner.
 #include "sync_device.h"
 
+#include "core/cloud/cloud_files.h"
+
 #include "core/database/database_test_support.h"
 #include "core/utils/geo_path_codec.h"
 #include "devbackend/devbackend_fixture.h"
@@ -718,6 +720,41 @@ TEST_F(FullSyncTest, ASecondSyncOfAnUnchangedCompanyWakesNoWatchStream)
     EXPECT_EQ(rowOn(*deviceB, &DatabaseTables::clients, 6500)->name, "second");
 }
 
+// The read-only guard lets through the writes of the sync only: a screen's
+// write made while a read-only company's sync waits on the network is
+// refused, and the rows the sync receives after the wait still land.
+TEST_F(FullSyncTest, WhileAReadOnlyCompanysSyncWaitsOnlyItsOwnWritesPass)
+{
+    cloudWrite("clients",
+               QJsonArray{QJsonObject{{"id", 6700}, {"company_code", kCompany}, {"name", "dal server"}}});
+    cloudWrite(
+        "technicians",
+        QJsonArray{QJsonObject{
+            {"id", 6701}, {"company_code", kCompany}, {"full_name", "Nuovo"}, {"technician_code", "T9"}}});
+    api().injectFault(QJsonObject{{"path", "/rest/v1/technicians"}, {"delayMs", 1500}});
+    TenantWriteGuard::setReadOnly(true);
+    struct Writable {
+        ~Writable() { TenantWriteGuard::setReadOnly(false); }
+    } writable;
+
+    QCoro::Task<void> sync = deviceB->runSync();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return rowOn(*deviceB, &DatabaseTables::clients, 6700).has_value(); }, 5000));
+    EXPECT_FALSE(sync.isReady()) << "the sync did not wait on the delayed table";
+    EXPECT_THROW(
+        awaitTask(deviceB->database()->insert(ClientsCompanion::insert(QStringLiteral("dallo schermo")))),
+        ReadOnlyTenantException);
+    awaitTask(std::move(sync));
+
+    EXPECT_EQ(rowOn(*deviceB, &DatabaseTables::technicians, 6701)->fullName, "Nuovo");
+    const auto clients = deviceB->database()->clients();
+    EXPECT_TRUE(awaitTask(deviceB->database()
+                              ->select(clients)
+                              .where(clients.name.equals(QStringLiteral("dallo schermo")))
+                              .get())
+                    .isEmpty());
+}
+
 // ---- the command-line runner
 
 TEST_F(FullSyncTest, TheRunnerOpensAFileAndRunsOneSync)
@@ -752,6 +789,91 @@ TEST_F(FullSyncTest, TheRunnerOpensAFileAndRunsOneSync)
                   QString::fromStdString(officeEmail("ACME"))});
     ASSERT_TRUE(runner.waitForFinished(30000));
     EXPECT_EQ(runner.exitCode(), 2);
+}
+
+// --write writes rows as the program's repositories do and pushes them: a new
+// row whole, then an update with only the keys it gives; both reach another
+// device.
+TEST_F(FullSyncTest, RowsTheRunnerWritesReachASecondDevice)
+{
+    const QString file = dir.filePath("writer.sqlite");
+    const QString rowsFile = dir.filePath("rows.json");
+    const auto runWrite = [&](const QByteArray &rows) {
+        QFile out(rowsFile);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(rows);
+        out.close();
+        QProcess runner;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VANTORO_SYNC_PASSWORD", "office-pass-ACME");
+        runner.setProcessEnvironment(env);
+        runner.start(QStringLiteral(VANTORO_SYNCCLI),
+                     {file, rowsFile, "--backend", QString::fromStdString(api().env().url), "--key",
+                      QString::fromStdString(api().env().publishableKey), "--company", "ACME", "--email",
+                      QString::fromStdString(officeEmail("ACME")), "--write", "clients"});
+        EXPECT_TRUE(runner.waitForFinished(30000));
+        EXPECT_EQ(runner.exitCode(), 0) << runner.readAllStandardError().toStdString();
+        return QString::fromUtf8(runner.readAllStandardOutput());
+    };
+
+    const QString inserted = runWrite(R"([{"id": 6800, "company_code": "ACME", "name": "Scritto",
+        "city": "Parma", "notice_hours": 12, "created_at": "2025-03-14T09:30:00"}])");
+    EXPECT_TRUE(inserted.contains("written clients 1, sent at once 1")) << inserted.toStdString();
+    syncB();
+    auto client = rowOn(*deviceB, &DatabaseTables::clients, 6800);
+    ASSERT_TRUE(client.has_value());
+    EXPECT_EQ(client->name, "Scritto");
+    EXPECT_EQ(client->city, std::optional<QString>("Parma"));
+    EXPECT_EQ(client->noticeHours, 12);
+
+    runWrite(R"([{"id": 6800, "name": "Rinominato"}])");
+    syncB();
+    client = rowOn(*deviceB, &DatabaseTables::clients, 6800);
+    ASSERT_TRUE(client.has_value());
+    EXPECT_EQ(client->name, "Rinominato");
+    EXPECT_EQ(client->city, std::optional<QString>("Parma"));
+    EXPECT_EQ(client->noticeHours, 12);
+    EXPECT_EQ(client->createdAt, QDateTime(QDate(2025, 3, 14), QTime(9, 30)));
+
+    // A table the runner does not write, or rows that are no list, are refused before anything runs.
+    QProcess refused;
+    refused.start(QStringLiteral(VANTORO_SYNCCLI),
+                  {file, rowsFile, "--company", "ACME", "--email", "x@y", "--write", "pending_pushes"});
+    ASSERT_TRUE(refused.waitForFinished(30000));
+    EXPECT_EQ(refused.exitCode(), 1);
+}
+
+// With a documents folder, the runner's pull queues the files the device
+// lacks and --queue fetches them there.
+TEST_F(FullSyncTest, TheRunnerFetchesPulledFilesIntoItsDocumentsFolder)
+{
+    const QByteArray signature = QByteArray("\x89PNG\r\n\x1a\n firma", 14);
+    const QString remotePath = QStringLiteral("ACME/signatures/6600_technician.png");
+    awaitTask(
+        CloudFiles::forBackend(deviceA->backendClient())
+            ->uploadBytes(QStringLiteral("signatures"), remotePath, signature, QStringLiteral("image/png")));
+    cloudWrite("interventions", QJsonArray{QJsonObject{{"id", 6600},
+                                                       {"company_code", kCompany},
+                                                       {"client_name", "Cliente"},
+                                                       {"technician_signature_path", remotePath},
+                                                       {"status", "completed"},
+                                                       {"approval_status", "pendingApproval"},
+                                                       {"created_at", "2025-03-14T09:00:00"}}});
+
+    const QString documents = dir.filePath("runner-documents");
+    QProcess runner;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VANTORO_SYNC_PASSWORD", "office-pass-ACME");
+    runner.setProcessEnvironment(env);
+    runner.start(QStringLiteral(VANTORO_SYNCCLI),
+                 {dir.filePath("runner-files.sqlite"), "--backend", QString::fromStdString(api().env().url),
+                  "--key", QString::fromStdString(api().env().publishableKey), "--company", "ACME", "--email",
+                  QString::fromStdString(officeEmail("ACME")), "--documents", documents, "--queue"});
+    ASSERT_TRUE(runner.waitForFinished(30000));
+    EXPECT_EQ(runner.exitCode(), 0) << runner.readAllStandardError().toStdString();
+    QFile landed(QDir(documents).filePath("signatures/6600_technician.png"));
+    ASSERT_TRUE(landed.open(QIODevice::ReadOnly)) << runner.readAllStandardError().toStdString();
+    EXPECT_EQ(landed.readAll(), signature);
 }
 
 } // namespace

@@ -26,23 +26,29 @@
 
 namespace {
 
-// Every table answers the rows given for it, every other one and every
-// procedure an empty list.
+// Every table answers the rows given for it, every other one an empty list;
+// a procedure answers what is given under "rpc/<name>", else an empty list.
 class FakeBackend {
 public:
-    explicit FakeBackend(std::map<std::string, std::string> tables) : m_tables(std::move(tables))
+    // With compressed set, the answers go out gzip-compressed, as the
+    // backend sends JSON to a client that accepts it.
+    explicit FakeBackend(std::map<std::string, std::string> tables, bool compressed = false)
+        : m_tables(std::move(tables))
     {
-        m_server.on("GET", R"(/rest/v1/(\w+))", [this](const httplib::Request &req, httplib::Response &res) {
-            const auto found = m_tables.find(req.matches[1].str());
-            const bool firstPage = !req.has_param("offset") || req.get_param_value("offset") == "0";
-            // A content type the server does not compress: inflating 20 MB
-            // in the test's network layer would only slow it down.
-            res.set_content(found != m_tables.end() && firstPage ? found->second : "[]",
-                            "application/vnd.pgrst.array+json");
-        });
-        m_server.on("POST", R"(/rest/v1/rpc/(\w+))", [](const httplib::Request &, httplib::Response &res) {
-            res.set_content("[]", "application/json");
-        });
+        // A content type the server does not compress: inflating 20 MB
+        // in the test's network layer would only slow it down.
+        const char *const type = compressed ? "application/json" : "application/vnd.pgrst.array+json";
+        m_server.on(
+            "GET", R"(/rest/v1/(\w+))", [this, type](const httplib::Request &req, httplib::Response &res) {
+                const auto found = m_tables.find(req.matches[1].str());
+                const bool firstPage = !req.has_param("offset") || req.get_param_value("offset") == "0";
+                res.set_content(found != m_tables.end() && firstPage ? found->second : "[]", type);
+            });
+        m_server.on("POST", R"(/rest/v1/rpc/(\w+))",
+                    [this, type](const httplib::Request &req, httplib::Response &res) {
+                        const auto found = m_tables.find("rpc/" + req.matches[1].str());
+                        res.set_content(found != m_tables.end() ? found->second : "[]", type);
+                    });
         m_server.start();
     }
 
@@ -280,6 +286,76 @@ TEST(PullAnswersTest, ARowTooDeepForTheReaderIsPassedOverAndTheRestOfTheAnswerAr
     }
     // The 20 MB row is held a few times over while it is read and written;
     // nothing grows with the depth of the others.
+    EXPECT_LT(peakResidentKilobytes() - peakBefore, 400 * 1024);
+}
+
+// The company row that a select does not show comes from the procedure,
+// whose answer is read row by row like a table's.
+TEST(PullAnswersTest, TheCompanyRowProcedureAnswerPassesOverARowTooDeepForTheReader)
+{
+    struct Case {
+        const char *name;
+        std::string answer;
+        std::optional<QString> demoRows; // none: no company row stored
+    };
+    const std::vector<Case> cases = {
+        {"1,023 levels", "[" + companyRow(1, "ACME", "Acme", nested(1023)) + "]",
+         QString::fromStdString(nested(1023))},
+        {"100,000 levels", "[" + companyRow(1, "ACME", "Acme", nested(100000)) + "]", std::nullopt},
+        {"a readable row after an unreadable one",
+         "[" + companyRow(2, "ACME", "Acme", nested(100000)) + "," + companyRow(1, "ACME", "Acme", "[1]") +
+             "]",
+         QStringLiteral("[1]")},
+    };
+    const std::string clients =
+        R"([{"id":11,"company_code":"ACME","name":"Prima","created_at":"2025-01-10T08:00:00"}])";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const FakeBackend backend({{"rpc/current_company_license", c.answer}, {"clients", clients}});
+        Device device(backend);
+        const PrintedLines printed;
+        awaitTask(device.service->fullInitialSync(device.database, QStringLiteral("ACME")));
+
+        const auto licenses = device.database->companyLicenses();
+        const auto stored = awaitTask(device.database->select(licenses)
+                                          .where(licenses.companyCode.equals(QStringLiteral("ACME")))
+                                          .getSingleOrNull());
+        ASSERT_EQ(stored.has_value(), c.demoRows.has_value());
+        if (stored) {
+            EXPECT_EQ(stored->demoRows, c.demoRows);
+        }
+        const auto clientsTable = device.database->clients();
+        EXPECT_EQ(
+            awaitTask(device.database->select(clientsTable).where(clientsTable.id.equals(11)).get()).size(),
+            1);
+        const QStringList lines = PrintedLines::taken();
+        EXPECT_TRUE(lines.contains("[CloudSync] ✓ PULL \"company_licenses\" completato."))
+            << lines.join('\n').left(3000).toStdString();
+        for (const QString &line : lines) {
+            EXPECT_FALSE(line.contains("is no JSON")) << line.left(300).toStdString();
+        }
+    }
+}
+
+// The network layer refuses by default to inflate an answer that grows past
+// 10 MB at a high ratio; an answer the program reads anyway (a row holding
+// a long run of one letter) is inflated, and memory stays within bounds.
+TEST(PullAnswersTest, AHighlyCompressibleAnswerOverTenMegabytesArrives)
+{
+    const std::string twentyMegabytes(20 * 1024 * 1024, 'a');
+    const FakeBackend backend(
+        {{"company_licenses", "[" + companyRow(1, "ACME", twentyMegabytes, "null") + "]"}}, true);
+    Device device(backend);
+    const long peakBefore = peakResidentKilobytes();
+    const PrintedLines printed;
+    awaitTask(device.service->refreshLicense(device.database, QStringLiteral("ACME")));
+
+    const auto licenses = device.database->companyLicenses();
+    const auto stored = awaitTask(device.database->select(licenses)
+                                      .where(licenses.companyCode.equals(QStringLiteral("ACME")))
+                                      .getSingleOrNull());
+    ASSERT_TRUE(stored.has_value()) << PrintedLines::taken().join('\n').left(3000).toStdString();
+    EXPECT_EQ(stored->companyName.size(), qsizetype(twentyMegabytes.size()));
     EXPECT_LT(peakResidentKilobytes() - peakBefore, 400 * 1024);
 }
 

@@ -329,17 +329,64 @@ TEST_F(DatabaseOpsTest, GuardRefusesWritesBeforeTheyRun)
                  ReadOnlyTenantException);
     EXPECT_TRUE(recorder.statements().isEmpty());
 
-    // Queue tables, reads and guarded runs pass.
+    // Queue tables and reads pass.
     queuePush("clients", 2);
     EXPECT_TRUE(awaitTask(db.customSelect("SELECT * FROM things")).isEmpty());
+    EXPECT_EQ(recordIds(), (QList<qint64>{2}));
+}
+
+// A sync's writes go through its own handle of the database and pass while
+// the company is read-only; a write made through the database itself (a
+// screen's) while the sync waits is refused as at any other time.
+TEST_F(DatabaseOpsTest, OnlyTheSyncsOwnWritesPassWhileItRuns)
+{
+    awaitTask(db.customStatement("CREATE TABLE things (id INTEGER PRIMARY KEY, name TEXT)"));
+    TenantWriteGuard::setReadOnly(true);
     // (Texts built outside the coroutine: GCC 12 cannot take string literals
     // as arguments inside one.)
-    const QString guardedInsert = QStringLiteral("INSERT INTO things (name) VALUES ('c')");
-    awaitTask(TenantWriteGuard::runSync(
-        [&]() -> QCoro::Task<void> { co_await db.customStatement(guardedInsert); }));
+    const QString syncInsert = QStringLiteral("INSERT INTO things (name) VALUES ('sync')");
+    const QString syncInTransaction =
+        QStringLiteral("INSERT INTO things (name) VALUES ('sync in transaction')");
+    const QString probe = QStringLiteral("SELECT 1");
+    const ClientsCompanion fromServer = ClientsCompanion::insert(QStringLiteral("Dal server"));
+    bool waiting = false;
+    bool letGo = false;
+    const std::shared_ptr<AppDatabase> writer = db.syncWriter();
+    // (The body outlives its task's suspensions: the task refers to it.)
+    const auto body = [&]() -> QCoro::Task<void> {
+        co_await writer->customStatement(syncInsert);
+        co_await writer->transaction(
+            [&](DatabaseOps &tx) -> QCoro::Task<void> { co_await tx.customStatement(syncInTransaction); });
+        waiting = true;
+        // Waits as a sync waits on the network.
+        while (!letGo) {
+            co_await writer->customSelect(probe);
+        }
+        co_await writer->insert(fromServer);
+    };
+    auto sync = body();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waiting; }));
+    EXPECT_THROW(awaitTask(db.customStatement("INSERT INTO things (name) VALUES ('screen')")),
+                 ReadOnlyTenantException);
+    EXPECT_THROW(awaitTask(db.insert(ClientsCompanion::insert(QStringLiteral("Dallo schermo")))),
+                 ReadOnlyTenantException);
+    EXPECT_THROW(awaitTask(db.transaction([](DatabaseOps &tx) {
+                     return tx.customStatement(QStringLiteral("DELETE FROM things"));
+                 })),
+                 ReadOnlyTenantException);
+    letGo = true;
+    awaitTask(std::move(sync));
 
-    EXPECT_EQ(awaitTask(db.customSelect("SELECT name FROM things")).size(), 1);
-    EXPECT_EQ(recordIds(), (QList<qint64>{2}));
+    QStringList names;
+    for (const SqlRow &row : awaitTask(db.customSelect("SELECT name FROM things ORDER BY id"))) {
+        names.append(std::get<QString>(row.value(QStringLiteral("name"))));
+    }
+    EXPECT_EQ(names, (QStringList{"sync", "sync in transaction"}));
+    const auto clients =
+        awaitTask(db.select(db.clients()).where(db.clients().name.like(QStringLiteral("Dal%"))).get());
+    ASSERT_EQ(clients.size(), 1);
+    EXPECT_EQ(clients.first().name, QStringLiteral("Dal server"));
+    EXPECT_THROW(awaitTask(db.customStatement("UPDATE things SET name = 'after'")), ReadOnlyTenantException);
 }
 
 TEST_F(DatabaseOpsTest, GuardRefusesEveryTypedWriteToCompanyData)

@@ -1,71 +1,14 @@
 // The tenant write guard: which statements it refuses while the company is
 // read-only (the tables written as SQLite reports them, whatever the text
-// looks like), the depth of guarded sync runs, and its use on the UI thread
-// only.
+// looks like), the writes of a sync that pass it, and its use on the UI
+// thread only.
 #include "core/database/tenant_write_guard.h"
 
 #include <gtest/gtest.h>
 
-#include <coroutine>
-#include <exception>
-#include <optional>
-#include <stdexcept>
 #include <thread>
-#include <type_traits>
-#include <vector>
 
 namespace {
-
-// Holds the coroutines that wait on it until opened, so a test decides when a
-// guarded action ends. Coroutines await wait(), a small awaiter that points
-// back here (the task machinery may copy what it awaits).
-class Gate {
-public:
-    auto wait()
-    {
-        struct Awaiter {
-            Gate *gate;
-            bool await_ready() const noexcept { return gate->m_open; }
-            void await_suspend(std::coroutine_handle<> handle) { gate->m_waiters.push_back(handle); }
-            void await_resume() const noexcept {}
-        };
-        return Awaiter{this};
-    }
-    void open()
-    {
-        m_open = true;
-        const auto waiters = std::exchange(m_waiters, {});
-        for (auto handle : waiters) {
-            handle.resume();
-        }
-    }
-
-private:
-    bool m_open = false;
-    std::vector<std::coroutine_handle<>> m_waiters;
-};
-
-// What a task ended with; a void task records true as its value.
-template <typename T> struct Outcome {
-    bool done = false;
-    std::optional<T> value;
-    std::exception_ptr error;
-};
-
-template <typename T, typename V> QCoro::Task<void> capture(QCoro::Task<T> task, Outcome<V> &out)
-{
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await task;
-            out.value = true;
-        } else {
-            out.value = co_await task;
-        }
-    } catch (...) {
-        out.error = std::current_exception();
-    }
-    out.done = true;
-}
 
 // An in-memory database with company tables, queue tables and a trigger, on
 // which the guard checks statements the way the database worker does: after
@@ -94,9 +37,9 @@ public:
         }
     }
 
-    bool refused(const QString &sql)
+    bool refused(const QString &sql, bool syncWrite = false)
     {
-        m_db.setAccessCheck([state = TenantWriteGuard::state()](const StatementAccess &access) {
+        m_db.setAccessCheck([state = TenantWriteGuard::state(syncWrite)](const StatementAccess &access) {
             TenantWriteGuardInterceptor::_check(state, access);
         });
         try {
@@ -113,22 +56,17 @@ private:
 
 class TenantWriteGuardTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(TenantWriteGuard::depth(), 0); }
-    void TearDown() override
-    {
-        TenantWriteGuard::setReadOnly(false);
-        EXPECT_EQ(TenantWriteGuard::depth(), 0);
-    }
+    void TearDown() override { TenantWriteGuard::setReadOnly(false); }
 };
 
 } // namespace
 
-TEST_F(TenantWriteGuardTest, ChecksTheTablesAStatementWritesByFlagAndDepth)
+TEST_F(TenantWriteGuardTest, ChecksTheTablesAStatementWritesByFlagAndSync)
 {
     struct Case {
         const char *sql;
         bool readOnly;
-        bool insideGuardedRun;
+        bool syncWrite;
         bool refused;
     };
     const Case cases[] = {
@@ -167,7 +105,7 @@ TEST_F(TenantWriteGuardTest, ChecksTheTablesAStatementWritesByFlagAndDepth)
         {"PRAGMA user_version = 38", true, false, false},
         {"BEGIN", true, false, false},
         {"INSERT INTO scratch VALUES (1)", true, false, false},
-        // Read-only inside a guarded run: every write passes.
+        // Read-only, a sync's write: every write passes.
         {"INSERT INTO interventions (client_name) VALUES (?)", true, true, false},
         {"DELETE FROM clients WHERE id = ?", true, true, false},
     };
@@ -176,101 +114,8 @@ TEST_F(TenantWriteGuardTest, ChecksTheTablesAStatementWritesByFlagAndDepth)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sql);
         TenantWriteGuard::setReadOnly(c.readOnly);
-        Gate gate;
-        Outcome<bool> run;
-        if (c.insideGuardedRun) {
-            capture(TenantWriteGuard::runSync([&]() -> QCoro::Task<void> { co_await gate.wait(); }), run);
-            ASSERT_EQ(TenantWriteGuard::depth(), 1);
-        }
-        EXPECT_EQ(db.refused(QString::fromUtf8(c.sql)), c.refused);
-        gate.open();
+        EXPECT_EQ(db.refused(QString::fromUtf8(c.sql), c.syncWrite), c.refused);
     }
-}
-
-TEST_F(TenantWriteGuardTest, WritesPassUntilTheLastOverlappingRunEnds)
-{
-    TenantWriteGuard::setReadOnly(true);
-    GuardedConnection db;
-    const QString insert = "INSERT INTO interventions (client_name) VALUES (?)";
-    EXPECT_TRUE(db.refused(insert));
-
-    Gate first, second;
-    Outcome<int> a, b;
-    capture(TenantWriteGuard::runSync<int>([&]() -> QCoro::Task<int> {
-                co_await first.wait();
-                co_return 1;
-            }),
-            a);
-    capture(TenantWriteGuard::runSync<int>([&]() -> QCoro::Task<int> {
-                co_await second.wait();
-                co_return 2;
-            }),
-            b);
-    EXPECT_EQ(TenantWriteGuard::depth(), 2);
-    EXPECT_FALSE(db.refused(insert));
-
-    first.open();
-    ASSERT_TRUE(a.done);
-    EXPECT_EQ(a.value, 1);
-    EXPECT_EQ(TenantWriteGuard::depth(), 1);
-    EXPECT_FALSE(db.refused(insert));
-
-    second.open();
-    ASSERT_TRUE(b.done);
-    EXPECT_EQ(b.value, 2);
-    EXPECT_EQ(TenantWriteGuard::depth(), 0);
-    EXPECT_TRUE(db.refused(insert));
-}
-
-TEST_F(TenantWriteGuardTest, NestedRunsEachHoldTheirOwnDepth)
-{
-    Gate inner;
-    Outcome<bool> run;
-    int depthInside = -1;
-    capture(TenantWriteGuard::runSync([&]() -> QCoro::Task<void> {
-                co_await TenantWriteGuard::runSync([&]() -> QCoro::Task<void> {
-                    depthInside = TenantWriteGuard::depth();
-                    co_await inner.wait();
-                });
-            }),
-            run);
-    EXPECT_EQ(depthInside, 2);
-    inner.open();
-    ASSERT_TRUE(run.done);
-    EXPECT_EQ(TenantWriteGuard::depth(), 0);
-}
-
-TEST_F(TenantWriteGuardTest, FailingRunRestoresDepthAndPassesTheSameErrorOn)
-{
-    TenantWriteGuard::setReadOnly(true);
-    const std::exception_ptr thrown = std::make_exception_ptr(std::runtime_error("pull failed"));
-
-    // Fails after suspending, as a network step would.
-    Gate gate;
-    Outcome<int> late;
-    capture(TenantWriteGuard::runSync<int>([&]() -> QCoro::Task<int> {
-                co_await gate.wait();
-                std::rethrow_exception(thrown);
-            }),
-            late);
-    EXPECT_EQ(TenantWriteGuard::depth(), 1);
-    gate.open();
-    ASSERT_TRUE(late.done);
-    EXPECT_EQ(late.error, thrown);
-    EXPECT_FALSE(late.value.has_value());
-    EXPECT_EQ(TenantWriteGuard::depth(), 0);
-
-    // Fails before its first suspension.
-    Outcome<bool> early;
-    capture(TenantWriteGuard::runSync([&]() -> QCoro::Task<void> {
-                std::rethrow_exception(thrown);
-                co_return;
-            }),
-            early);
-    ASSERT_TRUE(early.done);
-    EXPECT_EQ(early.error, thrown);
-    EXPECT_EQ(TenantWriteGuard::depth(), 0);
-    EXPECT_TRUE(GuardedConnection().refused("UPDATE clients SET name = ?"));
 }
 
 TEST_F(TenantWriteGuardTest, RefusalNamesItselfInItsText)

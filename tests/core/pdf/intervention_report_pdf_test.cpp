@@ -5,10 +5,10 @@
 
 #include "core/i18n/labels.h"
 #include "core/pdf/pdf_fonts.h"
-#include "features/technician/domain/entities/technician_activity_type_x.h"
 #include "l10n/generated/app_localizations.h"
 #include "pdf_tools.h"
 #include "report_fixture.h"
+#include "shared/models/technician_activity_type_x.h"
 #include "support/fake_clock.h"
 
 #include <QDir>

@@ -3,9 +3,9 @@
 #include "core/pdf/intervention_report_rules.h"
 
 #include "core/i18n/app_language.h"
-#include "features/technician/domain/entities/custom_activity_reason.h"
-#include "features/technician/domain/entities/technician_activity_type_x.h"
 #include "l10n/generated/app_localizations.h"
+#include "shared/models/custom_activity_reason.h"
+#include "shared/models/technician_activity_type_x.h"
 
 #include <gtest/gtest.h>
 

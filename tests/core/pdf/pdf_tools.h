@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "features/office/domain/entities/intervention_report_input.h"
+#include "core/pdf/intervention_report_input.h"
 
 // Builds the report, waiting on the event loop.
 QByteArray buildReport(InterventionReportInput input);

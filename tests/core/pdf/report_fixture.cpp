@@ -1,7 +1,7 @@
 #include "report_fixture.h"
 
-#include "features/technician/domain/entities/custom_activity_reason.h"
-#include "features/technician/domain/entities/technician_activity_type_x.h"
+#include "shared/models/custom_activity_reason.h"
+#include "shared/models/technician_activity_type_x.h"
 
 #include <QBuffer>
 #include <QFile>

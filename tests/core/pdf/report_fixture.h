@@ -4,7 +4,7 @@
 // temporary folder or as data addresses.
 #pragma once
 
-#include "features/office/domain/entities/intervention_report_input.h"
+#include "core/pdf/intervention_report_input.h"
 
 #include <QByteArray>
 #include <QColor>

@@ -1,6 +1,7 @@
 // Route positions from KML text and the gzip form of KML: the cases of
-// real files and of hostile ones (DTDs, entities, broken XML), which give
-// what was found before the trouble and never throw.
+// real files (declarations, stray ampersands and HTML entities in names)
+// and of hostile ones (DTDs, entities, broken XML), whose route elements
+// still give their points and which never throw.
 #include "core/utils/gzip_bytes.h"
 #include "core/utils/kml_gzip_codec.h"
 #include "core/utils/kml_parser.h"
@@ -53,27 +54,50 @@ TEST(KmlParser, FindsRoutePositionsInDocumentOrder)
         {"tags with attributes are not route elements",
          "<kml><coordinates id=\"a\">1,2</coordinates><coordinates>3,4</coordinates></kml>",
          {{4, 3}}},
-        {"CDATA inside", "<kml><coordinates><![CDATA[1,2 3,4]]></coordinates></kml>", {{2, 1}, {4, 3}}},
+        {"tags with blanks inside are not route elements",
+         "<kml><coordinates >1,2</coordinates><coordinates>3,4</coordinates></kml>",
+         {{4, 3}}},
+        {"CDATA is not unwrapped", "<kml><coordinates><![CDATA[1,2 3,4]]></coordinates></kml>", {}},
         {"with the usual declarations",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\" "
          "xmlns:gx=\"http://www.google.com/kml/ext/2.2\"><Document><Placemark><gx:Track>"
          "<when>2026-01-01T10:00:00Z</when><gx:coord>9.19 45.46 "
          "0</gx:coord></gx:Track></Placemark></Document></kml>",
          {{45.46, 9.19}}},
-        {"stops at broken XML, keeping what came before",
+        {"a line break before the declaration",
+         "\r\n<?xml version=\"1.0\"?>\n<kml><coordinates>1,2 3,4</coordinates></kml>",
+         {{2, 1}, {4, 3}}},
+        {"a bare ampersand before the coordinates",
+         "<kml><Document><name>Argine & canale</name><coordinates>1,2 3,4</coordinates></Document></kml>",
+         {{2, 1}, {4, 3}}},
+        {"an HTML entity before the coordinates",
+         "<kml><description>Via&nbsp;Roma</description><coordinates>1,2</coordinates></kml>",
+         {{2, 1}}},
+        {"a later placemark's name with a bare ampersand",
+         "<kml><Placemark><name>A</name><Point><coordinates>1,2</coordinates></Point></Placemark>"
+         "<Placemark><name>B</name><Point><coordinates>3,4</coordinates></Point></Placemark>"
+         "<Placemark><name>C</name><Point><coordinates>5,6</coordinates></Point></Placemark>"
+         "<Placemark><name>D & E</name><Point><coordinates>7,8</coordinates></Point></Placemark>"
+         "<Placemark><name>F</name><Point><coordinates>9,10</coordinates></Point></Placemark>"
+         "<Placemark><name>G</name><Point><coordinates>11,12</coordinates></Point></Placemark></kml>",
+         {{2, 1}, {4, 3}, {6, 5}, {8, 7}, {10, 9}, {12, 11}}},
+        {"broken XML around the route elements",
          "<kml><coordinates>1,2</coordinates><oops></kml><coordinates>3,4</coordinates>",
-         {{2, 1}}},
-        {"a DTD is not read",
+         {{2, 1}, {4, 3}}},
+        {"a DOCTYPE costs nothing and declares nothing",
          "<!DOCTYPE kml [<!ENTITY a \"1,2 \"><!ENTITY b "
-         "\"&a;&a;&a;&a;\">]><kml><coordinates>&b;</coordinates></kml>",
-         {}},
-        {"external entities are not fetched",
+         "\"&a;&a;&a;&a;\">]><kml><coordinates>&b;</coordinates><coordinates>5,6</coordinates></kml>",
+         {{6, 5}}},
+        {"an external DTD is not fetched",
          "<!DOCTYPE kml SYSTEM \"file:///etc/passwd\"><kml><coordinates>1,2</coordinates></kml>",
-         {}},
-        {"an undeclared entity stops reading",
-         "<kml><coordinates>1,2</coordinates><name>&nbsp;</name>"
-         "<coordinates>3,4</coordinates></kml>",
          {{2, 1}}},
+        {"an opening tag without its closing tag",
+         "<kml><coordinates>1,2</coordinates><coordinates>3,4</kml>",
+         {{2, 1}}},
+        {"a file without coordinates",
+         "<?xml version=\"1.0\"?><kml><Document><name>Percorso</name><Placemark><name>Vuoto</name>"
+         "</Placemark></Document></kml>",
+         {}},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(parseKmlCoordinates(QString::fromUtf8(c.kml)), c.points) << c.name;

@@ -6,10 +6,10 @@
 // first; and the country of a device locale.
 #include "../office/presentation/office_screen_world.h"
 
+#include "core/company_settings/company_settings_providers.h"
 #include "core/database/sync_id.h"
 #include "core/i18n/language_providers.h"
 #include "features/client/presentation/providers/client_providers.h"
-#include "features/settings/presentation/providers/company_settings_providers.h"
 
 #include <functional>
 

@@ -4,6 +4,7 @@
 // automated runs start complete.
 #include "features/splash/presentation/screens/splash_controller.h"
 
+#include "support/fake_clock.h"
 #include "support/scoped_env.h"
 
 #include <QSignalSpy>
@@ -104,6 +105,40 @@ TEST(SplashControllerTest, ClockRunsOnceToItsEnd)
     QTest::qWait(50);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_FALSE(splash.running());
+}
+
+TEST(SplashControllerTest, TheSceneFollowsTheProgramsClock)
+{
+    // The scene takes its time from the Clock, not from how many frames the
+    // window managed: each frame shows the Clock's moment, and the scene is
+    // complete when its time is up on the Clock, frames or not.
+    const struct {
+        const char *name;
+        bool reducedMotion;
+        double firstTime;
+        qint64 lengthMs;
+    } cases[] = {{"full scene", false, 0, 10'000}, {"reduced motion", true, 8.4, 1'600}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeClock clock;
+        SplashController splash;
+        splash.setReady(true);
+        splash.setReducedMotion(c.reducedMotion);
+        QSignalSpy finished(&splash, &SplashController::finished);
+        splash.start();
+        EXPECT_DOUBLE_EQ(splash.time(), c.firstTime);
+        clock.advanceMs(c.lengthMs / 2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return splash.time() > c.firstTime; }, 2000));
+        EXPECT_NEAR(splash.time(), c.firstTime + c.lengthMs / 2000.0, 1e-9);
+        clock.advanceMs(c.lengthMs / 2 - 1);
+        QTest::qWait(50);
+        EXPECT_FALSE(splash.complete());
+        EXPECT_EQ(finished.count(), 0);
+        clock.advanceMs(1);
+        EXPECT_TRUE(splash.complete());
+        EXPECT_FALSE(splash.running());
+        EXPECT_EQ(finished.count(), 1);
+    }
 }
 
 TEST(SplashControllerTest, AutomatedRunsStartComplete)

@@ -7,10 +7,10 @@
 #pragma once
 
 #include "core/cloud/backend_client_setup.h"
+#include "core/company_settings/company_settings_providers.h"
 #include "core/database/sync_id.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/location/location_helper.h"
-#include "features/settings/presentation/providers/company_settings_providers.h"
 #include "features/technician/presentation/providers/attendance_providers.h"
 #include "features/technician/presentation/screens/technician_attendance_view_model.h"
 #include "l10n/generated/app_localizations.h"

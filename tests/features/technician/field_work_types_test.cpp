@@ -3,10 +3,10 @@
 // custom-activity list of an intervention.
 #include "core/database/custom_activity_row_id.h"
 #include "core/database/sync_id.h"
-#include "features/technician/domain/entities/bait_consumption_x.h"
 #include "features/technician/domain/entities/custom_activity_entry.h"
-#include "features/technician/domain/entities/custom_activity_reason.h"
-#include "features/technician/domain/entities/technician_activity_type_x.h"
+#include "shared/models/bait_consumption_x.h"
+#include "shared/models/custom_activity_reason.h"
+#include "shared/models/technician_activity_type_x.h"
 
 #include <gtest/gtest.h>
 

@@ -98,6 +98,14 @@ ApplicationWindow {
         onAccepted: window.confirmations++
     }
 
+    ConfirmationDialog {
+        objectName: "navyConfirmation"
+        texts: window.texts
+        title: window.texts.commonConfirm
+        message: window.texts.interventionTechnicianSignature
+        filledConfirm: true
+    }
+
     ModalBottomSheet {
         id: sheet
         objectName: "sheet"
@@ -307,6 +315,19 @@ TEST(GeneralControlsRenderTest, TimePickerAndConfirmationDialog)
                        QStringLiteral("controls_confirmation_%1_%2").arg(language, sizeName(size)));
             click(controls.window, item(controls.window, QStringLiteral("confirmationConfirm")));
             EXPECT_EQ(controls.window->property("confirmations").toInt(), 1);
+
+            // A filled navy Confirm writes white on its navy fill.
+            QObject *navy = popup(controls, "navyConfirmation");
+            ASSERT_TRUE(openPopup(navy));
+            EXPECT_EQ(buttonFill(item(controls.window, QStringLiteral("confirmationConfirm"))),
+                      QColor::fromRgba(AppColors::navy));
+            EXPECT_EQ(item(controls.window, QStringLiteral("confirmationConfirmText"))
+                          ->property("color")
+                          .value<QColor>(),
+                      QColor(Qt::white));
+            saveRender(controls.window,
+                       QStringLiteral("controls_confirmation_filled_%1_%2").arg(language, sizeName(size)));
+            QMetaObject::invokeMethod(navy, "close");
         }
     }
 }

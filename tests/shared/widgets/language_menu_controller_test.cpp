@@ -52,12 +52,12 @@ TEST(LanguageMenuControllerTest, EntriesSelectionAndChoice)
         const char *selectedValue;
         std::optional<QString> lastUsed;
     } steps[] = {
-        // A Japanese device: German screens, while the button names the
-        // effective language, Italian.
-        {nullptr, "Italiano", "de", "", std::nullopt},
+        // A Japanese device: German screens, and the button names German
+        // too, not the effective language of documents (Italian).
+        {nullptr, "Deutsch", "de", "", std::nullopt},
         {"fr", "Français", "fr", "fr", "fr"},
         {"ro", "Română", "ro", "ro", "ro"},
-        {"", "Italiano", "de", "", std::nullopt},
+        {"", "Deutsch", "de", "", std::nullopt},
     };
     int notifications = 0;
     for (const auto &step : steps) {

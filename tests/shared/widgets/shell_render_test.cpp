@@ -5,7 +5,9 @@
 // and the bottom bar's overflow sheet. Pictures go to <build>/renders/.
 #include "core/i18n/labels.h"
 #include "core/theme/app_theme.h"
+#include "l10n/generated/app_localizations.h"
 #include "l10n/localizer.h"
+#include "shared/widgets/shell_chrome.h"
 
 #include "support/render_support.h"
 #include "support/theme_environment.h"
@@ -200,12 +202,44 @@ TEST(ShellRenderTest, WideAndNarrowInGermanAndItalian)
                 EXPECT_TRUE(findItem(shell.window, QStringLiteral("bottomOverflow")));
                 EXPECT_FALSE(findItem(shell.window, QStringLiteral("bottomEntry4")));
             }
+            // The bars' labels show whole, unshrunk and unbroken.
+            ASSERT_TRUE(waitUntilSettled(shell.window));
+            for (const char *bar : {"sidebar", "topBar", "bottomBar"}) {
+                QQuickItem *barItem = item(shell.window, QLatin1String(bar));
+                if (barItem->isVisible()) {
+                    const QStringList problems = textLayoutProblems(barItem);
+                    EXPECT_TRUE(problems.isEmpty()) << bar << ":\n"
+                                                    << problems.join(QLatin1Char('\n')).toStdString();
+                }
+            }
             const QImage picture = saveRender(
                 shell.window,
                 QStringLiteral("shell_%1_%2x%3").arg(language).arg(size.width()).arg(size.height()));
             // The sidebar's dark gradient, or the navy app bar, is really drawn.
             const QColor chrome = picture.pixelColor(wide ? QPoint(4, size.height() / 2) : QPoint(4, 4));
             EXPECT_LT(chrome.lightness(), 80) << chrome.name().toStdString();
+        }
+    }
+}
+
+TEST(ShellRenderTest, EveryOfficeSectionSelectedShowsWholeInEveryLanguage)
+{
+    // A selected label is bold, so wider: each is selected in turn.
+    const int sections = static_cast<int>(enumValues<OfficeScreenId>().size());
+    for (const QString &language : AppLocalizations::supportedLocales()) {
+        for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(language).arg(size.width()).toStdString());
+            Shell shell = showShell(language, sections, size);
+            ASSERT_TRUE(shell.window);
+            QQuickItem *bar = item(shell.window, size.width() > 900 ? QStringLiteral("sidebar")
+                                                                    : QStringLiteral("bottomBar"));
+            for (int selected = 0; selected < sections; ++selected) {
+                shell.window->setProperty("selected", selected);
+                ASSERT_TRUE(waitUntilSettled(shell.window));
+                const QStringList problems = textLayoutProblems(bar);
+                EXPECT_TRUE(problems.isEmpty()) << "selected " << selected << ":\n"
+                                                << problems.join(QLatin1Char('\n')).toStdString();
+            }
         }
     }
 }
@@ -257,7 +291,7 @@ TEST(ShellRenderTest, OverflowSheetListsTheFoldedDestinations)
         ASSERT_TRUE(shell.window);
         shell.window->setProperty("selected", 6);
         QQuickItem *bar = item(shell.window, QStringLiteral("bottomBar"));
-        EXPECT_EQ(bar->property("highlightedEntry").toInt(), 4);
+        EXPECT_EQ(bar->property("highlightedEntry").toInt(), ShellChrome::kOverflowEntry);
         click(shell.window, item(shell.window, QStringLiteral("bottomOverflow")));
         QObject *sheet = bar->property("overflowSheet").value<QObject *>();
         ASSERT_TRUE(sheet);

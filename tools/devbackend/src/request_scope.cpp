@@ -5,7 +5,13 @@ namespace devbackend {
 
 RequestRole requestRoleOf(const CallerResolution &caller)
 {
-    return caller.caller && caller.caller->isClient() ? RequestRole::Client : RequestRole::Api;
+    if (!caller.caller) {
+        return RequestRole::Api;
+    }
+    if (caller.caller->isClient()) {
+        return RequestRole::Client;
+    }
+    return caller.caller->appRole == "technician" ? RequestRole::Technician : RequestRole::Api;
 }
 
 void enterCallerScope(PgConnection &connection, const CallerResolution &caller)

@@ -1,5 +1,6 @@
 // Statements run as the caller of a request: the request's database role
-// (devbackend_client for a client, devbackend_api for everyone else) with
+// (devbackend_client for a client, devbackend_technician for a technician,
+// devbackend_api for everyone else) with
 // the caller's company, account and session set for the transaction, so that
 // the row-level policies of schema.sql decide what they see and change.
 #pragma once

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <set>
 
 namespace devbackend {
@@ -40,11 +41,12 @@ bool wantsObject(const httplib::Request &request)
 }
 
 // Wraps a statement that yields rows under alias "t" into one row of
-// (JSON array, row count, first row as JSON).
-std::string aggregated(const std::string &rowsSql)
+// (JSON array, row count, first row as JSON), each row's JSON as rowJson
+// (over alias "x") makes it.
+std::string aggregated(const std::string &rowsSql, const std::string &rowJson = "x")
 {
-    return "SELECT coalesce(json_agg(x), '[]'::json)::text, count(*), (json_agg(x) -> 0)::text FROM (" +
-           rowsSql + ") x";
+    return "SELECT coalesce(json_agg(" + rowJson + "), '[]'::json)::text, count(*), (json_agg(" + rowJson +
+           ") -> 0)::text FROM (" + rowsSql + ") x";
 }
 
 // The JSON answer of a statement built by aggregated(). With the object
@@ -216,7 +218,7 @@ HttpReply RestApi::select(const httplib::Request &request, const TableInfo &tabl
     SqlParams params;
     const long long limit =
         std::min<long long>(query.limit().value_or(m_settings.maxRows), m_settings.maxRows);
-    std::string sql = "SELECT " + query.selectSql() + " FROM public." + quoteIdentifier(table.name) +
+    std::string sql = "SELECT " + query.selectSql(true) + " FROM public." + quoteIdentifier(table.name) +
                       " AS t WHERE " + query.whereSql(params) + query.orderSql() + " LIMIT " +
                       std::to_string(limit);
     if (query.offset()) {
@@ -224,7 +226,8 @@ HttpReply RestApi::select(const httplib::Request &request, const TableInfo &tabl
     }
     const bool asObject = wantsObject(request);
     return asCaller(caller, [&](PgConnection &connection) {
-        return rowsReply(connection.exec(aggregated(sql), params.values()), 200, asObject);
+        return rowsReply(connection.exec(aggregated(sql, query.rowJsonSql()), params.values()), 200,
+                         asObject);
     });
 }
 
@@ -268,12 +271,26 @@ HttpReply RestApi::insert(const httplib::Request &request, const TableInfo &tabl
         const std::vector<std::string> &target =
             query.onConflict().empty() ? table.primaryKey : query.onConflict();
         const std::set<std::string> targetColumns(target.begin(), target.end());
+        const std::vector<std::string> readable = table.readableColumns(requestRoleOf(caller));
+        // A column the role may write but not read (its own password) is
+        // taken from the body: reading EXCLUDED needs the read privilege.
+        std::string sameRow;
+        for (const std::string &column : target) {
+            sameRow += (sameRow.empty() ? "" : " AND ") + ("b." + quoteIdentifier(column)) +
+                       " IS NOT DISTINCT FROM EXCLUDED." + quoteIdentifier(column);
+        }
         std::string assignments;
         for (const std::string &column : body.columns) {
-            if (targetColumns.count(column) == 0) {
-                assignments += (assignments.empty() ? "" : ", ") + quoteIdentifier(column) + " = EXCLUDED." +
-                               quoteIdentifier(column);
+            if (targetColumns.count(column) != 0) {
+                continue;
             }
+            const std::string name = quoteIdentifier(column);
+            const bool mayRead = std::find(readable.begin(), readable.end(), column) != readable.end();
+            assignments +=
+                (assignments.empty() ? "" : ", ") + name + " = " +
+                (mayRead ? "EXCLUDED." + name
+                         : "(SELECT b." + name + " FROM jsonb_populate_recordset(NULL::" + tableSql + ", " +
+                               rowsParam + ") AS b WHERE " + sameRow + ")");
         }
         sql += " ON CONFLICT (" + columnList(target) + ")";
         sql +=

@@ -307,9 +307,64 @@ std::string columnsOfT(const std::vector<std::string> &names)
 
 } // namespace
 
-std::string RestQuery::selectSql() const
+namespace {
+
+const char *const kOwnRowMarker = "__own_row";
+
+} // namespace
+
+std::vector<const OwnRowColumn *> RestQuery::selectedOwnRowColumns() const
 {
-    return m_select.empty() ? returningSql() : columnsOfT(m_select);
+    std::vector<const OwnRowColumn *> selected;
+    for (const OwnRowColumn &own : ownRowColumns(m_role)) {
+        if (own.table == m_table.name &&
+            (m_select.empty() || std::find(m_select.begin(), m_select.end(), own.column) != m_select.end())) {
+            selected.push_back(&own);
+        }
+    }
+    return selected;
+}
+
+std::string RestQuery::selectSql(bool ownRows) const
+{
+    const std::vector<const OwnRowColumn *> own =
+        ownRows ? selectedOwnRowColumns() : std::vector<const OwnRowColumn *>();
+    if (own.empty()) {
+        return m_select.empty() ? returningSql() : columnsOfT(m_select);
+    }
+    // The own-row columns in their place among the others, from the
+    // caller's own value; the column itself is never read.
+    std::vector<std::string> names = m_select.empty() ? m_table.readableColumns(m_role) : m_select;
+    std::string sql;
+    for (const std::string &name : names) {
+        const auto found = std::find_if(own.begin(), own.end(),
+                                        [&](const OwnRowColumn *column) { return column->column == name; });
+        sql += (sql.empty() ? "" : ", ") + (found == own.end()
+                                                ? "t." + quoteIdentifier(name)
+                                                : (*found)->value + " AS " + quoteIdentifier(name));
+    }
+    if (m_select.empty()) {
+        for (const OwnRowColumn *column : own) {
+            sql += ", " + column->value + " AS " + quoteIdentifier(column->column);
+        }
+    }
+    // The own-row columns of one table share their row condition.
+    return sql + ", (" + own.front()->ownRow + ") AS " + kOwnRowMarker;
+}
+
+std::string RestQuery::rowJsonSql() const
+{
+    const std::vector<const OwnRowColumn *> own = selectedOwnRowColumns();
+    if (own.empty()) {
+        return "x";
+    }
+    std::string others = std::string("'") + kOwnRowMarker + "'";
+    for (const OwnRowColumn *column : own) {
+        // Names of this file's own table, never text from a request.
+        others += ", '" + column->column + "'";
+    }
+    return std::string("CASE WHEN x.") + kOwnRowMarker + " THEN to_jsonb(x) - '" + kOwnRowMarker +
+           "' ELSE to_jsonb(x) - ARRAY[" + others + "] END";
 }
 
 std::string RestQuery::returningSql() const

@@ -45,8 +45,14 @@ public:
 
     // SQL condition over alias "t"; "TRUE" without filters.
     std::string whereSql(SqlParams &params) const;
-    // Columns of "select" over alias "t" (for "*" every column the role may read).
-    std::string selectSql() const;
+    // Columns of "select" over alias "t" (for "*" every column the role may
+    // read). For the answer of a select (ownRows), also the columns the role
+    // reads on the caller's own row only (OwnRowColumn), with a marker of
+    // that row; rowJsonSql() then leaves them out of the other rows.
+    std::string selectSql(bool ownRows = false) const;
+    // The JSON of one answer row over alias "x" of a select built with
+    // selectSql(true).
+    std::string rowJsonSql() const;
     // Every column the role may read, over alias "t": what a write returns.
     std::string returningSql() const;
     // " ORDER BY ..." or empty.
@@ -58,6 +64,8 @@ public:
 
 private:
     const ColumnInfo &requireColumn(const std::string &name) const;
+    // The own-row columns of the role that the select names (or "*" stands for).
+    std::vector<const OwnRowColumn *> selectedOwnRowColumns() const;
     std::string conditionSql(const Condition &condition, SqlParams &params) const;
 
     const TableInfo &m_table;

@@ -10,14 +10,36 @@ namespace devbackend {
 
 const char *requestRoleName(RequestRole role)
 {
-    return role == RequestRole::Client ? "devbackend_client" : "devbackend_api";
+    switch (role) {
+    case RequestRole::Client:
+        return "devbackend_client";
+    case RequestRole::Technician:
+        return "devbackend_technician";
+    case RequestRole::Api:
+        break;
+    }
+    return "devbackend_api";
+}
+
+const std::vector<OwnRowColumn> &ownRowColumns(RequestRole role)
+{
+    // A technician's device signs its own user in offline with its own hash.
+    static const std::vector<OwnRowColumn> technician = {
+        {"technicians", "login_password", "t.id = (SELECT auth.request_technician())",
+         "(SELECT auth.own_technician_login_password())"},
+    };
+    static const std::vector<OwnRowColumn> none;
+    return role == RequestRole::Technician ? technician : none;
 }
 
 std::vector<std::string> TableInfo::readableColumns(RequestRole role) const
 {
     std::vector<std::string> names;
     for (const ColumnInfo &column : columns) {
-        if (role == RequestRole::Api || column.clientMayRead) {
+        const bool readable = role == RequestRole::Client       ? column.clientMayRead
+                              : role == RequestRole::Technician ? column.technicianMayRead
+                                                                : true;
+        if (readable) {
             names.push_back(column.name);
         }
     }
@@ -38,7 +60,8 @@ void SchemaCatalog::load(PgConnection &connection)
 
     const PgResult columns = connection.exec(
         "SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod),"
-        " has_column_privilege('devbackend_client', c.oid, a.attnum, 'SELECT') "
+        " has_column_privilege('devbackend_client', c.oid, a.attnum, 'SELECT'),"
+        " has_column_privilege('devbackend_technician', c.oid, a.attnum, 'SELECT') "
         "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
         "JOIN pg_attribute a ON a.attrelid = c.oid "
         "WHERE n.nspname = 'public' AND c.relkind IN ('r', 'p') AND a.attnum > 0 AND NOT a.attisdropped "
@@ -46,7 +69,8 @@ void SchemaCatalog::load(PgConnection &connection)
     for (int row = 0; row < columns.rows(); ++row) {
         TableInfo &table = m_tables[columns.value(row, 0)];
         table.name = columns.value(row, 0);
-        table.columns.push_back({columns.value(row, 1), columns.value(row, 2), columns.value(row, 3) == "t"});
+        table.columns.push_back({columns.value(row, 1), columns.value(row, 2), columns.value(row, 3) == "t",
+                                 columns.value(row, 4) == "t"});
     }
 
     const PgResult keys =

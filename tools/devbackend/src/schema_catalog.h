@@ -16,15 +16,28 @@ namespace devbackend {
 struct ColumnInfo {
     std::string name;
     std::string type; // as format_type prints it, e.g. "timestamp without time zone"
-    // Whether the request role of clients may read it (it may not read other
-    // accounts' password columns).
+    // Whether the request roles of clients and of technicians may read it
+    // (neither reads other accounts' password columns).
     bool clientMayRead = true;
+    bool technicianMayRead = true;
 };
 
 // The database role a request runs as: devbackend_client for a client,
-// devbackend_api for everyone else.
-enum class RequestRole { Api, Client };
+// devbackend_technician for a technician, devbackend_api for everyone else.
+enum class RequestRole { Api, Client, Technician };
 const char *requestRoleName(RequestRole role);
+
+// A column that a request role may not read, but reads on the caller's own
+// row: a select answers it there through a function of schema.sql that
+// reads the caller's own value, and leaves it out of every other row.
+struct OwnRowColumn {
+    std::string table;
+    std::string column;
+    std::string ownRow; // SQL over alias "t": the row is the caller's own
+    std::string value;  // SQL: the caller's own value
+};
+// The own-row columns of that role.
+const std::vector<OwnRowColumn> &ownRowColumns(RequestRole role);
 
 struct TableInfo {
     std::string name;

@@ -12,8 +12,13 @@ QString email()
 
 bool isOperatorEmail(const QString &typed)
 {
-    const QString operatorEmail = email();
-    return !operatorEmail.isEmpty() && typed.trimmed().toLower() == operatorEmail;
+    return isOperatorEmail(typed, email());
+}
+
+bool isOperatorEmail(const QString &typed, const QString &operatorEmail)
+{
+    const QString expected = operatorEmail.trimmed().toLower();
+    return !expected.isEmpty() && typed.trimmed().toLower() == expected;
 }
 
 } // namespace OperatorAccount

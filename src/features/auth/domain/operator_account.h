@@ -11,6 +11,8 @@ namespace OperatorAccount {
 QString email();
 // Whether the typed e-mail, trimmed and lower-cased, is the operator's.
 bool isOperatorEmail(const QString &email);
+// The same against a given operator e-mail; an empty one matches nothing.
+bool isOperatorEmail(const QString &typed, const QString &operatorEmail);
 
 // The operator's company code and display name in a session.
 inline const QString kCompanyCode = QStringLiteral("SUPERADMIN");

@@ -5,10 +5,11 @@
 // of the nine languages; the pictures are kept for German and Italian.
 #include "campaign_screens_window.h"
 
+#include "core/map/fake_tile_server.h"
 #include "core/map/mapbox_config.h"
 #include "core/map/mapbox_tile_cache.h"
-#include "core/map/fake_tile_server.h"
 
+#include "support/message_capture.h"
 #include "support/text_layout_check.h"
 #include "support/theme_environment.h"
 
@@ -89,7 +90,8 @@ TEST_F(CampaignScreensRenderTest, TheTrackerInItsFourStatesAndNotFound)
             ASSERT_TRUE(view.open(QStringLiteral("/technician/adulticide/%1").arg(id),
                                   QStringLiteral("trackerPage:%1").arg(id)));
             ASSERT_TRUE(render_support::waitUntilShown(view.window, QStringLiteral("trackerMap")));
-            expectWholeTexts(view.window, QStringLiteral("campaign-tracker-%1-phone-%2").arg(state.state, language));
+            expectWholeTexts(view.window,
+                             QStringLiteral("campaign-tracker-%1-phone-%2").arg(state.state, language));
             // The resumed recording of the tracking campaign ends here.
             awaitTask(world.recorder()->pause(id));
         }
@@ -138,16 +140,22 @@ TEST_F(CampaignScreensRenderTest, TheLarvicideScreenOpenAndClosedAndTheListFille
         world.adulticide(QStringLiteral("Zanzare giardini pubblici e scuole del municipio 2"),
                          CampaignTrackingStatus::notStarted);
 
+        const MessageCapture messages;
         CampaignPagesView view(world, kPhone);
         ASSERT_TRUE(view.open(QStringLiteral("/technician"), QStringLiteral("listPage")));
-        ASSERT_TRUE(render_support::waitUntilShown(view.window, QStringLiteral("campaignTile:%1").arg(closed)));
+        ASSERT_TRUE(
+            render_support::waitUntilShown(view.window, QStringLiteral("campaignTile:%1").arg(closed)));
         expectWholeTexts(view.window, QStringLiteral("campaign-list-filled-phone-%1").arg(language));
+        // The tiles size their status pills without a binding loop.
+        EXPECT_EQ(messages.qmlWarnings(), QStringList());
 
-        for (const auto &[id, name] : {std::pair{open, QStringLiteral("open")}, std::pair{closed, QStringLiteral("closed")}}) {
+        for (const auto &[id, name] :
+             {std::pair{open, QStringLiteral("open")}, std::pair{closed, QStringLiteral("closed")}}) {
             ASSERT_TRUE(view.open(QStringLiteral("/technician/larvicide/%1").arg(id),
                                   QStringLiteral("larvicidePage:%1").arg(id)));
             ASSERT_TRUE(render_support::waitUntilShown(view.window, QStringLiteral("treatedButton")));
-            expectWholeTexts(view.window, QStringLiteral("campaign-larvicide-%1-phone-%2").arg(name, language));
+            expectWholeTexts(view.window,
+                             QStringLiteral("campaign-larvicide-%1-phone-%2").arg(name, language));
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "core/database/tenant_write_guard.h"
 #include "core/diagnostics/debug_log.h"
 #include "core/i18n/labels.h"
+#include "core/map/kml_route_cache.h"
 #include "features/campaigns/presentation/screens/client_campaigns_view_model.h"
 #include "features/campaigns/presentation/screens/office_campaign_detail_view_models.h"
 #include "features/campaigns/presentation/screens/office_campaigns_view_model.h"
@@ -249,6 +250,37 @@ TEST(CampaignViews, KmlChoiceDecodingCancelAndSizeLimit)
     EXPECT_EQ(dialog->errorText(), texts.campaignKmlTooLarge());
     EXPECT_EQ(dialog->kmlButtonText(), "argine.kml");
 
+    // Files the strict XML reading lost are taken; a file without a route
+    // is refused with campaignKmlNoRoute and the first choice stays.
+    const struct {
+        const char *name;
+        const char *kml;
+        bool taken;
+    } files[] = {
+        {"a.kml", "\n<?xml version=\"1.0\"?><kml><coordinates>9.1,45.2 9.2,45.3</coordinates></kml>", true},
+        {"b.kml", "<kml><name>Argine & canale</name><coordinates>9.1,45.2</coordinates></kml>", true},
+        {"c.kml", "<kml><name>Via&nbsp;Roma</name><coordinates>9.1,45.2</coordinates></kml>", true},
+        {"d.kml", "<!DOCTYPE kml><kml><coordinates>9.1,45.2</coordinates></kml>", true},
+        {"vuoto.kml", "<?xml version=\"1.0\"?><kml><Document><name>Percorso</name></Document></kml>", false},
+        {"testo.kml", "nessun percorso qui", false},
+    };
+    for (const auto &file : files) {
+        picker.answers = {PickedFile{QStringLiteral("/tmp/percorsi/") + file.name, QByteArray(file.kml)}};
+        dialog->chooseKml();
+        const QString expected = file.taken ? QString::fromLatin1(file.name) : QStringLiteral("argine.kml");
+        ASSERT_TRUE(world.waitUntil([&] {
+            return file.taken ? dialog->kmlButtonText() == expected : !dialog->errorText().isEmpty();
+        })) << file.name;
+        EXPECT_EQ(dialog->errorText(), file.taken ? QString() : texts.campaignKmlNoRoute()) << file.name;
+        EXPECT_EQ(dialog->kmlButtonText(), expected) << file.name;
+        if (file.taken) {
+            // Back to the first choice for the next case.
+            picker.answers = {PickedFile{"/tmp/percorsi/argine.kml", bytes}};
+            dialog->chooseKml();
+            ASSERT_TRUE(world.waitUntil([&] { return dialog->kmlButtonText() == "argine.kml"; }));
+        }
+    }
+
     // The stored route is the decoded text.
     QSignalSpy closed(dialog, &CampaignCreateDialogModel::closeRequested);
     dialog->setName("Argine");
@@ -269,12 +301,17 @@ TEST(CampaignViews, ReviewDecisions)
                                               .kml = CampaignViewsWorld::routeKml(),
                                               .pathJson = CampaignViewsWorld::twoFixPath()});
     const qint64 points = world.addLarvicide({.status = ReportApprovalStatus::pendingApproval});
+    KmlRouteCache::instance().clear();
+    const int parsesBefore = KmlRouteCache::instance().parseCount();
     OfficeAdulticideDetailViewModel routePage(world.container, world.localizer, route);
+    QSignalSpy routeChanges(&routePage, &OfficeAdulticideDetailViewModel::kmlPointsChanged);
     OfficeLarvicideDetailViewModel pointsPage(world.container, world.localizer, points);
-    ASSERT_TRUE(world.waitUntil([&] { return routePage.state() == "shown" && pointsPage.state() == "shown"; }));
+    ASSERT_TRUE(world.waitUntil([&] {
+        return routePage.state() == "shown" && pointsPage.state() == "shown" && routePage.kmlPoints().size() == 3;
+    }));
     EXPECT_TRUE(routePage.pending());
     EXPECT_FALSE(routePage.hasNote());
-    EXPECT_EQ(routePage.kmlPoints().size(), 3);
+    EXPECT_EQ(routeChanges.size(), 1);
     EXPECT_EQ(routePage.technicianPath().size(), 2);
     EXPECT_EQ(routePage.titleText(), texts.campaignAdulticideTitle());
 
@@ -297,6 +334,12 @@ TEST(CampaignViews, ReviewDecisions)
     EXPECT_FALSE(routePage.hasNote());
     EXPECT_EQ(routePage.statusLabel(), texts.approvalApproved());
     EXPECT_EQ(world.adulticide(route)->approvalStatus, ReportApprovalStatus::approved);
+    // The route was parsed once: the row's changes did not hand it to the
+    // map again, and a second page of the same route finds it decoded.
+    OfficeAdulticideDetailViewModel again(world.container, world.localizer, route);
+    ASSERT_TRUE(world.waitUntil([&] { return again.kmlPoints().size() == 3 && routePage.routeSettled(); }));
+    EXPECT_EQ(routeChanges.size(), 1);
+    EXPECT_EQ(KmlRouteCache::instance().parseCount(), parsesBefore + 1);
 
     // Deleted while open.
     world.deleteAdulticide(route);
@@ -312,7 +355,10 @@ TEST(CampaignViews, AnUndecodablePathLeavesTheMapWithoutIt)
                                            .pathJson = QStringLiteral("[{\"lat\":\"nord\"}]")});
     OfficeAdulticideDetailViewModel page(world.container, world.localizer, id);
     ClientCampaignsViewModel tab(world.container, world.localizer, 7);
-    ASSERT_TRUE(world.waitUntil([&] { return page.state() == "shown" && tab.adulticideState() == "list"; }));
+    ASSERT_TRUE(world.waitUntil([&] {
+        return page.state() == "shown" && tab.adulticideState() == "list" && page.kmlPoints().size() == 3 &&
+               tab.adulticideCards().first().toMap().value("kmlPoints").toList().size() == 3;
+    }));
     EXPECT_TRUE(page.technicianPath().isEmpty());
     EXPECT_EQ(page.kmlPoints().size(), 3);
     const QVariantMap card = tab.adulticideCards().first().toMap();

@@ -180,7 +180,7 @@ TEST(ClientPagesRenderTest, HistoryAndProfileInGermanAndItalian)
                 PageView view(QStringLiteral("ClientInterventionsScreen"), &history, size);
                 ASSERT_TRUE(view.window);
                 waitUntilShown(view.window, QStringLiteral("historyList"));
-                ASSERT_TRUE(QTest::qWaitFor([&] { return history.pastRows().size() == 3; }, 5000));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return history.pastRows()->list().size() == 3; }, 5000));
                 expectTextsWhole(view.window, QStringLiteral("history"));
                 saveRender(view.window, QStringLiteral("client_history_") + name);
             }
@@ -232,7 +232,7 @@ TEST(ClientPagesRenderTest, ADoublePressOnTheReportButtonOpensOnePreview)
     QTest::qWait(300);
     EXPECT_EQ(view.window->findChildren<QObject *>(QStringLiteral("reportPreviewScreen")).size(), 1);
     // Only an approved intervention has the button.
-    for (const QVariant &row : history.comingRows() + history.pastRows()) {
+    for (const QVariant &row : history.comingRows()->list() + history.pastRows()->list()) {
         const qint64 id = row.toMap().value("id").toLongLong();
         QQuickItem *other = findItem(view.window, QStringLiteral("tile:") + QString::number(id));
         ASSERT_TRUE(other);
@@ -341,7 +341,7 @@ TEST(ClientPagesRenderTest, TextsShowWholeInEveryLanguageOnASmallPhone)
             PageView historyView(QStringLiteral("ClientInterventionsScreen"), &history, phone);
             ASSERT_TRUE(historyView.window);
             waitUntilShown(historyView.window, QStringLiteral("historyList"));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return history.pastRows().size() == 3; }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return history.pastRows()->list().size() == 3; }, 5000));
             // The whole list, so that every tile is checked.
             QQuickItem *list = item(historyView.window, QStringLiteral("historyList"));
             resize(historyView.window,

@@ -85,17 +85,17 @@ TEST(ClientHistoryTest, ComingAndPastAtOneNowEachWithItsStateColourAndButton)
 
     ClientInterventionsViewModel history(*world.container, world.localizer, storedClient(world, clientId),
                                          QStringLiteral("Disinfestazioni Rossi"));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return history.comingRows().size() + history.pastRows().size() == 6; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return history.comingRows()->list().size() + history.pastRows()->list().size() == 6; }, 5000));
     ASSERT_EQ(history.state(), QStringLiteral("list"));
 
     // Both parts keep the repository's order: the furthest date first.
-    const QList<Row> coming = rowsOf(history.comingRows(), names);
+    const QList<Row> coming = rowsOf(history.comingRows()->list(), names);
     const QList<Row> expectedComing = {
         {"in two weeks", t.timelinePlanned(), kNavy, false},
         {"tomorrow", t.timelinePlanned(), kNavy, false},
     };
-    const QList<Row> past = rowsOf(history.pastRows(), names);
+    const QList<Row> past = rowsOf(history.pastRows()->list(), names);
     const QList<Row> expectedPast = {
         {"completed ahead of its date", t.timelinePlanned(), kNavy, false},
         {"awaiting the office", t.timelineInOfficeReview(), kOrange, false},
@@ -116,8 +116,8 @@ TEST(ClientHistoryTest, ComingAndPastAtOneNowEachWithItsStateColourAndButton)
 
     // Without a scheduled time the tile shows its creation time; without a
     // technician, timelineTechnicianUnassigned.
-    const QVariantMap unscheduled = history.pastRows()[2].toMap();
-    const QVariantMap tomorrow = history.comingRows()[1].toMap();
+    const QVariantMap unscheduled = history.pastRows()->list()[2].toMap();
+    const QVariantMap tomorrow = history.comingRows()->list()[1].toMap();
     EXPECT_TRUE(unscheduled.value("dateText").toString().contains(QStringLiteral("10/03/")))
         << unscheduled.value("dateText").toString().toStdString();
     EXPECT_TRUE(unscheduled.value("dateText").toString().contains(QStringLiteral(" · ")));
@@ -129,12 +129,12 @@ TEST(ClientHistoryTest, ComingAndPastAtOneNowEachWithItsStateColourAndButton)
     // intervention among the past ones, in progress.
     clock.set(on(15, 10));
     add("later write", {.createdAt = on(1)});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return history.pastRows().size() == 6; }, 5000));
-    const QList<Row> after = rowsOf(history.comingRows(), names);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return history.pastRows()->list().size() == 6; }, 5000));
+    const QList<Row> after = rowsOf(history.comingRows()->list(), names);
     ASSERT_EQ(after.size(), 1);
     EXPECT_EQ(after[0].name, QStringLiteral("in two weeks"));
-    EXPECT_EQ(rowsOf(history.pastRows(), names)[1].name, QStringLiteral("tomorrow"));
-    EXPECT_EQ(rowsOf(history.pastRows(), names)[1].status, t.timelineInProgress());
+    EXPECT_EQ(rowsOf(history.pastRows()->list(), names)[1].name, QStringLiteral("tomorrow"));
+    EXPECT_EQ(rowsOf(history.pastRows()->list(), names)[1].status, t.timelineInProgress());
 }
 
 TEST(ClientHistoryTest, EmptyComingOnlyAndAFailingList)
@@ -151,10 +151,10 @@ TEST(ClientHistoryTest, EmptyComingOnlyAndAFailingList)
     world.addIntervention(Intervention{.clientId = clientId, .scheduledAt = on(15), .createdAt = on(1)});
     {
         ClientInterventionsViewModel history(*world.container, world.localizer, client, QString());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return history.comingRows().size() == 1; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return history.comingRows()->list().size() == 1; }, 5000));
         // The page then shows the history label with clientNoPast.
         EXPECT_EQ(history.state(), QStringLiteral("list"));
-        EXPECT_TRUE(history.pastRows().isEmpty());
+        EXPECT_TRUE(history.pastRows()->list().isEmpty());
     }
     awaitTask(world.database()->customStatement(QStringLiteral("DROP TABLE interventions")));
     ClientInterventionsViewModel history(*world.container, world.localizer, client, QString());
@@ -178,7 +178,7 @@ TEST(ClientHistoryTest, AFailingReadOfTheActivitiesShowsTheErrorInASnackBar)
                                            .completedAt = on(5, 11)});
     ClientInterventionsViewModel history(*world.container, world.localizer, storedClient(world, clientId),
                                          QString());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return history.pastRows().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return history.pastRows()->list().size() == 1; }, 5000));
     awaitTask(world.database()->customStatement(QStringLiteral("DROP TABLE intervention_activities")));
 
     ScaffoldMessenger messenger;

@@ -19,12 +19,12 @@
 #include "core/i18n/app_dates.h"
 #include "core/i18n/language_providers.h"
 #include "core/pdf/intervention_report_pdf.h"
+#include "core/providers/settled_value.h"
 #include "core/utils/atomic_file.h"
 #include "features/client/presentation/providers/client_providers.h"
 #include "features/office/data/repositories/client_repository_impl.h"
 #include "features/office/data/repositories/office_intervention_repository_impl.h"
 #include "features/office/data/repositories/owed_intervention_reports.h"
-#include "features/office/presentation/providers/settled_value.h"
 #include "l10n/generated/app_localizations.h"
 
 #include "support/fake_preferences.h"

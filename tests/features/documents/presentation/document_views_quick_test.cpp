@@ -5,6 +5,7 @@
 // Files are picked through the fake picker and opened through the fake URL
 // launcher.
 #include "document_views_window.h"
+#include "shared/widgets/pdf_zoom.h"
 
 #include "core/database/tenant_write_guard.h"
 #include "support/fake_file_picker.h"
@@ -12,8 +13,10 @@
 #include "support/theme_environment.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QStyleHints>
 #include <QTimer>
 
 #include <qcoro/qcorotimer.h>
@@ -357,6 +360,23 @@ TEST_F(DocumentViewsQuickTest, APdfTheSystemCannotOpenShowsInTheProgramsOwnView)
         EXPECT_EQ(view.find("documentPdfPages")->property("count").toInt(), 2);
         EXPECT_EQ(view.textOf("documentPdfTitle"), "Contratto 2026");
         EXPECT_TRUE(launcher.opened.last().isLocalFile());
+        if (!escape) {
+            // A double tap zooms in around the tapped point; another one
+            // goes back to the page at the view's width.
+            QQuickItem *pages = view.find("documentPdfPages");
+            QQuickItem *page = view.find("documentPdfPage:0");
+            const qreal fit = page->width();
+            const QPoint at = page->mapToScene(QPointF(page->width() * 0.75, 120)).toPoint();
+            const auto zoom = [&] { return pages->property("zoom").toReal(); };
+            QTest::mouseDClick(view.window, Qt::LeftButton, {}, at);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return zoom() == PdfZoom::kDoubleTap; }));
+            EXPECT_NEAR(page->width(), fit * PdfZoom::kDoubleTap, 1);
+            EXPECT_GT(pages->property("contentX").toReal(), 0);
+            QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+            QTest::mouseDClick(view.window, Qt::LeftButton, {}, at);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return zoom() == PdfZoom::kMinimum; }));
+            EXPECT_NEAR(page->width(), fit, 1);
+        }
         if (escape) {
             QTest::keyClick(view.window, Qt::Key_Escape);
         } else {

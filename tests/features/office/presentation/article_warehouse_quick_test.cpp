@@ -121,7 +121,7 @@ protected:
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
         ASSERT_TRUE(window);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return page->stockRows().size() == 4; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->stockRows()->list().size() == 4; }, 10000));
     }
     void TearDown() override
     {

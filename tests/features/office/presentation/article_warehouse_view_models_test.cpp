@@ -6,10 +6,10 @@
 #include "features/office/presentation/widgets/article_form_view_model.h"
 #include "features/office/presentation/widgets/article_numbers.h"
 
+#include "core/company_settings/company_settings_providers.h"
 #include "core/i18n/language_providers.h"
 #include "core/utils/document_files.h"
 #include "core/utils/image_limits.h"
-#include "features/settings/presentation/providers/company_settings_providers.h"
 #include "features/technician/presentation/providers/intervention_providers.h"
 #include "l10n/app_localizations_delegate.h"
 #include "l10n/generated/app_localizations.h"
@@ -131,17 +131,27 @@ TEST(ArticleNumbersTest, DecimalTextsQuantitiesAndFieldTexts)
         std::optional<double> value;
     };
     const QList<Case> cases{
-        {"2,5", 2.5},    {" 2.5 ", 2.5},     {"-3", -3.0},       {"1e3", 1000.0},  {".5", 0.5},
-        {"abc", {}},     {"NaN", {}},        {"Infinity", {}},   {"-Infinity", {}}, {"1e999", {}},
-        {"", {}},        {"2,5,1", {}},      {"0x10", {}},
+        {"2,5", 2.5}, {" 2.5 ", 2.5}, {"-3", -3.0},     {"1e3", 1000.0},   {".5", 0.5},
+        {"abc", {}},  {"NaN", {}},    {"Infinity", {}}, {"-Infinity", {}}, {"1e999", {}},
+        {"", {}},     {"2,5,1", {}},  {"0x10", {}},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(parseFiniteDecimal(QString::fromLatin1(c.text)), c.value) << c.text;
     }
-    EXPECT_EQ(quantityText(3.0), QStringLiteral("3"));
-    EXPECT_EQ(quantityText(2.5), QStringLiteral("2.5"));
-    EXPECT_EQ(quantityText(2.46), QStringLiteral("2.5"));
-    EXPECT_EQ(quantityText(-2.5), QStringLiteral("-2.5"));
+    // Quantities take the language's decimal separator, never a grouping.
+    const struct {
+        double quantity;
+        const char *language;
+        const char *text;
+    } quantities[] = {
+        {3.0, "de", "3"},     {2.5, "en", "2.5"},   {180.5, "de", "180,5"},   {2.46, "it", "2,5"},
+        {-2.5, "fr", "-2,5"}, {-0.04, "de", "0,0"}, {1250.5, "it", "1250,5"}, {1250.0, "en", "1250"},
+        {0.5, "pl", "0,5"},   {0.5, "ro", "0,5"},
+    };
+    for (const auto &q : quantities) {
+        EXPECT_EQ(quantityText(q.quantity, QLatin1String(q.language)), QLatin1String(q.text))
+            << q.quantity << " " << q.language;
+    }
     EXPECT_EQ(numberFieldText(30.0), QStringLiteral("30.0"));
     EXPECT_EQ(numberFieldText(500.0), QStringLiteral("500.0"));
     EXPECT_EQ(numberFieldText(0.25), QStringLiteral("0.25"));
@@ -165,14 +175,16 @@ TEST(ProductAuthorizationSchemeTest, SchemeOfTheCountry)
         {QStringLiteral("GB"), ProductAuthorizationScheme::generic},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(productAuthorizationSchemeForCountry(c.code), c.scheme) << c.code.value_or(QStringLiteral("none")).toStdString();
+        EXPECT_EQ(productAuthorizationSchemeForCountry(c.code), c.scheme)
+            << c.code.value_or(QStringLiteral("none")).toStdString();
     }
 }
 
 TEST_F(ArticleViewsTest, TheSchemeFollowsTheAttendanceSettingsRow)
 {
     auto subscription = world.container.listen(companyAttendanceSettingsProvider, [](const auto &) {});
-    EXPECT_EQ(world.container.read(productAuthorizationSchemeProvider), ProductAuthorizationScheme::italianPmc)
+    EXPECT_EQ(world.container.read(productAuthorizationSchemeProvider),
+              ProductAuthorizationScheme::italianPmc)
         << "no settings row";
     CompanyAttendanceSettingsCompanion::InsertOptions options;
     options.companyCode = MasterDataWorld::kCompany;
@@ -198,8 +210,8 @@ TEST_F(ArticleViewsTest, TheFormOpensSavesAndParsesAsTheTableSays)
     auto subscription = world.container.listen(articleCategoriesProvider, [](const auto &) {});
     const QStringList defaults = namesOf(categoriesOnceThereAre(6));
     const QString noPhoto = QStringLiteral("assets/mock/no_photo.png");
-    const ArticleCatalogItem stored = addArticle(QStringLiteral("OLD"), QStringLiteral("Esca"), 20,
-                                                 QStringLiteral("Vecchia categoria"));
+    const ArticleCatalogItem stored =
+        addArticle(QStringLiteral("OLD"), QStringLiteral("Esca"), 20, QStringLiteral("Vecchia categoria"));
 
     struct Case {
         const char *name;
@@ -210,7 +222,10 @@ TEST_F(ArticleViewsTest, TheFormOpensSavesAndParsesAsTheTableSays)
         std::function<void(const ArticleFormViewModel &, const ArticleCatalogItem &)> check;
     };
     const QList<Case> cases{
-        {"every field as it opens", std::nullopt, {}, QString(),
+        {"every field as it opens",
+         std::nullopt,
+         {},
+         QString(),
          [&](const ArticleFormViewModel &form, const ArticleCatalogItem &a) {
              EXPECT_EQ(form.threshold(), QStringLiteral("500.0"));
              EXPECT_EQ(form.categoryEntries(), defaults);
@@ -326,7 +341,8 @@ TEST_F(ArticleViewsTest, APickedPhotoShowsItsNameAndSavingQueuesItsUpload)
         form.setCode(QString::fromLatin1(c.code));
         ASSERT_TRUE(saved(form));
         const ArticleCatalogItem stored = article(QString::fromLatin1(c.code));
-        EXPECT_TRUE(stored.photoPlaceholder.endsWith(QStringLiteral(".jpg"))) << stored.photoPlaceholder.toStdString();
+        EXPECT_TRUE(stored.photoPlaceholder.endsWith(QStringLiteral(".jpg")))
+            << stored.photoPlaceholder.toStdString();
         EXPECT_TRUE(QFile::exists(stored.photoPlaceholder));
         const PendingUploadsTable uploads;
         EXPECT_TRUE(awaitTask(world.database()
@@ -356,7 +372,8 @@ TEST_F(ArticleViewsTest, APickedPhotoShowsItsNameAndSavingQueuesItsUpload)
     }
     picker.answers.append(huge);
     form.pickPhoto();
-    ASSERT_TRUE(MasterDataWorld::waitUntil([&] { return !form.picking() && !world.uncaughtErrors.isEmpty(); }));
+    ASSERT_TRUE(
+        MasterDataWorld::waitUntil([&] { return !form.picking() && !world.uncaughtErrors.isEmpty(); }));
     EXPECT_EQ(form.photo()->fileName, QStringLiteral("prima.jpg"));
 }
 
@@ -418,12 +435,12 @@ TEST_F(ArticleViewsTest, TheWarehouseRecordsValidMovementsAndOrdersTheStockTable
 
     WarehouseViewModel page(world.container, world.localizer);
     ASSERT_TRUE(MasterDataWorld::waitUntil([&] {
-        return page.listState() == QLatin1String("list") && page.stockRows().size() == 5 &&
+        return page.listState() == QLatin1String("list") && page.stockRows()->list().size() == 5 &&
                page.stockItems()->hasValue();
     }));
     QStringList order;
     QStringList quantities;
-    for (const QVariant &row : page.stockRows()) {
+    for (const QVariant &row : page.stockRows()->list()) {
         order.append(row.toMap().value("code").toString() +
                      (row.toMap().value("critical").toBool() ? QStringLiteral("!") : QString()));
         quantities.append(row.toMap().value("quantityText").toString());
@@ -431,7 +448,7 @@ TEST_F(ArticleViewsTest, TheWarehouseRecordsValidMovementsAndOrdersTheStockTable
     // Critical first (below the threshold, not at it), then by name in lower
     // case; no stock row is never critical.
     EXPECT_EQ(order, (QStringList{"E4!", "E2!", "E3", "E1", "NS"}));
-    EXPECT_EQ(quantities, (QStringList{"4.5 kg", "1 kg", "5 kg", "10 kg", "—"}));
+    EXPECT_EQ(quantities, (QStringList{"4,5 kg", "1 kg", "5 kg", "10 kg", "—"}));
 
     const AppLocalizations &texts = world.localizer.catalogue();
     struct Case {
@@ -502,8 +519,8 @@ TEST_F(ArticleViewsTest, TheWarehouseRecordsValidMovementsAndOrdersTheStockTable
                        (item.toMap().value("critical").toBool() ? QStringLiteral("!") : QString()));
     }
     EXPECT_EQ(preview, (QStringList{texts.warehouseCode() + "=E4", texts.articleFormCategory() + "=Esche",
-                                    QStringLiteral("PMC=N/A"), texts.articleFormStandardDose() + "=0.5 kg",
-                                    texts.warehouseCurrentStock() + "=4.5 kg!"}));
+                                    QStringLiteral("PMC=N/A"), texts.articleFormStandardDose() + "=0,5 kg",
+                                    texts.warehouseCurrentStock() + "=4,5 kg!"}));
     EXPECT_EQ(page.quantityLabel(), texts.warehouseQuantityWithUnit(QStringLiteral("kg")));
     page.selectArticle(QStringLiteral("GONE"));
     EXPECT_EQ(page.selectedCode(), QStringLiteral("E4"));

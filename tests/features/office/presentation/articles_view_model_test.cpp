@@ -51,7 +51,8 @@ TEST(ArticleSectionsTest, RowsInTheirOrderThenNamesWithoutRowInTheOrderOfTheirFi
     } cases[] = {
         {"rows with their articles and an empty row",
          {category(1, "Insetticidi"), category(2, "Lampade UV"), category(3, "Schiume")},
-         {article(10, "Esca", "Insetticidi"), article(11, "Gel", "Insetticidi"), article(12, "Lampada", "Lampade UV")},
+         {article(10, "Esca", "Insetticidi"), article(11, "Gel", "Insetticidi"),
+          article(12, "Lampada", "Lampade UV")},
          {"Insetticidi#1: 10,11", "Lampade UV#2: 12", "Schiume#3: "}},
         {"every article names a category of no row (written in another language)",
          {category(1, "Insetticidi"), category(2, "Altro")},
@@ -84,9 +85,9 @@ TEST(ArticleCardTextsTest, CriticalStockQuantitiesAndTheRegistrationLine)
         const char *ingredientText;
     } cases[] = {
         {"stock equal to the threshold", 10, 10, 2, "Cipermetrina", false, "10 kg", "2 kg", "Cipermetrina"},
-        {"one unit below the threshold", 10, 9, 2.5, "", true, "9 kg", "2.5 kg", "-"},
-        {"half a unit below the threshold", 10, 9.5, 0.25, "", true, "9.5 kg", "0.3 kg", "-"},
-        {"no stock row", 10, std::nullopt, 0.25, "", false, "—", "0.3 kg", "-"},
+        {"one unit below the threshold", 10, 9, 2.5, "", true, "9 kg", "2,5 kg", "-"},
+        {"half a unit below the threshold", 10, 9.5, 0.25, "", true, "9,5 kg", "0,3 kg", "-"},
+        {"no stock row", 10, std::nullopt, 0.25, "", false, "—", "0,3 kg", "-"},
         {"no stock row and no threshold", 0, std::nullopt, 1, "", false, "—", "1 kg", "-"},
     };
     for (const auto &c : cases) {
@@ -101,11 +102,14 @@ TEST(ArticleCardTextsTest, CriticalStockQuantitiesAndTheRegistrationLine)
         const std::optional<WarehouseStockItem> stock =
             c.stock ? std::optional(WarehouseStockItem{.articleCode = item.code, .quantityOnHand = *c.stock})
                     : std::nullopt;
-        const QVariantMap card = articleCardTexts(*texts, ProductAuthorizationScheme::italianPmc, item, stock);
+        const QVariantMap card =
+            articleCardTexts(*texts, ProductAuthorizationScheme::italianPmc, item, stock);
         EXPECT_EQ(card.value("critical").toBool(), c.critical) << c.name;
-        EXPECT_EQ(card.value("stock").toString(), texts->articlesStock(QString::fromUtf8(c.stockText))) << c.name;
+        EXPECT_EQ(card.value("stock").toString(), texts->articlesStock(QString::fromUtf8(c.stockText)))
+            << c.name;
         EXPECT_EQ(card.value("dose").toString(),
-                  texts->articlesStandardDose(QString::fromUtf8(c.doseText).section(' ', 0, 0), QStringLiteral("kg")))
+                  texts->articlesStandardDose(QString::fromUtf8(c.doseText).section(' ', 0, 0),
+                                              QStringLiteral("kg")))
             << c.name;
         EXPECT_EQ(card.value("ingredient").toString(), QString::fromUtf8(c.ingredientText)) << c.name;
         EXPECT_EQ(card.value("registration").toString(),
@@ -132,7 +136,10 @@ protected:
             auto *section = static_cast<ArticleSectionTile *>(sections->tileAt(i));
             QStringList names;
             for (int j = 0; j < section->cards()->count(); ++j) {
-                names.append(static_cast<ArticleCardTile *>(section->cards()->tileAt(j))->card().value("name").toString());
+                names.append(static_cast<ArticleCardTile *>(section->cards()->tileAt(j))
+                                 ->card()
+                                 .value("name")
+                                 .toString());
             }
             lines.append(section->name() + QStringLiteral(": ") + names.join(QLatin1Char(',')));
         }
@@ -169,8 +176,8 @@ TEST_F(ArticlesViewModelTest, ADropMovesTheArticleAndAnnouncesItOnceWrittenAndTh
     screen.dropArticle(idOf("KOD-01"), QStringLiteral("Gel"));
     ASSERT_TRUE(showsAfterAWhile(screen, {"Esche: Esca", "Gel: Köder"}));
     EXPECT_EQ(articleByCode(world, QStringLiteral("KOD-01"))->category, QStringLiteral("Gel"));
-    EXPECT_EQ(world.snackBars,
-              QStringList{world.localizer.catalogue().articlesMovedTo(QStringLiteral("Köder"), QStringLiteral("Gel"))});
+    EXPECT_EQ(world.snackBars, QStringList{world.localizer.catalogue().articlesMovedTo(
+                                   QStringLiteral("Köder"), QStringLiteral("Gel"))});
     EXPECT_TRUE(world.uncaughtErrors.isEmpty());
 }
 
@@ -210,9 +217,9 @@ TEST_F(ArticlesViewModelTest, DeletionsTakeTheCategoryWithItsArticlesAndTheArtic
 {
     addCategories(world, {QStringLiteral("Esche"), QStringLiteral("Gel")});
     for (const ArticleRow &article : {ArticleRow{"ESC-01", "Esca 1", QStringLiteral("Esche")},
-                                    ArticleRow{"ESC-02", "Esca 2", QStringLiteral("Esche")},
-                                    ArticleRow{"ESC-03", "Esca 3", QStringLiteral("Esche")},
-                                    ArticleRow{"GEL-01", "Gel 1", QStringLiteral("Gel")}}) {
+                                      ArticleRow{"ESC-02", "Esca 2", QStringLiteral("Esche")},
+                                      ArticleRow{"ESC-03", "Esca 3", QStringLiteral("Esche")},
+                                      ArticleRow{"GEL-01", "Gel 1", QStringLiteral("Gel")}}) {
         addArticle(world, article);
     }
     ArticlesViewModel screen(world.container, world.localizer);

@@ -3,7 +3,8 @@
 // clearing the search, the QR switch, every entry of a card's menu, the
 // deletion through its confirmation, the composer opened from the event
 // dialog after a time change and from an intervention whose client is gone,
-// a refused link; and the screens rendered in German and Italian at a desktop
+// a refused link; a pulled change of one row that keeps the scroll position
+// and every card; and the screens rendered in German and Italian at a desktop
 // and a phone size for a person to look at (<build>/renders/).
 #include "features/office/presentation/screens/clients_view_model.h"
 #include "features/office/presentation/widgets/event_detail_dialog_model.h"
@@ -18,6 +19,7 @@
 #include "support/render_support.h"
 #include "support/text_layout_check.h"
 
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
@@ -134,7 +136,7 @@ protected:
     }
     qint64 idOf(const QString &name)
     {
-        for (const QVariant &card : screen->cards()) {
+        for (const QVariant &card : screen->cards()->list()) {
             if (card.toMap().value(QStringLiteral("name")).toString() == name) {
                 return card.toMap().value(QStringLiteral("id")).toLongLong();
             }
@@ -163,10 +165,10 @@ protected:
         QQuickItem *snackBars = findItem(window, QStringLiteral("snackBarHost"));
         return snackBars ? snackBars->property("currentText").toString() : QString();
     }
-    void expectTextsWhole(const QString &what)
+    void expectTextsWhole(const QString &what, QQuickItem *root = nullptr)
     {
         ASSERT_TRUE(waitUntilSettled(window));
-        const QStringList problems = textLayoutProblems(window->contentItem());
+        const QStringList problems = textLayoutProblems(root ? root : window->contentItem());
         EXPECT_TRUE(problems.isEmpty()) << what.toStdString() << ":\n"
                                         << problems.join(QLatin1Char('\n')).toStdString();
     }
@@ -188,14 +190,14 @@ TEST_F(ClientsScreenQuickTest, SearchSwitchMenuAndDeletion)
 {
     show(QStringLiteral("it"), kSizes[0]);
     addVariedClients();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->cards().size() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->cards()->list().size() == 3; }, 5000));
 
     // Typing and clearing the search.
     EXPECT_FALSE(findItem(window, QStringLiteral("clientSearchClear"))->isVisible());
     click(window, item(window, QStringLiteral("clientSearch")));
     typeText(window, QStringLiteral(" duo"));
     EXPECT_EQ(screen->query(), QStringLiteral(" duo"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->cards().size() == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->cards()->list().size() == 1; }, 2000));
     ASSERT_TRUE(waitFor(QStringLiteral("clientSearchClear")));
     typeText(window, QStringLiteral("zz"));
     ASSERT_TRUE(waitFor(QStringLiteral("clientsNoMatch")));
@@ -212,7 +214,7 @@ TEST_F(ClientsScreenQuickTest, SearchSwitchMenuAndDeletion)
     // under a click.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            for (const QVariant &entry : screen->cards()) {
+            for (const QVariant &entry : screen->cards()->list()) {
                 const QVariantMap card = entry.toMap();
                 if (card.value(QStringLiteral("id")).toLongLong() == hotel) {
                     return card.value(QStringLiteral("qrRequired")).toBool();
@@ -255,7 +257,7 @@ TEST_F(ClientsScreenQuickTest, SearchSwitchMenuAndDeletion)
     ASSERT_TRUE(waitFor(QStringLiteral("confirmationMessage")));
     click(window, item(window, QStringLiteral("confirmationConfirm")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !world.client(hotel).has_value(); }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->cards().size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->cards()->list().size() == 2; }, 5000));
     EXPECT_TRUE(world.uncaughtErrors.isEmpty()) << world.uncaughtErrors.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -263,7 +265,7 @@ TEST_F(ClientsScreenQuickTest, TheComposerFromTheEventDialogCarriesTheWorkingTim
 {
     show(QStringLiteral("it"), kSizes[0]);
     const qint64 bar = add(QStringLiteral("Bar Sport"), {.phone = QStringLiteral("+39 (02) 123-45.67")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->cards().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->cards()->list().size() == 1; }, 5000));
     Intervention intervention;
     intervention.id = 77;
     intervention.companyCode = OfficeDialogsWorld::kCompany;
@@ -341,7 +343,7 @@ TEST_F(ClientsScreenQuickTest, RendersInGermanAndItalian)
             saveRender(window, prefix + QStringLiteral("empty"));
             expectTextsWhole(prefix + QStringLiteral("empty"));
             addVariedClients();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return screen->cards().size() == 3; }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return screen->cards()->list().size() == 3; }, 5000));
             saveRender(window, prefix + QStringLiteral("list"));
             expectTextsWhole(prefix + QStringLiteral("list"));
             screen->setQuery(QStringLiteral(" Napoli "));
@@ -352,6 +354,13 @@ TEST_F(ClientsScreenQuickTest, RendersInGermanAndItalian)
             const qint64 bar = idOf(QStringLiteral("Bar Sport"));
             openMenu(bar);
             saveRender(window, prefix + QStringLiteral("menu"));
+            // The menu is as wide as its longest entry.
+            QQuickItem *menuItem = item(window, QStringLiteral("clientMenu:edit"))->parentItem();
+            while (menuItem && !menuItem->inherits("QQuickPopupItem")) {
+                menuItem = menuItem->parentItem();
+            }
+            ASSERT_TRUE(menuItem);
+            expectTextsWhole(prefix + QStringLiteral("menu"), menuItem);
             QTest::keyClick(window, Qt::Key_Escape);
             ASSERT_TRUE(waitGone(QStringLiteral("clientMenu:edit")));
             choose(bar, QStringLiteral("whatsapp"));
@@ -375,6 +384,50 @@ TEST_F(ClientsScreenQuickTest, RendersInGermanAndItalian)
                 }
             }
         }
+    }
+}
+
+TEST_F(ClientsScreenQuickTest, APulledChangeOfOneRowKeepsTheScrollPositionAndEveryCard)
+{
+    show(QStringLiteral("it"), kSizes[0]);
+    // Enough clients to scroll well past a screen, written in one go.
+    awaitTask(world.database()->batch([](Batch &batch) {
+        for (int i = 0; i < 60; ++i) {
+            batch.insert(ClientsCompanion::insert(
+                QStringLiteral("Cliente %1").arg(i, 2, 10, QLatin1Char('0')),
+                {.companyCode = OfficeDialogsWorld::kCompany, .phone = QStringLiteral("02 %1").arg(i)}));
+        }
+    }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->cards()->count() == 60; }, 5000));
+    ASSERT_TRUE(waitUntilSettled(window));
+    QQuickItem *list = item(window, QStringLiteral("clientsList"));
+    const qreal middle = (list->property("contentHeight").toReal() - list->height()) / 2;
+    ASSERT_GT(middle, list->height());
+    list->setProperty("contentY", middle);
+    ASSERT_TRUE(waitUntilSettled(window));
+
+    QHash<qint64, QPointer<QQuickItem>> cards;
+    for (const QVariantMap &row : screen->cards()->rows()) {
+        const qint64 id = row.value(QStringLiteral("id")).toLongLong();
+        cards.insert(id, card(id));
+        ASSERT_TRUE(cards.value(id)) << id;
+    }
+    // The card in the middle, changed as a sync pull writes a row.
+    const qint64 changed = screen->cards()->rows().at(30).value(QStringLiteral("id")).toLongLong();
+    awaitTask(world.database()->customStatement(QStringLiteral("UPDATE clients SET phone = ? WHERE id = ?"),
+                                                {QStringLiteral("02 999"), changed}));
+    const auto footer = [&] {
+        QQuickItem *label = findItem(card(changed), QStringLiteral("clientFooter"));
+        return label ? label->property("text").toString() : QString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return footer().endsWith(QStringLiteral("02 999")); }, 5000))
+        << footer().toStdString();
+    ASSERT_TRUE(waitUntilSettled(window));
+
+    EXPECT_EQ(list->property("contentY").toReal(), middle);
+    for (auto it = cards.cbegin(); it != cards.cend(); ++it) {
+        EXPECT_FALSE(it.value().isNull()) << "card " << it.key() << " was made anew";
+        EXPECT_EQ(card(it.key()), it.value().data()) << it.key();
     }
 }
 

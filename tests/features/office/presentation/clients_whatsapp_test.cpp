@@ -110,7 +110,7 @@ protected:
     QStringList namesOf(const ClientsViewModel &screen)
     {
         QStringList names;
-        for (const QVariant &card : screen.cards()) {
+        for (const QVariant &card : screen.cards()->list()) {
             names.append(card.toMap().value(QStringLiteral("name")).toString());
         }
         return names;
@@ -131,7 +131,7 @@ TEST_F(ClientsViewModelTest, TheSearchMatchesNameCityOrProvinceAndTheStatesFollo
     add(QStringLiteral("Osteria del Mirto"));
     add(QStringLiteral("Pizzeria Roma"), {.city = QStringLiteral("Roma"), .province = QStringLiteral("RM")});
     screen.setQuery(QString());
-    ASSERT_TRUE(waitFor([&] { return screen.cards().size() == 4; }));
+    ASSERT_TRUE(waitFor([&] { return screen.cards()->list().size() == 4; }));
     screen.setQuery(QStringLiteral("zzz"));
     EXPECT_EQ(screen.listState(), QStringLiteral("noMatch"));
     EXPECT_EQ(screen.noMatchText(), world.localizer.catalogue().clientsNoMatch(QStringLiteral("zzz")));
@@ -229,7 +229,9 @@ TEST_F(ClientsViewModelTest, TheQrSwitchWritesEveryFieldAndKeepsThePortalLogin)
     EXPECT_EQ(after.phone, before.phone);
     EXPECT_EQ(after.latitude, before.latitude);
     EXPECT_EQ(after.noticeHours, 36);
-    ASSERT_TRUE(waitFor([&] { return screen.cards().value(0).toMap().value(QStringLiteral("qrRequired")).toBool(); }));
+    ASSERT_TRUE(waitFor([&] {
+        return screen.cards()->list().value(0).toMap().value(QStringLiteral("qrRequired")).toBool();
+    }));
 }
 
 TEST_F(ClientsViewModelTest, DeletingAClientTakesItsStationsDocumentsAndTheirFilesAlong)
@@ -273,7 +275,7 @@ TEST_F(ClientsViewModelTest, DeletingAClientTakesItsStationsDocumentsAndTheirFil
     }
 
     ClientsViewModel screen(*world.container, world.localizer);
-    ASSERT_TRUE(waitFor([&] { return screen.cards().size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return screen.cards()->list().size() == 2; }));
     EXPECT_EQ(screen.deleteBody(id), world.localizer.catalogue().clientsDeleteBody(QStringLiteral("Bar Sport")));
     screen.deleteClient(id);
     const ClientDocumentsTable documents;

@@ -59,7 +59,7 @@ protected:
     {
         if (id != 0) {
             ASSERT_TRUE(world->waitUntil([&] {
-                const QVariantList cards = screen->cards();
+                const QVariantList cards = screen->cards()->list();
                 return std::any_of(cards.begin(), cards.end(),
                                    [&](const QVariant &card) { return card.toMap().value("id").toLongLong() == id; });
             }));

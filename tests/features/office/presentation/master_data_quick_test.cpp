@@ -4,6 +4,7 @@
 // bar; a vehicle deadline is picked, cleared, picked again and saved; a
 // technician is chosen in the drop-down; deleting through the confirmation
 // closes both dialogs.
+#include "core/theme/app_colors.h"
 #include "master_data_window.h"
 
 #include "l10n/generated/app_localizations.h"
@@ -90,8 +91,8 @@ protected:
 
 TEST_F(MasterDataQuickTest, TheSwitchShowsTheStoredValue)
 {
-    const qint64 id =
-        world.addTechnician({.fullName = QStringLiteral("Mario Rossi"), .technicianCode = QStringLiteral("T01")});
+    const qint64 id = world.addTechnician(
+        {.fullName = QStringLiteral("Mario Rossi"), .technicianCode = QStringLiteral("T01")});
     show(QStringLiteral("technicians"));
     QQuickItem *card = shown(QStringLiteral("technicianCard:") + QString::number(id));
     QQuickItem *toggle = findItem(card, QStringLiteral("technicianActiveSwitch"));
@@ -138,10 +139,11 @@ TEST_F(MasterDataQuickTest, FillingAndSavingTheTechnicianForm)
     click(window(), findItem(shown(QStringLiteral("technicianHireDate")), QStringLiteral("dateFieldBox")));
     pickDay(QStringLiteral("technicianHirePicker"), QStringLiteral("2026-03-02"));
     ASSERT_TRUE(waitClosed(popupNamed(QStringLiteral("technicianHirePicker"))));
-    EXPECT_EQ(findItem(findItem(window(), QStringLiteral("technicianHireDate")), QStringLiteral("dateFieldText"))
-                  ->property("text")
-                  .toString(),
-              QStringLiteral("02/03/2026"));
+    EXPECT_EQ(
+        findItem(findItem(window(), QStringLiteral("technicianHireDate")), QStringLiteral("dateFieldText"))
+            ->property("text")
+            .toString(),
+        QStringLiteral("02/03/2026"));
     click(window(), findItem(window(), QStringLiteral("formSave")));
     ASSERT_TRUE(waitClosed(popupNamed(QStringLiteral("technicianForm"))));
     const QList<Technician> rows = world.technicians();
@@ -156,7 +158,8 @@ TEST_F(MasterDataQuickTest, FillingAndSavingTheTechnicianForm)
 
 TEST_F(MasterDataQuickTest, AVehicleDeadlinePickedClearedAndATechnicianChosen)
 {
-    world.addTechnician({.fullName = QStringLiteral("Anna Bianchi"), .technicianCode = QStringLiteral("T02")});
+    world.addTechnician(
+        {.fullName = QStringLiteral("Anna Bianchi"), .technicianCode = QStringLiteral("T02")});
     world.addVehicle({.plate = QStringLiteral("AB123CD"),
                       .inspectionExpiresAt = QDateTime(QDate(2026, 5, 1), QTime(0, 0))});
     show(QStringLiteral("vehicles"));
@@ -174,7 +177,8 @@ TEST_F(MasterDataQuickTest, AVehicleDeadlinePickedClearedAndATechnicianChosen)
     QQuickItem *clear = findItem(shown(QStringLiteral("vehicleDeadline0")), QStringLiteral("dateFieldClear"));
     ASSERT_TRUE(clear && clear->isVisible());
     click(window(), clear);
-    EXPECT_FALSE(findItem(shown(QStringLiteral("vehicleDeadline0")), QStringLiteral("dateFieldClear"))->isVisible());
+    EXPECT_FALSE(
+        findItem(shown(QStringLiteral("vehicleDeadline0")), QStringLiteral("dateFieldClear"))->isVisible());
     click(window(), findItem(shown(QStringLiteral("vehicleDeadline0")), QStringLiteral("dateFieldBox")));
     pickDay(QStringLiteral("vehicleDeadlinePicker"), QStringLiteral("2026-03-25"));
     ASSERT_TRUE(waitClosed(popupNamed(QStringLiteral("vehicleDeadlinePicker"))));
@@ -203,8 +207,8 @@ TEST_F(MasterDataQuickTest, AVehicleDeadlinePickedClearedAndATechnicianChosen)
 
 TEST_F(MasterDataQuickTest, DeletingThroughTheConfirmationClosesBothDialogs)
 {
-    const qint64 id =
-        world.addTechnician({.fullName = QStringLiteral("Mario Rossi"), .technicianCode = QStringLiteral("T01")});
+    const qint64 id = world.addTechnician(
+        {.fullName = QStringLiteral("Mario Rossi"), .technicianCode = QStringLiteral("T01")});
     show(QStringLiteral("technicians"));
     QQuickItem *card = shown(QStringLiteral("technicianCard:") + QString::number(id));
     click(window(), findItem(card, QStringLiteral("technicianEdit")));
@@ -226,6 +230,9 @@ TEST_F(MasterDataQuickTest, DeletingThroughTheConfirmationClosesBothDialogs)
 
     click(window(), shown(QStringLiteral("formDelete")));
     ASSERT_TRUE(QTest::qWaitFor([confirmation] { return confirmation->property("opened").toBool(); }, 5000));
+    // A filled red Delete.
+    EXPECT_EQ(buttonFill(shown(QStringLiteral("confirmationConfirm"))),
+              QColor::fromRgba(AppColors::scheme::error));
     click(window(), shown(QStringLiteral("confirmationConfirm")));
     ASSERT_TRUE(waitClosed(confirmation));
     ASSERT_TRUE(waitClosed(popupNamed(QStringLiteral("technicianForm"))));

@@ -196,11 +196,12 @@ TEST_F(MasterDataRenderTest, ScreensAndFormsInGermanAndItalian)
             expectTextsWhole(prefix + QStringLiteral("vehicles-empty"));
 
             addRows(world);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return view->vehicles->cards().size() == 3; }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return view->vehicles->cards()->list().size() == 3; }, 10000));
             saveRender(window(), prefix + QStringLiteral("vehicles"));
             expectTextsWhole(prefix + QStringLiteral("vehicles"));
             window()->setProperty("section", QStringLiteral("technicians"));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return view->technicians->cards().size() == 3; }, 10000));
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return view->technicians->cards()->list().size() == 3; }, 10000));
             saveRender(window(), prefix + QStringLiteral("technicians"));
             expectTextsWhole(prefix + QStringLiteral("technicians"));
             view->technicians->setQuery(QStringLiteral("Nessuno così"));
@@ -259,10 +260,10 @@ TEST_F(MasterDataRenderTest, TextsShowWholeInEveryLanguageOnAPhone)
          {QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("fr"), QStringLiteral("it"),
           QStringLiteral("nl"), QStringLiteral("pl"), QStringLiteral("pt"), QStringLiteral("ro")}) {
         show(world, language, QSize(360, 800), QStringLiteral("technicians"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->technicians->cards().size() == 3; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->technicians->cards()->list().size() == 3; }, 10000));
         expectTextsWhole(language + QStringLiteral(": technicians"));
         window()->setProperty("section", QStringLiteral("vehicles"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->vehicles->cards().size() == 3; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->vehicles->cards()->list().size() == 3; }, 10000));
         expectTextsWhole(language + QStringLiteral(": vehicles"));
         forms(world, language + QStringLiteral(": "), false);
     }

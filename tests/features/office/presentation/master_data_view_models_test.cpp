@@ -168,14 +168,14 @@ TEST_F(MasterDataViewModelTest, TechniciansListStatesAndCards)
     world.addTechnician(
         {.fullName = QStringLiteral("Anna Bianchi"), .technicianCode = QStringLiteral("T02"), .isActive = false});
     screen.setQuery(QStringLiteral("   "));
-    ASSERT_TRUE(world.waitUntil([&] { return screen.cards().size() == 2; }));
+    ASSERT_TRUE(world.waitUntil([&] { return screen.cards()->list().size() == 2; }));
     EXPECT_EQ(screen.listState(), QStringLiteral("list"));
     // The no-match text repeats the query as typed.
     screen.setQuery(QStringLiteral(" Zz Top "));
     EXPECT_EQ(screen.listState(), QStringLiteral("noMatch"));
     EXPECT_EQ(screen.noMatchText(), texts().techniciansNoMatch(QStringLiteral(" Zz Top ")));
     screen.setQuery(QString());
-    const QVariantList cards = screen.cards();
+    const QVariantList cards = screen.cards()->list();
     ASSERT_EQ(cards.size(), 2);
     const QVariantMap anna = cards[0].toMap();
     const QVariantMap mario = cards[1].toMap();
@@ -202,7 +202,8 @@ TEST_F(MasterDataViewModelTest, TheSwitchWritesOnlyTheFlagAndTheCardFollowsTheSt
     const Technician before = *world.technician(id);
 
     screen.setActive(id, false);
-    ASSERT_TRUE(world.waitUntil([&] { return !screen.cards().value(0).toMap().value("active").toBool(); }));
+    ASSERT_TRUE(
+        world.waitUntil([&] { return !screen.cards()->list().value(0).toMap().value("active").toBool(); }));
     Technician expected = before;
     expected.isActive = false;
     EXPECT_EQ(*world.technician(id), expected);
@@ -286,7 +287,8 @@ TEST_F(MasterDataViewModelTest, EditingKeepsOrReplacesThePasswordAndEmptiedValue
     EXPECT_EQ(row.loginPassword, storedHash);
     EXPECT_EQ(row.hireDate, QDateTime(QDate(1998, 2, 3), QTime(0, 0)));
 
-    ASSERT_TRUE(world.waitUntil([&] { return screen.cards().value(0).toMap().value("phone").toString().isEmpty(); }));
+    ASSERT_TRUE(world.waitUntil(
+        [&] { return screen.cards()->list().value(0).toMap().value("phone").toString().isEmpty(); }));
     form = screen.openForm(id);
     form->setPassword(QStringLiteral("nuova"));
     QSignalSpy closedAgain(form, &TechnicianFormViewModel::closeRequested);
@@ -328,8 +330,8 @@ TEST_F(MasterDataViewModelTest, VehicleCardsShowTheirTextsAndChips)
                       .roadTaxExpiresAt = kNow.addSecs(744 * 3600),
                       .notes = QStringLiteral("Gomme invernali")});
     world.addVehicle({.plate = QStringLiteral("ZZ999ZZ")});
-    ASSERT_TRUE(world.waitUntil([&] { return screen.cards().size() == 2; }));
-    const QVariantMap first = screen.cards()[0].toMap();
+    ASSERT_TRUE(world.waitUntil([&] { return screen.cards()->list().size() == 2; }));
+    const QVariantMap first = screen.cards()->list()[0].toMap();
     EXPECT_EQ(first.value("plate").toString(), QStringLiteral("AB123CD"));
     EXPECT_EQ(first.value("makeModelText").toString(), QStringLiteral("Fiat"));
     EXPECT_EQ(first.value("technicianName").toString(), QStringLiteral("Mario Rossi"));
@@ -343,13 +345,13 @@ TEST_F(MasterDataViewModelTest, VehicleCardsShowTheirTextsAndChips)
               texts().vehicleInsurance() + QStringLiteral(": 09/03/2026"));
     EXPECT_EQ(first.value("chips").toList()[3].toMap().value("text").toString(),
               texts().vehiclesServiceShort() + QStringLiteral(": ") + texts().vehiclesNotSet());
-    const QVariantMap second = screen.cards()[1].toMap();
+    const QVariantMap second = screen.cards()->list()[1].toMap();
     EXPECT_EQ(second.value("makeModelText").toString(), texts().vehiclesNoMakeModel());
     EXPECT_EQ(second.value("technicianName").toString(), QString());
 
     // The chips follow the clock: 30 more days and the green one turns orange.
     world.clock.advanceSecs(31LL * 86400);
-    const QVariantList chips = screen.cards()[0].toMap().value("chips").toList();
+    const QVariantList chips = screen.cards()->list()[0].toMap().value("chips").toList();
     EXPECT_EQ(chips[2].toMap().value("state").toString(), QStringLiteral("dueSoon"));
 }
 

@@ -7,6 +7,7 @@
 // session; the date-time field of the scheduling and event dialogs opens the
 // date and time pickers and what they pick is planned; switching sections
 // frees each page with its view model and warns of nothing.
+#include "core/theme/app_colors.h"
 #include "office_screens_window.h"
 
 #include "core/router/shell_navigation.h"
@@ -40,7 +41,8 @@ protected:
     void TearDown() override
     {
         view.reset();
-        EXPECT_TRUE(world.uncaughtErrors.isEmpty()) << world.uncaughtErrors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(world.uncaughtErrors.isEmpty())
+            << world.uncaughtErrors.join(QLatin1Char('\n')).toStdString();
     }
     void show()
     {
@@ -75,7 +77,8 @@ protected:
         click(window(), view->cell(day));
         ASSERT_TRUE(view->openDialog(QStringLiteral("dayDetailDialog")));
         QQuickItem *edit = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (edit = findItem(window(), QStringLiteral("dayTileEdit"))); }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return (edit = findItem(window(), QStringLiteral("dayTileEdit"))); }));
         click(window(), edit);
         dialog = view->openDialog(QStringLiteral("eventDialog"));
         ASSERT_TRUE(dialog);
@@ -95,7 +98,8 @@ protected:
     }
     // Through the field of the dialog: the day in the date picker, Confirm,
     // the wheels moved by the steps, then Confirm or Cancel.
-    void pickDateTime(QObject *dialog, const QString &day, int hourSteps, int minuteSteps, bool confirmTime = true)
+    void pickDateTime(QObject *dialog, const QString &day, int hourSteps, int minuteSteps,
+                      bool confirmTime = true)
     {
         click(window(), in(dialog, "dateTimeField"));
         QObject *datePicker = view->openDialog(QStringLiteral("dateTimeDatePicker"));
@@ -120,8 +124,8 @@ protected:
 TEST_F(OfficeCalendarQuickTest, ADraggedChipMovesToItsNewDayKeepingTimeAndTechnician)
 {
     const qint64 moved = world.addIntervention(QStringLiteral("Rossi Srl"), at(2026, 3, 18, 14, 30),
-                                               ReportApprovalStatus::notSubmitted, QStringLiteral("Anna Gialli"),
-                                               QStringLiteral("citofono"));
+                                               ReportApprovalStatus::notSubmitted,
+                                               QStringLiteral("Anna Gialli"), QStringLiteral("citofono"));
     ASSERT_NO_FATAL_FAILURE(show());
     QQuickItem *chip = view->chip(QStringLiteral("2026-03-18"));
     QQuickItem *target = view->cell(QStringLiteral("2026-03-20"));
@@ -131,7 +135,8 @@ TEST_F(OfficeCalendarQuickTest, ADraggedChipMovesToItsNewDayKeepingTimeAndTechni
     EXPECT_TRUE(item(window(), QStringLiteral("dragGhost"))->isVisible());
     view->release(target);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return world.intervention(moved)->scheduledAt == at(2026, 3, 20, 14, 30); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return world.intervention(moved)->scheduledAt == at(2026, 3, 20, 14, 30); }));
     const Intervention row = *world.intervention(moved);
     EXPECT_EQ(row.assignedTechnician, QStringLiteral("Anna Gialli"));
     EXPECT_EQ(row.officeNotes, QStringLiteral("citofono"));
@@ -229,7 +234,8 @@ TEST_F(OfficeCalendarQuickTest, DeletingAsksFirst)
     click(window(), view->cell(QStringLiteral("2026-03-18")));
     ASSERT_TRUE(view->openDialog(QStringLiteral("dayDetailDialog")));
     QQuickItem *remove = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (remove = findItem(window(), QStringLiteral("dayTileDelete"))); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (remove = findItem(window(), QStringLiteral("dayTileDelete"))); }));
 
     // From the tile: cancel keeps it.
     click(window(), remove);
@@ -249,11 +255,14 @@ TEST_F(OfficeCalendarQuickTest, DeletingAsksFirst)
     QObject *confirm = view->openDialog(QStringLiteral("eventDeleteConfirmation"));
     ASSERT_TRUE(confirm);
     EXPECT_TRUE(world.intervention(id).has_value()) << "nothing goes before the answer";
+    // A filled red Delete.
+    EXPECT_EQ(buttonFill(in(confirm, "confirmationConfirm")), QColor::fromRgba(AppColors::scheme::error));
     click(window(), in(confirm, "confirmationConfirm"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !world.intervention(id).has_value(); }));
     EXPECT_TRUE(OfficeScreensView::waitClosed(dialog));
     // The day's list follows.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return item(window(), QStringLiteral("dayDetailEmpty"))->isVisible(); }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return item(window(), QStringLiteral("dayDetailEmpty"))->isVisible(); }));
 }
 
 TEST_F(OfficeCalendarQuickTest, SignOutEndsTheSessionAndResetsTheSection)
@@ -349,7 +358,8 @@ TEST_F(OfficeCalendarQuickTest, EverySectionOfTheTableLoadsItsPage)
         ASSERT_TRUE(host);
         EXPECT_EQ(host->property("index").toInt(), index);
         ASSERT_TRUE(page);
-        EXPECT_EQ(page->property("viewModel").value<QObject *>(), host->property("sectionModel").value<QObject *>());
+        EXPECT_EQ(page->property("viewModel").value<QObject *>(),
+                  host->property("sectionModel").value<QObject *>());
     }
 }
 

@@ -227,10 +227,16 @@ TEST(CalendarViewModelTest, AFiveJobDayShowsThreeChipsInTimeOrderAndTheMoreLine)
     }
     EXPECT_EQ(texts, (QStringList{"08:00 Cliente 8", "10:00 Cliente 10", "12:00 Cliente 12"}));
     EXPECT_EQ(busy[QStringLiteral("moreText")].toString(), world.localizer.catalogue().techCalendarMore(2));
+    // A phone's narrow cell: the first chip's time over its client, then the other four.
+    const QVariantMap first = busy[QStringLiteral("chips")].toList().first().toMap();
+    EXPECT_EQ(first[QStringLiteral("time")].toString(), QStringLiteral("08:00"));
+    EXPECT_EQ(first[QStringLiteral("client")].toString(), QStringLiteral("Cliente 8"));
+    EXPECT_EQ(busy[QStringLiteral("narrowMoreText")].toString(), world.localizer.catalogue().techCalendarMore(4));
     EXPECT_TRUE(busy[QStringLiteral("isToday")].toBool());
     const QVariantMap three = cellOf(QStringLiteral("2026-03-19"));
     EXPECT_EQ(three[QStringLiteral("chips")].toList().size(), 3);
     EXPECT_EQ(three[QStringLiteral("moreText")].toString(), QString());
+    EXPECT_EQ(three[QStringLiteral("narrowMoreText")].toString(), world.localizer.catalogue().techCalendarMore(2));
 
     calendar.nextMonth();
     EXPECT_EQ(calendar.month(), QDate(2026, 4, 1));
@@ -284,7 +290,7 @@ TEST(CalendarViewModelTest, TheEventDialogKeepsADeactivatedTechnicianAndSaveClea
                                             QStringLiteral("Marco Neri"), QStringLiteral("citofono 3"));
     CalendarViewModel calendar(*world.container, world.localizer);
     QSignalSpy dialogs(&calendar, &CalendarViewModel::eventDialogRequested);
-    awaitTask(calendar.openEventDialog(*world.intervention(id)));
+    awaitTask(calendar.showEventDetailDialog(*world.intervention(id)));
     ASSERT_EQ(dialogs.count(), 1);
     auto *dialog = dialogs.first().first().value<EventDetailDialogModel *>();
     const AppLocalizations &t = world.localizer.catalogue();

@@ -141,7 +141,7 @@ TEST(OfficeDashboardTest, FiguresCountOnlyOpenTicketsAndTheStockCardSaysOkInTeal
 
     world.addStock(QStringLiteral("ESCA-01"), QStringLiteral("ESCA-01"), 9.5, 10);
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.criticalItems().size() == 1; }, 5000));
-    EXPECT_EQ(model.criticalItems()[0].toMap()[QStringLiteral("quantityText")], QStringLiteral("9.5 kg"));
+    EXPECT_EQ(model.criticalItems()[0].toMap()[QStringLiteral("quantityText")], QStringLiteral("9,5 kg"));
     EXPECT_EQ(cardOf(model, QStringLiteral("criticalStock"))[QStringLiteral("caption")],
               texts.dashboardStockLow());
 }

@@ -6,6 +6,7 @@
 // generates a series, resets a registered QR code through its confirmation
 // and deletes a station at once; its list stays where the office scrolled
 // it when a station goes.
+#include "core/theme/app_colors.h"
 #include "office_dialogs_window.h"
 
 #include <QDateTime>
@@ -206,6 +207,7 @@ TEST_F(OfficeDialogsQuickTest, ChoosingAnArticleGeneratingResettingAndDeleting)
         3000));
     QTest::qWait(300);
     EXPECT_EQ(confirm->property("text").toString(), world.localizer.catalogue().stationsReset());
+    EXPECT_EQ(buttonFill(confirm), QColor::fromRgba(AppColors::accentOrange));
     press(confirm);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !world.stations(client.id)[0].qrCodeValue; }, 5000));
     // The rows are made anew from the list.

@@ -5,6 +5,7 @@
 // delete asks first; the day, week and month chips; 10 June picked as the end
 // gives the bound 11 June and shows 10 June; the reimbursed switch changes the
 // card's badge.
+#include "core/theme/app_colors.h"
 #include "office_review_window.h"
 
 #include "l10n/generated/app_localizations.h"
@@ -92,7 +93,8 @@ TEST_F(OfficeReviewQuickTest, RequestChangesCancelAndApprove)
     QTest::keyClick(window(), Qt::Key_Space);
     click(window(), OfficeReviewView::inPopup(dialog, QStringLiteral("requestChangesConfirm")));
     EXPECT_TRUE(OfficeReviewView::waitHidden(dialog));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return world.intervention(rows.bare)->rejectionNote.has_value(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return world.intervention(rows.bare)->rejectionNote.has_value(); }, 5000));
     EXPECT_EQ(world.intervention(rows.bare)->rejectionNote, texts().approvalsDefaultNote());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -107,7 +109,8 @@ TEST_F(OfficeReviewQuickTest, RequestChangesCancelAndApprove)
     // Approve: the report leaves the list.
     click(window(), in(shown(card), QStringLiteral("approvalApprove")));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return world.intervention(rows.bare)->approvalStatus == ReportApprovalStatus::approved; }, 5000));
+        [&] { return world.intervention(rows.bare)->approvalStatus == ReportApprovalStatus::approved; },
+        5000));
     EXPECT_TRUE(gone(card));
     EXPECT_TRUE(shown(QStringLiteral("approvalCard:") + QString::number(rows.withRequest)));
 }
@@ -121,12 +124,13 @@ TEST_F(OfficeReviewQuickTest, AGroupsPeriodFiltersItsRowsAndDeleteAsksFirst)
     const auto rowCount = [&] {
         QQuickItem *tile = findItem(window(), group);
         int count = 0;
-        for (const QVariant &entry : view->reports->groups()) {
+        for (const QVariant &entry : view->reports->groups()->list()) {
             const QVariantMap map = entry.toMap();
             if (map.value(QStringLiteral("key")) == QString::number(rows.clientA)) {
                 for (const QVariant &row : map.value(QStringLiteral("rows")).toList()) {
-                    QQuickItem *shownRow = findItem(
-                        tile, QStringLiteral("reportRow:") + row.toMap().value(QStringLiteral("id")).toString());
+                    QQuickItem *shownRow =
+                        findItem(tile, QStringLiteral("reportRow:") +
+                                           row.toMap().value(QStringLiteral("id")).toString());
                     count += shownRow && shownRow->isVisible() ? 1 : 0;
                 }
             }
@@ -141,7 +145,8 @@ TEST_F(OfficeReviewQuickTest, AGroupsPeriodFiltersItsRowsAndDeleteAsksFirst)
     pickDay(QStringLiteral("reportsPeriodPicker"), QStringLiteral("2026-03-10"));
     // 18:00 of 10 March stays; 00:00 of 11 March and February go.
     ASSERT_TRUE(QTest::qWaitFor([&] { return rowCount() == 1; }, 5000));
-    EXPECT_EQ(in(shown(group), QStringLiteral("groupCount"))->property("text").toString(), texts().reportsCount(3));
+    EXPECT_EQ(in(shown(group), QStringLiteral("groupCount"))->property("text").toString(),
+              texts().reportsCount(3));
     EXPECT_EQ(in(in(shown(group), QStringLiteral("periodTo")), QStringLiteral("dateFieldText"))
                   ->property("text")
                   .toString(),
@@ -152,6 +157,7 @@ TEST_F(OfficeReviewQuickTest, AGroupsPeriodFiltersItsRowsAndDeleteAsksFirst)
 
     // Delete asks first; cancel keeps the report, delete removes it.
     const qint64 id = view->reports->groups()
+                          ->list()
                           .first()
                           .toMap()
                           .value(QStringLiteral("rows"))
@@ -172,6 +178,9 @@ TEST_F(OfficeReviewQuickTest, AGroupsPeriodFiltersItsRowsAndDeleteAsksFirst)
     click(window(), in(shown(group), QStringLiteral("reportDelete")));
     question = view->openPopup(QStringLiteral("reportDeleteConfirmation"));
     ASSERT_TRUE(question);
+    // A filled orange Delete.
+    EXPECT_EQ(buttonFill(OfficeReviewView::inPopup(question, QStringLiteral("confirmationConfirm"))),
+              QColor::fromRgba(AppColors::accentOrange));
     click(window(), OfficeReviewView::inPopup(question, QStringLiteral("confirmationConfirm")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !world.intervention(id).has_value(); }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return rowCount() == 2; }, 5000));
@@ -179,7 +188,7 @@ TEST_F(OfficeReviewQuickTest, AGroupsPeriodFiltersItsRowsAndDeleteAsksFirst)
 
 TEST_F(OfficeReviewQuickTest, PresetsAPickedEndAndTheReimbursedSwitch)
 {
-    clock.set(QDateTime(QDate(2026, 6, 17), QTime(10, 0)));  // a Wednesday
+    clock.set(QDateTime(QDate(2026, 6, 17), QTime(10, 0))); // a Wednesday
     show(QStringLiteral("attendance"));
     const auto fieldText = [&](const QString &field) {
         return in(shown(field), QStringLiteral("dateFieldText"))->property("text").toString();
@@ -225,8 +234,8 @@ TEST_F(OfficeReviewQuickTest, PresetsAPickedEndAndTheReimbursedSwitch)
     click(window(), shown(card));
     QObject *detail = view->openPopup(QStringLiteral("technicianDetail"));
     ASSERT_TRUE(detail);
-    QQuickItem *expense =
-        OfficeReviewView::inPopup(detail, QStringLiteral("detailExpense:") + QString::number(rows.owedExpense));
+    QQuickItem *expense = OfficeReviewView::inPopup(detail, QStringLiteral("detailExpense:") +
+                                                                QString::number(rows.owedExpense));
     ASSERT_TRUE(expense);
     QQuickItem *toggle = in(expense, QStringLiteral("detailReimbursedSwitch"));
     EXPECT_FALSE(toggle->property("checked").toBool());
@@ -239,8 +248,8 @@ TEST_F(OfficeReviewQuickTest, PresetsAPickedEndAndTheReimbursedSwitch)
         5000));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            QQuickItem *now = OfficeReviewView::inPopup(
-                detail, QStringLiteral("detailExpense:") + QString::number(rows.owedExpense));
+            QQuickItem *now = OfficeReviewView::inPopup(detail, QStringLiteral("detailExpense:") +
+                                                                    QString::number(rows.owedExpense));
             QQuickItem *label = now ? findItem(now, QStringLiteral("detailReimbursedLabel")) : nullptr;
             return label && label->property("text").toString() == texts().officeAttendanceReimbursed();
         },
@@ -264,8 +273,9 @@ TEST_F(OfficeReviewQuickTest, ThePreviewButtonAndATapOnTheCardOpenThePreviewAndC
     // The cards are made anew while their activities load: wait for both.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            const QVariantList cards = view->approvals->cards();
-            return cards.size() == 2 && !cards[0].toMap().value(QStringLiteral("activitiesText")).toString().isEmpty();
+            const QVariantList cards = view->approvals->cards()->list();
+            return cards.size() == 2 &&
+                   !cards[0].toMap().value(QStringLiteral("activitiesText")).toString().isEmpty();
         },
         5000));
     for (const bool byButton : {true, false}) {
@@ -281,8 +291,9 @@ TEST_F(OfficeReviewQuickTest, ThePreviewButtonAndATapOnTheCardOpenThePreviewAndC
         }
         QObject *dialog = view->openPopup(QStringLiteral("reportPreviewDialog"));
         ASSERT_TRUE(dialog);
-        EXPECT_EQ(OfficeReviewView::inPopup(dialog, QStringLiteral("previewTitle"))->property("text").toString(),
-                  texts().previewTitle(QStringLiteral("Ristorante Da Mario S.r.l.")));
+        EXPECT_EQ(
+            OfficeReviewView::inPopup(dialog, QStringLiteral("previewTitle"))->property("text").toString(),
+            texts().previewTitle(QStringLiteral("Ristorante Da Mario S.r.l.")));
         click(window(), OfficeReviewView::inPopup(dialog, QStringLiteral("previewClose")));
         EXPECT_TRUE(OfficeReviewView::waitHidden(dialog));
     }

@@ -69,13 +69,24 @@ protected:
             expectTextsWhole(prefix + name, popup);
         };
         window()->setProperty("section", QStringLiteral("approvals"));
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            const QVariantList cards = view->approvals->cards();
-            return cards.size() == 2 && !cards[0].toMap().value(QStringLiteral("activitiesText")).toString().isEmpty();
-        }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QVariantList cards = view->approvals->cards()->list();
+                return cards.size() == 2 &&
+                       !cards[0].toMap().value(QStringLiteral("activitiesText")).toString().isEmpty();
+            },
+            10000));
         shot(QStringLiteral("approvals"));
-        click(window(), findItem(item(window(), QStringLiteral("approvalCard:") + QString::number(rows.withRequest)),
-                                 QStringLiteral("approvalPreview")));
+        // "Änderungen anfordern" keeps one line in its button where the card has room.
+        QQuickItem *requestText = findItem(
+            findItem(item(window(), QStringLiteral("approvalCard:") + QString::number(rows.withRequest)),
+                     QStringLiteral("approvalRequestChanges")),
+            QStringLiteral("decisionText"));
+        ASSERT_TRUE(requestText);
+        EXPECT_EQ(requestText->property("lineCount").toInt(), 1);
+        click(window(),
+              findItem(item(window(), QStringLiteral("approvalCard:") + QString::number(rows.withRequest)),
+                       QStringLiteral("approvalPreview")));
         QObject *preview = view->openPopup(QStringLiteral("reportPreviewDialog"));
         ASSERT_TRUE(preview);
         ASSERT_TRUE(QTest::qWaitFor(
@@ -88,11 +99,18 @@ protected:
             },
             10000));
         shot(QStringLiteral("preview"), preview);
+        // A station's label ("Postazione 1") stays on one line beside its chip.
+        QQuickItem *stationLabel =
+            findItem(preview->property("contentItem").value<QQuickItem *>()->parentItem(),
+                     QStringLiteral("previewStationLabel"));
+        ASSERT_TRUE(stationLabel);
+        EXPECT_EQ(stationLabel->property("lineCount").toInt(), 1)
+            << stationLabel->property("text").toString().toStdString();
         // Scrolled to its end: the discharges and the signatures (pictured
         // only: the rows scrolled under the header are cut off by design).
         QQuickItem *scroller = preview->property("contentItem").value<QQuickItem *>();
-        scroller->setProperty("contentY", std::max(0.0, scroller->property("contentHeight").toDouble() -
-                                                            scroller->height()));
+        scroller->setProperty(
+            "contentY", std::max(0.0, scroller->property("contentHeight").toDouble() - scroller->height()));
         ASSERT_TRUE(waitUntilSettled(window()));
         if (render) {
             saveRender(window(), prefix + QStringLiteral("preview-end"));
@@ -101,7 +119,7 @@ protected:
         EXPECT_TRUE(OfficeReviewView::waitHidden(preview));
 
         window()->setProperty("section", QStringLiteral("reports"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->reports->groups().size() == 4; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->reports->groups()->list().size() == 4; }, 10000));
         const QString groupA = QString::number(rows.clientA);
         view->reports->toggleExpanded(groupA);
         view->reports->toggleExpanded(InterventionReportsViewModel::kWithoutClientKey);
@@ -109,7 +127,7 @@ protected:
         shot(QStringLiteral("reports"));
 
         window()->setProperty("section", QStringLiteral("attendance"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->attendance->cards().size() == 2; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->attendance->cards()->list().size() == 2; }, 10000));
         shot(QStringLiteral("attendance"));
         click(window(), item(window(), QStringLiteral("summaryCard:") + QString::number(rows.mario)));
         QObject *detail = view->openPopup(QStringLiteral("technicianDetail"));
@@ -128,8 +146,8 @@ TEST_F(OfficeReviewRenderTest, SectionsInGermanAndItalian)
     for (const QString &language : {QStringLiteral("de"), QStringLiteral("it")}) {
         for (const QSize size : kSizes) {
             OfficeScreenWorld world(language);
-            const QString prefix = QStringLiteral("office-review-") + language + QLatin1Char('-') + sizeName(size) +
-                                   QLatin1Char('-');
+            const QString prefix = QStringLiteral("office-review-") + language + QLatin1Char('-') +
+                                   sizeName(size) + QLatin1Char('-');
             show(world, size, QStringLiteral("approvals"));
             ASSERT_TRUE(waitFor(QStringLiteral("approvalsEmpty")));
             saveRender(window(), prefix + QStringLiteral("approvals-empty"));
@@ -153,9 +171,9 @@ TEST_F(OfficeReviewRenderTest, TextsShowWholeInEveryLanguageOnAPhone)
     rows.addApprovals(world);
     rows.addArchive(world);
     rows.addAttendance(world);
-    for (const QString &language :
-         {QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("fr"), QStringLiteral("it"),
-          QStringLiteral("nl"), QStringLiteral("pl"), QStringLiteral("pt"), QStringLiteral("ro")}) {
+    for (const QString &language : {QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("es"),
+                                    QStringLiteral("fr"), QStringLiteral("it"), QStringLiteral("nl"),
+                                    QStringLiteral("pl"), QStringLiteral("pt"), QStringLiteral("ro")}) {
         world.localizer.setLocale(language);
         show(world, QSize(360, 800), QStringLiteral("approvals"));
         sections(rows, language + QStringLiteral(": "), false);

@@ -240,7 +240,7 @@ TEST_F(OfficeReviewViewModelTest, RequestingChangesStoresTheDefaultNoteForABlank
     const qint64 id = world.addIntervention(QStringLiteral("Rossi Srl"), at(2026, 3, 14, 9),
                                             ReportApprovalStatus::pendingApproval);
     ApprovalsViewModel approvals(*world.container, world.localizer);
-    ASSERT_TRUE(waitUntil([&] { return approvals.cards().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return approvals.cards()->list().size() == 1; }));
 
     approvals.requestChanges(id, QStringLiteral("  \n "));
     ASSERT_TRUE(waitUntil([&] { return world.intervention(id)->rejectionNote.has_value(); }));
@@ -248,14 +248,14 @@ TEST_F(OfficeReviewViewModelTest, RequestingChangesStoresTheDefaultNoteForABlank
     EXPECT_EQ(world.intervention(id)->rejectionNote, defaultNote);
     EXPECT_EQ(world.intervention(id)->approvalStatus, ReportApprovalStatus::pendingApproval);
     ASSERT_TRUE(waitUntil([&] {
-        return approvals.cards().value(0).toMap().value(QStringLiteral("changeRequestText")) ==
+        return approvals.cards()->list().value(0).toMap().value(QStringLiteral("changeRequestText")) ==
                world.localizer.catalogue().approvalsPreviousChanges(defaultNote);
     }));
 
     // A second press while the approval runs is ignored: the note stays
     // cleared and the report approved.
     approvals.approve(id);
-    EXPECT_TRUE(approvals.cards().value(0).toMap().value(QStringLiteral("busy")).toBool());
+    EXPECT_TRUE(approvals.cards()->list().value(0).toMap().value(QStringLiteral("busy")).toBool());
     approvals.requestChanges(id, QStringLiteral("rifare la foto"));
     ASSERT_TRUE(waitUntil([&] { return approvals.listState() == QStringLiteral("empty"); }));
     QTest::qWait(200);
@@ -279,12 +279,12 @@ TEST_F(OfficeReviewViewModelTest, TheArchiveGroupsByClientNameWithTheUnknownClie
                                InterventionReportsViewModel::kWithoutClientKey};
     ASSERT_TRUE(waitUntil([&] {
         QStringList keys;
-        for (const QVariant &group : archive.groups()) {
+        for (const QVariant &group : archive.groups()->list()) {
             keys << group.toMap().value(QStringLiteral("key")).toString();
         }
         return keys == expected;
     }));
-    EXPECT_EQ(archive.groups().last().toMap().value(QStringLiteral("title")),
+    EXPECT_EQ(archive.groups()->list().last().toMap().value(QStringLiteral("title")),
               world.localizer.catalogue().reportsWithoutClient());
 }
 
@@ -294,7 +294,7 @@ TEST_F(OfficeReviewViewModelTest, AReportWhoseActivitiesCannotBeReadIsNotOpenedA
     // Without their table the activities of the report cannot be read.
     awaitTask(world.database()->customStatement(QStringLiteral("DROP TABLE intervention_activities")));
     InterventionReportsViewModel archive(*world.container, world.localizer);
-    ASSERT_TRUE(waitUntil([&] { return !archive.groups().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !archive.groups()->list().isEmpty(); }));
 
     ScaffoldMessenger messenger;
     QStringList shown;
@@ -356,16 +356,23 @@ TEST_F(OfficeReviewViewModelTest, MarkingTheExpensesReimbursedTakesTheBadgeAway)
     awaitTask(world.database()->insert(owed));
 
     OfficeAttendanceViewModel review(*world.container, world.localizer);
-    ASSERT_TRUE(waitUntil([&] { return review.cards().size() == 1; }));
-    const QVariantMap card = review.cards().first().toMap();
+    ASSERT_TRUE(waitUntil([&] { return review.cards()->list().size() == 1; }));
+    const QVariantMap card = review.cards()->list().first().toMap();
     EXPECT_EQ(card.value(QStringLiteral("name")), QStringLiteral("Mario Rossi"));
     EXPECT_TRUE(card.value(QStringLiteral("toReimburseText")).toString().contains(QStringLiteral("12,34")));
     review.openDetail(technician);
     EXPECT_EQ(review.detail().value(QStringLiteral("expenses")).toList().size(), 1);
 
     review.setExpenseReimbursed(owed.id, true);
-    ASSERT_TRUE(waitUntil(
-        [&] { return review.cards().first().toMap().value(QStringLiteral("toReimburseText")).toString().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return review.cards()
+            ->list()
+            .first()
+            .toMap()
+            .value(QStringLiteral("toReimburseText"))
+            .toString()
+            .isEmpty();
+    }));
     const QVariantMap stored = review.detail().value(QStringLiteral("expenses")).toList().first().toMap();
     EXPECT_TRUE(stored.value(QStringLiteral("reimbursed")).toBool());
     EXPECT_EQ(stored.value(QStringLiteral("statusText")), world.localizer.catalogue().officeAttendanceReimbursed());

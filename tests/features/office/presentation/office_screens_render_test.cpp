@@ -6,6 +6,7 @@
 // the day dialog filled and empty, and the event dialog of an intervention
 // whose technician was deactivated. Every text shows whole and apart from
 // the others; a chip's line is cut with an ellipsis by design.
+#include "core/theme/app_colors.h"
 #include "office_screens_window.h"
 
 #include "support/fake_clock.h"
@@ -52,7 +53,8 @@ protected:
         world->addIntervention(QStringLiteral("Panificio Verdi"), at(10, 9, 0), S::approved);
         world->addIntervention(QStringLiteral("Scuola Primaria"), at(12, 10, 30), S::pendingApproval);
         world->addIntervention(QStringLiteral("Rossi Srl"), at(23, 8, 30), S::notSubmitted,
-                               QStringLiteral("Marco Neri"), QStringLiteral("Controllare le esche del magazzino"));
+                               QStringLiteral("Marco Neri"),
+                               QStringLiteral("Controllare le esche del magazzino"));
         world->addIntervention(QStringLiteral("Bianchi Spa"), at(27, 9, 0, 2));
     }
     void TearDown() override
@@ -84,10 +86,16 @@ protected:
         }
         QStringList problems;
         for (const QString &problem : textLayoutProblems(root)) {
-            const bool chipCut = problem.startsWith(QStringLiteral("eventChipText")) &&
+            // The time of a chip always shows whole.
+            const bool chipCut = (problem.startsWith(QStringLiteral("eventChipText")) ||
+                                  problem.startsWith(QStringLiteral("eventChipClient"))) &&
                                  problem.contains(QStringLiteral("cut off"));
+            // In a phone's cell the client's name shows its start under the
+            // whole time; the day's sheet shows it whole.
+            const bool clientStump = problem.startsWith(QStringLiteral("eventChipClient")) &&
+                                     problem.contains(QStringLiteral("stump"));
             const bool underButton = problem.contains(QStringLiteral("newInterventionLabel"));
-            if (!chipCut && !underButton) {
+            if (!chipCut && !clientStump && !underButton) {
                 problems.append(problem);
             }
         }
@@ -114,6 +122,9 @@ TEST_P(OfficeScreensRenderTest, ShellWideAndNarrowOverAMonth)
 {
     ASSERT_NO_FATAL_FAILURE(show(kWide));
     EXPECT_TRUE(item(view->window, QStringLiteral("sidebar"))->isVisible());
+    // The floating button is navy, as every other.
+    EXPECT_EQ(buttonFill(item(view->window, QStringLiteral("newInterventionButton"))),
+              QColor::fromRgba(AppColors::navy));
     look(windowRoot(), QStringLiteral("office_shell_wide"));
 
     ASSERT_NO_FATAL_FAILURE(show(kNarrow));
@@ -177,7 +188,8 @@ TEST_P(OfficeScreensRenderTest, TheEventDialogOfADeactivatedTechnician)
     click(view->window, view->cell(QStringLiteral("2026-03-23")));
     ASSERT_TRUE(view->openDialog(QStringLiteral("dayDetailDialog")));
     QQuickItem *edit = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (edit = findItem(view->window, QStringLiteral("dayTileEdit"))); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (edit = findItem(view->window, QStringLiteral("dayTileEdit"))); }));
     click(view->window, edit);
     QObject *dialog = view->openDialog(QStringLiteral("eventDialog"));
     ASSERT_TRUE(dialog);

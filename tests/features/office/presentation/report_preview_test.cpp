@@ -9,8 +9,8 @@
 #include "core/i18n/labels.h"
 #include "features/office/presentation/widgets/master_data_dates.h"
 #include "features/office/presentation/widgets/report_preview_view_model.h"
-#include "features/technician/domain/entities/technician_activity_type_x.h"
 #include "l10n/generated/app_localizations.h"
+#include "shared/models/technician_activity_type_x.h"
 
 #include "support/await_task.h"
 
@@ -46,7 +46,7 @@ TEST(ReportPreviewTest, TheHeaderWithoutNotesTechnicianOrCompletionTime)
     EXPECT_EQ(withAll.title(), texts.previewTitle(QStringLiteral("Hotel Miramare")));
     EXPECT_EQ(withAll.subtitle(),
               texts.previewSubtitle(QStringLiteral("Luca Ferrari"),
-                                    masterDataDates(*world.container, world.localizer).dateTime(*full.completedAt)));
+                                    viewDates(world.localizer).dateTime(*full.completedAt)));
     EXPECT_EQ(withAll.notes(), QStringLiteral("Esche sostituite"));
 
     const ReportPreviewViewModel without(*world.container, world.localizer, bare);
@@ -134,7 +134,7 @@ TEST(ReportPreviewTest, ActivitiesStationsAndDischargesInTheirOrder)
     for (const QVariant &row : model.discharges()) {
         quantities << row.toMap()[QStringLiteral("quantity")].toString();
     }
-    EXPECT_EQ(quantities, (QStringList{QStringLiteral("\u22122.5"), QStringLiteral("\u22122")})) << "newest first";
+    EXPECT_EQ(quantities, (QStringList{QStringLiteral("\u22122,5"), QStringLiteral("\u22122")})) << "newest first";
     EXPECT_EQ(model.discharges()[0].toMap()[QStringLiteral("text")],
               warehouseReasonLabel(texts, TechnicianActivityTypeX::activityReason(T::derattizzazione)) +
                   QStringLiteral(" (ESC-01)"));

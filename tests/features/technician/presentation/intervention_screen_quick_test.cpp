@@ -249,8 +249,17 @@ TEST_F(InterventionScreenQuickTest, DoneBoxTapKeepsTheTypedNote)
 TEST_F(InterventionScreenQuickTest, StationsUnlockConfirmAndAnomaly)
 {
     QTemporaryDir pictures;
-    const QString codePicture = pictures.filePath(QStringLiteral("r02.png"));
-    ASSERT_TRUE(qrCodeImage(QStringLiteral("QR-R02")).save(codePicture));
+    const auto picture = [&](const QString &name, const QImage &image) {
+        const QString path = pictures.filePath(name);
+        EXPECT_TRUE(image.save(path));
+        return path;
+    };
+    const QString codePicture = picture(QStringLiteral("r02.png"), qrCodeImage(QStringLiteral("QR-R02")));
+    const QString wrongPicture = picture(QStringLiteral("r99.png"), qrCodeImage(QStringLiteral("QR-R99")));
+    const QString newPicture = picture(QStringLiteral("r01.png"), qrCodeImage(QStringLiteral("NEW-R01")));
+    QImage white(160, 160, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    const QString blankPicture = picture(QStringLiteral("blank.png"), white);
     FakeFilePicker picker;
 
     QQuickItem *rodent = activityTile(TechnicianActivityType::derattizzazione);
@@ -268,17 +277,28 @@ TEST_F(InterventionScreenQuickTest, StationsUnlockConfirmAndAnomaly)
     clickShown(in(rodent, "stationsArrow"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return stations().size() == 3; }, 5000));
 
-    // R02: an empty code keeps the sheet open, a wrong one closes it with the mismatch.
+    // R02: there is nothing to type the code into (this machine has no
+    // camera, which the sheet says); a picture without a code keeps the
+    // sheet open with qrScanNoCode, a wrong code closes it with the mismatch.
     QQuickItem *r02 = stationLabelled(QStringLiteral("Esca R02"));
     clickShown(in(r02, "stationUnlockButton"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpen(); }, 5000));
     EXPECT_EQ(sheetItem("qrExpected")->property("text").toString(), world.texts().qrExpectedStation(QStringLiteral("R02")));
-    click(window(), sheetItem("qrConfirmCode"));
-    QTest::qWait(300);
+    EXPECT_EQ(sheetItem("qrCodeField"), nullptr);
+    EXPECT_EQ(sheetItem("qrConfirmCode"), nullptr);
+    EXPECT_EQ(sheetItem("qrCameraPreview")->property("item").value<QObject *>(), nullptr);
+    EXPECT_TRUE(sheetItem("qrNoCamera")->isVisible());
+    EXPECT_EQ(sheetItem("qrNoCamera")->property("text").toString(), world.texts().qrScanNoCamera());
+    QQuickItem *noCode = sheetItem("qrUnreadable");
+    EXPECT_FALSE(noCode->isVisible());
+    picker.answers = {blankPicture};
+    click(window(), sheetItem("qrChooseImage"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return noCode->isVisible(); }, 5000));
+    EXPECT_EQ(noCode->property("text").toString(), world.texts().qrScanNoCode());
     EXPECT_TRUE(sheetOpen());
-    click(window(), sheetItem("qrCodeField"));
-    typeText(window(), QStringLiteral("QR-R99"));
-    click(window(), sheetItem("qrConfirmCode"));
+    picker.answers = {wrongPicture};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheetItem("qrChooseImage")->isEnabled(); }, 5000));
+    click(window(), sheetItem("qrChooseImage"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheetClosed() && !world.snackBars.isEmpty(); }, 5000));
     EXPECT_EQ(world.snackBars, QStringList{world.texts().stationQrMismatch()});
     EXPECT_TRUE(in(r02, "stationUnlockButton")->isVisible());
@@ -309,13 +329,12 @@ TEST_F(InterventionScreenQuickTest, StationsUnlockConfirmAndAnomaly)
     QTest::qWait(300);
     EXPECT_EQ(r02Model->consumptionIndex(), 2);
 
-    // R01 has no stored code: a typed code enrols it. Then an anomaly and back to none.
+    // R01 has no stored code: the scanned code enrols it. Then an anomaly and back to none.
     QQuickItem *r01 = stationLabelled(QStringLiteral("Esca R01"));
+    picker.answers = {newPicture};
     clickShown(in(r01, "stationUnlockButton"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpen(); }, 5000));
-    click(window(), sheetItem("qrCodeField"));
-    typeText(window(), QStringLiteral("NEW-R01"));
-    QTest::keyClick(window(), Qt::Key_Return);
+    click(window(), sheetItem("qrChooseImage"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return in(r01, "stationAnomalyChoice") && in(r01, "stationAnomalyChoice")->isVisible(); }, 5000));
     QQuickItem *photo = in(r01, "stationPhotoButton");
     EXPECT_FALSE(photo->isVisible());
@@ -363,6 +382,27 @@ TEST_F(InterventionScreenQuickTest, StationsUnlockConfirmAndAnomaly)
     chooseAnomaly(world.texts().stationAnomalyNone());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !photo->isVisible(); }, 5000));
     EXPECT_TRUE(world.uncaughtErrors.isEmpty()) << world.uncaughtErrors.join('\n').toStdString();
+}
+
+TEST_F(InterventionScreenQuickTest, TheDevelopmentSettingAddsALabelledTypedCodeField)
+{
+    qputenv("VANTORO_DEV_TYPED_QR", "1");
+    QQuickItem *rodent = activityTile(TechnicianActivityType::derattizzazione);
+    clickShown(in(rodent, "stationsArrow"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stations().size() == 3; }, 5000));
+    QQuickItem *r03 = stationLabelled(QStringLiteral("Esca R03"));
+    clickShown(in(r03, "stationUnlockButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpen(); }, 5000));
+    qunsetenv("VANTORO_DEV_TYPED_QR");
+    QQuickItem *field = sheetItem("qrCodeField");
+    ASSERT_TRUE(field && field->isVisible());
+    EXPECT_EQ(sheetItem("qrCodeLabel")->property("text").toString(), world.texts().qrTypedCode());
+    EXPECT_NE(world.texts().qrTypedCode(), world.texts().warehouseCode());
+    click(window(), field);
+    typeText(window(), QStringLiteral("QR-R03"));
+    click(window(), sheetItem("qrConfirmCode"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return in(r03, "stationVerified") && in(r03, "stationVerified")->isVisible(); }, 5000));
+    EXPECT_TRUE(world.snackBars.isEmpty());
 }
 
 TEST_F(InterventionScreenQuickTest, SignatureAndCompletion)

@@ -8,7 +8,7 @@
 // <build>/renders/.
 #include "intervention_screen_window.h"
 
-#include "features/technician/domain/entities/technician_activity_type_x.h"
+#include "shared/models/technician_activity_type_x.h"
 
 #include "support/theme_environment.h"
 
@@ -152,6 +152,8 @@ QString prepare(InterventionScreenWorld &world, Scene scene, const QTemporaryDir
         run(repository->toggleActivity(id, TechnicianActivityType::disinfezione, true, std::nullopt));
         EXPECT_TRUE(QTest::qWaitFor([&] { return screen.dischargeLines().size() == 2; }, 5000));
         screen.toggleDischarges();
+        // A typed description keeps the field's label above it.
+        tile(TechnicianActivityType::altro)->setDescriptionText(QStringLiteral("Controllo sottotetto"));
         return QStringLiteral("activity:%1").arg(tile(TechnicianActivityType::altro)->activity().id);
     }
     case Scene::completed:
@@ -225,6 +227,12 @@ TEST(InterventionScreenRenderTest, ScenesInGermanAndItalian)
                         EXPECT_LT(picture.pixelColor(4, 4).lightness(), 80);
                         QQuickItem *body = item(view.window, QStringLiteral("interventionBody"));
                         EXPECT_LE(body->width(), 720);
+                        // The header's dark band spans the page, wider than the body.
+                        QQuickItem *band = item(view.window, QStringLiteral("clientHeaderBand"));
+                        const QRectF bandRect =
+                            band->mapRectToScene(QRectF(0, 0, band->width(), band->height()));
+                        EXPECT_EQ(bandRect.left(), 0);
+                        EXPECT_EQ(bandRect.width(), view.window->width());
                         if (scene == Scene::qrContact) {
                             EXPECT_TRUE(item(view.window, QStringLiteral("qrRequiredChip"))->isVisible());
                             EXPECT_TRUE(item(view.window, QStringLiteral("callChip"))->isVisible());
@@ -239,6 +247,13 @@ TEST(InterventionScreenRenderTest, ScenesInGermanAndItalian)
                             view.scrollTo(item(view.window, QStringLiteral("clientHeader")), 0);
                             expectTextsWhole(view.window, name + QStringLiteral("_top"));
                             saveRender(view.window, name + QStringLiteral("_top"));
+                        }
+                        if (scene == Scene::discharges) {
+                            QQuickItem *label =
+                                visibleItem(view.window->contentItem(), QStringLiteral("activityDescriptionLabel"));
+                            ASSERT_TRUE(label);
+                            EXPECT_EQ(label->property("text").toString(),
+                                      world.texts().activityDescribeOther());
                         }
                         if (scene == Scene::completed) {
                             EXPECT_TRUE(item(view.window, QStringLiteral("completedBanner"))->isVisible());

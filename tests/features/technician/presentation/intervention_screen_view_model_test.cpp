@@ -9,8 +9,8 @@
 
 #include "core/i18n/app_dates.h"
 #include "core/i18n/labels.h"
-#include "features/technician/domain/entities/technician_activity_type_x.h"
 #include "features/technician/presentation/widgets/followed_note.h"
+#include "shared/models/technician_activity_type_x.h"
 
 #include "support/fake_qr_scanner.h"
 #include "support/fake_url_launcher.h"
@@ -368,11 +368,48 @@ TEST(InterventionScreenViewModelTest, TheQrSheetTakesTheFirstNonEmptyCodeOnce)
         QCoro::Task<std::optional<QString>> task = s->result();
         *out = co_await std::move(task);
     }(&cancelled, &none);
-    cancelled.submitCode(QString());
-    EXPECT_FALSE(none.has_value());
     cancelled.sheetClosed();
     ASSERT_TRUE(none.has_value());
     EXPECT_FALSE(none->has_value());
+}
+
+TEST(InterventionScreenViewModelTest, ATypedCodeCountsOnlyUnderTheDevelopmentSetting)
+{
+    Localizer localizer;
+    FakeQrScannerFactory scanners;
+    // The sheet's result once it has one (the task lives to the test's end).
+    const auto waitFor = [](QrScanSheetViewModel *sheet, std::optional<std::optional<QString>> *out) -> QCoro::Task<> {
+        QCoro::Task<std::optional<QString>> task = sheet->result();
+        *out = co_await std::move(task);
+    };
+
+    // Without the setting a typed code is refused: the sheet stays open.
+    qunsetenv("VANTORO_DEV_TYPED_QR");
+    QrScanSheetViewModel field(localizer, QStringLiteral("R01"));
+    EXPECT_FALSE(field.typedEntryEnabled());
+    std::optional<std::optional<QString>> fieldResult;
+    auto waitingField = waitFor(&field, &fieldResult);
+    field.submitCode(QStringLiteral("QR-R01"));
+    EXPECT_FALSE(field.handled());
+    EXPECT_FALSE(fieldResult.has_value());
+    // A decoded code still unlocks.
+    scanners.last->report(BarcodeCapture{{ScannedBarcode{QStringLiteral("QR-R01")}}});
+    ASSERT_TRUE(fieldResult.has_value());
+    EXPECT_EQ(*fieldResult, QStringLiteral("QR-R01"));
+
+    // With it, the typed text is taken as a detection: an empty one is
+    // ignored, the next is returned exactly as typed.
+    qputenv("VANTORO_DEV_TYPED_QR", "1");
+    QrScanSheetViewModel developer(localizer, QStringLiteral("R02"));
+    qunsetenv("VANTORO_DEV_TYPED_QR");
+    EXPECT_TRUE(developer.typedEntryEnabled());
+    std::optional<std::optional<QString>> developerResult;
+    auto waitingDeveloper = waitFor(&developer, &developerResult);
+    developer.submitCode(QString());
+    EXPECT_FALSE(developerResult.has_value());
+    developer.submitCode(QStringLiteral(" R02 "));
+    ASSERT_TRUE(developerResult.has_value());
+    EXPECT_EQ(*developerResult, QStringLiteral(" R02 "));
 }
 
 } // namespace

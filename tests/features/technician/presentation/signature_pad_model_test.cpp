@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -104,14 +105,18 @@ TEST(SignaturePadModelTest, StoredValueShowsThePictureOrTheSurface)
     EXPECT_FALSE(pad->hasSignature());
 
     const QByteArray png = pngOf(QSize(30, 10), Qt::black);
+    QSignalSpy changed(pad.get(), &SignaturePadModel::signatureChanged);
     pad->setSavedSignature(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
+    // Decoded on a worker: the picture arrives after the call returns.
+    EXPECT_FALSE(pad->hasSignature());
+    ASSERT_TRUE(changed.wait(5000));
     EXPECT_TRUE(pad->hasSignature());
     EXPECT_EQ(pad->signatureImage().size(), QSize(30, 10));
 
     // A stored path whose file is gone shows the surface; Clear still asks
     // the screen to clear the stored value.
     pad->setSavedSignature(world.signatureFile(true));
-    EXPECT_FALSE(pad->hasSignature());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pad->hasSignature(); }, 5000));
     QSignalSpy saved(pad.get(), &SignaturePadModel::saved);
     pad->clear();
     ASSERT_EQ(saved.count(), 1);
@@ -125,6 +130,37 @@ TEST(SignaturePadModelTest, StoredValueShowsThePictureOrTheSurface)
     EXPECT_EQ(saved.count(), 1);
     EXPECT_EQ(pad->pointCount(), 0);
     EXPECT_FALSE(pad->canConfirm());
+}
+
+TEST(SignaturePadModelTest, TheLastStoredValueWinsOverAnEarlierDecodingStillRunning)
+{
+    TechnicianWidgetsWorld world;
+    auto pad = world.newPad(false);
+    const QString picture = QStringLiteral("data:image/png;base64,") +
+                            QString::fromLatin1(pngOf(QSize(12, 6), Qt::black).toBase64());
+    const QString wider = QStringLiteral("data:image/png;base64,") +
+                          QString::fromLatin1(pngOf(QSize(40, 8), Qt::black).toBase64());
+    const struct {
+        const char *name;
+        QStringList values; // set one after the other, without waiting
+        bool signedAtEnd;
+        QSize size;
+    } cases[] = {
+        {"a picture, then cleared", {picture, QString()}, false, QSize()},
+        {"a picture, then another", {picture, wider}, true, QSize(40, 8)},
+        {"a picture, then a file that is gone", {picture, world.signatureFile(false)}, false, QSize()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        pad->setSavedSignature(QString());
+        for (const QString &value : c.values) {
+            pad->setSavedSignature(value);
+        }
+        // Long enough for every decoding started to end.
+        QTest::qWait(200);
+        EXPECT_EQ(pad->hasSignature(), c.signedAtEnd);
+        EXPECT_EQ(pad->signatureImage().size(), c.size.isValid() ? c.size : QSize(0, 0));
+    }
 }
 
 TEST(SignaturePadModelTest, StrokesEnableConfirmAndReportTheirStartAndEnd)

@@ -101,9 +101,15 @@ protected:
         }
         QStringList problems;
         for (const QString &problem : textLayoutProblems(root)) {
-            const bool chipCut = problem.startsWith(QStringLiteral("eventChipText")) &&
+            // The time of a chip always shows whole.
+            const bool chipCut = (problem.startsWith(QStringLiteral("eventChipText")) ||
+                                  problem.startsWith(QStringLiteral("eventChipClient"))) &&
                                  problem.contains(QStringLiteral("cut off"));
-            if (!chipCut) {
+            // In a phone's cell the client's name shows its start under the
+            // whole time; the day's sheet shows it whole.
+            const bool clientStump = problem.startsWith(QStringLiteral("eventChipClient")) &&
+                                     problem.contains(QStringLiteral("stump"));
+            if (!chipCut && !clientStump) {
                 problems.append(problem);
             }
         }
@@ -153,18 +159,19 @@ TEST_P(TechnicianHomeRenderTest, TodayReportsTheMonthAndTheDaySheet)
         QMetaObject::invokeMethod(sheet, "close");
         ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }));
 
-        // The campaigns section, empty: both headings with their hints.
-        ASSERT_NO_FATAL_FAILURE(select(3));
+        // The campaigns section, empty: both headings with their hints. It
+        // sits behind the bar's overflow entry, so it is selected directly.
+        view->home->select(3);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->section(3) && view->section(3)->isVisible(); }));
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return view->in(3, QStringLiteral("larvicideHeading")) != nullptr; }));
         look(view->window->contentItem(), QStringLiteral("technician_campaigns") + suffix);
 
-        // The attendance section under its own top bar, above the home's bar;
-        // it sits behind the bar's overflow entry, so it is selected directly.
+        // The attendance section under its own top bar, above the home's bar,
+        // whose own entry it keeps at every width.
         const int attendance = technicianScreenIndexOf(TechnicianScreenId::presenze).value();
-        view->home->select(attendance);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return view->section(attendance) && view->section(attendance)->isVisible(); }));
+        ASSERT_NO_FATAL_FAILURE(select(attendance));
+        EXPECT_TRUE(view->navEntry(attendance)->property("highlighted").toBool());
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return view->in(attendance, QStringLiteral("clockButton")) != nullptr; }));
         look(view->window->contentItem(), QStringLiteral("technician_attendance") + suffix);

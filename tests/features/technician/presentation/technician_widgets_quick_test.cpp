@@ -94,7 +94,7 @@ TEST_F(TechnicianWidgetsQuickTest, AStrokeEnablesConfirmAndConfirmSavesOnce)
     // Once the screen stores the path, the pad shows the picture and its
     // check mark, and Confirm is gone; drawing on the picture adds nothing.
     view->technicianPad->setSavedSignature(world.signatureFile(true));
-    EXPECT_TRUE(inPad("technicianSignature", "signatureCheck")->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inPad("technicianSignature", "signatureCheck")->isVisible(); }));
     EXPECT_FALSE(confirm->isVisible());
     const int points = view->technicianPad->pointCount();
     drawStroke(surface, QPointF(10, 10), QPointF(50, 50));

@@ -63,6 +63,7 @@ void signClientPad(TechnicianWidgetsWorld &world, SignaturePadModel &pad)
     pad.confirm();
     ASSERT_TRUE(saved.wait(10000));
     pad.setSavedSignature(saved.first().first().toString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pad.hasSignature(); }, 5000));
     world.settle();
 }
 

@@ -101,7 +101,7 @@ Item {
                     Layout.topMargin: 12
                     Layout.bottomMargin: 28
                     text: root.tr.loginSubtitle
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                     horizontalAlignment: Text.AlignHCenter
                     font.pixelSize: 15
                     color: AppTheme.mutedOnDark
@@ -188,7 +188,7 @@ Item {
                             objectName: "rememberLabel"
                             Layout.fillWidth: true
                             text: root.tr.loginRememberCredentials
-                            wrapMode: Text.Wrap
+                            wrapMode: Text.WordWrap
                             font.pixelSize: 14
                             color: AppTheme.lightOnDark
                         }
@@ -202,7 +202,7 @@ Item {
                     Layout.topMargin: 8
                     visible: text !== ""
                     text: root.viewModel.errorText
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                     font.pixelSize: 14
                     color: "#FFB4AB"
                 }

@@ -3,6 +3,7 @@
 
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/session/session_providers.h"
+#include "features/auth/domain/operator_account.h"
 #include "l10n/generated/app_localizations.h"
 
 #include <QPointer>
@@ -125,9 +126,7 @@ void LoginViewModel::togglePasswordHidden()
 
 bool LoginViewModel::isOperatorEmail() const
 {
-    // A build without an operator e-mail has no operator: an empty input is
-    // not the operator's.
-    return !m_operatorEmail.isEmpty() && m_email.trimmed().toLower() == m_operatorEmail.toLower();
+    return OperatorAccount::isOperatorEmail(m_email, m_operatorEmail);
 }
 
 void LoginViewModel::setBusy(bool busy)

@@ -1,17 +1,17 @@
 #include "features/campaigns/data/repositories/adulticide_repository_impl.h"
 
 #include "core/cloud/cloud_sync_service.h"
+#include "core/cloud/cloud_write_steps.h"
 #include "core/cloud/remote_paths.h"
 #include "core/cloud/supabase_storage_service.h"
 #include "core/database/app_database.h"
+#include "core/utils/article_photo_files.h"
 #include "core/utils/geo_distance.h"
 #include "core/utils/geo_path_codec.h"
 #include "core/utils/kml_gzip_codec.h"
 #include "core/utils/safe_file_names.h"
 #include "features/campaigns/data/repositories/campaign_queries.h"
 #include "features/campaigns/domain/exceptions/cloud_sync_failed_exception.h"
-#include "features/office/data/repositories/article_photo_files.h"
-#include "features/office/data/repositories/cloud_write_steps.h"
 #include "platform/clock.h"
 
 #include <QFile>

@@ -4,8 +4,8 @@
 // pushed without waiting.
 #pragma once
 
+#include "core/cloud/cloud_write_steps.h"
 #include "core/database/app_database.h"
-#include "features/office/data/repositories/cloud_write_steps.h"
 #include "platform/clock.h"
 
 #include <functional>

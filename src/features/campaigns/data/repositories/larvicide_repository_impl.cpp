@@ -1,12 +1,12 @@
 #include "features/campaigns/data/repositories/larvicide_repository_impl.h"
 
 #include "core/cloud/cloud_sync_service.h"
+#include "core/cloud/cloud_write_steps.h"
 #include "core/cloud/queued_push_drops.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "features/campaigns/data/repositories/campaign_queries.h"
 #include "features/campaigns/domain/exceptions/cloud_sync_failed_exception.h"
-#include "features/office/data/repositories/cloud_write_steps.h"
 #include "platform/clock.h"
 
 LarvicideRepositoryImpl::LarvicideRepositoryImpl(std::shared_ptr<AppDatabase> database,

@@ -24,7 +24,7 @@ Item {
         Layout.topMargin: 8
         font: AppTheme.titleLarge
         color: AppTheme.navy
-        wrapMode: Text.Wrap
+        wrapMode: Text.WordWrap
     }
     // Progress, error or the grey empty text of a section.
     component SectionState: Item {
@@ -49,7 +49,7 @@ Item {
             text: sectionState.state === "error" ? sectionState.errorText : sectionState.emptyText
             color: sectionState.state === "error" ? AppTheme.error : AppTheme.onSurfaceVariant
             font: AppTheme.bodyMedium
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
         }
     }
@@ -98,21 +98,21 @@ Item {
                             font.pixelSize: AppTheme.titleMedium.pixelSize
                             font.bold: true
                             color: AppTheme.navy
-                            wrapMode: Text.Wrap
+                            wrapMode: Text.WordWrap
                         }
                         Label {
                             objectName: "distanceText"
                             Layout.fillWidth: true
                             text: modelData.distanceText
                             font: AppTheme.bodyMedium
-                            wrapMode: Text.Wrap
+                            wrapMode: Text.WordWrap
                         }
                         Label {
                             objectName: "speedText"
                             Layout.fillWidth: true
                             text: modelData.speedText
                             font: AppTheme.bodyMedium
-                            wrapMode: Text.Wrap
+                            wrapMode: Text.WordWrap
                         }
                         SchematicTrackMap {
                             Layout.fillWidth: true
@@ -154,7 +154,7 @@ Item {
                         visible: larvicideCard.card.state === "error"
                         text: larvicideCard.card.errorText
                         color: AppTheme.error
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                     }
                     ColumnLayout {
                         id: larvicideColumn
@@ -167,14 +167,14 @@ Item {
                             font.pixelSize: AppTheme.titleMedium.pixelSize
                             font.bold: true
                             color: AppTheme.navy
-                            wrapMode: Text.Wrap
+                            wrapMode: Text.WordWrap
                         }
                         Label {
                             objectName: "countsText"
                             Layout.fillWidth: true
                             text: larvicideCard.card.countsText
                             font: AppTheme.bodyMedium
-                            wrapMode: Text.Wrap
+                            wrapMode: Text.WordWrap
                         }
                         SchematicPointsMap {
                             Layout.fillWidth: true

@@ -1,5 +1,5 @@
-// The office's campaigns: a navy bar titled sectionCampaigns over the two
-// tabs (adulticide with a route icon, larvicide with a water drop), each the
+// The office's campaigns: the section's title bar (sectionCampaigns) over
+// the two tabs (adulticide with a route icon, larvicide with a water drop), each the
 // list in its state (progress, error, empty text, cards) with the floating
 // button that opens its create dialog; the delete confirmation of a card.
 // Layout only: every decision is OfficeCampaignsViewModel's.
@@ -42,52 +42,39 @@ Item {
         anchors.fill: parent
         spacing: 0
 
-        Rectangle {
+        SectionTitleBar {
             Layout.fillWidth: true
-            implicitHeight: titleLabel.implicitHeight + 24 + tabs.implicitHeight
-            color: AppTheme.navy
+            title: root.tr.sectionCampaigns
+        }
+        TabBar {
+            id: tabs
+            objectName: "campaignTabs"
+            Layout.fillWidth: true
+            Material.background: AppTheme.pageBackground
+            Material.foreground: AppTheme.navy
+            Material.accent: AppTheme.accentOrange
 
-            Label {
-                id: titleLabel
-                x: 16
-                y: 12
-                width: parent.width - 32
-                text: root.tr.sectionCampaigns
-                font: AppTheme.titleLarge
-                color: "white"
-                elide: Text.ElideRight
-            }
-            TabBar {
-                id: tabs
-                objectName: "campaignTabs"
-                anchors.bottom: parent.bottom
-                width: parent.width
-                Material.background: AppTheme.navy
-                Material.foreground: "white"
-                Material.accent: AppTheme.accentOrange
-
-                Repeater {
-                    model: [
-                        { icon: "route", text: root.tr.campaignAdulticide, name: "adulticideTabButton" },
-                        { icon: "water_drop", text: root.tr.campaignLarvicide, name: "larvicideTabButton" }
-                    ]
-                    TabButton {
-                        required property var modelData
-                        objectName: modelData.name
-                        contentItem: Row {
-                            spacing: 8
-                            AppIcon {
-                                anchors.verticalCenter: parent.verticalCenter
-                                name: modelData.icon
-                                size: 20
-                                color: "white"
-                            }
-                            Label {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: modelData.text
-                                font: AppTheme.labelLarge
-                                color: "white"
-                            }
+            Repeater {
+                model: [
+                    { icon: "route", text: root.tr.campaignAdulticide, name: "adulticideTabButton" },
+                    { icon: "water_drop", text: root.tr.campaignLarvicide, name: "larvicideTabButton" }
+                ]
+                TabButton {
+                    required property var modelData
+                    objectName: modelData.name
+                    contentItem: Row {
+                        spacing: 8
+                        AppIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: modelData.icon
+                            size: 20
+                            color: AppTheme.navy
+                        }
+                        Label {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: modelData.text
+                            font: AppTheme.labelLarge
+                            color: AppTheme.navy
                         }
                     }
                 }

@@ -20,7 +20,7 @@ CampaignReviewFrame {
         text: root.viewModel ? root.viewModel.name : ""
         font: AppTheme.headlineSmall
         color: AppTheme.navy
-        wrapMode: Text.Wrap
+        wrapMode: Text.WordWrap
     }
     Label {
         objectName: "campaignSubtitle"
@@ -28,7 +28,7 @@ CampaignReviewFrame {
         text: root.viewModel ? root.viewModel.subtitle : ""
         font: AppTheme.bodyMedium
         color: AppTheme.onSurfaceVariant
-        wrapMode: Text.Wrap
+        wrapMode: Text.WordWrap
     }
     RowLayout {
         Layout.fillWidth: true

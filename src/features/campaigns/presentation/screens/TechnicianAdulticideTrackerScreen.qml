@@ -78,7 +78,7 @@ Item {
                 width: parent.width - 48
                 visible: root.viewModel.bodyState === "error" || root.viewModel.bodyState === "notFound"
                 text: root.viewModel.messageText
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignHCenter
                 font: AppTheme.bodyLarge
                 color: AppTheme.onSurfaceVariant
@@ -109,7 +109,7 @@ Item {
                             text: root.viewModel.name
                             color: "white"
                             font: AppTheme.titleLarge
-                            wrapMode: Text.Wrap
+                            wrapMode: Text.WordWrap
                         }
                         Label {
                             objectName: "trackerClient"
@@ -117,7 +117,7 @@ Item {
                             text: root.viewModel.clientText
                             color: AppTheme.lightOnDark
                             font: AppTheme.bodyMedium
-                            wrapMode: Text.Wrap
+                            wrapMode: Text.WordWrap
                         }
                         RowLayout {
                             Layout.fillWidth: true
@@ -205,7 +205,7 @@ Item {
                                 objectName: "trackerPositionText"
                                 Layout.fillWidth: true
                                 text: root.viewModel.positionText
-                                wrapMode: Text.Wrap
+                                wrapMode: Text.WordWrap
                                 font: AppTheme.titleSmall
                                 color: root.viewModel.positionState === "unavailable" ? "#E65100" : AppTheme.navy
                             }
@@ -213,7 +213,7 @@ Item {
                                 objectName: "trackerPositionHint"
                                 Layout.fillWidth: true
                                 text: root.viewModel.positionHint
-                                wrapMode: Text.Wrap
+                                wrapMode: Text.WordWrap
                                 font: AppTheme.bodySmall
                                 color: AppTheme.onSurfaceVariant
                             }
@@ -332,7 +332,7 @@ Item {
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: Math.min(implicitWidth, parent.parent.width - 32 - doneIcon.width - 8)
                                     text: root.tr.campaignTrackingDone
-                                    wrapMode: Text.Wrap
+                                    wrapMode: Text.WordWrap
                                     font: AppTheme.titleMedium
                                     color: AppTheme.navy
                                 }

@@ -47,7 +47,7 @@ Item {
             Layout.fillWidth: true
             visible: part.partState === "error"
             text: part.errorText
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
             color: AppTheme.error
         }
         EmptyHint {
@@ -82,7 +82,7 @@ Item {
         Layout.topMargin: 8
         font: AppTheme.titleMedium
         color: AppTheme.navy
-        wrapMode: Text.Wrap
+        wrapMode: Text.WordWrap
     }
 
     Rectangle {

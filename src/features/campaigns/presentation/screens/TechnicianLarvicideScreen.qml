@@ -75,7 +75,7 @@ Item {
                 width: parent.width - 48
                 visible: root.viewModel.bodyState === "error" || root.viewModel.bodyState === "notFound"
                 text: root.viewModel.messageText
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignHCenter
                 font: AppTheme.bodyLarge
                 color: AppTheme.onSurfaceVariant
@@ -106,7 +106,7 @@ Item {
                             text: root.viewModel.name
                             color: "white"
                             font: AppTheme.titleLarge
-                            wrapMode: Text.Wrap
+                            wrapMode: Text.WordWrap
                         }
                         RowLayout {
                             Layout.fillWidth: true

@@ -14,11 +14,7 @@ namespace campaign_screens {
 
 ProviderProperty::ErrorText errorWithDetail(Localizer &localizer)
 {
-    const QPointer<Localizer> texts(&localizer);
-    return [texts](std::exception_ptr error) {
-        return texts ? texts->catalogue().commonErrorWithDetail(describeError(texts->catalogue(), error))
-                     : ProviderProperty::describeError(error);
-    };
+    return localizedErrorText(localizer);
 }
 
 ViewContext viewContextOf(QObject *view, Localizer &localizer, std::function<void(const QString &)> show)

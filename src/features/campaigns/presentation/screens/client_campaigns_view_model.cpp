@@ -65,16 +65,34 @@ ClientCampaignsViewModel::ClientCampaignsViewModel(ProviderContainer &container,
                                        &opaque<QList<LarvicideCampaign>>, campaign_view::streamErrorText(localizer)))
 {
     connect(m_adulticide, &ProviderProperty::changed, this, &ClientCampaignsViewModel::refreshAdulticide);
-    connect(&m_localizer, &Localizer::languageChanged, this, &ClientCampaignsViewModel::refreshAdulticide);
+    connect(&m_localizer, &Localizer::languageChanged, this, &ClientCampaignsViewModel::rebuildAdulticideCards);
     connect(m_larvicide, &ProviderProperty::changed, this, &ClientCampaignsViewModel::changed);
     refreshAdulticide();
 }
 
 void ClientCampaignsViewModel::refreshAdulticide()
 {
+    QHash<qint64, KmlRouteFollower *> listed;
+    for (const AdulticideCampaign &campaign : m_adulticide->value().value<QList<AdulticideCampaign>>()) {
+        KmlRouteFollower *route = m_routes.take(campaign.id);
+        if (!route) {
+            route = new KmlRouteFollower(this);
+            connect(route, &KmlRouteFollower::changed, this, &ClientCampaignsViewModel::rebuildAdulticideCards);
+        }
+        route->follow(campaign.kmlTrackBase);
+        listed.insert(campaign.id, route);
+    }
+    qDeleteAll(m_routes);
+    m_routes = std::move(listed);
+    rebuildAdulticideCards();
+}
+
+void ClientCampaignsViewModel::rebuildAdulticideCards()
+{
     const AppLocalizations &texts = m_localizer.catalogue();
     m_adulticideCards.clear();
     for (const AdulticideCampaign &campaign : m_adulticide->value().value<QList<AdulticideCampaign>>()) {
+        const KmlRouteFollower *route = m_routes.value(campaign.id);
         m_adulticideCards.append(QVariantMap{
             {QStringLiteral("id"), campaign.id},
             {QStringLiteral("name"), campaign.name},
@@ -83,7 +101,7 @@ void ClientCampaignsViewModel::refreshAdulticide()
             {QStringLiteral("speedText"),
              texts.clientCampaignsSpeed(campaign_view::averageSpeed(texts, campaign.startedAt, campaign.completedAt,
                                                                     campaign.lengthMeters))},
-            {QStringLiteral("kmlPoints"), campaign_view::kmlPoints(campaign.kmlTrackBase)},
+            {QStringLiteral("kmlPoints"), route ? route->positions() : QVariantList()},
             {QStringLiteral("technicianPath"), campaign_view::technicianPath(campaign.id, campaign.technicianPathJson)},
         });
     }

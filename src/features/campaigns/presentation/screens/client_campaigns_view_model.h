@@ -6,10 +6,12 @@
 // without any action.
 #pragma once
 
+#include "core/map/kml_route_follower.h"
 #include "core/providers/provider_container.h"
 #include "core/providers/provider_property.h"
 #include "l10n/localizer.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -57,7 +59,9 @@ class ClientCampaignsViewModel : public QObject {
     // "loading", "error", "empty" or "list", per section.
     Q_PROPERTY(QString adulticideState READ adulticideState NOTIFY changed)
     Q_PROPERTY(QString adulticideError READ adulticideError NOTIFY changed)
-    // {id, name, distanceText, speedText, kmlPoints, technicianPath}.
+    // {id, name, distanceText, speedText, kmlPoints, technicianPath}; the
+    // planned routes are decoded off the UI thread and join their cards
+    // when ready.
     Q_PROPERTY(QVariantList adulticideCards READ adulticideCards NOTIFY changed)
     Q_PROPERTY(QString larvicideState READ larvicideState NOTIFY changed)
     Q_PROPERTY(QString larvicideError READ larvicideError NOTIFY changed)
@@ -86,7 +90,9 @@ signals:
     void changed();
 
 private:
+    // The rows changed: the routes follow them, the cards are rebuilt.
     void refreshAdulticide();
+    void rebuildAdulticideCards();
 
     ProviderContainer &m_container;
     Localizer &m_localizer;
@@ -94,4 +100,6 @@ private:
     ProviderProperty *m_adulticide;
     ProviderProperty *m_larvicide;
     QVariantList m_adulticideCards;
+    // The planned route of each listed adulticide campaign, by id.
+    QHash<qint64, KmlRouteFollower *> m_routes;
 };

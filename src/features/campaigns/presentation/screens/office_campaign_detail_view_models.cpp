@@ -98,8 +98,10 @@ OfficeAdulticideDetailViewModel::OfficeAdulticideDetailViewModel(ProviderContain
     : CampaignReviewViewModel(container, localizer, campaignId, parent),
       m_campaign(new ProviderProperty(container, adulticideCampaignProvider(campaignId), this,
                                       &opaque<std::optional<AdulticideCampaign>>,
-                                      campaign_view::streamErrorText(localizer)))
+                                      campaign_view::streamErrorText(localizer))),
+      m_route(new KmlRouteFollower(this))
 {
+    connect(m_route, &KmlRouteFollower::changed, this, &OfficeAdulticideDetailViewModel::kmlPointsChanged);
     connect(m_campaign, &ProviderProperty::changed, this, &OfficeAdulticideDetailViewModel::refresh);
     refresh();
 }
@@ -107,7 +109,7 @@ OfficeAdulticideDetailViewModel::OfficeAdulticideDetailViewModel(ProviderContain
 void OfficeAdulticideDetailViewModel::refresh()
 {
     m_row = m_campaign->hasValue() ? m_campaign->value().value<std::optional<AdulticideCampaign>>() : std::nullopt;
-    m_kmlPoints = m_row ? campaign_view::kmlPoints(m_row->kmlTrackBase) : QVariantList();
+    m_route->follow(m_row ? m_row->kmlTrackBase : std::nullopt);
     m_path = m_row ? campaign_view::technicianPath(m_row->id, m_row->technicianPathJson) : QVariantList();
     publish(m_campaign, m_row ? std::optional(commonOf(*m_row)) : std::nullopt);
 }

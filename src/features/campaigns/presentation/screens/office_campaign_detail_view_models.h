@@ -10,6 +10,7 @@
 #pragma once
 
 #include "core/database/tables/database_tables.h"
+#include "core/map/kml_route_follower.h"
 #include "core/providers/provider_container.h"
 #include "core/providers/provider_property.h"
 #include "l10n/localizer.h"
@@ -104,7 +105,8 @@ class OfficeAdulticideDetailViewModel : public CampaignReviewViewModel {
     QML_ELEMENT
     QML_UNCREATABLE("made by the campaigns screen")
 
-    Q_PROPERTY(QVariantList kmlPoints READ kmlPoints NOTIFY changed)
+    // Decoded off the UI thread; it changes only when the route does.
+    Q_PROPERTY(QVariantList kmlPoints READ kmlPoints NOTIFY kmlPointsChanged)
     Q_PROPERTY(QVariantList technicianPath READ technicianPath NOTIFY changed)
     Q_PROPERTY(QString distanceText READ distanceText NOTIFY changed)
     Q_PROPERTY(QString speedText READ speedText NOTIFY changed)
@@ -116,11 +118,17 @@ public:
 
     QString titleText() const override;
     QString defaultNote() const override;
-    QVariantList kmlPoints() const { return m_kmlPoints; }
+    QVariantList kmlPoints() const { return m_route->positions(); }
+    // No route decode under way.
+    bool routeSettled() const { return m_route->settled(); }
+
     QVariantList technicianPath() const { return m_path; }
     QString distanceText() const;
     QString speedText() const;
     QString trackingStatusText() const;
+
+signals:
+    void kmlPointsChanged();
 
 protected:
     QCoro::Task<> writeApprove(qint64 id) override;
@@ -131,8 +139,8 @@ private:
 
     ProviderProperty *m_campaign;
     std::optional<AdulticideCampaign> m_row;
+    KmlRouteFollower *m_route;
     // Decoded once per row change, not per language change.
-    QVariantList m_kmlPoints;
     QVariantList m_path;
 };
 

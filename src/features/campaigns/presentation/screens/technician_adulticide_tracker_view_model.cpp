@@ -4,7 +4,6 @@
 #include "core/i18n/labels.h"
 #include "core/map/campaign_map_view_model.h"
 #include "core/utils/geo_path_codec.h"
-#include "core/utils/kml_parser.h"
 #include "features/campaigns/presentation/providers/adulticide_route_recorder.h"
 #include "features/campaigns/presentation/providers/campaign_providers.h"
 #include "features/campaigns/presentation/screens/campaign_screen_support.h"
@@ -32,8 +31,10 @@ TechnicianAdulticideTrackerViewModel::TechnicianAdulticideTrackerViewModel(Provi
     : QObject(parent), m_container(container), m_localizer(localizer), m_id(id),
       m_recorder(container.read(adulticideRouteRecorderProvider)),
       m_campaign(new ProviderProperty(container, adulticideCampaignProvider(id), this, DefaultToVariant{},
-                                      campaign_screens::errorWithDetail(localizer)))
+                                      campaign_screens::errorWithDetail(localizer))),
+      m_route(new KmlRouteFollower(this))
 {
+    connect(m_route, &KmlRouteFollower::changed, this, &TechnicianAdulticideTrackerViewModel::pointsChanged);
     connect(m_campaign, &ProviderProperty::changed, this, &TechnicianAdulticideTrackerViewModel::onCampaign);
     connect(m_recorder.get(), &AdulticideRouteRecorder::actionChanged, this,
             &TechnicianAdulticideTrackerViewModel::busyChanged);
@@ -64,7 +65,7 @@ void TechnicianAdulticideTrackerViewModel::onCampaign()
 {
     const std::optional<AdulticideCampaign> current = row();
     if (current) {
-        _kmlTrackFor(current->kmlTrackBase);
+        m_route->follow(current->kmlTrackBase);
         updatePath(current->technicianPathJson);
         emit pointsChanged();
     }
@@ -72,20 +73,6 @@ void TechnicianAdulticideTrackerViewModel::onCampaign()
     if (current) {
         _resumeTrackingIfNeeded(*current);
     }
-}
-
-QVariantList TechnicianAdulticideTrackerViewModel::_kmlTrackFor(const std::optional<QString> &kmlText)
-{
-    const QString text = kmlText.value_or(QString());
-    if (!_cachedKmlText || *_cachedKmlText != text) {
-        _cachedKmlText = text;
-        QVariantList points;
-        for (const GeoPoint &point : parseKmlCoordinates(text)) {
-            points.append(campaign_map::toVariant(point));
-        }
-        _cachedKmlPoints = points;
-    }
-    return _cachedKmlPoints;
 }
 
 void TechnicianAdulticideTrackerViewModel::updatePath(const std::optional<QString> &pathText)

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "core/location/view_context.h"
+#include "core/map/kml_route_follower.h"
 #include "core/providers/provider_container.h"
 #include "core/providers/provider_property.h"
 #include "features/campaigns/presentation/providers/adulticide_route_recorder.h"
@@ -73,7 +74,8 @@ public:
     QString lengthText() const;
     QString statusText() const;
     QString uiState() const;
-    QVariantList kmlPoints() const { return _cachedKmlPoints; }
+    // Decoded off the UI thread: empty until the route's decode ends.
+    QVariantList kmlPoints() const { return m_route->positions(); }
     QVariantList technicianPoints() const { return m_technicianPoints; }
     bool busy() const;
     QString positionState() const;
@@ -87,10 +89,6 @@ public:
     Q_INVOKABLE void start();
     Q_INVOKABLE void pause();
     Q_INVOKABLE void stop();
-
-    // The planned route's points for a KML text (none: empty), parsed only
-    // when the text differs from the last one.
-    QVariantList _kmlTrackFor(const std::optional<QString> &kmlText);
 
 signals:
     void languageChanged();
@@ -115,8 +113,7 @@ private:
     std::shared_ptr<AdulticideRouteRecorder> m_recorder;
     ProviderProperty *m_campaign;
     bool _resumeAttempted = false;
-    std::optional<QString> _cachedKmlText;
-    QVariantList _cachedKmlPoints;
+    KmlRouteFollower *m_route;
     QString m_pathText;
     QVariantList m_technicianPoints;
     AdulticideRouteRecorder::PositionWait m_positionWait = AdulticideRouteRecorder::PositionWait::none;

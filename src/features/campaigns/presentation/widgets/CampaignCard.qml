@@ -52,7 +52,7 @@ PremiumCard {
                 font.pixelSize: AppTheme.titleMedium.pixelSize
                 font.bold: true
                 color: AppTheme.navy
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
             Label {
                 objectName: "campaignSubtitle"
@@ -60,7 +60,7 @@ PremiumCard {
                 text: root.card.subtitle
                 font: AppTheme.bodySmall
                 color: AppTheme.onSurfaceVariant
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
         }
         Row {
@@ -71,14 +71,24 @@ PremiumCard {
             Rectangle {
                 objectName: "campaignStatusChip"
                 anchors.verticalCenter: parent.verticalCenter
-                width: chipText.implicitWidth + 20
-                height: chipText.implicitHeight + 8
-                radius: height / 2
+                width: chipText.width + 20
+                height: chipText.height + 8
+                radius: Math.min(height / 2, 14)
                 color: Qt.rgba(root.card.statusColor.r, root.card.statusColor.g, root.card.statusColor.b, 0.12)
+                // A long status wraps inside the pill rather than take the
+                // name's room.
+                TextMetrics {
+                    id: chipMetrics
+                    text: root.card.statusLabel
+                    font: AppTheme.labelMedium
+                }
                 Label {
                     id: chipText
                     objectName: "campaignStatus"
                     anchors.centerIn: parent
+                    width: Math.min(Math.ceil(chipMetrics.advanceWidth) + 1, root.width * 0.3)
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
                     text: root.card.statusLabel
                     font: AppTheme.labelMedium
                     color: root.card.statusColor

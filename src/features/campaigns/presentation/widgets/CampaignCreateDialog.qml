@@ -48,7 +48,7 @@ Dialog {
                 text: root.texts.campaignName
                 font: AppTheme.labelMedium
                 color: AppTheme.onSurfaceVariant
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
             TextField {
                 objectName: "campaignNameField"
@@ -63,7 +63,7 @@ Dialog {
                 text: root.texts.campaignClientOptional
                 font: AppTheme.labelMedium
                 color: AppTheme.onSurfaceVariant
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
             ComboBox {
                 objectName: "campaignClientBox"
@@ -78,7 +78,7 @@ Dialog {
                 text: root.texts.campaignAssignedTechnician
                 font: AppTheme.labelMedium
                 color: AppTheme.onSurfaceVariant
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
             ComboBox {
                 objectName: "campaignTechnicianBox"
@@ -133,7 +133,7 @@ Dialog {
                     text: root.model.errorText
                     color: "#8B1A1A"
                     font: AppTheme.bodyMedium
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                 }
             }
         }

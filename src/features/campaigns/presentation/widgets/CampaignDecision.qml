@@ -34,7 +34,7 @@ ColumnLayout {
             color: root.darkRed
             font.pixelSize: AppTheme.bodyMedium.pixelSize
             font.italic: true
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
         }
     }
 
@@ -67,7 +67,7 @@ ColumnLayout {
                     text: root.texts ? root.texts.commonRequestChanges : ""
                     color: root.darkRed
                     font: AppTheme.labelLarge
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                     horizontalAlignment: Text.AlignHCenter
                 }
             }
@@ -89,7 +89,7 @@ ColumnLayout {
                     text: root.texts ? root.texts.commonApprove : ""
                     color: "white"
                     font: AppTheme.labelLarge
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                     horizontalAlignment: Text.AlignHCenter
                 }
             }

@@ -65,7 +65,7 @@ Item {
             visible: parent.state === "error" || parent.state === "notFound"
             text: !root.viewModel ? ""
                   : parent.state === "error" ? root.viewModel.errorText : root.viewModel.tr.campaignNotFound
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }

@@ -67,7 +67,7 @@ Item {
                     text: root.title
                     font: AppTheme.titleMedium
                     color: AppTheme.navy
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                 }
                 Label {
                     objectName: "tileSubtitle"
@@ -75,7 +75,7 @@ Item {
                     text: root.subtitle
                     font: AppTheme.bodyMedium
                     color: AppTheme.onSurfaceVariant
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                 }
             }
 
@@ -90,12 +90,19 @@ Item {
                 radius: Math.min(height / 2, 14)
                 color: Qt.rgba(root.statusColor.r, root.statusColor.g, root.statusColor.b, 0.14)
 
+                // The status's one-line width, measured apart from the label:
+                // the label's own implicit width follows its wrapping.
+                TextMetrics {
+                    id: statusMetrics
+                    text: root.statusLabel
+                    font: AppTheme.labelMedium
+                }
                 Label {
                     id: status
                     anchors.centerIn: parent
-                    width: Math.min(implicitWidth, parent.widest - 20)
+                    width: Math.min(Math.ceil(statusMetrics.advanceWidth) + 1, parent.widest - 20)
                     text: root.statusLabel
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                     horizontalAlignment: Text.AlignHCenter
                     font: AppTheme.labelMedium
                     color: root.statusColor

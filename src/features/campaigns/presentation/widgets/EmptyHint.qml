@@ -7,7 +7,7 @@ Label {
     property string hint
 
     text: hint
-    wrapMode: Text.Wrap
+    wrapMode: Text.WordWrap
     color: "grey"
     font: AppTheme.bodyMedium
     topPadding: 8

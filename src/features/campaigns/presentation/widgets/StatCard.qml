@@ -36,7 +36,7 @@ Rectangle {
             color: root.tint
             font: AppTheme.labelLarge
             horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
         }
     }
 }

@@ -18,7 +18,7 @@ RowLayout {
         text: root.label
         color: AppTheme.onSurfaceVariant
         font: AppTheme.bodyMedium
-        wrapMode: Text.Wrap
+        wrapMode: Text.WordWrap
     }
     Label {
         objectName: "statValue"
@@ -28,6 +28,6 @@ RowLayout {
         font.pixelSize: AppTheme.bodyMedium.pixelSize
         font.bold: true
         horizontalAlignment: Text.AlignRight
-        wrapMode: Text.Wrap
+        wrapMode: Text.WordWrap
     }
 }

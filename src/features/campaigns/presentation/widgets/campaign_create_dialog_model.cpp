@@ -2,6 +2,7 @@
 
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/describe_error.h"
+#include "core/map/kml_route_cache.h"
 #include "core/session/session_providers.h"
 #include "features/campaigns/domain/exceptions/cloud_sync_failed_exception.h"
 #include "features/campaigns/presentation/providers/campaign_providers.h"
@@ -114,8 +115,22 @@ QCoro::Task<> CampaignCreateDialogModel::pickKml(QPointer<CampaignCreateDialogMo
     }
     // Malformed sequences become replacement characters; the decode never fails.
     QStringDecoder decoder(QStringDecoder::Utf8);
-    model->m_kmlText = decoder.decode(picked->bytes);
-    model->m_kmlFileName = QFileInfo(picked->path).fileName();
+    QString text = decoder.decode(picked->bytes);
+    const QString fileName = QFileInfo(picked->path).fileName();
+    // Read off the UI thread; the review pages later find the route decoded.
+    QCoro::Task<KmlRoute> reading = KmlRouteCache::instance().route(text);
+    const KmlRoute route = co_await std::move(reading);
+    if (!model) {
+        co_return;
+    }
+    if (route.points.isEmpty()) {
+        // A file that gives no position would store no route: it is not
+        // taken, and an earlier choice stays.
+        model->setError([](const AppLocalizations &texts) { return texts.campaignKmlNoRoute(); });
+        co_return;
+    }
+    model->m_kmlText = std::move(text);
+    model->m_kmlFileName = fileName;
     model->setError({});
     emit model->kmlChanged();
 }

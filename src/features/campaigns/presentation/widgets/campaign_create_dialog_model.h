@@ -7,7 +7,9 @@
 // commonSaveFailed of the error, in the language current when drawn).
 //
 // A KML file above 10 MiB is refused before it is read: the error box says
-// campaignKmlTooLarge and an earlier choice stays.
+// campaignKmlTooLarge and an earlier choice stays. A file read off the UI
+// thread that gives no route position is refused in the same way with
+// campaignKmlNoRoute.
 #pragma once
 
 #include "core/database/tables/database_tables.h"

@@ -4,7 +4,6 @@
 #include "core/i18n/describe_error.h"
 #include "core/utils/geo_distance.h"
 #include "core/utils/geo_path_codec.h"
-#include "core/utils/kml_parser.h"
 
 #include <QPointer>
 #include <QtQml/qqmlextensionplugin.h>
@@ -28,11 +27,7 @@ QVariantMap position(const GeoPoint &point)
 
 ProviderProperty::ErrorText streamErrorText(Localizer &localizer)
 {
-    const QPointer<Localizer> texts(&localizer);
-    return [texts](std::exception_ptr error) {
-        return texts ? texts->catalogue().commonErrorWithDetail(describeError(texts->catalogue(), error))
-                     : ProviderProperty::describeError(error);
-    };
+    return localizedErrorText(localizer);
 }
 
 QString kilometres(double meters)
@@ -69,15 +64,6 @@ QColor approvalColor(ReportApprovalStatus status)
         break;
     }
     return notSubmittedColor;
-}
-
-QVariantList kmlPoints(const std::optional<QString> &kml)
-{
-    QVariantList list;
-    for (const GeoPoint &point : parseKmlCoordinates(kml.value_or(QString()))) {
-        list.append(position(point));
-    }
-    return list;
 }
 
 QVariantList technicianPath(qint64 campaignId, const std::optional<QString> &pathJson)

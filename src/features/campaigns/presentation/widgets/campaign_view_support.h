@@ -1,8 +1,8 @@
 // What the campaign screens of the office and the client portal word and
 // draw alike: the distance and the average speed with a point as decimal
 // separator in every language, the client and technician line, the approval
-// status chip with its colour, and the map inputs of a campaign (the planned
-// route, the recorded path, the numbered points).
+// status chip with its colour, and the map inputs of a campaign (the recorded
+// path, the numbered points; the planned route comes from KmlRouteFollower).
 #pragma once
 
 #include "core/database/tables/database_tables.h"
@@ -43,8 +43,6 @@ QString clientAndTechnician(const AppLocalizations &texts, const std::optional<Q
                             const std::optional<QString> &technician);
 QColor approvalColor(ReportApprovalStatus status);
 
-// The planned route of a KML text (none: no route), as {latitude, longitude}.
-QVariantList kmlPoints(const std::optional<QString> &kml);
 // The recorded path as {latitude, longitude, timestamp, speed?}. A stored
 // path that does not decode gives no path: the failure is logged and the
 // page still shows its map.

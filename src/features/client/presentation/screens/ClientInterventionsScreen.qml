@@ -37,7 +37,7 @@ Item {
             font.pixelSize: 15
             font.weight: Font.ExtraBold
             color: AppTheme.navy
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
         }
     }
 
@@ -45,12 +45,12 @@ Item {
         id: tileDelegate
         InterventionTimelineTile {
             id: tile
-            required property var modelData
-            objectName: "tile:" + modelData.id
+            required property var model
+            objectName: "tile:" + model.id
             Layout.fillWidth: true
-            row: modelData
+            row: model
             reportText: root.tr.timelineReportPdf
-            onReportClicked: root.viewModel.openReport(modelData.id, tile, root)
+            onReportClicked: root.viewModel.openReport(model.id, tile, root)
         }
     }
 
@@ -73,7 +73,7 @@ Item {
         text: root.viewModel.errorText
         color: AppTheme.error
         font: AppTheme.bodyLarge
-        wrapMode: Text.Wrap
+        wrapMode: Text.WordWrap
         horizontalAlignment: Text.AlignHCenter
     }
 
@@ -94,7 +94,7 @@ Item {
             text: root.tr.clientNoInterventions
             color: AppTheme.onSurfaceVariant
             font: AppTheme.bodyLarge
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
         }
     }
@@ -118,7 +118,7 @@ Item {
 
             SectionLabel {
                 objectName: "upcomingLabel"
-                visible: root.viewModel.comingRows.length > 0
+                visible: root.viewModel.comingRows.count > 0
                 Layout.bottomMargin: 10
                 iconName: "upcoming"
                 text: root.tr.clientUpcoming
@@ -128,7 +128,7 @@ Item {
                 delegate: tileDelegate
             }
             Item {
-                visible: root.viewModel.comingRows.length > 0
+                visible: root.viewModel.comingRows.count > 0
                 Layout.preferredHeight: 20
             }
             SectionLabel {
@@ -139,12 +139,12 @@ Item {
             }
             Label {
                 objectName: "noPast"
-                visible: root.viewModel.pastRows.length === 0
+                visible: root.viewModel.pastRows.count === 0
                 Layout.fillWidth: true
                 text: root.tr.clientNoPast
                 color: AppTheme.onSurfaceVariant
                 font: AppTheme.bodyMedium
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
             Repeater {
                 model: root.viewModel.pastRows

@@ -5,7 +5,9 @@
 // with the navy indicator over the tabs' pages on the page background. All
 // pages stay mounted while the tabs show. Layout only: the states, the chip,
 // the badge, the selection and the pages' view models are the
-// ClientPortalShellViewModel's.
+// ClientPortalShellViewModel's. The support tab stacks a ticket's page over
+// its list: `innerStack` is the shown tab's own stack, which the window's
+// ways back pop before the router's.
 //
 //   ClientPortalShellScreen {
 //       viewModel: app.createClientPortalShellViewModel(page, page.id)
@@ -27,6 +29,11 @@ Item {
     required property ClientPortalShellViewModel viewModel
     property RouterController controller
     readonly property var tr: viewModel.tr
+    // The shown tab's page, and its own stack of pages when it has one (its
+    // `stack`).
+    property Item tabPage: null
+    readonly property StackView innerStack: root.tabPage && root.tabPage.stack
+                                            ? root.tabPage.stack : null
 
     objectName: "clientPortal"
 
@@ -113,7 +120,7 @@ Item {
                             visible: root.viewModel.clientLoaded
                             Layout.fillWidth: true
                             text: root.viewModel.chipName
-                            wrapMode: Text.Wrap
+                            wrapMode: Text.WordWrap
                             maximumLineCount: 2
                             elide: Text.ElideRight
                             color: AppTheme.navy
@@ -189,7 +196,7 @@ Item {
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, parent.width - 48)
                 horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
                 text: root.viewModel.state === "error" ? root.viewModel.errorText : root.tr.clientNotFound
                 color: AppTheme.onSurfaceVariant
                 font: AppTheme.bodyLarge
@@ -317,8 +324,18 @@ Item {
                             const pageModel = root.viewModel.createPageViewModel(host.index, host);
                             host.setSource(root.viewModel.pagePath(host.index), { viewModel: pageModel });
                         }
+                        // The shown tab tells the portal its page.
+                        function offerPage() {
+                            if (host.index === root.viewModel.currentIndex)
+                                root.tabPage = host.item;
+                        }
 
                         Component.onCompleted: host.load()
+                        onItemChanged: host.offerPage()
+                        Component.onDestruction: {
+                            if (root.tabPage === host.item)
+                                root.tabPage = null;
+                        }
 
                         Connections {
                             target: root.viewModel
@@ -326,6 +343,7 @@ Item {
                                 if (index === host.index)
                                     host.load();
                             }
+                            function onCurrentIndexChanged() { host.offerPage(); }
                         }
                     }
                 }

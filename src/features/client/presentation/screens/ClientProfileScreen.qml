@@ -70,7 +70,7 @@ Item {
                             font.pixelSize: 18
                             font.weight: Font.ExtraBold
                             color: AppTheme.onSurface
-                            wrapMode: Text.Wrap
+                            wrapMode: Text.WordWrap
                         }
                         Repeater {
                             objectName: "detailLines"
@@ -81,7 +81,7 @@ Item {
                                 text: modelData
                                 font: AppTheme.bodyMedium
                                 color: AppTheme.onSurfaceVariant
-                                wrapMode: Text.Wrap
+                                wrapMode: Text.WordWrap
                             }
                         }
                         Label {
@@ -91,7 +91,7 @@ Item {
                             text: root.viewModel.providerLine
                             font: AppTheme.bodySmall
                             color: AppTheme.onSurfaceVariant
-                            wrapMode: Text.Wrap
+                            wrapMode: Text.WordWrap
                         }
                     }
                 }
@@ -117,7 +117,7 @@ Item {
                         text: root.tr.clientProfileDocumentsHint
                         font: AppTheme.bodyMedium
                         color: AppTheme.onSurface
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                     }
                 }
             }

@@ -82,7 +82,7 @@ Item {
                 visible: root.viewModel.state === "error"
                 text: root.viewModel.errorText
                 color: AppTheme.error
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignHCenter
             }
 
@@ -103,7 +103,7 @@ Item {
                     text: root.tr.ticketNoneOpen
                     color: AppTheme.onSurfaceVariant
                     font: AppTheme.bodyLarge
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                     horizontalAlignment: Text.AlignHCenter
                 }
             }
@@ -124,14 +124,14 @@ Item {
 
                 delegate: PremiumCard {
                     id: card
-                    required property var modelData
-                    objectName: "ticket:" + modelData.id
+                    required property var model
+                    objectName: "ticket:" + model.id
                     x: 16
                     width: list.width - 32
                     padding: 14
                     implicitHeight: cardRow.implicitHeight + 28
                     tappable: true
-                    onTapped: root.openTicket(card.modelData.id)
+                    onTapped: root.openTicket(card.model.id)
 
                     RowLayout {
                         id: cardRow
@@ -158,16 +158,16 @@ Item {
                             Label {
                                 objectName: "ticketTitle"
                                 Layout.fillWidth: true
-                                text: card.modelData.title
+                                text: card.model.title
                                 font.pixelSize: 15
                                 font.bold: true
                                 color: AppTheme.onSurface
-                                wrapMode: Text.Wrap
+                                wrapMode: Text.WordWrap
                             }
                             Label {
                                 objectName: "ticketSnippet"
                                 Layout.fillWidth: true
-                                text: card.modelData.description
+                                text: card.model.description
                                 font: AppTheme.bodyMedium
                                 color: AppTheme.onSurfaceVariant
                                 maximumLineCount: 1
@@ -177,8 +177,8 @@ Item {
                         StatusBadge {
                             objectName: "ticketStatusBadge"
                             Layout.alignment: Qt.AlignVCenter
-                            text: card.modelData.statusLabel
-                            tint: card.modelData.statusColor
+                            text: card.model.statusLabel
+                            tint: card.model.statusColor
                         }
                     }
                 }

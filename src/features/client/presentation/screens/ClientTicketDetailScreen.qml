@@ -76,7 +76,7 @@ Item {
                     anchors.margins: 16
                     visible: root.viewModel.state === "error" || root.viewModel.state === "notFound"
                     text: root.viewModel.state === "error" ? root.viewModel.errorText : root.viewModel.tr.ticketNotFound
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
@@ -92,11 +92,15 @@ Item {
                         implicitHeight: headerRow.implicitHeight + 32
                         color: "#F5F6F8"
 
-                        RowLayout {
+                        // On a narrow page the status and the close button go
+                        // under the description, which keeps the width.
+                        GridLayout {
                             id: headerRow
                             anchors.fill: parent
                             anchors.margins: 16
-                            spacing: 10
+                            columns: width < 480 ? 1 : 3
+                            columnSpacing: 10
+                            rowSpacing: 8
 
                             Label {
                                 objectName: "ticketDescription"
@@ -105,22 +109,32 @@ Item {
                                 text: root.viewModel.description
                                 color: "#424242"
                                 font: AppTheme.bodyMedium
-                                wrapMode: Text.Wrap
+                                wrapMode: Text.WordWrap
                             }
                             Rectangle {
                                 id: chip
                                 objectName: "ticketStatusChip"
                                 Layout.alignment: Qt.AlignVCenter
-                                implicitWidth: chipText.implicitWidth + 20
-                                implicitHeight: chipText.implicitHeight + 8
+                                implicitWidth: chipText.width + 20
+                                implicitHeight: chipText.height + 8
                                 radius: 20
                                 readonly property color tint: root.viewModel.statusColor
                                 color: AppTheme.withOpacity(tint, 0.15)
+                                // A long status wraps inside the pill rather than
+                                // take the description's room.
+                                TextMetrics {
+                                    id: chipMetrics
+                                    text: root.viewModel.statusLabel
+                                    font: chipText.font
+                                }
                                 Label {
                                     id: chipText
                                     anchors.centerIn: parent
+                                    width: Math.min(Math.ceil(chipMetrics.advanceWidth) + 1, 96)
                                     text: root.viewModel.statusLabel
                                     color: chip.tint
+                                    horizontalAlignment: Text.AlignHCenter
+                                    wrapMode: Text.WordWrap
                                     font.pixelSize: 11
                                     font.bold: true
                                 }

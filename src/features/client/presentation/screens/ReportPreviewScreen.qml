@@ -131,7 +131,7 @@ Popup {
                 text: root.viewModel.errorText
                 color: AppTheme.error
                 font: AppTheme.bodyLarge
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignHCenter
             }
 

@@ -1,13 +1,13 @@
 #include "features/client/presentation/screens/client_interventions_view_model.h"
 
 #include "core/diagnostics/uncaught_errors.h"
-#include "core/i18n/app_dates.h"
 #include "core/i18n/describe_error.h"
 #include "core/i18n/language_providers.h"
+#include "core/providers/settled_value.h"
+#include "core/i18n/view_dates.h"
 #include "features/client/presentation/providers/client_providers.h"
 #include "features/client/presentation/screens/client_intervention_timeline.h"
 #include "features/client/presentation/screens/report_preview_screen.h"
-#include "features/office/presentation/providers/settled_value.h"
 #include "l10n/generated/app_localizations.h"
 #include "platform/clock.h"
 #include "shared/widgets/scaffold_messenger.h"
@@ -18,11 +18,7 @@ namespace {
 
 ProviderProperty::ErrorText historyErrorText(Localizer &localizer)
 {
-    const QPointer<Localizer> texts(&localizer);
-    return [texts](std::exception_ptr error) {
-        return texts ? texts->catalogue().commonErrorWithDetail(describeError(texts->catalogue(), error))
-                     : ProviderProperty::describeError(error);
-    };
+    return localizedErrorText(localizer);
 }
 
 } // namespace
@@ -48,14 +44,13 @@ QString ClientInterventionsViewModel::state() const
     if (!m_interventions->hasValue()) {
         return QStringLiteral("loading");
     }
-    return m_coming.isEmpty() && m_past.isEmpty() ? QStringLiteral("empty") : QStringLiteral("list");
+    return m_coming->count() == 0 && m_past->count() == 0 ? QStringLiteral("empty") : QStringLiteral("list");
 }
 
 QVariantMap ClientInterventionsViewModel::rowOf(const Intervention &intervention, const QDateTime &now) const
 {
     const AppLocalizations &texts = m_localizer.catalogue();
-    const AppDates dates =
-        AppDates::of(m_localizer.localeName(), m_container.read(devicePreferredLocalesProvider));
+    const AppDates dates = viewDates(m_localizer);
     const QDateTime shown = intervention.scheduledAt.value_or(intervention.createdAt).toLocalTime();
     const QString technician = intervention.assignedTechnician.value_or(QString()).trimmed();
     return {
@@ -71,19 +66,21 @@ QVariantMap ClientInterventionsViewModel::rowOf(const Intervention &intervention
 
 void ClientInterventionsViewModel::rebuild()
 {
-    m_coming.clear();
-    m_past.clear();
+    QList<QVariantMap> coming;
+    QList<QVariantMap> past;
     if (m_interventions->hasValue() && !m_interventions->hasError()) {
         const QDateTime now = Clock::instance().now();
         const ClientInterventionSplit split =
             splitClientInterventions(m_interventions->value().value<QList<Intervention>>(), now);
         for (const Intervention &intervention : split.coming) {
-            m_coming.append(rowOf(intervention, now));
+            coming.append(rowOf(intervention, now));
         }
         for (const Intervention &intervention : split.past) {
-            m_past.append(rowOf(intervention, now));
+            past.append(rowOf(intervention, now));
         }
     }
+    m_coming->setRows(coming);
+    m_past->setRows(past);
     emit changed();
 }
 
@@ -125,7 +122,7 @@ QCoro::Task<> ClientInterventionsViewModel::runOpenReport(QPointer<ClientInterve
     }
     if (activities.hasError()) {
         const AppLocalizations &texts = self->m_localizer.catalogue();
-        showAppSnackBar(texts.commonErrorWithDetail(describeError(texts, activities.error())));
+        showAppSnackBar(describeErrorWithDetail(texts, activities.error()));
     } else if (tile && screen && activities.hasValue()) {
         // Until the preview closes: it covers the window, and no second one
         // may open under it.

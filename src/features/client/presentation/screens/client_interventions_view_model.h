@@ -12,6 +12,7 @@
 #include "core/providers/provider_container.h"
 #include "core/providers/provider_property.h"
 #include "l10n/localizer.h"
+#include "shared/models/keyed_list_model.h"
 
 #include <QObject>
 #include <QPointer>
@@ -31,10 +32,11 @@ class ClientInterventionsViewModel : public QObject {
     // "loading", "error", "empty" or "list".
     Q_PROPERTY(QString state READ state NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    // {id, dateText, technicianText, statusLabel, statusColor, offersReport},
+    // Rows keyed by id: {id, dateText, technicianText, statusLabel,
+    // statusColor, offersReport},
     // in the repository's order (latest first).
-    Q_PROPERTY(QVariantList comingRows READ comingRows NOTIFY changed)
-    Q_PROPERTY(QVariantList pastRows READ pastRows NOTIFY changed)
+    Q_PROPERTY(KeyedListModel *comingRows READ comingRows CONSTANT)
+    Q_PROPERTY(KeyedListModel *pastRows READ pastRows CONSTANT)
     // A report is being opened.
     Q_PROPERTY(bool opening READ opening NOTIFY openingChanged)
 
@@ -46,8 +48,8 @@ public:
     LocalizedTexts *tr() const { return m_localizer.tr(); }
     QString state() const;
     QString errorText() const { return m_interventions->error(); }
-    QVariantList comingRows() const { return m_coming; }
-    QVariantList pastRows() const { return m_past; }
+    KeyedListModel *comingRows() const { return m_coming; }
+    KeyedListModel *pastRows() const { return m_past; }
     bool opening() const { return m_opening; }
 
     // The report button of a tile: `tile` must still be shown once the
@@ -70,7 +72,11 @@ private:
     Client m_client;
     QString m_companyName;
     ProviderProperty *m_interventions;
-    QVariantList m_coming;
-    QVariantList m_past;
+    // The keys of rowOf's maps.
+    static inline const QStringList kRowRoles = {
+        QStringLiteral("id"),          QStringLiteral("dateText"),    QStringLiteral("technicianText"),
+        QStringLiteral("statusLabel"), QStringLiteral("statusColor"), QStringLiteral("offersReport")};
+    KeyedListModel *m_coming = new KeyedListModel(kRowRoles, QStringLiteral("id"), this);
+    KeyedListModel *m_past = new KeyedListModel(kRowRoles, QStringLiteral("id"), this);
     bool m_opening = false;
 };

@@ -49,7 +49,7 @@ QString ClientSupportViewModel::state() const
     if (!m_tickets->hasValue()) {
         return QStringLiteral("loading");
     }
-    return m_rows.isEmpty() ? QStringLiteral("empty") : QStringLiteral("list");
+    return m_rows->count() == 0 ? QStringLiteral("empty") : QStringLiteral("list");
 }
 
 void ClientSupportViewModel::setReadOnly(bool readOnly)
@@ -62,11 +62,11 @@ void ClientSupportViewModel::setReadOnly(bool readOnly)
 
 void ClientSupportViewModel::rebuild()
 {
-    m_rows.clear();
+    QList<QVariantMap> rows;
     if (m_tickets->hasValue() && !m_tickets->hasError()) {
         const AppLocalizations &texts = m_localizer.catalogue();
         for (const Ticket &ticket : m_tickets->value().value<QList<Ticket>>()) {
-            m_rows.append(QVariantMap{
+            rows.append(QVariantMap{
                 {QStringLiteral("id"), ticket.id},
                 {QStringLiteral("title"), ticket.title},
                 {QStringLiteral("description"), ticket.description},
@@ -75,6 +75,7 @@ void ClientSupportViewModel::rebuild()
             });
         }
     }
+    m_rows->setRows(rows);
     emit changed();
 }
 

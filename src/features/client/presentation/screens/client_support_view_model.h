@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "features/client/presentation/screens/client_ticket_detail_view_model.h"
+#include "shared/models/keyed_list_model.h"
 
 // The subject and description of a new ticket, both trimmed.
 struct NewTicketFields {
@@ -33,8 +34,9 @@ class ClientSupportViewModel : public QObject {
     // "loading", "error", "empty" or "list".
     Q_PROPERTY(QString state READ state NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    // {id, title, description, statusLabel, statusColor}, newest first.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    // Rows keyed by id: {id, title, description, statusLabel, statusColor},
+    // newest first.
+    Q_PROPERTY(KeyedListModel *rows READ rows CONSTANT)
     Q_PROPERTY(bool readOnly READ readOnly WRITE setReadOnly NOTIFY changed)
 
 public:
@@ -48,7 +50,7 @@ public:
     LocalizedTexts *tr() const { return m_localizer.tr(); }
     QString state() const;
     QString errorText() const { return m_tickets->error(); }
-    QVariantList rows() const { return m_rows; }
+    KeyedListModel *rows() const { return m_rows; }
     bool readOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly);
 
@@ -70,5 +72,8 @@ private:
     qint64 m_clientId;
     bool m_readOnly;
     ProviderProperty *m_tickets;
-    QVariantList m_rows;
+    KeyedListModel *m_rows =
+        new KeyedListModel({QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("description"),
+                            QStringLiteral("statusLabel"), QStringLiteral("statusColor")},
+                           QStringLiteral("id"), this);
 };

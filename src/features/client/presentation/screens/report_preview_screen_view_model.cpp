@@ -2,12 +2,12 @@
 // print and share.
 #include "features/client/presentation/screens/report_preview_screen_view_model.h"
 
+#include "core/company_settings/company_settings_providers.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/language_providers.h"
+#include "core/pdf/intervention_report_builder_provider.h"
 #include "core/pdf/pdf_page_images.h"
 #include "features/client/presentation/providers/client_providers.h"
-#include "features/office/presentation/providers/intervention_report_builder_provider.h"
-#include "features/settings/presentation/providers/company_settings_providers.h"
 #include "features/technician/presentation/providers/intervention_providers.h"
 #include "l10n/generated/app_localizations.h"
 #include "platform/document_printer.h"
@@ -21,23 +21,6 @@
 #include <QCoro/QCoroFuture>
 
 namespace {
-
-// Shows a list provider's rows to the view model as they are.
-template <typename T>
-ProviderProperty *follow(ProviderContainer &container, const T &provider, QObject *parent)
-{
-    return new ProviderProperty(container, provider, parent,
-                                [](const auto &rows) { return QVariant::fromValue(rows); });
-}
-
-// The rows of a followed list; empty while it loads or after a failure.
-template <typename Row> QList<Row> rowsOf(const ProviderProperty *list)
-{
-    if (list->hasError() || !list->hasValue()) {
-        return {};
-    }
-    return list->value().value<QList<Row>>();
-}
 
 QCoro::Task<> buildDocument(QPointer<ReportPreviewScreenViewModel> viewModel, int generation,
                             InterventionReportBuilder builder, InterventionReportInput input)
@@ -117,11 +100,15 @@ ReportPreviewScreenViewModel::ReportPreviewScreenViewModel(ProviderContainer &co
                                           return QVariant::fromValue(row ? QList<CompanyBrandingSetting>{*row}
                                                                          : QList<CompanyBrandingSetting>{});
                                       })),
-      m_certifications(follow(container, companyCertificationsProvider, this)),
-      m_stations(follow(container, clientInterventionStationsProvider(m_intervention.id), this)),
-      m_movements(follow(container, clientInterventionMovementsProvider(m_intervention.id), this)),
-      m_catalogue(follow(container, clientArticleCatalogProvider(m_intervention.companyCode), this)),
-      m_customActivities(follow(container, interventionCustomActivitiesProvider(m_intervention.id), this)),
+      m_certifications(new ProviderProperty(container, companyCertificationsProvider, this)),
+      m_stations(
+          new ProviderProperty(container, clientInterventionStationsProvider(m_intervention.id), this)),
+      m_movements(
+          new ProviderProperty(container, clientInterventionMovementsProvider(m_intervention.id), this)),
+      m_catalogue(
+          new ProviderProperty(container, clientArticleCatalogProvider(m_intervention.companyCode), this)),
+      m_customActivities(
+          new ProviderProperty(container, interventionCustomActivitiesProvider(m_intervention.id), this)),
       m_language(new ProviderProperty(container, effectiveLanguageProvider, this,
                                       [](const AppLanguage &language) { return QVariant(language.code()); })),
       m_locales(new ProviderProperty(container, devicePreferredLocalesProvider, this)),
@@ -180,24 +167,28 @@ InterventionReportInput ReportPreviewScreenViewModel::currentInput() const
     InterventionReportInput input;
     input.activities = m_activities;
     // A later article with the same code replaces an earlier one.
-    for (const ArticleCatalogItem &article : rowsOf<ArticleCatalogItem>(m_catalogue)) {
+    for (const ArticleCatalogItem &article :
+         rowsOf<ArticleCatalogItem>(m_catalogue).value_or(QList<ArticleCatalogItem>())) {
         input.articlesByCode.insert(article.code, article);
     }
-    const QList<CompanyBrandingSetting> branding = rowsOf<CompanyBrandingSetting>(m_branding);
+    const QList<CompanyBrandingSetting> branding =
+        rowsOf<CompanyBrandingSetting>(m_branding).value_or(QList<CompanyBrandingSetting>());
     if (!branding.isEmpty()) {
         input.branding = branding.first();
     }
-    input.certifications = rowsOf<CompanyCertification>(m_certifications);
+    input.certifications =
+        rowsOf<CompanyCertification>(m_certifications).value_or(QList<CompanyCertification>());
     input.client = m_client;
     input.companyName = m_companyName;
     input.countryCode = localeCountryCode(deviceLocale(m_locales->value().toStringList()));
-    input.customActivities = rowsOf<InterventionCustomActivity>(m_customActivities);
+    input.customActivities =
+        rowsOf<InterventionCustomActivity>(m_customActivities).value_or(QList<InterventionCustomActivity>());
     input.intervention = m_intervention;
     const AppLanguage effective =
         AppLanguage::byCode(m_language->value().toString()).value_or(AppLanguage::italian);
     input.language = reportLanguage(m_client.language, effective);
-    input.movements = rowsOf<WarehouseMovement>(m_movements);
-    input.stations = rowsOf<InterventionStation>(m_stations);
+    input.movements = rowsOf<WarehouseMovement>(m_movements).value_or(QList<WarehouseMovement>());
+    input.stations = rowsOf<InterventionStation>(m_stations).value_or(QList<InterventionStation>());
     return input;
 }
 

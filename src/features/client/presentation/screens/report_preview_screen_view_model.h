@@ -17,9 +17,9 @@
 
 #include "core/database/tables/database_tables.h"
 #include "core/i18n/app_language.h"
+#include "core/pdf/intervention_report_input.h"
 #include "core/providers/provider_container.h"
 #include "core/providers/provider_property.h"
-#include "features/office/domain/entities/intervention_report_input.h"
 #include "l10n/localizer.h"
 #include "platform/clock.h"
 

@@ -52,7 +52,7 @@ Item {
                     font.pixelSize: 15
                     font.bold: true
                     color: AppTheme.onSurface
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                 }
                 Label {
                     objectName: "technicianText"
@@ -60,7 +60,7 @@ Item {
                     text: root.row.technicianText
                     font: AppTheme.bodyMedium
                     color: AppTheme.onSurfaceVariant
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                 }
                 Rectangle {
                     objectName: "statusPill"
@@ -80,7 +80,7 @@ Item {
                         font.pixelSize: 11
                         font.bold: true
                         color: root.row.statusColor
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                     }
                 }
             }

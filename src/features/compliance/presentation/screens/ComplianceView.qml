@@ -51,7 +51,7 @@ Rectangle {
                 font.pixelSize: 28
                 font.weight: Font.ExtraBold
                 color: AppTheme.lightOnDark
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
             Label {
                 objectName: "complianceIntro"
@@ -61,7 +61,7 @@ Rectangle {
                 font: AppTheme.bodyLarge
                 lineHeight: 1.2
                 color: AppTheme.mutedOnDark
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
 
             GridLayout {
@@ -100,7 +100,7 @@ Rectangle {
                 font.pixelSize: 20
                 font.bold: true
                 color: AppTheme.lightOnDark
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
             Repeater {
                 model: root.viewModel.measures
@@ -127,14 +127,14 @@ Rectangle {
                             font.pixelSize: 15
                             font.bold: true
                             color: AppTheme.lightOnDark
-                            wrapMode: Text.Wrap
+                            wrapMode: Text.WordWrap
                         }
                         Label {
                             Layout.fillWidth: true
                             text: measure.modelData.detail
                             font: AppTheme.bodyMedium
                             color: AppTheme.mutedOnDark
-                            wrapMode: Text.Wrap
+                            wrapMode: Text.WordWrap
                         }
                     }
                 }
@@ -174,7 +174,7 @@ Rectangle {
                             font.pixelSize: 18
                             font.bold: true
                             color: "white"
-                            wrapMode: Text.Wrap
+                            wrapMode: Text.WordWrap
                         }
                     }
                     Label {
@@ -182,7 +182,7 @@ Rectangle {
                         text: root.tr.complianceClosingBody
                         font: AppTheme.bodyMedium
                         color: AppTheme.lightOnDark
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                     }
                 }
             }
@@ -214,7 +214,7 @@ Rectangle {
                         text: root.viewModel.disclaimerText
                         font: AppTheme.bodySmall
                         color: AppTheme.mutedOnDark
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                     }
                 }
             }

@@ -46,7 +46,7 @@ Rectangle {
             font.pixelSize: 17
             font.bold: true
             color: AppTheme.lightOnDark
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
         }
         Label {
             objectName: "pillarDescription"
@@ -54,7 +54,7 @@ Rectangle {
             text: root.description
             font: AppTheme.bodyMedium
             color: AppTheme.mutedOnDark
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
         }
     }
 }

@@ -36,7 +36,7 @@ Rectangle {
             text: root.text
             font: AppTheme.labelLarge
             color: AppTheme.teal
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
         }
     }
 }

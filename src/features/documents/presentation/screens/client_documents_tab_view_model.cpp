@@ -42,7 +42,6 @@ void ClientDocumentsTabViewModel::open(qint64 id, QQuickItem *view)
 
 void ClientDocumentsTabViewModel::refresh()
 {
-    m_rows = document_view::clientDocumentRows(
-        m_container, m_localizer, m_documents->value().value<QList<ClientDocument>>(), *m_opening);
+    m_rows = document_view::clientDocumentRows(m_localizer, m_documents->value().value<QList<ClientDocument>>(), *m_opening);
     emit changed();
 }

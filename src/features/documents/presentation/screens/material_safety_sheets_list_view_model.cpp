@@ -58,7 +58,7 @@ void MaterialSafetySheetsListViewModel::refresh()
             {QStringLiteral("title"), sheet.title},
             {QStringLiteral("fileName"), sheet.fileName},
             {QStringLiteral("subtitle"),
-             document_view::nameAndDate(m_container, m_localizer, sheet.fileName, sheet.uploadedAt)},
+             document_view::nameAndDate(m_localizer, sheet.fileName, sheet.uploadedAt)},
             {QStringLiteral("icon"), iconForDocumentFileType(sheet.fileType)},
             {QStringLiteral("opening"), m_opening->isOpening(sheet.id)},
         });

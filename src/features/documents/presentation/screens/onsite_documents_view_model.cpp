@@ -43,7 +43,7 @@ void OnsiteDocumentsViewModel::refresh()
 {
     // A failed stream shows nothing, not even the documents it gave before.
     const bool listed = m_documents && m_documents->hasValue() && !m_documents->hasError();
-    m_rows = listed ? document_view::clientDocumentRows(m_container, m_localizer,
+    m_rows = listed ? document_view::clientDocumentRows(m_localizer,
                                                         m_documents->value().value<QList<ClientDocument>>(),
                                                         *m_opening)
                     : QVariantList();

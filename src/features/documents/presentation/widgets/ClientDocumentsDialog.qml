@@ -38,7 +38,7 @@ Dialog {
     header: Label {
         objectName: "clientDocumentsTitle"
         text: root.title
-        wrapMode: Text.Wrap
+        wrapMode: Text.WordWrap
         padding: 20
         bottomPadding: 8
         font.pixelSize: 18
@@ -78,7 +78,7 @@ Dialog {
                 objectName: "clientDocsIntro"
                 Layout.fillWidth: true
                 text: root.texts.clientDocsIntro
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
                 font.pixelSize: 13
                 color: "#757575"
             }
@@ -114,7 +114,7 @@ Dialog {
                 Label {
                     Layout.fillWidth: true
                     text: root.texts.clientDocsVisibleToTechnicianSwitch
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                     font.pixelSize: 13
                     color: AppTheme.onSurface
                 }
@@ -138,7 +138,7 @@ Dialog {
             Label {
                 Layout.fillWidth: true
                 text: root.texts.clientDocsUploaded
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
                 font.pixelSize: 13
                 font.weight: Font.Bold
                 color: "#616161"
@@ -160,7 +160,7 @@ Dialog {
                     width: Math.min(implicitWidth, parent.width)
                     visible: root.viewModel.listState === "error" || root.viewModel.listState === "empty"
                     text: root.viewModel.listState === "error" ? root.viewModel.errorText : root.texts.clientDocsNone
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                     horizontalAlignment: Text.AlignHCenter
                     color: root.viewModel.listState === "error" ? AppTheme.error : "#9E9E9E"
                 }
@@ -194,7 +194,7 @@ Dialog {
                                 Label {
                                     Layout.fillWidth: true
                                     text: row.modelData.title
-                                    wrapMode: Text.Wrap
+                                    wrapMode: Text.WordWrap
                                     font.pixelSize: 14
                                     font.weight: Font.DemiBold
                                     color: AppTheme.onSurface
@@ -202,7 +202,7 @@ Dialog {
                                 Label {
                                     Layout.fillWidth: true
                                     text: row.modelData.fileName
-                                    wrapMode: Text.Wrap
+                                    wrapMode: Text.WordWrap
                                     font.pixelSize: 12
                                     color: AppTheme.onSurfaceVariant
                                 }

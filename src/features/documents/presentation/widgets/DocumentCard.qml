@@ -51,7 +51,7 @@ AbstractButton {
                     objectName: "documentTitle"
                     Layout.fillWidth: true
                     text: root.title
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                     font.pixelSize: 15
                     font.weight: root.titleWeight
                     color: AppTheme.onSurface
@@ -60,7 +60,7 @@ AbstractButton {
                     objectName: "documentSubtitle"
                     Layout.fillWidth: true
                     text: root.subtitle
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                     font.pixelSize: 13
                     color: "#757575"
                 }

@@ -50,7 +50,7 @@ Item {
                 Label {
                     Layout.fillWidth: true
                     text: root.viewModel.tr.onsiteDocsTitle
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                     font.pixelSize: 14
                     font.weight: Font.ExtraBold
                     color: AppTheme.navy
@@ -80,7 +80,7 @@ Item {
                         Label {
                             Layout.fillWidth: true
                             text: row.modelData.title
-                            wrapMode: Text.Wrap
+                            wrapMode: Text.WordWrap
                             font.pixelSize: 14
                             font.weight: Font.DemiBold
                             color: AppTheme.onSurface

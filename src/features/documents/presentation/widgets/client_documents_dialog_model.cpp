@@ -87,8 +87,7 @@ void ClientDocumentsDialogModel::uploaded()
 
 void ClientDocumentsDialogModel::refresh()
 {
-    m_rows = document_view::clientDocumentRows(
-        m_container, m_localizer, m_documents->value().value<QList<ClientDocument>>(), *m_opening);
+    m_rows = document_view::clientDocumentRows(m_localizer, m_documents->value().value<QList<ClientDocument>>(), *m_opening);
     emit listChanged();
 }
 

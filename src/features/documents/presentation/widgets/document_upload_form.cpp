@@ -91,7 +91,7 @@ QCoro::Task<> DocumentUploadForm::runUpload(QPointer<DocumentUploadForm> form, Q
         form->setBusy(false);
         if (failure && !isReadOnlyRefusal(failure)) {
             const AppLocalizations &texts = form->m_localizer.catalogue();
-            showAppSnackBar(texts.commonErrorWithDetail(describeError(texts, failure)));
+            showAppSnackBar(describeErrorWithDetail(texts, failure));
         }
     }
     if (failure) {

@@ -3,9 +3,9 @@
 #include "core/cloud/cloud_files.h"
 #include "core/cloud/supabase_client_provider.h"
 #include "core/diagnostics/uncaught_errors.h"
-#include "core/i18n/app_dates.h"
 #include "core/i18n/describe_error.h"
 #include "core/i18n/language_providers.h"
+#include "core/i18n/view_dates.h"
 #include "core/utils/document_file_support.h"
 #include "features/documents/presentation/screens/document_pdf_view_model.h"
 #include "shared/widgets/module_dialogs.h"
@@ -17,11 +17,7 @@ namespace document_view {
 
 ProviderProperty::ErrorText streamErrorText(Localizer &localizer)
 {
-    const QPointer<Localizer> texts(&localizer);
-    return [texts](std::exception_ptr error) {
-        return texts ? texts->catalogue().commonErrorWithDetail(describeError(texts->catalogue(), error))
-                     : ProviderProperty::describeError(error);
-    };
+    return localizedErrorText(localizer);
 }
 
 QString listState(const ProviderProperty &rows, bool empty)
@@ -35,16 +31,14 @@ QString listState(const ProviderProperty &rows, bool empty)
     return empty ? QStringLiteral("empty") : QStringLiteral("list");
 }
 
-QString uploadDate(ProviderContainer &container, Localizer &localizer, const QDateTime &uploadedAt)
+QString uploadDate(Localizer &localizer, const QDateTime &uploadedAt)
 {
-    return AppDates::of(localizer.localeName(), container.read(devicePreferredLocalesProvider))
-        .date(uploadedAt);
+    return viewDates(localizer).date(uploadedAt);
 }
 
-QString nameAndDate(ProviderContainer &container, Localizer &localizer, const QString &fileName,
-                    const QDateTime &uploadedAt)
+QString nameAndDate(Localizer &localizer, const QString &fileName, const QDateTime &uploadedAt)
 {
-    return fileName + QStringLiteral(" · ") + uploadDate(container, localizer, uploadedAt);
+    return fileName + QStringLiteral(" · ") + uploadDate(localizer, uploadedAt);
 }
 
 } // namespace document_view
@@ -141,7 +135,7 @@ QString documentOpenFailureText(const AppLocalizations &texts, DocumentOpenResul
 
 namespace document_view {
 
-QVariantList clientDocumentRows(ProviderContainer &container, Localizer &localizer,
+QVariantList clientDocumentRows(Localizer &localizer,
                                 const QList<ClientDocument> &documents, const DocumentOpening &opening)
 {
     QVariantList rows;
@@ -150,8 +144,7 @@ QVariantList clientDocumentRows(ProviderContainer &container, Localizer &localiz
             {QStringLiteral("id"), document.id},
             {QStringLiteral("title"), document.title},
             {QStringLiteral("fileName"), document.fileName},
-            {QStringLiteral("subtitle"),
-             nameAndDate(container, localizer, document.fileName, document.uploadedAt)},
+            {QStringLiteral("subtitle"), nameAndDate(localizer, document.fileName, document.uploadedAt)},
             {QStringLiteral("icon"), iconForDocumentFileType(document.fileType)},
             {QStringLiteral("unread"), !document.isReadByClient},
             {QStringLiteral("visibleToTechnician"), document.visibleToTechnician},

@@ -32,11 +32,10 @@ QString listState(const ProviderProperty &rows, bool empty);
 
 // The upload date in the numeric format of the UI language (refined to the
 // device's locale of that language).
-QString uploadDate(ProviderContainer &container, Localizer &localizer, const QDateTime &uploadedAt);
+QString uploadDate(Localizer &localizer, const QDateTime &uploadedAt);
 
 // "<file name> · <upload date>".
-QString nameAndDate(ProviderContainer &container, Localizer &localizer, const QString &fileName,
-                    const QDateTime &uploadedAt);
+QString nameAndDate(Localizer &localizer, const QString &fileName, const QDateTime &uploadedAt);
 
 } // namespace document_view
 
@@ -88,7 +87,7 @@ namespace document_view {
 // The rows of a client's documents as the views show them, in the order
 // given: {id, title, fileName, subtitle ("<file name> · <date>"), icon,
 // unread, visibleToTechnician, opening}.
-QVariantList clientDocumentRows(ProviderContainer &container, Localizer &localizer,
+QVariantList clientDocumentRows(Localizer &localizer,
                                 const QList<ClientDocument> &documents, const DocumentOpening &opening);
 
 // The document of that id among those followed, if any.

@@ -1,9 +1,9 @@
 #include "features/office/data/repositories/article_category_repository_impl.h"
 
 #include "core/cloud/cloud_sync_service.h"
+#include "core/cloud/cloud_write_steps.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/uncaught_errors.h"
-#include "features/office/data/repositories/cloud_write_steps.h"
 
 #include <QtDebug>
 

@@ -1,13 +1,13 @@
 #include "features/office/data/repositories/article_repository_impl.h"
 
 #include "core/cloud/cloud_sync_service.h"
+#include "core/cloud/cloud_write_steps.h"
 #include "core/cloud/error_description.h"
 #include "core/cloud/remote_paths.h"
 #include "core/cloud/supabase_storage_service.h"
 #include "core/database/app_database.h"
+#include "core/utils/article_photo_files.h"
 #include "core/utils/image_compression.h"
-#include "features/office/data/repositories/article_photo_files.h"
-#include "features/office/data/repositories/cloud_write_steps.h"
 #include "features/office/data/repositories/warehouse_stock_writes.h"
 #include "platform/clock.h"
 

@@ -4,14 +4,14 @@
 #include "features/office/data/repositories/office_intervention_repository_impl.h"
 
 #include "core/cloud/cloud_sync_service.h"
+#include "core/cloud/cloud_write_steps.h"
 #include "core/cloud/queued_push_drops.h"
 #include "core/cloud/remote_paths.h"
 #include "core/cloud/supabase_storage_service.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/uncaught_errors.h"
-#include "features/office/data/repositories/cloud_write_steps.h"
+#include "core/utils/local_day_stream.h"
 #include "features/office/data/repositories/owed_intervention_reports.h"
-#include "features/technician/data/repositories/local_day_stream.h"
 #include "platform/clock.h"
 
 #include <functional>

@@ -14,7 +14,7 @@
 // also the work it started without waiting.
 #pragma once
 
-#include "features/office/domain/entities/intervention_report_input.h"
+#include "core/pdf/intervention_report_input.h"
 #include "features/office/domain/repositories/office_intervention_repository.h"
 
 #include <QSet>

@@ -8,7 +8,7 @@
 #include "core/cloud/supabase_storage_service.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/uncaught_errors.h"
-#include "features/office/data/repositories/article_photo_files.h"
+#include "core/utils/article_photo_files.h"
 #include "features/office/data/repositories/owed_intervention_reports.h"
 #include "features/office/domain/entities/synthetic_client.h"
 

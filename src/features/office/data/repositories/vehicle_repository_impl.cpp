@@ -1,8 +1,8 @@
 #include "features/office/data/repositories/vehicle_repository_impl.h"
 
 #include "core/cloud/cloud_sync_service.h"
+#include "core/cloud/cloud_write_steps.h"
 #include "core/database/app_database.h"
-#include "features/office/data/repositories/cloud_write_steps.h"
 #include "platform/clock.h"
 
 namespace {

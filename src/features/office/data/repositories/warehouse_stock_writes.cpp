@@ -1,6 +1,6 @@
 #include "features/office/data/repositories/warehouse_stock_writes.h"
 
-#include "features/office/data/repositories/cloud_write_steps.h"
+#include "core/cloud/cloud_write_steps.h"
 
 namespace warehouse_stock {
 

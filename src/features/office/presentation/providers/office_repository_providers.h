@@ -7,6 +7,7 @@
 #include "core/cloud/cloud_sync_service_provider.h"
 #include "core/cloud/supabase_storage_service_provider.h"
 #include "core/database/app_database_provider.h"
+#include "core/pdf/intervention_report_builder_provider.h"
 #include "core/providers/provider.h"
 #include "features/documents/presentation/providers/document_providers.h"
 #include "features/office/data/repositories/article_category_repository_impl.h"
@@ -19,7 +20,6 @@
 #include "features/office/data/repositories/technician_repository_impl.h"
 #include "features/office/data/repositories/vehicle_repository_impl.h"
 #include "features/office/data/repositories/warehouse_movement_repository_impl.h"
-#include "features/office/presentation/providers/intervention_report_builder_provider.h"
 
 #include <memory>
 

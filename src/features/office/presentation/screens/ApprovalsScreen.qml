@@ -80,15 +80,15 @@ Item {
                     Repeater {
                         model: root.viewModel.cards
                         ApprovalCard {
-                            required property var modelData
-                            objectName: "approvalCard:" + modelData.id
+                            required property var model
+                            objectName: "approvalCard:" + model.id
                             width: cards.width
-                            card: modelData
+                            card: model
                             texts: root.tr
-                            onApproveClicked: root.viewModel.approve(modelData.id)
-                            onPreviewClicked: root.viewModel.preview(modelData.id, root)
+                            onApproveClicked: root.viewModel.approve(model.id)
+                            onPreviewClicked: root.viewModel.preview(model.id, root)
                             onRequestChangesClicked: {
-                                root.requestId = modelData.id;
+                                root.requestId = model.id;
                                 requestDialog.open();
                             }
                         }

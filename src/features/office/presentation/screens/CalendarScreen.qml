@@ -117,7 +117,7 @@ Item {
                 width: parent.width - 32
                 visible: root.viewModel.errorText !== ""
                 text: root.viewModel.errorText
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignHCenter
                 color: AppTheme.error
             }
@@ -145,7 +145,7 @@ Item {
                         Layout.preferredHeight: 1
                         cellData: root.viewModel.cells[index]
                         ghost: dragGhost
-                        onTapped: root.viewModel.openDayDetail(cellData.date)
+                        onTapped: root.viewModel.showMonthDayDetailDialog(cellData.date)
                         onDropped: id => root.viewModel.rescheduleToDay(id, cellData.date)
                     }
                 }
@@ -153,27 +153,15 @@ Item {
         }
     }
 
-    RoundButton {
+    ExtendedFloatingButton {
         objectName: "newInterventionButton"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 20
-        radius: 16
-        padding: 16
-        Material.background: AppTheme.accentOrange
-        Material.foreground: "white"
-        Material.elevation: 6
+        iconName: "add"
+        text: root.viewModel.newInterventionText
+        labelName: "newInterventionLabel"
         onClicked: root.viewModel.newIntervention()
-        contentItem: RowLayout {
-            spacing: 10
-            AppIcon { name: "add"; size: 22; color: "white" }
-            Label {
-                objectName: "newInterventionLabel"
-                text: root.viewModel.newInterventionText
-                font: AppTheme.labelLarge
-                color: "white"
-            }
-        }
     }
 
     // The copy of a dragged chip, 140 wide, that follows the pointer from

@@ -162,14 +162,14 @@ Item {
                             Repeater {
                                 model: root.viewModel.cards
                                 ClientCard {
-                                    required property var modelData
-                                    objectName: "clientCard:" + modelData.id
+                                    required property var model
+                                    objectName: "clientCard:" + model.id
                                     width: cards.width
-                                    card: modelData
+                                    card: model
                                     texts: root.tr
                                     menuEntries: root.viewModel.menuEntries
-                                    onActionChosen: action => root.runAction(modelData.id, action)
-                                    onQrToggled: required => root.viewModel.setQrRequired(modelData.id, required)
+                                    onActionChosen: action => root.runAction(model.id, action)
+                                    onQrToggled: required => root.viewModel.setQrRequired(model.id, required)
                                 }
                             }
                         }

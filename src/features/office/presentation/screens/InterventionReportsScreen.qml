@@ -90,15 +90,15 @@ Item {
                     Repeater {
                         model: root.viewModel.groups
                         ReportGroupTile {
-                            required property var modelData
-                            objectName: "reportGroup:" + modelData.key
+                            required property var model
+                            objectName: "reportGroup:" + model.key
                             width: groups.width
-                            group: modelData
+                            group: model
                             texts: root.tr
-                            onToggled: root.viewModel.toggleExpanded(modelData.key)
-                            onPickFrom: root.pick(modelData, true)
-                            onPickTo: root.pick(modelData, false)
-                            onCleared: root.viewModel.clearPeriod(modelData.key)
+                            onToggled: root.viewModel.toggleExpanded(model.key)
+                            onPickFrom: root.pick(model, true)
+                            onPickTo: root.pick(model, false)
+                            onCleared: root.viewModel.clearPeriod(model.key)
                             onViewClicked: (reportId, row) => root.viewModel.viewReport(reportId, row, root)
                             onDeleteClicked: reportId => {
                                 root.deleteId = reportId;
@@ -134,6 +134,8 @@ Item {
         texts: root.tr
         title: root.tr.reportsDeleteTitle
         destructive: true
+        filledConfirm: true
+        confirmColor: AppTheme.accentOrange
         onAccepted: root.viewModel.deleteReport(root.deleteId)
     }
 }

@@ -107,12 +107,12 @@ Item {
                     Repeater {
                         model: root.viewModel.cards
                         TechnicianSummaryCard {
-                            required property var modelData
-                            objectName: "summaryCard:" + modelData.key
+                            required property var model
+                            objectName: "summaryCard:" + model.key
                             width: cards.width
-                            card: modelData
+                            card: model
                             onTapped: {
-                                root.viewModel.openDetail(modelData.key);
+                                root.viewModel.openDetail(model.key);
                                 detailDialog.open();
                             }
                         }

@@ -70,7 +70,7 @@ Item {
                             text: root.tr.dashboardToday
                             font: AppTheme.titleMedium
                             color: AppTheme.onSurfaceVariant
-                            wrapMode: Text.Wrap
+                            wrapMode: Text.WordWrap
                         }
                         Label {
                             objectName: "dashboardDate"
@@ -79,7 +79,7 @@ Item {
                             font.pixelSize: 26
                             font.bold: true
                             color: AppTheme.navy
-                            wrapMode: Text.Wrap
+                            wrapMode: Text.WordWrap
                         }
 
                         GridLayout {
@@ -116,7 +116,7 @@ Item {
                             font.pixelSize: AppTheme.titleMedium.pixelSize
                             font.bold: true
                             color: AppTheme.navy
-                            wrapMode: Text.Wrap
+                            wrapMode: Text.WordWrap
                         }
                         PremiumCard {
                             objectName: "dashboardCriticalList"
@@ -152,14 +152,14 @@ Item {
                                                 font.pixelSize: AppTheme.bodyMedium.pixelSize
                                                 font.bold: true
                                                 color: AppTheme.onSurface
-                                                wrapMode: Text.Wrap
+                                                wrapMode: Text.WordWrap
                                             }
                                             Label {
                                                 Layout.fillWidth: true
                                                 text: modelData.code
                                                 font: AppTheme.bodySmall
                                                 color: AppTheme.onSurfaceVariant
-                                                wrapMode: Text.Wrap
+                                                wrapMode: Text.WordWrap
                                             }
                                         }
                                         Label {

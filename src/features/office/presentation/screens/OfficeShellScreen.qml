@@ -1,7 +1,10 @@
 // The office shell, the page of "/office": the shown sections in the
 // responsive frame (sidebar on wide windows, bottom bar on narrow ones) with
 // the selected section's page, the user's name and company, and sign-out,
-// which ends the session and lands on the login page.
+// which ends the session and lands on the login page. A section may stack
+// pages of its own over its first one (a ticket, the warehouse, a
+// campaign's review): `innerStack` is that stack, which the window's ways
+// back pop before the router's.
 
 import QtQuick
 import QtQuick.Controls
@@ -14,6 +17,11 @@ Item {
 
     required property OfficeShellViewModel viewModel
     property RouterController controller
+    // The selected section's page, and its own stack of pages when it has
+    // one (its `stack`).
+    property Item sectionPage: null
+    readonly property StackView innerStack: root.sectionPage && root.sectionPage.stack
+                                            ? root.sectionPage.stack : null
 
     ResponsiveAppShell {
         id: shell
@@ -45,6 +53,7 @@ Item {
             property QtObject sectionModel: null
 
             objectName: "officeSection"
+            onItemChanged: root.sectionPage = host.item
 
             function load() {
                 const model = root.viewModel.createSectionViewModel(host.index, host);

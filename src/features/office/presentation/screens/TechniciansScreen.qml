@@ -139,13 +139,13 @@ Item {
                     Repeater {
                         model: root.viewModel.cards
                         TechnicianCard {
-                            required property var modelData
-                            objectName: "technicianCard:" + modelData.id
+                            required property var model
+                            objectName: "technicianCard:" + model.id
                             width: cards.width
-                            card: modelData
+                            card: model
                             texts: root.tr
-                            onEditClicked: root.openForm(modelData.id)
-                            onActiveToggled: active => root.viewModel.setActive(modelData.id, active)
+                            onEditClicked: root.openForm(model.id)
+                            onActiveToggled: active => root.viewModel.setActive(model.id, active)
                         }
                     }
                 }

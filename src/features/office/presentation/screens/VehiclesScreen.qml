@@ -85,12 +85,12 @@ Item {
                     Repeater {
                         model: root.viewModel.cards
                         VehicleCard {
-                            required property var modelData
-                            objectName: "vehicleCard:" + modelData.id
+                            required property var model
+                            objectName: "vehicleCard:" + model.id
                             width: cards.width
-                            card: modelData
+                            card: model
                             texts: root.tr
-                            onEditClicked: root.openForm(modelData.id)
+                            onEditClicked: root.openForm(model.id)
                         }
                     }
                 }

@@ -322,7 +322,7 @@ Item {
                 Label {
                     objectName: "warehouseNoArticles"
                     Layout.fillWidth: true
-                    visible: root.viewModel.stockRows.length === 0
+                    visible: root.viewModel.stockRows.count === 0
                     text: root.tr.warehouseNoArticles
                     color: AppTheme.onSurfaceVariant
                     wrapMode: Text.WordWrap
@@ -330,7 +330,7 @@ Item {
                 PremiumCard {
                     objectName: "stockTable"
                     Layout.fillWidth: true
-                    visible: root.viewModel.stockRows.length > 0
+                    visible: root.viewModel.stockRows.count > 0
                     padding: 0
 
                     Column {
@@ -339,17 +339,17 @@ Item {
                             model: root.viewModel.stockRows
                             ItemDelegate {
                                 id: stockRow
-                                required property var modelData
+                                required property var model
                                 required property int index
-                                objectName: "stockRow:" + modelData.code
+                                objectName: "stockRow:" + model.code
                                 width: parent.width
                                 leftPadding: 16
                                 rightPadding: 16
                                 topPadding: 10
                                 bottomPadding: 10
-                                onClicked: root.viewModel.selectArticle(modelData.code)
+                                onClicked: root.viewModel.selectArticle(model.code)
                                 background: Rectangle {
-                                    color: stockRow.modelData.critical ? AppTheme.withOpacity(root.criticalRed, 0.06)
+                                    color: stockRow.model.critical ? AppTheme.withOpacity(root.criticalRed, 0.06)
                                                                        : "transparent"
                                     radius: AppTheme.cardRadius
                                     Rectangle {
@@ -363,34 +363,34 @@ Item {
                                     spacing: 12
                                     AppIcon {
                                         objectName: "stockIcon"
-                                        name: stockRow.modelData.critical ? "warning" : "inventory_2"
+                                        name: stockRow.model.critical ? "warning" : "inventory_2"
                                         size: 24
-                                        color: stockRow.modelData.critical ? root.criticalRed : AppTheme.onSurfaceVariant
+                                        color: stockRow.model.critical ? root.criticalRed : AppTheme.onSurfaceVariant
                                     }
                                     ColumnLayout {
                                         Layout.fillWidth: true
                                         spacing: 2
                                         Label {
                                             Layout.fillWidth: true
-                                            text: stockRow.modelData.name
+                                            text: stockRow.model.name
                                             font: AppTheme.bodyLarge
                                             color: AppTheme.onSurface
-                                            wrapMode: Text.Wrap
+                                            wrapMode: Text.WordWrap
                                         }
                                         Label {
                                             Layout.fillWidth: true
-                                            text: stockRow.modelData.subtitle
+                                            text: stockRow.model.subtitle
                                             font: AppTheme.bodySmall
                                             color: AppTheme.onSurfaceVariant
-                                            wrapMode: Text.Wrap
+                                            wrapMode: Text.WordWrap
                                         }
                                     }
                                     Label {
                                         objectName: "stockQuantity"
-                                        text: stockRow.modelData.quantityText
+                                        text: stockRow.model.quantityText
                                         font.pixelSize: AppTheme.bodyLarge.pixelSize
                                         font.weight: Font.Bold
-                                        color: stockRow.modelData.critical ? root.criticalRed : "#424242"
+                                        color: stockRow.model.critical ? root.criticalRed : "#424242"
                                     }
                                 }
                             }

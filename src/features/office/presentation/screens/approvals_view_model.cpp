@@ -112,8 +112,8 @@ void ApprovalsViewModel::refresh()
     }
     followActivities(pending);
     const AppLocalizations &texts = m_localizer.catalogue();
-    const AppDates dates = masterDataDates(m_container, m_localizer);
-    QVariantList cards;
+    const AppDates dates = viewDates(m_localizer);
+    QList<QVariantMap> cards;
     for (const Intervention &row : pending) {
         QString completed = texts.approvalsCompletedOn(
             row.completedAt ? dates.dateTime(row.completedAt->toLocalTime()) : QStringLiteral("-"));
@@ -134,9 +134,9 @@ void ApprovalsViewModel::refresh()
             {QStringLiteral("busy"), m_busy.contains(row.id)},
         });
     }
-    if (state != m_state || cards != m_cards) {
+    const bool cardsChanged = m_cards->setRows(cards);
+    if (state != m_state || cardsChanged) {
         m_state = state;
-        m_cards = cards;
         emit listChanged();
     }
 }

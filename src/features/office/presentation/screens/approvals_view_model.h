@@ -12,6 +12,7 @@
 #include "core/providers/provider_container.h"
 #include "core/providers/provider_property.h"
 #include "l10n/localizer.h"
+#include "shared/models/keyed_list_model.h"
 
 #include <QHash>
 #include <QList>
@@ -36,12 +37,12 @@ class ApprovalsViewModel : public QObject {
     Q_PROPERTY(ProviderProperty *pending READ pending CONSTANT)
     // "loading", "error", "empty" or "list".
     Q_PROPERTY(QString listState READ listState NOTIFY listChanged)
-    // One map per pending report, in the list's order: id, clientName,
+    // One row per pending report, keyed by id, in the list's order: id, clientName,
     // completedText, changeRequestText (empty without a request),
     // hasChangeRequest, technicianNotesText (empty without notes),
     // activitiesText (empty while the activities load or when they failed),
     // busy (a decision on it is running).
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY listChanged)
+    Q_PROPERTY(KeyedListModel *cards READ cards CONSTANT)
 
 public:
     // The container and the localizer must outlive the view model.
@@ -60,7 +61,7 @@ public:
     LocalizedTexts *tr() const { return m_localizer.tr(); }
     ProviderProperty *pending() const { return m_pending; }
     QString listState() const { return m_state; }
-    QVariantList cards() const { return m_cards; }
+    KeyedListModel *cards() const { return m_cards; }
 
     // The change request: the note trimmed, approvalsDefaultNote (in the
     // current language) when that leaves nothing. Ignored while a decision
@@ -97,5 +98,9 @@ private:
     QHash<qint64, CardActivities> m_activities;
     QSet<qint64> m_busy;
     QString m_state;
-    QVariantList m_cards;
+    KeyedListModel *m_cards = new KeyedListModel(
+        {QStringLiteral("id"), QStringLiteral("clientName"), QStringLiteral("completedText"),
+         QStringLiteral("hasChangeRequest"), QStringLiteral("changeRequestText"),
+         QStringLiteral("technicianNotesText"), QStringLiteral("activitiesText"), QStringLiteral("busy")},
+        QStringLiteral("id"), this);
 };

@@ -1,6 +1,7 @@
 // The articles section: sections by category, cards, drops and deletions.
 #include "features/office/presentation/screens/articles_view_model.h"
 
+#include "core/company_settings/company_settings_providers.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/labels.h"
 #include "core/session/session_providers.h"
@@ -9,7 +10,6 @@
 #include "features/office/presentation/widgets/article_numbers.h"
 #include "features/office/presentation/widgets/office_dialogs.h"
 #include "features/office/presentation/widgets/schedule_texts.h"
-#include "features/settings/presentation/providers/company_settings_providers.h"
 #include "features/technician/presentation/providers/intervention_providers.h"
 #include "l10n/generated/app_localizations.h"
 #include "shared/widgets/scaffold_messenger.h"
@@ -39,7 +39,8 @@ QList<ArticleSection> buildArticleSections(const QList<ArticleCategoryRow> &cate
 }
 
 QVariantMap articleCardTexts(const AppLocalizations &texts, ProductAuthorizationScheme scheme,
-                             const ArticleCatalogItem &article, const std::optional<WarehouseStockItem> &stock)
+                             const ArticleCatalogItem &article,
+                             const std::optional<WarehouseStockItem> &stock)
 {
     return {
         {QStringLiteral("id"), article.id},
@@ -50,8 +51,9 @@ QVariantMap articleCardTexts(const AppLocalizations &texts, ProductAuthorization
          productAuthorizationLabel(texts, scheme, true) + QStringLiteral(": ") + article.registrationNumber},
         {QStringLiteral("ingredient"),
          article.activeIngredient.isEmpty() ? QStringLiteral("-") : article.activeIngredient},
-        {QStringLiteral("dose"), texts.articlesStandardDose(quantityText(article.standardDose), article.unit)},
-        {QStringLiteral("stock"), texts.articlesStock(stockQuantityText(article, stock))},
+        {QStringLiteral("dose"),
+         texts.articlesStandardDose(quantityText(article.standardDose, texts.localeName()), article.unit)},
+        {QStringLiteral("stock"), texts.articlesStock(stockQuantityText(article, stock, texts.localeName()))},
         {QStringLiteral("critical"), isCriticalStock(article, stock)},
     };
 }
@@ -105,8 +107,9 @@ ArticlesViewModel::ArticlesViewModel(ProviderContainer &container, Localizer &lo
     m_stockItems = new ProviderProperty(
         container, warehouseStockItemsProvider, this,
         [](const QList<WarehouseStockItem> &rows) { return QVariant::fromValue(rows); }, errorText);
-    m_scheme = new ProviderProperty(container, productAuthorizationSchemeProvider, this,
-                                    [](ProductAuthorizationScheme scheme) { return QVariant(static_cast<int>(scheme)); });
+    m_scheme = new ProviderProperty(
+        container, productAuthorizationSchemeProvider, this,
+        [](ProductAuthorizationScheme scheme) { return QVariant(static_cast<int>(scheme)); });
     for (ProviderProperty *watched : {m_articles, m_categories, m_stockItems, m_scheme}) {
         connect(watched, &ProviderProperty::changed, this, &ArticlesViewModel::refresh);
     }
@@ -166,16 +169,15 @@ void ArticlesViewModel::refresh()
         QList<QVariantMap> sectionCards;
         for (const ArticleCatalogItem &article : section.articles) {
             const auto stock = stockByCode.constFind(article.code);
-            sectionCards.append(articleCardTexts(
-                texts, scheme, article,
-                stock == stockByCode.cend() ? std::nullopt : std::optional(stock.value())));
+            sectionCards.append(
+                articleCardTexts(texts, scheme, article,
+                                 stock == stockByCode.cend() ? std::nullopt : std::optional(stock.value())));
         }
         cards.append(sectionCards);
     }
     const auto update = [&](QObject *tile, int index) {
-        static_cast<ArticleSectionTile *>(tile)->update(sections.at(index).categoryId,
-                                                        texts.articlesDropHere(sections.at(index).name),
-                                                        cards.at(index));
+        static_cast<ArticleSectionTile *>(tile)->update(
+            sections.at(index).categoryId, texts.articlesDropHere(sections.at(index).name), cards.at(index));
     };
     m_sections->reconcile(
         keys,
@@ -220,8 +222,8 @@ void ArticlesViewModel::createCategory(const QString &text)
     if (name.isEmpty()) {
         return;
     }
-    UncaughtErrors::runDetached(
-        m_container.read(articleCategoryRepositoryProvider)->create(m_container.read(currentCompanyCodeProvider), name));
+    UncaughtErrors::runDetached(m_container.read(articleCategoryRepositoryProvider)
+                                    ->create(m_container.read(currentCompanyCodeProvider), name));
 }
 
 QString ArticlesViewModel::deleteCategoryMessage(int count) const
@@ -248,8 +250,8 @@ void ArticlesViewModel::deleteArticle(qint64 articleId)
 
 void ArticlesViewModel::openArticleForm(QQuickItem *context, qint64 articleId)
 {
-    UncaughtErrors::runDetached(
-        showArticleFormDialog(context, m_container, m_localizer, articleId != 0 ? article(articleId) : std::nullopt));
+    UncaughtErrors::runDetached(showArticleFormDialog(context, m_container, m_localizer,
+                                                      articleId != 0 ? article(articleId) : std::nullopt));
 }
 
 WarehouseViewModel *ArticlesViewModel::createWarehouseViewModel(QObject *page)

@@ -1,8 +1,8 @@
 #include "features/office/presentation/screens/calendar_view_model.h"
 
 #include "core/diagnostics/uncaught_errors.h"
+#include "core/providers/settled_value.h"
 #include "features/office/presentation/providers/office_providers.h"
-#include "features/office/presentation/providers/settled_value.h"
 #include "features/office/presentation/screens/calendar_grid.h"
 #include "features/office/presentation/widgets/day_detail_view_model.h"
 #include "features/office/presentation/widgets/event_detail_dialog_model.h"
@@ -33,9 +33,8 @@ void CalendarViewModel::setMonth(QDate month)
 {
     m_month = firstOfMonth(month);
     delete m_range;
-    m_range = new ProviderProperty(
-        m_container, calendarRangeProvider(monthRange(m_month)), this, DefaultToVariant(),
-        schedule_texts::errorText(m_localizer));
+    m_range = new ProviderProperty(m_container, calendarRangeProvider(monthRange(m_month)), this,
+                                   DefaultToVariant(), schedule_texts::errorText(m_localizer));
     connect(m_range, &ProviderProperty::changed, this, &CalendarViewModel::rebuildCells);
     emit monthChanged();
     rebuildCells();
@@ -108,8 +107,9 @@ void CalendarViewModel::showToday()
 bool CalendarViewModel::rescheduleToDay(qint64 interventionId, const QString &day)
 {
     const QList<Intervention> shown = interventions();
-    const auto found = std::find_if(shown.begin(), shown.end(),
-                                    [interventionId](const Intervention &i) { return i.id == interventionId; });
+    const auto found = std::find_if(shown.begin(), shown.end(), [interventionId](const Intervention &i) {
+        return i.id == interventionId;
+    });
     if (found == shown.end()) {
         return false;
     }
@@ -117,7 +117,8 @@ bool CalendarViewModel::rescheduleToDay(qint64 interventionId, const QString &da
     if (!moved) {
         return false;
     }
-    UncaughtErrors::runDetached(m_container.read(officeInterventionRepositoryProvider)->reschedule(found->id, *moved));
+    UncaughtErrors::runDetached(
+        m_container.read(officeInterventionRepositoryProvider)->reschedule(found->id, *moved));
     return true;
 }
 
@@ -126,7 +127,7 @@ void CalendarViewModel::newIntervention()
     UncaughtErrors::runDetached(openCreateDialog(nextFullHour(Clock::instance().now())));
 }
 
-void CalendarViewModel::openDayDetail(const QString &day)
+void CalendarViewModel::showMonthDayDetailDialog(const QString &day)
 {
     const QDate date = QDate::fromString(day, Qt::ISODate);
     if (date.isValid()) {
@@ -139,12 +140,13 @@ QCoro::Task<> CalendarViewModel::openCreateDialog(QDateTime initialScheduledAt)
     return runOpenCreateDialog(this, m_container, std::move(initialScheduledAt));
 }
 
-QCoro::Task<> CalendarViewModel::openEventDialog(Intervention intervention)
+QCoro::Task<> CalendarViewModel::showEventDetailDialog(Intervention intervention)
 {
     return runOpenEventDialog(this, m_container, std::move(intervention));
 }
 
-QCoro::Task<> CalendarViewModel::runOpenCreateDialog(QPointer<CalendarViewModel> self, ProviderContainer &container,
+QCoro::Task<> CalendarViewModel::runOpenCreateDialog(QPointer<CalendarViewModel> self,
+                                                     ProviderContainer &container,
                                                      QDateTime initialScheduledAt)
 {
     const AsyncValue<QList<Client>> clients = co_await settledValue(container, clientsProvider, self.data());
@@ -164,8 +166,8 @@ QCoro::Task<> CalendarViewModel::runOpenCreateDialog(QPointer<CalendarViewModel>
         container, self->m_localizer, clientList, technicianNames, initialScheduledAt, self.data()));
 }
 
-QCoro::Task<> CalendarViewModel::runOpenEventDialog(QPointer<CalendarViewModel> self, ProviderContainer &container,
-                                                    Intervention intervention)
+QCoro::Task<> CalendarViewModel::runOpenEventDialog(QPointer<CalendarViewModel> self,
+                                                    ProviderContainer &container, Intervention intervention)
 {
     const AsyncValue<QStringList> technicians =
         co_await settledValue(container, activeTechnicianNamesProvider, self.data());
@@ -173,7 +175,7 @@ QCoro::Task<> CalendarViewModel::runOpenEventDialog(QPointer<CalendarViewModel> 
         co_return;
     }
     const QStringList technicianNames = technicians.value();
-    emit self->eventDialogRequested(new EventDetailDialogModel(container, self->m_localizer, std::move(intervention),
-                                                               technicianNames, Clock::instance().now(),
-                                                               self.data()));
+    emit self->eventDialogRequested(new EventDetailDialogModel(container, self->m_localizer,
+                                                               std::move(intervention), technicianNames,
+                                                               Clock::instance().now(), self.data()));
 }

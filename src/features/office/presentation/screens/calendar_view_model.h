@@ -81,7 +81,7 @@ public:
     // The floating button: the scheduling dialog at the next full hour.
     Q_INVOKABLE void newIntervention();
     // Opens the day dialog of a day (ISO).
-    Q_INVOKABLE void openDayDetail(const QString &day);
+    Q_INVOKABLE void showMonthDayDetailDialog(const QString &day);
 
     // Opens the scheduling dialog at that time once the client and
     // technician lists are there; with no client, the snack bar
@@ -89,7 +89,7 @@ public:
     QCoro::Task<> openCreateDialog(QDateTime initialScheduledAt);
     // Opens the event dialog of the intervention once the active technicians
     // are there.
-    QCoro::Task<> openEventDialog(Intervention intervention);
+    QCoro::Task<> showEventDetailDialog(Intervention intervention);
 
 signals:
     void textsChanged();

@@ -27,13 +27,9 @@ const QString kSeparator = QStringLiteral(" · ");
 ClientsViewModel::ClientsViewModel(ProviderContainer &container, Localizer &localizer, QObject *parent)
     : QObject(parent), m_container(container), m_localizer(localizer)
 {
-    const QPointer<Localizer> texts(&localizer);
     m_clients = new ProviderProperty(
         container, clientsProvider, this, [](const QList<Client> &rows) { return QVariant::fromValue(rows); },
-        [texts](std::exception_ptr error) {
-            return texts ? texts->catalogue().commonErrorWithDetail(describeError(texts->catalogue(), error))
-                         : ProviderProperty::describeError(error);
-        });
+        localizedErrorText(localizer));
     connect(m_clients, &ProviderProperty::changed, this, &ClientsViewModel::refresh);
     connect(&m_localizer, &Localizer::languageChanged, this, [this] {
         emit textsChanged();
@@ -174,7 +170,8 @@ void ClientsViewModel::refresh()
                                   : QStringLiteral("list");
     }
     const AppLocalizations &texts = m_localizer.catalogue();
-    QVariantList cards;
+    QList<QVariantMap> cards;
+    cards.reserve(shown.size());
     for (const Client &client : shown) {
         cards.append(QVariantMap{
             {QStringLiteral("id"), client.id},
@@ -186,9 +183,9 @@ void ClientsViewModel::refresh()
             {QStringLiteral("footerLine"), footerLine(texts, client)},
         });
     }
-    if (state != m_state || cards != m_cards) {
+    const bool cardsChanged = m_cards->setRows(cards);
+    if (state != m_state || cardsChanged) {
         m_state = state;
-        m_cards = cards;
         emit listChanged();
     }
 }

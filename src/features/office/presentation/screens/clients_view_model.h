@@ -15,6 +15,7 @@
 #include "core/providers/provider_container.h"
 #include "core/providers/provider_property.h"
 #include "l10n/localizer.h"
+#include "shared/models/keyed_list_model.h"
 
 #include <QList>
 #include <QObject>
@@ -40,9 +41,10 @@ class ClientsViewModel : public QObject {
     Q_PROPERTY(QString listState READ listState NOTIFY listChanged)
     // clientsNoMatch with the search text as typed.
     Q_PROPERTY(QString noMatchText READ noMatchText NOTIFY listChanged)
-    // One map per client shown: id, name, addressLine, contactLine, gpsLine
-    // ("" for a line that is not shown), qrRequired, footerLine.
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY listChanged)
+    // One row per client shown, keyed by id: id, name, addressLine,
+    // contactLine, gpsLine ("" for a line that is not shown), qrRequired,
+    // footerLine.
+    Q_PROPERTY(KeyedListModel *cards READ cards CONSTANT)
     // The entries of a card's menu, in order: action, label, icon, color,
     // separatorBefore.
     Q_PROPERTY(QVariantList menuEntries READ menuEntries NOTIFY textsChanged)
@@ -66,7 +68,7 @@ public:
     void setQuery(const QString &query);
     QString listState() const { return m_state; }
     QString noMatchText() const;
-    QVariantList cards() const { return m_cards; }
+    KeyedListModel *cards() const { return m_cards; }
     QVariantList menuEntries() const;
 
     // The card's QR switch: writes the new flag at once.
@@ -100,5 +102,9 @@ private:
     ProviderProperty *m_clients;
     QString m_query;
     QString m_state;
-    QVariantList m_cards;
+    KeyedListModel *m_cards =
+        new KeyedListModel({QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("addressLine"),
+                            QStringLiteral("contactLine"), QStringLiteral("gpsLine"),
+                            QStringLiteral("qrRequired"), QStringLiteral("footerLine")},
+                           QStringLiteral("id"), this);
 };

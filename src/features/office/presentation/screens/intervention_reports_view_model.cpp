@@ -1,20 +1,20 @@
 // The archive of approved reports: groups, periods, rows and the delete.
 #include "features/office/presentation/screens/intervention_reports_view_model.h"
 
-#include "core/tenant/company_license_by_code_provider.h"
 #include "core/diagnostics/uncaught_errors.h"
+#include "core/providers/settled_value.h"
+#include "core/tenant/company_license_by_code_provider.h"
 #include "features/client/presentation/screens/report_preview_screen.h"
 #include "features/office/domain/entities/synthetic_client.h"
 #include "features/office/presentation/providers/office_providers.h"
-#include "features/office/presentation/providers/settled_value.h"
 #include "features/office/presentation/screens/approved_reports.h"
 #include "features/office/presentation/widgets/dialog_write.h"
 #include "features/office/presentation/widgets/master_data_dates.h"
 #include "features/office/presentation/widgets/office_dialogs.h"
 #include "features/office/presentation/widgets/schedule_texts.h"
+#include "features/technician/presentation/providers/intervention_providers.h"
 #include "l10n/generated/app_localizations.h"
 #include "platform/clock.h"
-#include "features/technician/presentation/providers/intervention_providers.h"
 #include "shared/widgets/date_picker_model.h"
 #include "shared/widgets/scaffold_messenger.h"
 
@@ -105,7 +105,7 @@ QString InterventionReportsViewModel::clientNameOf(const Intervention &report) c
 QString InterventionReportsViewModel::rowDateText(const Intervention &report) const
 {
     const std::optional<QDateTime> date = report.approvedAt ? report.approvedAt : report.completedAt;
-    return date ? masterDataDates(m_container, m_localizer).date(date->toLocalTime()) : QStringLiteral("-");
+    return date ? viewDates(m_localizer).date(date->toLocalTime()) : QStringLiteral("-");
 }
 
 void InterventionReportsViewModel::refresh()
@@ -121,11 +121,11 @@ void InterventionReportsViewModel::refresh()
         state = groups.isEmpty() ? QStringLiteral("empty") : QStringLiteral("list");
     }
     const AppLocalizations &texts = m_localizer.catalogue();
-    const AppDates dates = masterDataDates(m_container, m_localizer);
+    const AppDates dates = viewDates(m_localizer);
     const auto dayText = [&](const std::optional<QDate> &day) {
         return day ? dates.date(day->startOfDay()) : QStringLiteral("-");
     };
-    QVariantList shown;
+    QList<QVariantMap> shown;
     for (const Group &group : groups) {
         const Period period = m_periods.value(group.key);
         QVariantList rows;
@@ -151,9 +151,9 @@ void InterventionReportsViewModel::refresh()
             {QStringLiteral("noneInPeriod"), rows.isEmpty()},
         });
     }
-    if (state != m_state || shown != m_groups) {
+    const bool shownChanged = m_groups->setRows(shown);
+    if (state != m_state || shownChanged) {
         m_state = state;
-        m_groups = shown;
         emit listChanged();
     }
 }

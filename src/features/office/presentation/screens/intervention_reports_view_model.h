@@ -14,6 +14,7 @@
 #include "core/providers/provider_container.h"
 #include "core/providers/provider_property.h"
 #include "l10n/localizer.h"
+#include "shared/models/keyed_list_model.h"
 
 #include <QDate>
 #include <QHash>
@@ -39,11 +40,11 @@ class InterventionReportsViewModel : public QObject {
     Q_PROPERTY(QString companyName READ companyName NOTIFY companyNameChanged)
     // "loading", "error", "empty" or "list".
     Q_PROPERTY(QString listState READ listState NOTIFY listChanged)
-    // One map per group, in order: key, title, countText, expanded, fromText
+    // One row per group, keyed by key, in order: key, title, countText, expanded, fromText
     // and toText ("-" for an open side), fromDate and toDate (ISO, empty for
     // an open side), hasPeriod, rows ({id, dateText, technicianText}, newest
     // first), noneInPeriod.
-    Q_PROPERTY(QVariantList groups READ groups NOTIFY listChanged)
+    Q_PROPERTY(KeyedListModel *groups READ groups CONSTANT)
     // The days the period pickers offer: 1 January 2020 to today (ISO).
     Q_PROPERTY(QString firstPickDate READ firstPickDate CONSTANT)
     Q_PROPERTY(QString lastPickDate READ lastPickDate NOTIFY listChanged)
@@ -60,7 +61,7 @@ public:
     ProviderProperty *approved() const { return m_approved; }
     QString companyName() const;
     QString listState() const { return m_state; }
-    QVariantList groups() const { return m_groups; }
+    KeyedListModel *groups() const { return m_groups; }
     QString firstPickDate() const { return QStringLiteral("2020-01-01"); }
     QString lastPickDate() const;
 
@@ -115,5 +116,10 @@ private:
     QSet<QString> m_expanded;
     QSet<qint64> m_deleting;
     QString m_state;
-    QVariantList m_groups;
+    KeyedListModel *m_groups =
+        new KeyedListModel({QStringLiteral("key"), QStringLiteral("title"), QStringLiteral("countText"),
+                            QStringLiteral("expanded"), QStringLiteral("fromText"), QStringLiteral("toText"),
+                            QStringLiteral("fromDate"), QStringLiteral("toDate"), QStringLiteral("hasPeriod"),
+                            QStringLiteral("rows"), QStringLiteral("noneInPeriod")},
+                           QStringLiteral("key"), this);
 };

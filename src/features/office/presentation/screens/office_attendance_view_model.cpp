@@ -1,6 +1,7 @@
 // The office's attendance review: period, summaries, cards and detail.
 #include "features/office/presentation/screens/office_attendance_view_model.h"
 
+#include "core/company_settings/company_settings_providers.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/holidays/holiday_calendar_provider.h"
 #include "core/i18n/app_money.h"
@@ -8,7 +9,6 @@
 #include "features/office/presentation/providers/office_providers.h"
 #include "features/office/presentation/widgets/master_data_dates.h"
 #include "features/office/presentation/widgets/schedule_texts.h"
-#include "features/settings/presentation/providers/company_settings_providers.h"
 #include "l10n/generated/app_localizations.h"
 #include "platform/clock.h"
 #include "shared/widgets/date_picker_model.h"
@@ -64,12 +64,12 @@ QString OfficeAttendanceViewModel::preset() const
 
 QString OfficeAttendanceViewModel::fromText() const
 {
-    return masterDataDates(m_container, m_localizer).date(m_period.from());
+    return viewDates(m_localizer).date(m_period.from());
 }
 
 QString OfficeAttendanceViewModel::toText() const
 {
-    return masterDataDates(m_container, m_localizer).date(m_period.lastDay().startOfDay());
+    return viewDates(m_localizer).date(m_period.lastDay().startOfDay());
 }
 
 QString OfficeAttendanceViewModel::fromDate() const
@@ -167,7 +167,7 @@ QString OfficeAttendanceViewModel::premiumText(const TechnicianAttendance &shift
 QVariantMap OfficeAttendanceViewModel::detailOf(const TechnicianSummary &summary) const
 {
     const AppLocalizations &texts = m_localizer.catalogue();
-    const AppDates dates = masterDataDates(m_container, m_localizer);
+    const AppDates dates = viewDates(m_localizer);
     const auto moment = [&dates](const std::optional<QDateTime> &value) {
         if (!value) {
             return QStringLiteral("-");
@@ -223,7 +223,7 @@ void OfficeAttendanceViewModel::refresh()
         state = all.isEmpty() ? QStringLiteral("empty") : QStringLiteral("list");
     }
     const AppLocalizations &texts = m_localizer.catalogue();
-    QVariantList cards;
+    QList<QVariantMap> cards;
     QVariantMap detail{{QStringLiteral("open"), false}};
     for (const TechnicianSummary &summary : all) {
         QString subtitle = texts.officeAttendanceWorked(formatDuration(texts, summary.workedMinutes));
@@ -244,10 +244,10 @@ void OfficeAttendanceViewModel::refresh()
             detail = detailOf(summary);
         }
     }
-    if (state != m_state || error != m_errorText || cards != m_cards || detail != m_detail) {
+    const bool cardsChanged = m_cards->setRows(cards);
+    if (state != m_state || error != m_errorText || cardsChanged || detail != m_detail) {
         m_state = state;
         m_errorText = error;
-        m_cards = cards;
         m_detail = detail;
         emit listChanged();
     }

@@ -13,6 +13,7 @@
 #include "core/providers/provider_property.h"
 #include "features/office/presentation/screens/attendance_review.h"
 #include "l10n/localizer.h"
+#include "shared/models/keyed_list_model.h"
 
 #include <QObject>
 #include <QString>
@@ -43,9 +44,9 @@ class OfficeAttendanceViewModel : public QObject {
     // "loading", "error", "empty" or "list".
     Q_PROPERTY(QString listState READ listState NOTIFY listChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY listChanged)
-    // One map per technician, by name: key (the technician id), name,
+    // One row per technician, by name, keyed by key (the technician id): name,
     // subtitle, toReimburseText (empty when nothing is owed).
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY listChanged)
+    Q_PROPERTY(KeyedListModel *cards READ cards CONSTANT)
     // The technician whose detail is open: open, title, shifts ({id,
     // rangeText, netText, breakText, premiumText}, newest first), expenses
     // ({id, amountText, description, reimbursed, statusText}, newest first).
@@ -69,7 +70,7 @@ public:
     QString lastPickDate() const { return QStringLiteral("2100-01-01"); }
     QString listState() const { return m_state; }
     QString errorText() const { return m_errorText; }
-    QVariantList cards() const { return m_cards; }
+    KeyedListModel *cards() const { return m_cards; }
     QVariantMap detail() const { return m_detail; }
 
     // "day", "week" or "month": the period of that preset from today.
@@ -114,6 +115,9 @@ private:
     std::optional<qint64> m_detailId;
     QString m_state;
     QString m_errorText;
-    QVariantList m_cards;
+    KeyedListModel *m_cards =
+        new KeyedListModel({QStringLiteral("key"), QStringLiteral("name"), QStringLiteral("subtitle"),
+                            QStringLiteral("toReimburseText")},
+                           QStringLiteral("key"), this);
     QVariantMap m_detail;
 };

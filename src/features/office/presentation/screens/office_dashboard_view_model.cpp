@@ -22,27 +22,13 @@ constexpr QRgb kCriticalRed = 0xFFE53935;
 constexpr QRgb kUnknownGrey = 0xFF90A4AE;
 const QString kUnknownFigure = QStringLiteral("\u2014");
 
-template <typename T> ProviderProperty *follow(ProviderContainer &container, const T &provider, QObject *parent)
-{
-    return new ProviderProperty(container, provider, parent,
-                                [](const auto &rows) { return QVariant::fromValue(rows); });
-}
-
-template <typename Row> std::optional<QList<Row>> rowsOf(const ProviderProperty *list)
-{
-    if (list->hasError() || !list->hasValue()) {
-        return std::nullopt;
-    }
-    return list->value().value<QList<Row>>();
-}
-
 QString figure(const std::optional<qsizetype> &count)
 {
     return count ? QString::number(*count) : kUnknownFigure;
 }
 
-QVariantMap card(const QString &key, const QString &icon, QRgb accent, const QString &value, const QString &label,
-                 const QString &caption, OfficeScreenId target)
+QVariantMap card(const QString &key, const QString &icon, QRgb accent, const QString &value,
+                 const QString &label, const QString &caption, OfficeScreenId target)
 {
     return QVariantMap{
         {QStringLiteral("key"), key},
@@ -60,10 +46,10 @@ QVariantMap card(const QString &key, const QString &icon, QRgb accent, const QSt
 OfficeDashboardViewModel::OfficeDashboardViewModel(ProviderContainer &container, Localizer &localizer,
                                                    QObject *parent)
     : QObject(parent), m_container(container), m_localizer(localizer),
-      m_tickets(follow(container, allTicketsProvider, this)),
-      m_pending(follow(container, pendingApprovalsProvider, this)),
-      m_approvedToday(follow(container, approvedTodayProvider, this)),
-      m_criticalStock(follow(container, criticalStockItemsProvider, this))
+      m_tickets(new ProviderProperty(container, allTicketsProvider, this)),
+      m_pending(new ProviderProperty(container, pendingApprovalsProvider, this)),
+      m_approvedToday(new ProviderProperty(container, approvedTodayProvider, this)),
+      m_criticalStock(new ProviderProperty(container, criticalStockItemsProvider, this))
 {
     connect(m_tickets, &ProviderProperty::changed, this, [this] {
         logFailure(m_tickets, "allTicketsProvider");
@@ -140,7 +126,7 @@ void OfficeDashboardViewModel::refresh()
         waiting(m_tickets) || waiting(m_pending) || waiting(m_approvedToday) || waiting(m_criticalStock);
 
     const AppLocalizations &texts = m_localizer.catalogue();
-    const QString today = masterDataDates(m_container, m_localizer).fullDate(Clock::instance().now());
+    const QString today = viewDates(m_localizer).fullDate(Clock::instance().now());
 
     std::optional<qsizetype> openTickets;
     if (const auto tickets = rowsOf<Ticket>(m_tickets)) {
@@ -168,8 +154,8 @@ void OfficeDashboardViewModel::refresh()
              OfficeScreenId::ticket),
         card(QStringLiteral("pending"), QStringLiteral("pending_actions"), AppColors::gold, figure(pending),
              texts.dashboardPending(), texts.dashboardPendingCaption(), OfficeScreenId::approvazioni),
-        card(QStringLiteral("approvedToday"), QStringLiteral("task_alt"), kApprovedGreen, figure(approvedToday),
-             texts.dashboardApprovedToday(), texts.dashboardApprovedTodayCaption(),
+        card(QStringLiteral("approvedToday"), QStringLiteral("task_alt"), kApprovedGreen,
+             figure(approvedToday), texts.dashboardApprovedToday(), texts.dashboardApprovedTodayCaption(),
              OfficeScreenId::rapportiIntervento),
         card(QStringLiteral("criticalStock"), QStringLiteral("inventory_2"), stockAccent,
              figure(critical ? std::optional<qsizetype>(critical->size()) : std::nullopt),
@@ -180,7 +166,8 @@ void OfficeDashboardViewModel::refresh()
         items.append(QVariantMap{
             {QStringLiteral("name"), item.articleName},
             {QStringLiteral("code"), item.articleCode},
-            {QStringLiteral("quantityText"), quantityText(item.quantityOnHand) + QLatin1Char(' ') + item.unit},
+            {QStringLiteral("quantityText"),
+             quantityText(item.quantityOnHand, texts.localeName()) + QLatin1Char(' ') + item.unit},
         });
     }
     if (today != m_today) {

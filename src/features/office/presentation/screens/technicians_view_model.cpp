@@ -13,14 +13,10 @@
 TechniciansViewModel::TechniciansViewModel(ProviderContainer &container, Localizer &localizer, QObject *parent)
     : QObject(parent), m_container(container), m_localizer(localizer)
 {
-    const QPointer<Localizer> texts(&localizer);
     m_technicians = new ProviderProperty(
         container, techniciansProvider, this,
         [](const QList<Technician> &rows) { return QVariant::fromValue(rows); },
-        [texts](std::exception_ptr error) {
-            return texts ? texts->catalogue().commonErrorWithDetail(describeError(texts->catalogue(), error))
-                         : ProviderProperty::describeError(error);
-        });
+        localizedErrorText(localizer));
     connect(m_technicians, &ProviderProperty::changed, this, &TechniciansViewModel::refresh);
     connect(&m_localizer, &Localizer::languageChanged, this, [this] {
         emit textsChanged();
@@ -78,8 +74,8 @@ void TechniciansViewModel::refresh()
                                                                             : QStringLiteral("list");
     }
     const AppLocalizations &texts = m_localizer.catalogue();
-    const AppDates dates = masterDataDates(m_container, m_localizer);
-    QVariantList cards;
+    const AppDates dates = viewDates(m_localizer);
+    QList<QVariantMap> cards;
     for (const Technician &technician : shown) {
         cards.append(QVariantMap{
             {QStringLiteral("id"), technician.id},
@@ -95,9 +91,9 @@ void TechniciansViewModel::refresh()
              technician.isActive ? texts.technicianFormActive() : texts.techniciansInactive()},
         });
     }
-    if (state != m_state || cards != m_cards) {
+    const bool cardsChanged = m_cards->setRows(cards);
+    if (state != m_state || cardsChanged) {
         m_state = state;
-        m_cards = cards;
         emit listChanged();
     }
 }

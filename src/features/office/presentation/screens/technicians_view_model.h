@@ -13,6 +13,7 @@
 #include "core/providers/provider_property.h"
 #include "features/office/presentation/widgets/technician_form_view_model.h"
 #include "l10n/localizer.h"
+#include "shared/models/keyed_list_model.h"
 
 #include <QList>
 #include <QObject>
@@ -34,9 +35,9 @@ class TechniciansViewModel : public QObject {
     Q_PROPERTY(QString listState READ listState NOTIFY listChanged)
     // techniciansNoMatch with the query as typed.
     Q_PROPERTY(QString noMatchText READ noMatchText NOTIFY listChanged)
-    // One map per technician shown: id, fullName, codeText, phone, email,
+    // One row per technician shown, keyed by id: id, fullName, codeText, phone, email,
     // hiredText ("" for a value that is not there), active, statusText.
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY listChanged)
+    Q_PROPERTY(KeyedListModel *cards READ cards CONSTANT)
 
 public:
     // The container and the localizer must outlive the view model.
@@ -53,7 +54,7 @@ public:
     void setQuery(const QString &query);
     QString listState() const { return m_state; }
     QString noMatchText() const;
-    QVariantList cards() const { return m_cards; }
+    KeyedListModel *cards() const { return m_cards; }
 
     // The card's switch: writes the flag at once, without confirmation.
     Q_INVOKABLE void setActive(qint64 id, bool active);
@@ -78,5 +79,9 @@ private:
     ProviderProperty *m_technicians;
     QString m_query;
     QString m_state;
-    QVariantList m_cards;
+    KeyedListModel *m_cards =
+        new KeyedListModel({QStringLiteral("id"), QStringLiteral("fullName"), QStringLiteral("codeText"),
+                            QStringLiteral("phone"), QStringLiteral("email"), QStringLiteral("hiredText"),
+                            QStringLiteral("active"), QStringLiteral("statusText")},
+                           QStringLiteral("id"), this);
 };

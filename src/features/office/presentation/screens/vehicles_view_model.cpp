@@ -20,11 +20,7 @@ constexpr qint64 kChipRefreshMs = 60'000;
 VehiclesViewModel::VehiclesViewModel(ProviderContainer &container, Localizer &localizer, QObject *parent)
     : QObject(parent), m_container(container), m_localizer(localizer)
 {
-    const QPointer<Localizer> texts(&localizer);
-    const ProviderProperty::ErrorText errorText = [texts](std::exception_ptr error) {
-        return texts ? texts->catalogue().commonErrorWithDetail(describeError(texts->catalogue(), error))
-                     : ProviderProperty::describeError(error);
-    };
+    const ProviderProperty::ErrorText errorText = localizedErrorText(localizer);
     m_vehicles = new ProviderProperty(
         container, vehiclesProvider, this,
         [](const QList<CompanyVehicle> &rows) { return QVariant::fromValue(rows); }, errorText);
@@ -69,7 +65,7 @@ void VehiclesViewModel::refresh()
         state = QStringLiteral("loading");
     }
     const AppLocalizations &texts = m_localizer.catalogue();
-    const AppDates dates = masterDataDates(m_container, m_localizer);
+    const AppDates dates = viewDates(m_localizer);
     const QDateTime now = Clock::instance().now();
     const auto chip = [&](const QString &label, const std::optional<QDateTime> &deadline) {
         const DeadlineChipState chipState = deadlineChipState(deadline, now);
@@ -78,7 +74,7 @@ void VehiclesViewModel::refresh()
         return QVariantMap{{QStringLiteral("text"), label + QStringLiteral(": ") + value},
                            {QStringLiteral("state"), deadlineChipStateName(chipState)}};
     };
-    QVariantList cards;
+    QList<QVariantMap> cards;
     const QList<CompanyVehicle> vehicles = state.isEmpty() ? rows() : QList<CompanyVehicle>();
     for (const CompanyVehicle &vehicle : vehicles) {
         const QString makeModel = makeAndModel(vehicle.make, vehicle.model);
@@ -98,9 +94,9 @@ void VehiclesViewModel::refresh()
     if (state.isEmpty()) {
         state = cards.isEmpty() ? QStringLiteral("empty") : QStringLiteral("list");
     }
-    if (state != m_state || cards != m_cards) {
+    const bool cardsChanged = m_cards->setRows(cards);
+    if (state != m_state || cardsChanged) {
         m_state = state;
-        m_cards = cards;
         emit listChanged();
     }
 }

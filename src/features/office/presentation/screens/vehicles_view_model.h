@@ -13,6 +13,7 @@
 #include "features/office/presentation/widgets/vehicle_form_view_model.h"
 #include "l10n/localizer.h"
 #include "platform/clock.h"
+#include "shared/models/keyed_list_model.h"
 
 #include <QObject>
 #include <QString>
@@ -32,10 +33,10 @@ class VehiclesViewModel : public QObject {
     Q_PROPERTY(ProviderProperty *vehicles READ vehicles CONSTANT)
     // "loading", "error", "empty" or "list".
     Q_PROPERTY(QString listState READ listState NOTIFY listChanged)
-    // One map per vehicle: id, plate, makeModelText, technicianName and notes
+    // One row per vehicle, keyed by id: id, plate, makeModelText, technicianName and notes
     // ("" when not there), chips (four {text, state}; state as
     // deadlineChipStateName).
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY listChanged)
+    Q_PROPERTY(KeyedListModel *cards READ cards CONSTANT)
 
 public:
     // The container and the localizer must outlive the view model.
@@ -50,7 +51,7 @@ public:
     QString localeName() const { return m_localizer.localeName(); }
     ProviderProperty *vehicles() const { return m_vehicles; }
     QString listState() const;
-    QVariantList cards() const { return m_cards; }
+    KeyedListModel *cards() const { return m_cards; }
 
     // The form for the vehicle with that id, or for a new one (id 0 or a
     // vehicle no longer listed), over the technicians known now. When the
@@ -72,7 +73,10 @@ private:
     ProviderProperty *m_vehicles;
     // Keeps the technicians loaded for the form's drop-down.
     ProviderProperty *m_technicians;
-    QVariantList m_cards;
+    KeyedListModel *m_cards = new KeyedListModel(
+        {QStringLiteral("id"), QStringLiteral("plate"), QStringLiteral("makeModelText"),
+         QStringLiteral("technicianName"), QStringLiteral("notes"), QStringLiteral("chips")},
+        QStringLiteral("id"), this);
     QString m_state;
     std::unique_ptr<ClockTimer> m_clockTimer;
 };

@@ -1,6 +1,7 @@
 // The warehouse page: the movement card and the stock table.
 #include "features/office/presentation/screens/warehouse_view_model.h"
 
+#include "core/company_settings/company_settings_providers.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/describe_error.h"
 #include "core/i18n/labels.h"
@@ -8,7 +9,6 @@
 #include "features/office/presentation/providers/office_providers.h"
 #include "features/office/presentation/widgets/article_numbers.h"
 #include "features/office/presentation/widgets/master_data_form.h"
-#include "features/settings/presentation/providers/company_settings_providers.h"
 #include "features/technician/presentation/providers/intervention_providers.h"
 #include "l10n/generated/app_localizations.h"
 #include "shared/widgets/scaffold_messenger.h"
@@ -39,9 +39,11 @@ QVariantMap previewItem(const QString &label, const QString &value, bool critica
 
 } // namespace
 
-QString stockQuantityText(const ArticleCatalogItem &article, const std::optional<WarehouseStockItem> &stock)
+QString stockQuantityText(const ArticleCatalogItem &article, const std::optional<WarehouseStockItem> &stock,
+                          const QString &localeName)
 {
-    return stock ? quantityText(stock->quantityOnHand) + QLatin1Char(' ') + article.unit : QStringLiteral("—");
+    return stock ? quantityText(stock->quantityOnHand, localeName) + QLatin1Char(' ') + article.unit
+                 : QStringLiteral("—");
 }
 
 bool isCriticalStock(const ArticleCatalogItem &article, const std::optional<WarehouseStockItem> &stock)
@@ -52,33 +54,31 @@ bool isCriticalStock(const ArticleCatalogItem &article, const std::optional<Ware
 QList<ArticleCatalogItem> stockTableOrder(QList<ArticleCatalogItem> articles,
                                           const QHash<QString, WarehouseStockItem> &stockByCode)
 {
-    std::stable_sort(articles.begin(), articles.end(), [&](const ArticleCatalogItem &a, const ArticleCatalogItem &b) {
-        const bool aCritical = isCriticalStock(a, stockOf(stockByCode, a.code));
-        const bool bCritical = isCriticalStock(b, stockOf(stockByCode, b.code));
-        if (aCritical != bCritical) {
-            return aCritical;
-        }
-        return a.name.toLower() < b.name.toLower();
-    });
+    std::stable_sort(articles.begin(), articles.end(),
+                     [&](const ArticleCatalogItem &a, const ArticleCatalogItem &b) {
+                         const bool aCritical = isCriticalStock(a, stockOf(stockByCode, a.code));
+                         const bool bCritical = isCriticalStock(b, stockOf(stockByCode, b.code));
+                         if (aCritical != bCritical) {
+                             return aCritical;
+                         }
+                         return a.name.toLower() < b.name.toLower();
+                     });
     return articles;
 }
 
 WarehouseViewModel::WarehouseViewModel(ProviderContainer &container, Localizer &localizer, QObject *parent)
     : QObject(parent), m_container(container), m_localizer(localizer)
 {
-    const QPointer<Localizer> texts(&localizer);
-    const ProviderProperty::ErrorText errorText = [texts](std::exception_ptr error) {
-        return texts ? texts->catalogue().commonErrorWithDetail(describeError(texts->catalogue(), error))
-                     : ProviderProperty::describeError(error);
-    };
+    const ProviderProperty::ErrorText errorText = localizedErrorText(localizer);
     m_articles = new ProviderProperty(
         container, articlesProvider, this,
         [](const QList<ArticleCatalogItem> &rows) { return QVariant::fromValue(rows); }, errorText);
     m_stockItems = new ProviderProperty(
         container, warehouseStockItemsProvider, this,
         [](const QList<WarehouseStockItem> &rows) { return QVariant::fromValue(rows); }, errorText);
-    m_scheme = new ProviderProperty(container, productAuthorizationSchemeProvider, this,
-                                    [](ProductAuthorizationScheme scheme) { return QVariant(static_cast<int>(scheme)); });
+    m_scheme = new ProviderProperty(
+        container, productAuthorizationSchemeProvider, this,
+        [](ProductAuthorizationScheme scheme) { return QVariant(static_cast<int>(scheme)); });
     connect(m_articles, &ProviderProperty::changed, this, &WarehouseViewModel::refresh);
     connect(m_stockItems, &ProviderProperty::changed, this, &WarehouseViewModel::refresh);
     connect(m_scheme, &ProviderProperty::changed, this, &WarehouseViewModel::selectionChanged);
@@ -114,18 +114,18 @@ QString WarehouseViewModel::listState() const
 void WarehouseViewModel::refresh()
 {
     const QHash<QString, WarehouseStockItem> stock = stockByCode();
-    QVariantList rows;
+    QList<QVariantMap> rows;
     for (const ArticleCatalogItem &article : stockTableOrder(articleRows(), stock)) {
         const std::optional<WarehouseStockItem> row = stockOf(stock, article.code);
         rows.append(QVariantMap{
             {QStringLiteral("code"), article.code},
             {QStringLiteral("name"), article.name},
             {QStringLiteral("subtitle"), article.code + QStringLiteral(" · ") + article.category},
-            {QStringLiteral("quantityText"), stockQuantityText(article, row)},
+            {QStringLiteral("quantityText"), stockQuantityText(article, row, m_localizer.localeName())},
             {QStringLiteral("critical"), isCriticalStock(article, row)},
         });
     }
-    m_stockRows = rows;
+    m_stockRows->setRows(rows);
     emit tableChanged();
     // The preview shows the stock row as it is now.
     emit selectionChanged();
@@ -148,9 +148,11 @@ QVariantList WarehouseViewModel::previewItems() const
     if (!article.activeIngredient.isEmpty()) {
         items.append(previewItem(texts.articleFormActiveIngredient(), article.activeIngredient));
     }
-    items.append(previewItem(texts.articleFormStandardDose(),
-                             quantityText(article.standardDose) + QLatin1Char(' ') + article.unit));
-    items.append(previewItem(texts.warehouseCurrentStock(), stockQuantityText(article, stock),
+    items.append(
+        previewItem(texts.articleFormStandardDose(), quantityText(article.standardDose, texts.localeName()) +
+                                                         QLatin1Char(' ') + article.unit));
+    items.append(previewItem(texts.warehouseCurrentStock(),
+                             stockQuantityText(article, stock, texts.localeName()),
                              isCriticalStock(article, stock)));
     return items;
 }
@@ -190,8 +192,9 @@ QString WarehouseViewModel::quantityLabel() const
 void WarehouseViewModel::selectArticle(const QString &articleCode)
 {
     const QList<ArticleCatalogItem> articles = articleRows();
-    const auto found = std::find_if(articles.cbegin(), articles.cend(),
-                                    [&](const ArticleCatalogItem &article) { return article.code == articleCode; });
+    const auto found =
+        std::find_if(articles.cbegin(), articles.cend(),
+                     [&](const ArticleCatalogItem &article) { return article.code == articleCode; });
     if (found == articles.cend()) {
         return;
     }

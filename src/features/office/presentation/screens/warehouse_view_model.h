@@ -22,6 +22,7 @@
 #include "core/providers/provider_container.h"
 #include "core/providers/provider_property.h"
 #include "l10n/localizer.h"
+#include "shared/models/keyed_list_model.h"
 
 #include <QHash>
 #include <QObject>
@@ -37,7 +38,8 @@
 
 // The quantity on hand of the stock row as "<quantity> <unit>" (the
 // article's unit), or "—" without a row.
-QString stockQuantityText(const ArticleCatalogItem &article, const std::optional<WarehouseStockItem> &stock);
+QString stockQuantityText(const ArticleCatalogItem &article, const std::optional<WarehouseStockItem> &stock,
+                          const QString &localeName);
 
 // Whether the article is below its threshold in its stock row (none: never).
 bool isCriticalStock(const ArticleCatalogItem &article, const std::optional<WarehouseStockItem> &stock);
@@ -59,10 +61,10 @@ class WarehouseViewModel : public QObject {
     Q_PROPERTY(ProviderProperty *stockItems READ stockItems CONSTANT)
     // "loading", "error" or "list".
     Q_PROPERTY(QString listState READ listState NOTIFY tableChanged)
-    // One map per article in table order: code, name, subtitle
+    // One row per article in table order, keyed by code: code, name, subtitle
     // ("<code> · <category>"), quantityText ("<quantity> <unit>" or "—") and
     // critical.
-    Q_PROPERTY(QVariantList stockRows READ stockRows NOTIFY tableChanged)
+    Q_PROPERTY(KeyedListModel *stockRows READ stockRows CONSTANT)
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
     Q_PROPERTY(QString selectedCode READ selectedCode NOTIFY selectionChanged)
     Q_PROPERTY(QString selectedName READ selectedName NOTIFY selectionChanged)
@@ -84,7 +86,7 @@ public:
     ProviderProperty *articles() const { return m_articles; }
     ProviderProperty *stockItems() const { return m_stockItems; }
     QString listState() const;
-    QVariantList stockRows() const { return m_stockRows; }
+    KeyedListModel *stockRows() const { return m_stockRows; }
     bool hasSelection() const { return m_selected.has_value(); }
     QString selectedCode() const { return m_selected ? m_selected->code : QString(); }
     QString selectedName() const { return m_selected ? m_selected->name : QString(); }
@@ -119,8 +121,8 @@ private:
     void refresh();
     void setSubmitting(bool submitting);
     static QCoro::Task<> _submit(QPointer<WarehouseViewModel> page, ProviderContainer &container,
-                                 ArticleCatalogItem article, WarehouseMovementDirection direction, QString reason,
-                                 double quantity);
+                                 ArticleCatalogItem article, WarehouseMovementDirection direction,
+                                 QString reason, double quantity);
 
     ProviderContainer &m_container;
     Localizer &m_localizer;
@@ -128,7 +130,10 @@ private:
     ProviderProperty *m_stockItems;
     // Followed so that the preview's registration label follows the country.
     ProviderProperty *m_scheme;
-    QVariantList m_stockRows;
+    KeyedListModel *m_stockRows =
+        new KeyedListModel({QStringLiteral("code"), QStringLiteral("name"), QStringLiteral("subtitle"),
+                            QStringLiteral("quantityText"), QStringLiteral("critical")},
+                           QStringLiteral("code"), this);
     std::optional<ArticleCatalogItem> m_selected;
     WarehouseMovementDirection m_direction = WarehouseMovementDirection::load;
     QString m_quantity;

@@ -33,7 +33,9 @@ PremiumCard {
         property string iconName
         property color tint
         property bool filled: false
-        implicitHeight: 40
+        // The room the card gives the button.
+        property real widest: 100000
+        implicitHeight: Math.max(40, decisionRow.implicitHeight + 12)
         leftPadding: 16
         rightPadding: 20
         implicitWidth: decisionRow.implicitWidth + leftPadding + rightPadding
@@ -55,9 +57,11 @@ PremiumCard {
                 size: 18
                 color: decision.filled ? "white" : decision.tint
             }
+            // Its one line when the card has room for it; wrapped between
+            // words only when it has not.
             Label {
-                Layout.fillWidth: true
-                Layout.maximumWidth: implicitWidth
+                objectName: "decisionText"
+                Layout.maximumWidth: Math.max(0, decision.widest - decision.leftPadding - decision.rightPadding - 24)
                 text: decision.text
                 font: AppTheme.labelLarge
                 color: decision.filled ? "white" : decision.tint
@@ -93,7 +97,7 @@ PremiumCard {
                     font.pixelSize: AppTheme.titleMedium.pixelSize
                     font.bold: true
                     color: AppTheme.onSurface
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                 }
                 Label {
                     objectName: "approvalCompleted"
@@ -101,7 +105,7 @@ PremiumCard {
                     text: root.card.completedText
                     font: AppTheme.bodySmall
                     color: AppTheme.onSurfaceVariant
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                 }
             }
             Rectangle {
@@ -119,7 +123,7 @@ PremiumCard {
                     text: root.texts.approvalsToApproveBadge
                     font: AppTheme.labelSmall
                     color: "#B84A1F"
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                     horizontalAlignment: Text.AlignHCenter
                 }
             }
@@ -144,7 +148,7 @@ PremiumCard {
                 font.pixelSize: AppTheme.bodyMedium.pixelSize
                 font.italic: true
                 color: AppTheme.onErrorContainer
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
         }
 
@@ -155,7 +159,7 @@ PremiumCard {
             text: root.card.technicianNotesText
             font: AppTheme.bodyMedium
             color: AppTheme.onSurface
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
         }
 
         Label {
@@ -165,7 +169,7 @@ PremiumCard {
             text: root.card.activitiesText
             font: AppTheme.bodyMedium
             color: AppTheme.onSurfaceVariant
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
         }
 
         Flow {
@@ -175,6 +179,7 @@ PremiumCard {
             DecisionButton {
                 objectName: "approvalApprove"
                 width: Math.min(implicitWidth, column.width)
+                widest: column.width
                 filled: true
                 tint: root.green
                 iconName: "check"
@@ -185,6 +190,7 @@ PremiumCard {
             DecisionButton {
                 objectName: "approvalRequestChanges"
                 width: Math.min(implicitWidth, column.width)
+                widest: column.width
                 tint: AppTheme.error
                 iconName: "undo"
                 text: root.texts.commonRequestChanges
@@ -194,6 +200,7 @@ PremiumCard {
             DecisionButton {
                 objectName: "approvalPreview"
                 width: Math.min(implicitWidth, column.width)
+                widest: column.width
                 tint: AppTheme.navy
                 iconName: "visibility"
                 text: root.texts.approvalsPreview

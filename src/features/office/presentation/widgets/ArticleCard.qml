@@ -81,7 +81,7 @@ Rectangle {
                 font.pixelSize: AppTheme.titleSmall.pixelSize
                 font.bold: true
                 color: AppTheme.onSurface
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
             }

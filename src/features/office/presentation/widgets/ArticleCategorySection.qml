@@ -74,7 +74,7 @@ Rectangle {
                 text: root.section?.title ?? ""
                 font: AppTheme.titleSmall
                 color: AppTheme.navy
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
             Rectangle {
                 implicitWidth: Math.max(24, countLabel.implicitWidth + 14)
@@ -123,7 +123,7 @@ Rectangle {
                 text: root.section?.dropHint ?? ""
                 font: AppTheme.bodyMedium
                 color: AppTheme.onSurfaceVariant
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignHCenter
             }
         }

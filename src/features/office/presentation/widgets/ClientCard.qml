@@ -46,7 +46,7 @@ PremiumCard {
             width: line.width - x
             font: AppTheme.bodyMedium
             color: AppTheme.onSurface
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
         }
     }
 
@@ -116,7 +116,7 @@ PremiumCard {
                     font.pixelSize: AppTheme.titleMedium.pixelSize
                     font.bold: true
                     color: AppTheme.navy
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                 }
                 Label {
                     objectName: "clientAddress"
@@ -125,7 +125,7 @@ PremiumCard {
                     text: root.card.addressLine
                     font: AppTheme.bodySmall
                     color: AppTheme.onSurfaceVariant
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                 }
             }
             ToolButton {
@@ -143,6 +143,14 @@ PremiumCard {
                     objectName: "clientMenu"
                     y: more.height
                     x: more.width - width
+                    // As wide as its longest entry (the style's menu is 200
+                    // wide and cuts a longer one), within the window.
+                    width: {
+                        let widest = 200;
+                        for (let i = 0; i < menu.count; ++i)
+                            widest = Math.max(widest, menu.itemAt(i).implicitWidth);
+                        return Math.min(widest, (root.Window.window ? root.Window.window.width : widest) - 24);
+                    }
                     Instantiator {
                         model: root.menuEntries
                         delegate: MenuEntry {}
@@ -206,7 +214,7 @@ PremiumCard {
             text: root.card.footerLine
             font: AppTheme.bodySmall
             color: AppTheme.onSurfaceVariant
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
         }
     }
 }

@@ -61,7 +61,7 @@ Dialog {
     header: Label {
         objectName: "clientFormTitle"
         text: root.title
-        wrapMode: Text.Wrap
+        wrapMode: Text.WordWrap
         padding: 20
         bottomPadding: 8
         font.pixelSize: 18

@@ -111,7 +111,7 @@ ColumnLayout {
                         text: draft.title
                         font: AppTheme.bodyLarge
                         color: AppTheme.onSurface
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                     }
                     Label {
                         objectName: "draftSubtitle:" + draft.index
@@ -121,7 +121,7 @@ ColumnLayout {
                         color: draft.subtitleTone === "error" ? AppTheme.error
                              : draft.subtitleTone === "warning" ? AppTheme.accentOrange
                              : AppTheme.onSurfaceVariant
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                     }
                 }
             }
@@ -150,7 +150,7 @@ ColumnLayout {
             text: root.viewModel.importErrorText
             font: AppTheme.bodyMedium
             color: AppTheme.error
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
         }
 
         ClientImportStepButtons {

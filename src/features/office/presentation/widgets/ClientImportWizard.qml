@@ -177,7 +177,7 @@ Popup {
                         text: root.viewModel.errorText
                         font: AppTheme.bodyMedium
                         color: AppTheme.error
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                         horizontalAlignment: Text.AlignHCenter
                     }
                     FilledButton {

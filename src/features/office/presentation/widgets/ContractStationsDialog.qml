@@ -47,7 +47,7 @@ Dialog {
     header: Label {
         objectName: "stationsTitle"
         text: root.title
-        wrapMode: Text.Wrap
+        wrapMode: Text.WordWrap
         padding: 20
         bottomPadding: 8
         font.pixelSize: 18
@@ -60,6 +60,8 @@ Dialog {
         objectName: "resetQrConfirmation"
         property string stationId
         texts: root.texts
+        filledConfirm: true
+        confirmColor: AppTheme.accentOrange
         onAccepted: root.viewModel.resetQrCode(stationId)
     }
 

@@ -89,7 +89,7 @@ AbstractButton {
             font.pixelSize: AppTheme.titleMedium.pixelSize
             font.bold: true
             color: "white"
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
         }
         Label {
             objectName: "dashboardCardCaption"
@@ -98,7 +98,7 @@ AbstractButton {
             text: root.card.caption
             font: AppTheme.bodySmall
             color: AppTheme.mutedOnDark
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
             maximumLineCount: 2
             elide: Text.ElideRight
         }

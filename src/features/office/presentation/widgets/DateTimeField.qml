@@ -34,7 +34,7 @@ ColumnLayout {
         text: root.label
         font: AppTheme.labelMedium
         color: AppTheme.onSurfaceVariant
-        wrapMode: Text.Wrap
+        wrapMode: Text.WordWrap
     }
 
     AbstractButton {

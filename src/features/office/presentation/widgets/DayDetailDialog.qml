@@ -123,7 +123,7 @@ Popup {
                             objectName: "dayDetailTitle"
                             Layout.fillWidth: true
                             text: root.model.titleText
-                            wrapMode: Text.Wrap
+                            wrapMode: Text.WordWrap
                             font: AppTheme.titleMedium
                             color: "white"
                         }
@@ -151,7 +151,7 @@ Popup {
                         width: parent.width - 32
                         visible: root.model.errorText !== ""
                         text: root.model.errorText
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                         horizontalAlignment: Text.AlignHCenter
                         color: AppTheme.error
                     }
@@ -171,7 +171,7 @@ Popup {
                             Layout.fillWidth: true
                             horizontalAlignment: Text.AlignHCenter
                             text: root.model.texts.nothingPlanned
-                            wrapMode: Text.Wrap
+                            wrapMode: Text.WordWrap
                             font: AppTheme.bodyLarge
                             color: AppTheme.onSurfaceVariant
                         }
@@ -233,6 +233,7 @@ Popup {
         texts: root.texts
         title: root.model.texts.deleteTitle
         destructive: true
+        filledConfirm: true
         onAccepted: root.model.deleteIntervention(confirmation.interventionId)
     }
 }

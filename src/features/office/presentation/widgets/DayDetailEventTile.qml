@@ -54,7 +54,7 @@ Rectangle {
                 objectName: "dayTileTitle"
                 Layout.fillWidth: true
                 text: tile.tileData.title
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
                 font.bold: true
                 font.pixelSize: 14
                 color: AppTheme.onSurface
@@ -63,7 +63,7 @@ Rectangle {
                 visible: tile.tileData.technician !== ""
                 Layout.fillWidth: true
                 text: tile.tileData.technician
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
                 font: AppTheme.bodySmall
                 color: AppTheme.onSurfaceVariant
             }
@@ -71,7 +71,7 @@ Rectangle {
                 visible: tile.tileData.notes !== ""
                 Layout.fillWidth: true
                 text: tile.tileData.notes
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
                 font: AppTheme.bodySmall

@@ -48,7 +48,7 @@ Rectangle {
         color: root.foreground
         font.pixelSize: AppTheme.labelMedium.pixelSize
         font.bold: true
-        wrapMode: Text.Wrap
+        wrapMode: Text.WordWrap
         elide: Text.ElideRight
         maximumLineCount: 2
     }

@@ -1,5 +1,5 @@
 // One intervention in a day cell: the time and the client name on one line,
-// cut with an ellipsis, tinted with its approval status and a bar of it at
+// or, in a narrow cell, the time over the client, cut with an ellipsis, tinted with its approval status and a bar of it at
 // the left. Dragging it moves the screen's drag copy (`ghost`) with the
 // pointer while the chip stays faded in its cell; a tap is the cell's tap.
 import QtQuick
@@ -18,7 +18,7 @@ Rectangle {
 
     readonly property bool dragged: area.drag.active
 
-    implicitHeight: 18
+    implicitHeight: stacked ? stack.implicitHeight + 4 : 18
     radius: 4
     color: Qt.rgba(chip.chip.color.r, chip.chip.color.g, chip.chip.color.b, 0.14)
     opacity: dragged ? 0.25 : 1
@@ -30,11 +30,16 @@ Rectangle {
         color: chip.chip.color
     }
 
+    // Too narrow for the time and the client on one line (a phone's month):
+    // the time over the client.
+    readonly property bool stacked: width < 96 && chip.chip.time !== ""
+
     Label {
         objectName: "eventChipText"
         anchors.fill: parent
         anchors.leftMargin: 6
         anchors.rightMargin: 3
+        visible: !chip.stacked
         verticalAlignment: Text.AlignVCenter
         text: chip.chip.text
         elide: Text.ElideRight
@@ -42,6 +47,32 @@ Rectangle {
         font.pixelSize: 11
         font.bold: true
         color: AppTheme.onSurface
+    }
+    Column {
+        id: stack
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 5
+        anchors.rightMargin: 2
+        anchors.verticalCenter: parent.verticalCenter
+        visible: chip.stacked
+        Label {
+            objectName: "eventChipTime"
+            width: parent.width
+            text: chip.chip.time
+            wrapMode: Text.WordWrap
+            font.pixelSize: 10
+            font.bold: true
+            color: AppTheme.onSurface
+        }
+        Label {
+            objectName: "eventChipClient"
+            width: parent.width
+            text: chip.chip.client
+            elide: Text.ElideRight
+            font.pixelSize: 10
+            color: AppTheme.onSurface
+        }
     }
 
     MouseArea {

@@ -46,7 +46,7 @@ Dialog {
                 visible: root.model.addressText !== ""
                 Layout.fillWidth: true
                 text: root.model.addressText
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
                 font: AppTheme.bodySmall
                 color: AppTheme.onSurfaceVariant
             }
@@ -64,7 +64,7 @@ Dialog {
                 Label {
                     Layout.fillWidth: true
                     text: root.model.texts.technician
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                     font: AppTheme.labelMedium
                     color: AppTheme.onSurfaceVariant
                 }
@@ -82,7 +82,7 @@ Dialog {
                 Label {
                     Layout.fillWidth: true
                     text: root.model.texts.notes
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                     font: AppTheme.labelMedium
                     color: AppTheme.onSurfaceVariant
                 }
@@ -99,7 +99,7 @@ Dialog {
                 objectName: "eventApproval"
                 Layout.fillWidth: true
                 text: root.model.approvalText
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
                 font: AppTheme.bodySmall
                 color: AppTheme.onSurfaceVariant
             }
@@ -124,7 +124,7 @@ Dialog {
                         text: root.model.texts.whatsappReminder
                         font: AppTheme.labelLarge
                         color: AppTheme.navy
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                     }
                     Item { Layout.fillWidth: true }
                 }
@@ -173,6 +173,7 @@ Dialog {
         title: root.model.texts.deleteTitle
         message: root.model.texts.deleteBody
         destructive: true
+        filledConfirm: true
         onAccepted: root.model.deleteIntervention()
     }
 }

@@ -128,6 +128,7 @@ Dialog {
         objectName: "formDeleteConfirmation"
         texts: root.texts
         destructive: true
+        filledConfirm: true
         onAccepted: root.form.confirmDelete()
     }
 }

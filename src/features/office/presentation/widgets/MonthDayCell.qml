@@ -15,11 +15,14 @@ import Vantoro.Office
 Rectangle {
     id: cell
 
-    // {date, day, inMonth, isToday, chips, moreText}
+    // {date, day, inMonth, isToday, chips, moreText, narrowMoreText}
     required property var cellData
     required property Item ghost
     signal tapped()
     signal dropped(var interventionId)
+    // A phone's month: one chip, the time over the client, then the line of
+    // the others.
+    readonly property bool narrow: width < 102
 
     readonly property bool hovered: drop.containsDrag
     readonly property color accent: "#FF6B35"
@@ -73,7 +76,9 @@ Rectangle {
             model: cell.cellData.chips
             EventChip {
                 required property var modelData
+                required property int index
                 Layout.fillWidth: true
+                visible: !cell.narrow || index < 1
                 chip: modelData
                 ghost: cell.ghost
                 onTapped: cell.tapped()
@@ -82,9 +87,9 @@ Rectangle {
 
         Label {
             objectName: "dayMore"
-            visible: cell.cellData.moreText !== ""
+            visible: text !== ""
             Layout.fillWidth: true
-            text: cell.cellData.moreText
+            text: cell.narrow ? cell.cellData.narrowMoreText : cell.cellData.moreText
             font.pixelSize: 10
             color: AppTheme.outline
             elide: Text.ElideRight

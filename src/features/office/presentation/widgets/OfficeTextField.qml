@@ -62,7 +62,7 @@ TextField {
         width: root.width - root.leftPadding - root.rightPadding
         y: 6
         text: root.label
-        wrapMode: Text.Wrap
+        wrapMode: Text.WordWrap
         font.pixelSize: 12
         font.capitalization: Font.MixedCase
         color: root.activeFocus ? AppTheme.navy : AppTheme.onSurfaceVariant
@@ -76,7 +76,7 @@ TextField {
         y: root.topPadding
         width: root.width - root.leftPadding - root.rightPadding
         text: root.hint
-        wrapMode: Text.Wrap
+        wrapMode: Text.WordWrap
         font.pixelSize: 15
         color: AppTheme.withOpacity(AppTheme.onSurfaceVariant, 0.7)
     }

@@ -50,7 +50,7 @@ PremiumCard {
                         font.pixelSize: AppTheme.titleMedium.pixelSize
                         font.bold: true
                         color: AppTheme.onSurface
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                     }
                     Label {
                         objectName: "groupCount"
@@ -58,7 +58,7 @@ PremiumCard {
                         text: root.group.countText
                         font: AppTheme.bodySmall
                         color: AppTheme.onSurfaceVariant
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                     }
                 }
                 AppIcon {
@@ -94,7 +94,7 @@ PremiumCard {
                 text: root.texts.reportsNoneInPeriod
                 font: AppTheme.bodyMedium
                 color: AppTheme.onSurfaceVariant
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
             Repeater {
                 model: root.group.rows

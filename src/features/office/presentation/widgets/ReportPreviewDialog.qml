@@ -40,7 +40,7 @@ Dialog {
         font.pixelSize: AppTheme.titleMedium.pixelSize
         font.bold: true
         color: AppTheme.navy
-        wrapMode: Text.Wrap
+        wrapMode: Text.WordWrap
     }
 
     component StatusRow: RowLayout {
@@ -66,7 +66,7 @@ Dialog {
                 font.pixelSize: AppTheme.bodyMedium.pixelSize
                 font.bold: true
                 color: statusRow.row.completed ? AppTheme.onSurface : AppTheme.outline
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
             Label {
                 visible: statusRow.row.note !== ""
@@ -75,7 +75,7 @@ Dialog {
                 text: statusRow.row.note
                 font: AppTheme.bodySmall
                 color: AppTheme.onSurfaceVariant
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
             Repeater {
                 model: statusRow.row.stations
@@ -93,15 +93,18 @@ Dialog {
                         size: 18
                         color: station.modelData.verified ? root.green : AppTheme.outline
                     }
+                    // Takes the row's room, so that it wraps only when the row
+                    // has none for it beside the chip and the mark.
                     Label {
+                        objectName: "previewStationLabel"
                         Layout.fillWidth: true
-                        Layout.maximumWidth: implicitWidth
                         text: station.modelData.label
                         font: AppTheme.bodySmall
                         color: AppTheme.onSurface
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                     }
                     Rectangle {
+                        id: consumptionChip
                         visible: station.modelData.consumption !== ""
                         implicitWidth: chipText.implicitWidth + 12
                         implicitHeight: chipText.implicitHeight + 4
@@ -117,6 +120,7 @@ Dialog {
                         }
                     }
                     AppIcon {
+                        id: anomalyMark
                         objectName: "previewStationAnomaly"
                         visible: station.modelData.anomaly
                         Layout.preferredWidth: 18
@@ -124,9 +128,6 @@ Dialog {
                         name: "warning"
                         size: 18
                         color: root.red
-                    }
-                    Item {
-                        Layout.fillWidth: true
                     }
                 }
             }
@@ -143,7 +144,7 @@ Dialog {
             text: signature.label
             font: AppTheme.bodySmall
             color: AppTheme.onSurfaceVariant
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
         }
         Rectangle {
             Layout.fillWidth: true
@@ -172,7 +173,7 @@ Dialog {
                 font.italic: true
                 color: AppTheme.outline
                 horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
         }
     }
@@ -205,7 +206,7 @@ Dialog {
                     font.pixelSize: 18
                     font.bold: true
                     color: "white"
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                 }
                 Label {
                     objectName: "previewSubtitle"
@@ -213,7 +214,7 @@ Dialog {
                     text: root.viewModel.subtitle
                     font: AppTheme.bodySmall
                     color: AppTheme.mutedOnDark
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                 }
             }
             ToolButton {
@@ -255,7 +256,7 @@ Dialog {
                 font.pixelSize: AppTheme.bodyMedium.pixelSize
                 font.italic: root.viewModel.notes === ""
                 color: root.viewModel.notes !== "" ? AppTheme.onSurface : AppTheme.outline
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
 
             SectionTitle {
@@ -272,7 +273,7 @@ Dialog {
                 visible: root.viewModel.activitiesState === "error"
                 text: root.viewModel.activitiesError
                 color: AppTheme.error
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
             Repeater {
                 model: root.viewModel.activities
@@ -292,7 +293,7 @@ Dialog {
                 text: root.tr.previewNoDischarges
                 font: AppTheme.bodyMedium
                 color: AppTheme.outline
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
             Repeater {
                 model: root.viewModel.discharges
@@ -314,7 +315,7 @@ Dialog {
                         text: discharge.modelData.text
                         font: AppTheme.bodyMedium
                         color: AppTheme.onSurface
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                     }
                     Label {
                         objectName: "previewDischargeQuantity"

@@ -35,14 +35,14 @@ RowLayout {
             font.pixelSize: AppTheme.bodyMedium.pixelSize
             font.bold: true
             color: AppTheme.onSurface
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
         }
         Label {
             Layout.fillWidth: true
             text: root.report.technicianText
             font: AppTheme.bodySmall
             color: AppTheme.onSurfaceVariant
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
         }
     }
     ToolButton {

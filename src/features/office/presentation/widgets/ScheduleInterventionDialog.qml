@@ -47,7 +47,7 @@ Dialog {
                 Label {
                     Layout.fillWidth: true
                     text: root.model.texts.client
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                     font: AppTheme.labelMedium
                     color: AppTheme.onSurfaceVariant
                 }
@@ -73,7 +73,7 @@ Dialog {
                 Label {
                     Layout.fillWidth: true
                     text: root.model.texts.technician
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                     font: AppTheme.labelMedium
                     color: AppTheme.onSurfaceVariant
                 }
@@ -89,7 +89,7 @@ Dialog {
                 Layout.fillWidth: true
                 Layout.bottomMargin: -8
                 text: root.model.texts.notes
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
                 font: AppTheme.labelMedium
                 color: AppTheme.onSurfaceVariant
             }
@@ -113,7 +113,7 @@ Dialog {
                 Label {
                     Layout.fillWidth: true
                     text: root.model.texts.qrRequired
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                     font: AppTheme.bodySmall
                     color: AppTheme.onSurfaceVariant
                 }

@@ -81,14 +81,14 @@ PremiumCard {
                     font.pixelSize: AppTheme.titleMedium.pixelSize
                     font.bold: true
                     color: AppTheme.navy
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                 }
                 Label {
                     width: parent.width
                     text: root.card.codeText
                     font: AppTheme.bodySmall
                     color: AppTheme.onSurfaceVariant
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                 }
             }
             ToolButton {

@@ -31,13 +31,13 @@ Dialog {
         font.pixelSize: AppTheme.titleSmall.pixelSize
         font.bold: true
         color: AppTheme.navy
-        wrapMode: Text.Wrap
+        wrapMode: Text.WordWrap
     }
     component Quiet: Label {
         Layout.fillWidth: true
         font: AppTheme.bodyMedium
         color: AppTheme.onSurfaceVariant
-        wrapMode: Text.Wrap
+        wrapMode: Text.WordWrap
     }
 
     contentItem: Flickable {
@@ -74,7 +74,7 @@ Dialog {
                             text: modelData.rangeText
                             font: AppTheme.bodyMedium
                             color: AppTheme.onSurface
-                            wrapMode: Text.Wrap
+                            wrapMode: Text.WordWrap
                         }
                         ColumnLayout {
                             spacing: 0
@@ -103,7 +103,7 @@ Dialog {
                         font.pixelSize: AppTheme.bodySmall.pixelSize
                         font.weight: Font.DemiBold
                         color: AppTheme.navy
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                     }
                 }
             }
@@ -139,7 +139,7 @@ Dialog {
                             font.pixelSize: AppTheme.bodyMedium.pixelSize
                             font.bold: true
                             color: AppTheme.onSurface
-                            wrapMode: Text.Wrap
+                            wrapMode: Text.WordWrap
                         }
                         Label {
                             Layout.fillWidth: true
@@ -147,7 +147,7 @@ Dialog {
                             text: expenseRow.modelData.description
                             font: AppTheme.bodySmall
                             color: AppTheme.onSurfaceVariant
-                            wrapMode: Text.Wrap
+                            wrapMode: Text.WordWrap
                         }
                     }
                     Switch {
@@ -169,7 +169,7 @@ Dialog {
                         font.pixelSize: AppTheme.labelSmall.pixelSize
                         font.bold: true
                         color: expenseRow.modelData.reimbursed ? root.green : AppTheme.error
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                     }
                 }
             }

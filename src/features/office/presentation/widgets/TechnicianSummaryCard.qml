@@ -44,7 +44,7 @@ PremiumCard {
                 font.pixelSize: AppTheme.titleMedium.pixelSize
                 font.bold: true
                 color: AppTheme.onSurface
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
             Label {
                 objectName: "summarySubtitle"
@@ -52,7 +52,7 @@ PremiumCard {
                 text: root.card.subtitle
                 font: AppTheme.bodySmall
                 color: AppTheme.onSurfaceVariant
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
         }
         Rectangle {
@@ -72,7 +72,7 @@ PremiumCard {
                 font.pixelSize: AppTheme.labelMedium.pixelSize
                 font.bold: true
                 color: AppTheme.error
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignHCenter
             }
         }

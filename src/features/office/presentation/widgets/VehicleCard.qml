@@ -55,7 +55,7 @@ PremiumCard {
                     font.pixelSize: AppTheme.titleMedium.pixelSize
                     font.bold: true
                     color: AppTheme.navy
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                 }
                 Label {
                     objectName: "vehicleMakeModel"
@@ -63,7 +63,7 @@ PremiumCard {
                     text: root.card.makeModelText
                     font: AppTheme.bodySmall
                     color: AppTheme.onSurfaceVariant
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                 }
             }
             ToolButton {
@@ -103,7 +103,7 @@ PremiumCard {
                 text: root.card.technicianName
                 font: AppTheme.bodyMedium
                 color: AppTheme.onSurface
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
         }
 
@@ -112,7 +112,7 @@ PremiumCard {
             text: root.texts ? root.texts.vehiclesDeadlines : ""
             font: AppTheme.labelLarge
             color: AppTheme.navy
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
         }
 
         Flow {

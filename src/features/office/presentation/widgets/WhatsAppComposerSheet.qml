@@ -53,7 +53,7 @@ ModalBottomSheet {
                 font.pixelSize: AppTheme.titleMedium.pixelSize
                 font.bold: true
                 color: AppTheme.navy
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
         }
 
@@ -64,7 +64,7 @@ ModalBottomSheet {
             text: root.viewModel.numberText
             font: AppTheme.bodyMedium
             color: AppTheme.onSurfaceVariant
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
         }
         Rectangle {
             objectName: "whatsappNoPhone"
@@ -82,7 +82,7 @@ ModalBottomSheet {
                 text: root.viewModel.numberText
                 font: AppTheme.bodyMedium
                 color: "#B3261E"
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
         }
 
@@ -91,7 +91,7 @@ ModalBottomSheet {
             text: root.viewModel.messageLabel
             font: AppTheme.labelLarge
             color: AppTheme.onSurfaceVariant
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
         }
         ScrollView {
             id: messageScroll
@@ -137,7 +137,7 @@ ModalBottomSheet {
                     text: root.viewModel.openLabel
                     font: AppTheme.labelLarge
                     color: "white"
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                     horizontalAlignment: Text.AlignHCenter
                 }
                 Item { Layout.fillWidth: true }

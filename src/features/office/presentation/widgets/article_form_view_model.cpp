@@ -1,6 +1,7 @@
 // The article form: opening values, drop-downs, photo, save.
 #include "features/office/presentation/widgets/article_form_view_model.h"
 
+#include "core/company_settings/company_settings_providers.h"
 #include "core/database/sql/enum_traits.h"
 #include "core/database/sql/unique_violation.h"
 #include "core/diagnostics/uncaught_errors.h"
@@ -10,7 +11,6 @@
 #include "features/office/domain/repositories/article_repository.h"
 #include "features/office/presentation/providers/office_providers.h"
 #include "features/office/presentation/widgets/article_numbers.h"
-#include "features/settings/presentation/providers/company_settings_providers.h"
 #include "l10n/generated/app_localizations.h"
 #include "platform/file_picker.h"
 

@@ -22,14 +22,17 @@ std::optional<double> parseFiniteDecimal(const QString &text)
     return value;
 }
 
-QString quantityText(double quantity)
+QString quantityText(double quantity, const QString &localeName)
 {
     if (quantity == std::floor(quantity) && std::isfinite(quantity)) {
         return QString::number(quantity, 'f', 0);
     }
-    const QString oneDecimal = QString::number(quantity, 'f', 1);
+    QString oneDecimal = QString::number(quantity, 'f', 1);
     // -0.04 rounds to "-0.0".
-    return oneDecimal == QLatin1String("-0.0") ? QStringLiteral("0.0") : oneDecimal;
+    if (oneDecimal == QLatin1String("-0.0")) {
+        oneDecimal = QStringLiteral("0.0");
+    }
+    return oneDecimal.replace(QLatin1Char('.'), QLocale(localeName).decimalPoint());
 }
 
 QString numberFieldText(double value)

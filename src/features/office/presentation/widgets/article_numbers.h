@@ -14,8 +14,9 @@
 std::optional<double> parseFiniteDecimal(const QString &text);
 
 // A quantity without decimals when whole, else with one decimal (rounded),
-// a point as the decimal separator: "3", "2.5".
-QString quantityText(double quantity);
+// with the decimal separator of the language of `localeName` and no
+// grouping: "3", "2.5" in English, "2,5" in German, "1250,5" in Italian.
+QString quantityText(double quantity, const QString &localeName);
 
 // A stored number as a form's field shows it: its shortest decimal text,
 // with ".0" after a whole number ("30.0", "2.5").

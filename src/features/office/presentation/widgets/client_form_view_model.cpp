@@ -4,6 +4,7 @@
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/app_language.h"
 #include "core/session/session_providers.h"
+#include "core/utils/optional_text.h"
 #include "features/office/presentation/providers/office_repository_providers.h"
 #include "l10n/generated/app_localizations.h"
 #include "shared/widgets/scaffold_messenger.h"
@@ -30,13 +31,6 @@ const QString kLoginEmail = QStringLiteral("loginEmail");
 const QString kPassword = QStringLiteral("password");
 
 constexpr qint64 kDefaultNoticeHours = 24;
-
-// The text trimmed; none when that leaves nothing.
-std::optional<QString> blankToNone(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
-}
 
 } // namespace
 
@@ -226,42 +220,42 @@ void ClientFormViewModel::save(const ClientFormFields &fields)
             return;
         }
         ClientRepository::CreateRequest request;
-        request.address = blankToNone(fields.address);
-        request.city = blankToNone(fields.city);
-        request.province = blankToNone(fields.province);
+        request.address = trimmedOrNone(fields.address);
+        request.city = trimmedOrNone(fields.city);
+        request.province = trimmedOrNone(fields.province);
         request.latitude = latitude;
         request.longitude = longitude;
-        request.phone = blankToNone(fields.phone);
-        request.contactName = blankToNone(fields.contactName);
-        request.contactPhone = blankToNone(fields.contactPhone);
+        request.phone = trimmedOrNone(fields.phone);
+        request.contactName = trimmedOrNone(fields.contactName);
+        request.contactPhone = trimmedOrNone(fields.contactPhone);
         request.qrCodeRequired = m_qrCodeRequired;
         request.noticeHours = noticeHours;
         request.loginEmail = loginEmail;
         request.loginPassword = password;
         setSaving(true);
-        UncaughtErrors::runDetached(
-            runSave(this, createClient(this, std::move(repository), m_companyCode, fields.name.trimmed(),
-                                       blankToNone(fields.notes), std::move(request), m_languageSelection)));
+        UncaughtErrors::runDetached(runSave(
+            this, createClient(this, std::move(repository), m_companyCode, fields.name.trimmed(),
+                               trimmedOrNone(fields.notes), std::move(request), m_languageSelection)));
         return;
     }
 
     ClientRepository::UpdateRequest request;
     request.id = m_existing->id;
     request.name = fields.name.trimmed();
-    request.address = blankToNone(fields.address);
-    request.city = blankToNone(fields.city);
-    request.province = blankToNone(fields.province);
+    request.address = trimmedOrNone(fields.address);
+    request.city = trimmedOrNone(fields.city);
+    request.province = trimmedOrNone(fields.province);
     request.latitude = latitude;
     request.longitude = longitude;
-    request.phone = blankToNone(fields.phone);
-    request.contactName = blankToNone(fields.contactName);
-    request.contactPhone = blankToNone(fields.contactPhone);
-    request.notes = blankToNone(fields.notes);
+    request.phone = trimmedOrNone(fields.phone);
+    request.contactName = trimmedOrNone(fields.contactName);
+    request.contactPhone = trimmedOrNone(fields.contactPhone);
+    request.notes = trimmedOrNone(fields.notes);
     request.qrCodeRequired = m_qrCodeRequired;
     request.noticeHours = noticeHours;
     // Empty keeps what is stored.
-    request.loginEmail = loginEmail.isEmpty() ? std::nullopt : std::optional(loginEmail);
-    request.loginPassword = password.isEmpty() ? std::nullopt : std::optional(password);
+    request.loginEmail = noneIfEmpty(loginEmail);
+    request.loginPassword = noneIfEmpty(password);
     const std::optional<QString> language =
         m_languageSelection != m_initialLanguage ? std::optional(m_languageSelection) : std::nullopt;
     setSaving(true);

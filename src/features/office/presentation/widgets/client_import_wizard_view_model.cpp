@@ -4,9 +4,9 @@
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/describe_error.h"
 #include "core/i18n/labels.h"
+#include "core/providers/settled_value.h"
 #include "core/session/session_providers.h"
 #include "features/office/presentation/providers/office_providers.h"
-#include "features/office/presentation/providers/settled_value.h"
 #include "l10n/generated/app_localizations.h"
 #include "platform/file_picker.h"
 
@@ -112,7 +112,7 @@ QString ClientImportWizardViewModel::importErrorText() const
         return QString();
     }
     const AppLocalizations &texts = m_localizer.catalogue();
-    return texts.commonErrorWithDetail(describeError(texts, m_importError));
+    return describeErrorWithDetail(texts, m_importError);
 }
 
 QString ClientImportWizardViewModel::importedText() const

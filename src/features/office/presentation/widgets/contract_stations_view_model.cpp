@@ -60,11 +60,7 @@ ContractStationsViewModel::ContractStationsViewModel(ProviderContainer &containe
                                                      Client client, QObject *parent)
     : QObject(parent), m_container(container), m_localizer(localizer), m_client(std::move(client))
 {
-    const QPointer<Localizer> texts(&localizer);
-    const ProviderProperty::ErrorText errorText = [texts](std::exception_ptr error) {
-        return texts ? texts->catalogue().commonErrorWithDetail(describeError(texts->catalogue(), error))
-                     : ProviderProperty::describeError(error);
-    };
+    const ProviderProperty::ErrorText errorText = localizedErrorText(localizer);
     const auto asVariant = [](const auto &rows) { return QVariant::fromValue(rows); };
     m_articles = new ProviderProperty(container, articlesProvider, this, asVariant, errorText);
     m_stations = new ProviderProperty(container, clientContractStationsProvider(m_client.id), this, asVariant,

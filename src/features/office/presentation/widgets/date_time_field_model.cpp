@@ -1,6 +1,6 @@
 #include "features/office/presentation/widgets/date_time_field_model.h"
 
-#include "core/i18n/app_dates.h"
+#include "core/i18n/view_dates.h"
 #include "features/office/presentation/screens/calendar_grid.h"
 #include "features/office/presentation/widgets/schedule_texts.h"
 #include "platform/clock.h"
@@ -20,7 +20,7 @@ QString DateTimeFieldModel::text(const QDateTime &value) const
     if (!value.isValid()) {
         return QString();
     }
-    return schedule_texts::dateTimeText(AppDates::of(m_localeName, QLocale::system().uiLanguages()), value);
+    return schedule_texts::dateTimeText(viewDatesFor(m_localeName), value);
 }
 
 QDate DateTimeFieldModel::today()

@@ -27,9 +27,8 @@ DayDetailViewModel::DayDetailViewModel(ProviderContainer &container, Localizer &
                {QStringLiteral("delete"), t.commonDelete()},
                {QStringLiteral("deleteTitle"), t.scheduleDeleteTitle()},
                {QStringLiteral("whatsapp"), t.whatsappReminderTooltip()}};
-    m_range = new ProviderProperty(
-        container, calendarRangeProvider(calendar_grid::dayRange(day)), this, DefaultToVariant(),
-        schedule_texts::errorText(localizer));
+    m_range = new ProviderProperty(container, calendarRangeProvider(calendar_grid::dayRange(day)), this,
+                                   DefaultToVariant(), schedule_texts::errorText(localizer));
     connect(m_range, &ProviderProperty::changed, this, &DayDetailViewModel::changed);
 }
 
@@ -64,8 +63,10 @@ QVariantList DayDetailViewModel::tiles() const
         result.append(QVariantMap{
             {QStringLiteral("id"), intervention.id},
             {QStringLiteral("title"), schedule_texts::tileTitle(dates, intervention)},
-            {QStringLiteral("technician"), technician.isEmpty() ? QString() : t.timelineTechnician(technician)},
-            {QStringLiteral("notes"), notes.isEmpty() ? QString() : intervention.officeNotes.value_or(QString())},
+            {QStringLiteral("technician"),
+             technician.isEmpty() ? QString() : t.timelineTechnician(technician)},
+            {QStringLiteral("notes"),
+             notes.isEmpty() ? QString() : intervention.officeNotes.value_or(QString())},
             {QStringLiteral("color"), calendar_grid::approvalStatusColor(intervention.approvalStatus)}});
     }
     return result;
@@ -88,7 +89,8 @@ void DayDetailViewModel::deleteIntervention(qint64 interventionId)
 void DayDetailViewModel::sendWhatsAppReminder(QQuickItem *context, qint64 interventionId)
 {
     if (const std::optional<Intervention> intervention = find(interventionId)) {
-        UncaughtErrors::runDetached(sendInterventionWhatsAppReminder(context, m_container, m_localizer, *intervention));
+        UncaughtErrors::runDetached(
+            sendInterventionWhatsAppReminder(context, m_container, m_localizer, *intervention));
     }
 }
 
@@ -96,7 +98,7 @@ void DayDetailViewModel::openEvent(qint64 interventionId)
 {
     const std::optional<Intervention> intervention = find(interventionId);
     if (intervention && m_calendar) {
-        UncaughtErrors::runDetached(m_calendar->openEventDialog(*intervention));
+        UncaughtErrors::runDetached(m_calendar->showEventDetailDialog(*intervention));
     }
 }
 

@@ -1,13 +1,6 @@
 // Dates of the technician and vehicle views.
 #include "features/office/presentation/widgets/master_data_dates.h"
 
-#include "core/i18n/language_providers.h"
-
-AppDates masterDataDates(ProviderContainer &container, const Localizer &localizer)
-{
-    return AppDates::of(localizer.localeName(), container.read(devicePreferredLocalesProvider));
-}
-
 std::optional<QDateTime> localMidnightOf(const QString &isoDate)
 {
     const QDate day = QDate::fromString(isoDate.trimmed(), Qt::ISODate);

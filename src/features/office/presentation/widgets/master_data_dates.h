@@ -1,11 +1,9 @@
-// Dates of the technician and vehicle views: the UI's language refined by the
-// device's region, the picked days as local midnights, and the ISO days the
-// shared date picker speaks.
+// Dates of the technician and vehicle views (formatted with viewDates): the
+// picked days as local midnights, and the ISO days the shared date picker
+// speaks.
 #pragma once
 
-#include "core/i18n/app_dates.h"
-#include "core/providers/provider_container.h"
-#include "l10n/localizer.h"
+#include "core/i18n/view_dates.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -13,7 +11,7 @@
 
 #include <optional>
 
-AppDates masterDataDates(ProviderContainer &container, const Localizer &localizer);
+AppDates viewDates(const Localizer &localizer);
 
 // The local midnight that begins a picked ISO day; none for a text that is
 // no day.

@@ -7,10 +7,10 @@
 #include "features/office/presentation/widgets/article_numbers.h"
 #include "features/office/presentation/widgets/master_data_dates.h"
 #include "features/office/presentation/widgets/signature_image_provider.h"
-#include "features/technician/domain/entities/bait_consumption_x.h"
-#include "features/technician/domain/entities/technician_activity_type_x.h"
 #include "features/technician/presentation/providers/intervention_providers.h"
 #include "l10n/generated/app_localizations.h"
+#include "shared/models/bait_consumption_x.h"
+#include "shared/models/technician_activity_type_x.h"
 
 #include <QCollator>
 
@@ -25,20 +25,16 @@ bool showsStations(const InterventionActivity &activity)
                                   activity.activityType == TechnicianActivityType::monitoraggio);
 }
 
-template <typename T> ProviderProperty *follow(ProviderContainer &container, const T &provider, QObject *parent)
-{
-    return new ProviderProperty(container, provider, parent,
-                                [](const auto &rows) { return QVariant::fromValue(rows); });
-}
-
 } // namespace
 
 ReportPreviewViewModel::ReportPreviewViewModel(ProviderContainer &container, Localizer &localizer,
                                                Intervention intervention, QObject *parent)
-    : QObject(parent), m_container(container), m_localizer(localizer), m_intervention(std::move(intervention)),
-      m_activities(follow(container, interventionActivitiesProvider(m_intervention.id), this)),
-      m_customActivities(follow(container, interventionCustomActivitiesProvider(m_intervention.id), this)),
-      m_movements(follow(container, warehouseMovementsProvider(m_intervention.id), this))
+    : QObject(parent), m_container(container), m_localizer(localizer),
+      m_intervention(std::move(intervention)),
+      m_activities(new ProviderProperty(container, interventionActivitiesProvider(m_intervention.id), this)),
+      m_customActivities(
+          new ProviderProperty(container, interventionCustomActivitiesProvider(m_intervention.id), this)),
+      m_movements(new ProviderProperty(container, warehouseMovementsProvider(m_intervention.id), this))
 {
     for (ProviderProperty *list : {m_activities, m_customActivities, m_movements}) {
         connect(list, &ProviderProperty::changed, this, &ReportPreviewViewModel::refresh);
@@ -50,9 +46,9 @@ ReportPreviewViewModel::ReportPreviewViewModel(ProviderContainer &container, Loc
     refresh();
 }
 
-QString ReportPreviewViewModel::dischargeQuantity(double quantity)
+QString ReportPreviewViewModel::dischargeQuantity(double quantity, const QString &localeName)
 {
-    return QStringLiteral("\u2212") + quantityText(quantity);
+    return QStringLiteral("\u2212") + quantityText(quantity, localeName);
 }
 
 std::optional<QImage> ReportPreviewViewModel::signatureImage(const QString &value)
@@ -87,10 +83,9 @@ QString ReportPreviewViewModel::subtitle() const
 {
     const AppLocalizations &texts = m_localizer.catalogue();
     const QString technician = m_intervention.assignedTechnician.value_or(QString());
-    const QString completed =
-        m_intervention.completedAt
-            ? masterDataDates(m_container, m_localizer).dateTime(m_intervention.completedAt->toLocalTime())
-            : QStringLiteral("-");
+    const QString completed = m_intervention.completedAt
+                                  ? viewDates(m_localizer).dateTime(m_intervention.completedAt->toLocalTime())
+                                  : QStringLiteral("-");
     return texts.previewSubtitle(m_intervention.assignedTechnician ? technician : texts.previewTechnicianUnassigned(),
                                  completed);
 }
@@ -121,10 +116,10 @@ void ReportPreviewViewModel::followStations(const QList<InterventionActivity> &a
         if (!showsStations(activity) || m_stations.contains(key)) {
             continue;
         }
-        ProviderProperty *stations = follow(
+        ProviderProperty *stations = new ProviderProperty(
             m_container,
-            interventionStationsProvider(
-                InterventionStationsKey{.activityType = activity.activityType, .interventionId = m_intervention.id}),
+            interventionStationsProvider(InterventionStationsKey{.activityType = activity.activityType,
+                                                                 .interventionId = m_intervention.id}),
             this);
         connect(stations, &ProviderProperty::changed, this, &ReportPreviewViewModel::refresh);
         m_stations.insert(key, stations);
@@ -146,13 +141,14 @@ void ReportPreviewViewModel::refresh()
     } else {
         QList<InterventionActivity> standard = m_activities->value().value<QList<InterventionActivity>>();
         std::stable_sort(standard.begin(), standard.end(), [](const auto &a, const auto &b) {
-            return TechnicianActivityTypeX::number(a.activityType) < TechnicianActivityTypeX::number(b.activityType);
+            return TechnicianActivityTypeX::number(a.activityType) <
+                   TechnicianActivityTypeX::number(b.activityType);
         });
         followStations(standard);
         for (const InterventionActivity &activity : standard) {
             rows.append(QVariantMap{
-                {QStringLiteral("text"), QStringLiteral("%1. %2").arg(
-                                             TechnicianActivityTypeX::number(activity.activityType))
+                {QStringLiteral("text"), QStringLiteral("%1. %2")
+                                             .arg(TechnicianActivityTypeX::number(activity.activityType))
                                              .arg(activityTypeLabel(texts, activity.activityType))},
                 {QStringLiteral("completed"), activity.completed},
                 {QStringLiteral("note"), activity.note.value_or(QString())},
@@ -163,8 +159,9 @@ void ReportPreviewViewModel::refresh()
         if (m_customActivities->hasValue() && !m_customActivities->hasError()) {
             QList<InterventionCustomActivity> custom =
                 m_customActivities->value().value<QList<InterventionCustomActivity>>();
-            std::stable_sort(custom.begin(), custom.end(),
-                             [](const auto &a, const auto &b) { return a.name.toLower() < b.name.toLower(); });
+            std::stable_sort(custom.begin(), custom.end(), [](const auto &a, const auto &b) {
+                return a.name.toLower() < b.name.toLower();
+            });
             for (const InterventionCustomActivity &activity : custom) {
                 rows.append(QVariantMap{
                     {QStringLiteral("text"), activity.name},
@@ -181,9 +178,10 @@ void ReportPreviewViewModel::refresh()
     if (m_movements->hasValue() && !m_movements->hasError()) {
         for (const WarehouseMovement &movement : m_movements->value().value<QList<WarehouseMovement>>()) {
             discharges.append(QVariantMap{
-                {QStringLiteral("text"), QStringLiteral("%1 (%2)").arg(warehouseReasonLabel(texts, movement.reason),
-                                                                       movement.articleCode)},
-                {QStringLiteral("quantity"), dischargeQuantity(movement.quantity)},
+                {QStringLiteral("text"),
+                 QStringLiteral("%1 (%2)").arg(warehouseReasonLabel(texts, movement.reason),
+                                               movement.articleCode)},
+                {QStringLiteral("quantity"), dischargeQuantity(movement.quantity, texts.localeName())},
             });
         }
         dischargesState = discharges.isEmpty() ? QStringLiteral("empty") : QStringLiteral("list");

@@ -55,8 +55,8 @@ public:
                            QObject *parent = nullptr);
 
     // The quantity of a discharge: U+2212 and the quantity, with no decimals
-    // when whole, else with one.
-    static QString dischargeQuantity(double quantity);
+    // when whole, else with one, in the language of `localeName`.
+    static QString dischargeQuantity(double quantity, const QString &localeName);
     // The image of a signature value (a local file or a "data:" address);
     // none when it gives no bytes or the bytes are no image. Reads the file:
     // not for the UI thread.

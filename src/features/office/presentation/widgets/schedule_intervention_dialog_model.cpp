@@ -1,10 +1,10 @@
 #include "features/office/presentation/widgets/schedule_intervention_dialog_model.h"
 
 #include "core/session/session_providers.h"
+#include "core/utils/optional_text.h"
 #include "features/office/presentation/providers/office_repository_providers.h"
 #include "features/office/presentation/widgets/dialog_write.h"
 #include "l10n/generated/app_localizations.h"
-
 
 namespace {
 
@@ -93,14 +93,12 @@ void ScheduleInterventionDialogModel::plan(const QString &notes)
     }
     m_busy = true;
     emit changed();
-    const QString trimmed = notes.trimmed();
     const std::shared_ptr<OfficeInterventionRepository> repository =
         m_container.read(officeInterventionRepositoryProvider);
     runDialogWrite(this,
                    scheduled(repository->scheduleIntervention(
                        m_clients[m_clientIndex].id, m_container.read(currentCompanyCodeProvider),
-                       trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed), m_scheduledAt,
-                       technician())),
+                       trimmedOrNone(notes), m_scheduledAt, technician())),
                    [this](bool succeeded) {
                        m_busy = false;
                        emit changed();

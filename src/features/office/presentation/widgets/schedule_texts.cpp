@@ -1,6 +1,7 @@
 #include "features/office/presentation/widgets/schedule_texts.h"
 
 #include "core/i18n/describe_error.h"
+#include "core/i18n/view_dates.h"
 #include "l10n/generated/app_localizations.h"
 
 #include <QLocale>
@@ -10,7 +11,7 @@ namespace schedule_texts {
 
 AppDates datesOf(const Localizer &localizer)
 {
-    return AppDates::of(localizer.localeName(), QLocale::system().uiLanguages());
+    return viewDates(localizer);
 }
 
 QString tileTitle(const AppDates &dates, const Intervention &intervention)
@@ -26,11 +27,7 @@ QString dateTimeText(const AppDates &dates, const QDateTime &value)
 
 ProviderProperty::ErrorText errorText(Localizer &localizer)
 {
-    const QPointer<Localizer> texts(&localizer);
-    return [texts](std::exception_ptr error) {
-        return texts ? texts->catalogue().commonErrorWithDetail(describeError(texts->catalogue(), error))
-                     : ProviderProperty::describeError(error);
-    };
+    return localizedErrorText(localizer);
 }
 
 } // namespace schedule_texts

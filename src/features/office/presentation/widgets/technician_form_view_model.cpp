@@ -2,6 +2,7 @@
 #include "features/office/presentation/widgets/technician_form_view_model.h"
 
 #include "core/session/session_providers.h"
+#include "core/utils/optional_text.h"
 #include "features/office/presentation/providers/office_repository_providers.h"
 #include "features/office/presentation/widgets/master_data_dates.h"
 #include "l10n/generated/app_localizations.h"
@@ -14,12 +15,6 @@ namespace {
 const QDate kFirstHireDay(2000, 1, 1);
 // ... and ends a year from now.
 constexpr qint64 kHireWindowAheadSecs = 365LL * 86400;
-
-std::optional<QString> trimmedOrNull(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-}
 
 // The write of a creation, whose new id the form does not need.
 QCoro::Task<> ignoreResult(QCoro::Task<qint64> created)
@@ -99,7 +94,7 @@ QString TechnicianFormViewModel::hireDateText() const
     if (!m_hireDate) {
         return m_localizer.catalogue().commonNotSpecifiedFem();
     }
-    return masterDataDates(m_container, m_localizer).date(m_hireDate->toLocalTime());
+    return viewDates(m_localizer).date(m_hireDate->toLocalTime());
 }
 
 QString TechnicianFormViewModel::pickerFirstDate() const
@@ -153,11 +148,10 @@ void TechnicianFormViewModel::save()
         showAppSnackBar(m_localizer.catalogue().technicianFormRequired());
         return;
     }
-    const std::optional<QString> phone = trimmedOrNull(m_phone);
-    const std::optional<QString> email = trimmedOrNull(m_loginEmail);
+    const std::optional<QString> phone = trimmedOrNone(m_phone);
+    const std::optional<QString> email = trimmedOrNone(m_loginEmail);
     // The password as typed, surrounding spaces included.
-    const std::optional<QString> password =
-        m_password.isEmpty() ? std::nullopt : std::optional<QString>(m_password);
+    const std::optional<QString> password = noneIfEmpty(m_password);
     const std::shared_ptr<TechnicianRepository> repository = m_container.read(technicianRepositoryProvider);
     if (m_existing) {
         startWrite(repository, repository->update({.id = m_existing->id,

@@ -2,6 +2,7 @@
 #include "features/office/presentation/widgets/vehicle_form_view_model.h"
 
 #include "core/session/session_providers.h"
+#include "core/utils/optional_text.h"
 #include "features/office/presentation/providers/office_repository_providers.h"
 #include "features/office/presentation/widgets/master_data_dates.h"
 #include "l10n/generated/app_localizations.h"
@@ -128,7 +129,7 @@ void VehicleFormViewModel::chooseTechnician(int index)
 QVariantList VehicleFormViewModel::deadlines() const
 {
     const AppLocalizations &texts = m_localizer.catalogue();
-    const AppDates dates = masterDataDates(m_container, m_localizer);
+    const AppDates dates = viewDates(m_localizer);
     const QString labels[] = {texts.vehicleInsurance(), texts.vehicleInspection(), texts.vehicleTax(),
                               texts.vehicleService()};
     const QString today = Clock::instance().now().date().toString(Qt::ISODate);
@@ -192,7 +193,7 @@ void VehicleFormViewModel::save()
         .inspectionExpiresAt = m_deadlines[inspection],
         .roadTaxExpiresAt = m_deadlines[roadTax],
         .maintenanceExpiresAt = m_deadlines[maintenance],
-        .notes = notes.isEmpty() ? std::nullopt : std::optional<QString>(notes),
+        .notes = noneIfEmpty(notes),
     };
     const std::shared_ptr<VehicleRepository> repository = m_container.read(vehicleRepositoryProvider);
     if (m_existing) {

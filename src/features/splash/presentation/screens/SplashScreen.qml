@@ -139,7 +139,7 @@ FocusScope {
         font.pixelSize: 12
         font.weight: Font.Normal
         horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.Wrap
+        wrapMode: Text.WordWrap
         width: Math.min(implicitWidth, root.width - 32)
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom

@@ -5,17 +5,13 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 
-SplashController::SplashController(QObject *parent) : QObject(parent)
+SplashController::SplashController(QObject *parent) : QObject(parent), m_frames([this] { onFrame(); })
 {
-    m_animation.setEndValue(1.0);
-    connect(&m_animation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant &value) { setClock(value.toDouble()); });
-    connect(&m_animation, &QAbstractAnimation::finished, this, [this] {
-        setClock(1);
-        maybeFinish();
-    });
 }
+
+SplashController::~SplashController() = default;
 
 void SplashController::setReady(bool ready)
 {
@@ -83,9 +79,38 @@ void SplashController::start()
     }
     const double from = m_reducedMotion ? std::max(m_clock, kReducedMotionStart) : m_clock;
     setClock(from);
-    m_animation.setStartValue(from);
-    m_animation.setDuration(std::max(1, int((1 - from) * kDurationMs)));
-    m_animation.start();
+    Clock &clock = Clock::instance();
+    m_startMs = clock.nowMs();
+    m_startClock = from;
+    m_endTimer = clock.createTimer([this] { runToEnd(); });
+    m_lengthMs = std::max<qint64>(1, std::llround((1 - from) * kDurationMs));
+    m_endTimer->start(m_lengthMs);
+    m_frames.start();
+}
+
+void SplashController::onFrame()
+{
+    const qint64 elapsed = std::max<qint64>(0, Clock::instance().nowMs() - m_startMs);
+    if (elapsed >= m_lengthMs) {
+        runToEnd();
+        return;
+    }
+    setClock(m_startClock + double(elapsed) / kDurationMs);
+}
+
+void SplashController::runToEnd()
+{
+    stopRunning();
+    setClock(1);
+    maybeFinish();
+}
+
+void SplashController::stopRunning()
+{
+    m_frames.stop();
+    if (m_endTimer) {
+        m_endTimer->stop();
+    }
 }
 
 void SplashController::skip()
@@ -93,16 +118,13 @@ void SplashController::skip()
     if (complete()) {
         return;
     }
-    // Stopping does not emit finished(); the clock completes here instead.
-    m_animation.stop();
-    setClock(1);
-    maybeFinish();
+    runToEnd();
     maybeFinish();
 }
 
 void SplashController::seek(double time)
 {
-    m_animation.stop();
+    stopRunning();
     setClock(std::clamp(time / 10, 0.0, 1.0));
     if (complete()) {
         maybeFinish();

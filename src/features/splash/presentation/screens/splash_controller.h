@@ -5,14 +5,22 @@
 // lays over the painted scene at the current time: the logo's opacity, scale
 // and size, the figure layer's opacity, the waiting bar and the skip hint.
 //
-// The clock is a QAbstractAnimation, so the window's animation driver ticks
-// it at the display's rate.
+// The scene time follows the program's Clock (Clock::instance()): frames
+// come from an animation that the window's animation driver ticks at the
+// display's rate, and each frame reads the Clock, so slow or missed frames
+// never stretch the scene; a timer of the Clock completes it at its end even
+// when no frame comes.
 #pragma once
 
+#include "platform/clock.h"
+
+#include <QAbstractAnimation>
 #include <QObject>
 #include <QRectF>
-#include <QVariantAnimation>
 #include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
 
 class SplashController : public QObject {
     Q_OBJECT
@@ -38,6 +46,7 @@ public:
     static constexpr double kReducedMotionStart = 0.84;
 
     explicit SplashController(QObject *parent = nullptr);
+    ~SplashController() override;
 
     bool ready() const { return m_ready; }
     void setReady(bool ready);
@@ -50,7 +59,7 @@ public:
     double time() const { return m_clock * 10; }
     bool complete() const { return m_clock >= 1; }
     bool hasFinished() const { return m_finished; }
-    bool running() const { return m_animation.state() == QAbstractAnimation::Running; }
+    bool running() const { return m_frames.state() == QAbstractAnimation::Running; }
     bool waitingBarShown() const { return complete() && !m_ready; }
     bool skipHintShown() const { return !complete(); }
     // e = ease-out-cubic(clamp((t − 7.3) / 1.1)): the logo layer's opacity;
@@ -84,10 +93,35 @@ signals:
     void finished();
 
 private:
+    // Calls back on every frame of the animation driver until stopped.
+    class FrameTicker : public QAbstractAnimation {
+    public:
+        explicit FrameTicker(std::function<void()> onFrame) : m_onFrame(std::move(onFrame)) {}
+        int duration() const override { return -1; }
+
+    protected:
+        void updateCurrentTime(int) override { m_onFrame(); }
+
+    private:
+        std::function<void()> m_onFrame;
+    };
+
+    // The clock at this moment of the Clock, while it runs.
+    void onFrame();
+    // Stops the clock at its end and finishes when ready.
+    void runToEnd();
+    void stopRunning();
     void setClock(double clock);
     void maybeFinish();
 
-    QVariantAnimation m_animation;
+    FrameTicker m_frames;
+    std::unique_ptr<ClockTimer> m_endTimer;
+    // When the clock started on the Clock (ms since the epoch), and from
+    // which value.
+    qint64 m_startMs = 0;
+    double m_startClock = 0;
+    // How long the rest of the scene takes from there.
+    qint64 m_lengthMs = 0;
     double m_clock = 0;
     bool m_ready = false;
     bool m_instant = false;

@@ -5,7 +5,7 @@
 
 #include "core/database/seed/seed_data.h"
 #include "core/diagnostics/uncaught_errors.h"
-#include "features/technician/data/repositories/local_day_stream.h"
+#include "core/utils/local_day_stream.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "core/database/custom_activity_row_id.h"
 #include "core/database/seed/seed_data.h"
-#include "features/technician/domain/entities/custom_activity_reason.h"
-#include "features/technician/domain/entities/technician_activity_type_x.h"
 #include "platform/clock.h"
+#include "shared/models/custom_activity_reason.h"
+#include "shared/models/technician_activity_type_x.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "core/cloud/remote_paths.h"
 #include "core/utils/atomic_file.h"
 #include "core/utils/image_compression.h"
-#include "features/technician/domain/entities/technician_activity_type_x.h"
 #include "platform/clock.h"
+#include "shared/models/technician_activity_type_x.h"
 
 namespace {
 

@@ -59,7 +59,7 @@ Item {
             width: Math.min(implicitWidth, parent.width - 32)
             visible: root.viewModel.bodyState === "error" || root.viewModel.bodyState === "notFound"
             text: root.viewModel.messageText
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
             font.pixelSize: 16
             color: AppTheme.onSurface
@@ -98,8 +98,13 @@ Item {
                     implicitHeight: header.implicitHeight + 32
                     color: "transparent"
 
+                    // The band spans the page's width; its texts keep to the
+                    // body's.
                     DarkGradient {
-                        anchors.fill: parent
+                        objectName: "clientHeaderBand"
+                        x: -body.x
+                        width: list.width
+                        height: parent.height
                     }
 
                     ColumnLayout {
@@ -117,7 +122,7 @@ Item {
                                 objectName: "clientName"
                                 Layout.fillWidth: true
                                 text: root.viewModel.clientName
-                                wrapMode: Text.Wrap
+                                wrapMode: Text.WordWrap
                                 font.pixelSize: 18
                                 font.bold: true
                                 color: "white"
@@ -153,7 +158,7 @@ Item {
                             Layout.fillWidth: true
                             visible: text !== ""
                             text: root.viewModel.clientAddress
-                            wrapMode: Text.Wrap
+                            wrapMode: Text.WordWrap
                             font.pixelSize: 14
                             color: AppTheme.lightOnDark
                         }
@@ -224,7 +229,7 @@ Item {
                                 Label {
                                     Layout.fillWidth: true
                                     text: root.viewModel.officeNotes
-                                    wrapMode: Text.Wrap
+                                    wrapMode: Text.WordWrap
                                     font.pixelSize: 13
                                     color: "white"
                                 }
@@ -252,7 +257,7 @@ Item {
                         text: root.tr.interventionActivitiesTitle
                         font: AppTheme.titleMedium
                         color: AppTheme.navy
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                     }
                     BusyIndicator {
                         Layout.alignment: Qt.AlignHCenter
@@ -265,7 +270,7 @@ Item {
                         visible: root.viewModel.activities.hasError
                         text: root.viewModel.activities.error
                         color: AppTheme.error
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                     }
                     Repeater {
                         model: root.viewModel.activityTiles
@@ -303,7 +308,7 @@ Item {
                                     objectName: "dischargesTitle"
                                     Layout.fillWidth: true
                                     text: root.viewModel.dischargesTitle
-                                    wrapMode: Text.Wrap
+                                    wrapMode: Text.WordWrap
                                     font.pixelSize: 15
                                     font.weight: Font.DemiBold
                                     color: AppTheme.navy
@@ -321,7 +326,7 @@ Item {
                             Layout.leftMargin: 12
                             visible: root.viewModel.dischargesExpanded && root.viewModel.dischargeLines.length === 0
                             text: root.tr.interventionNoDischarges
-                            wrapMode: Text.Wrap
+                            wrapMode: Text.WordWrap
                             font.pixelSize: 13
                             color: AppTheme.onSurfaceVariant
                         }
@@ -333,7 +338,7 @@ Item {
                                 Layout.fillWidth: true
                                 Layout.leftMargin: 12
                                 text: modelData
-                                wrapMode: Text.Wrap
+                                wrapMode: Text.WordWrap
                                 font.pixelSize: 13
                                 color: AppTheme.onSurface
                             }
@@ -346,7 +351,7 @@ Item {
                         text: root.tr.interventionTechnicianNotes
                         font: AppTheme.titleMedium
                         color: AppTheme.navy
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                     }
                     TextArea {
                         id: notes
@@ -362,7 +367,7 @@ Item {
                             width: notes.width - notes.leftPadding - notes.rightPadding
                             visible: notes.text === "" && notes.preeditText === ""
                             text: root.tr.interventionNotesHint
-                            wrapMode: Text.Wrap
+                            wrapMode: Text.WordWrap
                             font: notes.font
                             color: AppTheme.onSurfaceVariant
                         }
@@ -434,7 +439,7 @@ Item {
                                 objectName: "completedText"
                                 Layout.fillWidth: true
                                 text: root.viewModel.completedText
-                                wrapMode: Text.Wrap
+                                wrapMode: Text.WordWrap
                                 font.pixelSize: 14
                                 font.bold: true
                                 color: root.green
@@ -478,7 +483,7 @@ Item {
                         Layout.fillWidth: true
                         visible: !root.viewModel.completed && root.viewModel.signatureMissing
                         text: root.tr.interventionSignatureRequired
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                         font.pixelSize: 13
                         color: root.orange
                     }

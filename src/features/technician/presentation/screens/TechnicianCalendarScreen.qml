@@ -45,7 +45,7 @@ Page {
     }
 
     // One intervention in a day cell: the time and the client name on one
-    // line, cut with an ellipsis, tinted with its approval colour and with a
+    // line, or in a narrow cell the time over the client, cut with an ellipsis, tinted with its approval colour and with a
     // 2.5-pixel bar of it at the left.
     component EventChip: Rectangle {
         id: chip
@@ -53,7 +53,7 @@ Page {
         // {id, text, color}
         required property var chip
 
-        implicitHeight: 16
+        implicitHeight: stacked ? stack.implicitHeight + 3 : 16
         radius: 3
         color: Qt.rgba(chip.chip.color.r, chip.chip.color.g, chip.chip.color.b, 0.14)
         clip: true
@@ -64,11 +64,16 @@ Page {
             color: chip.chip.color
         }
 
+        // Too narrow for the time and the client on one line (a phone's
+        // month): the time over the client.
+        readonly property bool stacked: width < 96 && chip.chip.time !== ""
+
         Label {
             objectName: "eventChipText"
             anchors.fill: parent
             anchors.leftMargin: 5
             anchors.rightMargin: 2
+            visible: !chip.stacked
             verticalAlignment: Text.AlignVCenter
             text: chip.chip.text
             elide: Text.ElideRight
@@ -76,6 +81,32 @@ Page {
             font.pixelSize: 10
             font.bold: true
             color: AppTheme.onSurface
+        }
+        Column {
+            id: stack
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: 4
+            anchors.rightMargin: 1
+            anchors.verticalCenter: parent.verticalCenter
+            visible: chip.stacked
+            Label {
+                objectName: "eventChipTime"
+                width: parent.width
+                text: chip.chip.time
+                wrapMode: Text.WordWrap
+                font.pixelSize: 10
+                font.bold: true
+                color: AppTheme.onSurface
+            }
+            Label {
+                objectName: "eventChipClient"
+                width: parent.width
+                text: chip.chip.client
+                elide: Text.ElideRight
+                font.pixelSize: 10
+                color: AppTheme.onSurface
+            }
         }
     }
 
@@ -86,9 +117,12 @@ Page {
     component MonthDayCell: Rectangle {
         id: cell
 
-        // {date, day, inMonth, isToday, chips, moreText}
+        // {date, day, inMonth, isToday, chips, moreText, narrowMoreText}
         required property var cellData
         signal tapped()
+        // A phone's month: one chip, the time over the client, then the
+        // line of the others.
+        readonly property bool narrow: width < 102
 
         objectName: "dayCell:" + cellData.date
         radius: 6
@@ -128,16 +162,18 @@ Page {
                 model: cell.cellData.chips
                 EventChip {
                     required property var modelData
+                    required property int index
                     Layout.fillWidth: true
+                    visible: !cell.narrow || index < 1
                     chip: modelData
                 }
             }
 
             Label {
                 objectName: "dayMore"
-                visible: cell.cellData.moreText !== ""
+                visible: text !== ""
                 Layout.fillWidth: true
-                text: cell.cellData.moreText
+                text: cell.narrow ? cell.cellData.narrowMoreText : cell.cellData.moreText
                 font.pixelSize: 9
                 color: AppTheme.outline
                 elide: Text.ElideRight
@@ -264,7 +300,7 @@ Page {
                 width: parent.width - 32
                 visible: root.viewModel.errorText !== ""
                 text: root.viewModel.errorText
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignHCenter
                 color: AppTheme.error
             }
@@ -318,7 +354,7 @@ Page {
             Layout.rightMargin: 20
             Layout.bottomMargin: 8
             text: daySheet.day.title
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
             font: AppTheme.titleMedium
             color: AppTheme.navy
         }
@@ -329,7 +365,7 @@ Page {
             Layout.fillWidth: true
             Layout.margins: 24
             text: daySheet.day.emptyText
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
             font: AppTheme.bodyMedium
             color: AppTheme.onSurfaceVariant

@@ -78,6 +78,7 @@ Item {
         height: implicitHeight
         destinations: root.viewModel.destinations
         selectedIndex: root.viewModel.selectedIndex
+        pinned: root.viewModel.pinnedDestinations
         moreText: root.viewModel.moreText
         onSelected: index => root.viewModel.select(index)
     }

@@ -105,7 +105,7 @@ FocusScope {
             objectName: "wizardTitle"
             Layout.fillWidth: true
             text: card.title
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
             font.pixelSize: 22
             font.bold: true
@@ -116,7 +116,7 @@ FocusScope {
             objectName: "wizardBody"
             Layout.fillWidth: true
             text: card.body
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
             font.pixelSize: 15
             lineHeight: 1.2
@@ -138,7 +138,7 @@ FocusScope {
                 anchors.fill: parent
                 anchors.margins: 12
                 text: card.note
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignHCenter
                 font.pixelSize: 13
                 color: AppTheme.lightOnDark
@@ -177,7 +177,7 @@ FocusScope {
                     anchors.fill: parent
                     visible: !card.busy
                     text: card.actionLabel
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     font.pixelSize: 16
@@ -198,7 +198,7 @@ FocusScope {
             onClicked: card.skipped()
             contentItem: Label {
                 text: card.skipLabel
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignHCenter
                 font.pixelSize: 14
                 color: skipButton.enabled ? AppTheme.lightOnDark : AppTheme.mutedOnDark

@@ -2,32 +2,21 @@
 #include "features/technician/presentation/screens/intervention_screen_view_model.h"
 
 #include "core/diagnostics/uncaught_errors.h"
-#include "core/i18n/app_dates.h"
 #include "core/i18n/describe_error.h"
 #include "core/i18n/labels.h"
+#include "core/i18n/view_dates.h"
 #include "features/technician/domain/entities/custom_activity_entry.h"
-#include "features/technician/domain/entities/technician_activity_type_x.h"
 #include "features/technician/presentation/providers/intervention_providers.h"
 #include "features/technician/presentation/screens/custom_activity_types_property.h"
 #include "features/technician/presentation/widgets/product_options_model.h"
 #include "l10n/generated/app_localizations.h"
 #include "platform/url_launcher.h"
+#include "shared/models/technician_activity_type_x.h"
 #include "shared/widgets/scaffold_messenger.h"
 
 #include <algorithm>
 
 namespace {
-
-// Words a failure for the screen with one of the catalogue's texts.
-ProviderProperty::ErrorText errorTextWith(Localizer &localizer,
-                                          QString (AppLocalizations::*text)(const QString &) const)
-{
-    const QPointer<Localizer> texts(&localizer);
-    return [texts, text](std::exception_ptr error) {
-        return texts ? (texts->catalogue().*text)(describeError(texts->catalogue(), error))
-                     : ProviderProperty::describeError(error);
-    };
-}
 
 template <typename T> QList<T> listOf(const ProviderProperty *property)
 {
@@ -42,17 +31,18 @@ InterventionScreenViewModel::InterventionScreenViewModel(ProviderContainer &cont
       m_activityTiles(new TileListModel(this)), m_customTiles(new TileListModel(this)),
       m_siteDocuments(new OnsiteDocumentsViewModel(container, localizer, this))
 {
-    m_intervention = new ProviderProperty(container, interventionProvider(m_id), this, DefaultToVariant{},
-                                          errorTextWith(localizer, &AppLocalizations::commonErrorWithDetail));
+    m_intervention =
+        new ProviderProperty(container, interventionProvider(m_id), this, DefaultToVariant{},
+                             localizedErrorText(localizer, &AppLocalizations::commonErrorWithDetail));
     m_activities =
         new ProviderProperty(container, interventionActivitiesProvider(m_id), this, DefaultToVariant{},
-                             errorTextWith(localizer, &AppLocalizations::activitiesError));
+                             localizedErrorText(localizer, &AppLocalizations::activitiesError));
     m_customTypes = followCustomActivityTypes(container, this);
     m_customRows = new ProviderProperty(container, interventionCustomActivitiesProvider(m_id), this);
     m_movements = new ProviderProperty(container, warehouseMovementsProvider(m_id), this);
     m_stockItems = new ProviderProperty(container, warehouseStockItemsProvider, this,
                                         &ProductOptionsModel::itemsToVariant,
-                                        errorTextWith(localizer, &AppLocalizations::warehouseError));
+                                        localizedErrorText(localizer, &AppLocalizations::warehouseError));
     m_articleTargets = new ProviderProperty(container, articleTargetActivityMapProvider, this,
                                             &ProductOptionsModel::targetsToVariant);
 
@@ -206,7 +196,7 @@ QString InterventionScreenViewModel::completedText() const
         return {};
     }
     return m_localizer.catalogue().interventionCompletedOn(
-        AppDates(m_localizer.localeName()).dateTime(current->completedAt->toLocalTime()));
+        viewDates(m_localizer).dateTime(current->completedAt->toLocalTime()));
 }
 
 bool InterventionScreenViewModel::signatureMissing() const

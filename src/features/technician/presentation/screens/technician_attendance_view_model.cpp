@@ -2,9 +2,9 @@
 #include "features/technician/presentation/screens/technician_attendance_view_model.h"
 
 #include "core/cloud/async_completion.h"
+#include "core/company_settings/company_settings_providers.h"
 #include "core/i18n/describe_error.h"
 #include "core/location/location_helper.h"
-#include "features/settings/presentation/providers/company_settings_providers.h"
 #include "features/technician/presentation/providers/attendance_providers.h"
 #include "features/technician/presentation/widgets/deferred_finish.h"
 #include "l10n/generated/app_localizations.h"
@@ -71,11 +71,7 @@ TechnicianAttendanceViewModel::TechnicianAttendanceViewModel(ProviderContainer &
     : QObject(parent), m_container(container), m_localizer(localizer), m_texts(container, localizer),
       m_wrongPlaceDialog(std::make_shared<AsyncCompletion>())
 {
-    const QPointer<Localizer> texts(&localizer);
-    const ProviderProperty::ErrorText errorText = [texts](std::exception_ptr error) {
-        return texts ? texts->catalogue().commonErrorWithDetail(describeError(texts->catalogue(), error))
-                     : ProviderProperty::describeError(error);
-    };
+    const ProviderProperty::ErrorText errorText = localizedErrorText(localizer);
     m_openShift = new ProviderProperty(container, openShiftProvider, this, rowOrNull, errorText);
     m_history = new ProviderProperty(container, attendanceHistoryProvider, this, rowList, errorText);
     m_attendanceSettings = new ProviderProperty(container, companyAttendanceSettingsProvider, this);
@@ -152,7 +148,7 @@ TechnicianAttendanceViewModel::runVerifyLocation(QPointer<TechnicianAttendanceVi
     }
     if (settings.hasError()) {
         const AppLocalizations &texts = screen->m_localizer.catalogue();
-        showAppSnackBar(texts.commonErrorWithDetail(describeError(texts, settings.error())));
+        showAppSnackBar(describeErrorWithDetail(texts, settings.error()));
         co_return WorkplaceCheck::refused;
     }
     const std::optional<CompanyAttendanceSetting> row = settings.hasValue() ? settings.value() : std::nullopt;

@@ -1,7 +1,7 @@
 #include "features/technician/presentation/screens/technician_calendar_view_model.h"
 
-#include "core/i18n/app_dates.h"
 #include "core/i18n/language_providers.h"
+#include "core/i18n/view_dates.h"
 #include "features/technician/presentation/screens/technician_intervention_lists.h"
 #include "l10n/generated/app_localizations.h"
 
@@ -50,7 +50,7 @@ void TechnicianCalendarViewModel::setMonth(QDate month)
 
 AppDates TechnicianCalendarViewModel::dates() const
 {
-    return AppDates::of(m_localizer.localeName(), m_container.read(devicePreferredLocalesProvider));
+    return viewDates(m_localizer);
 }
 
 QString TechnicianCalendarViewModel::title() const

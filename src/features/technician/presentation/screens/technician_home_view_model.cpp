@@ -51,6 +51,15 @@ int TechnicianHomeViewModel::selectedIndex() const
     return ShellChrome::clampIndex(m_container.read(technicianShellTabIndexProvider), sectionCount());
 }
 
+QVariantList TechnicianHomeViewModel::pinnedDestinations() const
+{
+    QVariantList pinned;
+    if (const std::optional<int> attendance = technicianScreenIndexOf(TechnicianScreenId::presenze)) {
+        pinned.append(*attendance);
+    }
+    return pinned;
+}
+
 QString TechnicianHomeViewModel::moreText() const
 {
     return m_localizer.catalogue().commonMore();

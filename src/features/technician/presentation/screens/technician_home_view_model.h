@@ -38,6 +38,9 @@ class TechnicianHomeViewModel : public QObject {
     Q_PROPERTY(int sectionCount READ sectionCount CONSTANT)
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedIndexChanged)
     Q_PROPERTY(QString moreText READ moreText NOTIFY destinationsChanged)
+    // The attendance section, kept on the bar when it folds: clocking in and
+    // out is the action of every start and end of the day.
+    Q_PROPERTY(QVariantList pinnedDestinations READ pinnedDestinations CONSTANT)
     // The permission wizard's view model while the wizard is shown, else null.
     Q_PROPERTY(QObject *permissionsWizard READ permissionsWizard NOTIFY permissionsWizardChanged)
 
@@ -49,6 +52,7 @@ public:
     int sectionCount() const;
     int selectedIndex() const;
     QString moreText() const;
+    QVariantList pinnedDestinations() const;
     QObject *permissionsWizard() const { return m_wizard; }
 
     // A destination was chosen.

@@ -1,9 +1,9 @@
 #include "features/technician/presentation/screens/technician_intervention_lists.h"
 
-#include "core/i18n/app_dates.h"
 #include "core/i18n/describe_error.h"
 #include "core/i18n/labels.h"
 #include "core/i18n/language_providers.h"
+#include "core/i18n/view_dates.h"
 #include "features/technician/presentation/providers/intervention_providers.h"
 #include "features/technician/presentation/screens/technician_sections.h"
 #include "l10n/generated/app_localizations.h"
@@ -68,11 +68,7 @@ QString interventionLocation(qint64 interventionId)
 
 ProviderProperty::ErrorText errorWithDetailText(Localizer &localizer)
 {
-    const QPointer<Localizer> texts(&localizer);
-    return [texts](std::exception_ptr error) {
-        return texts ? texts->catalogue().commonErrorWithDetail(describeError(texts->catalogue(), error))
-                     : ProviderProperty::describeError(error);
-    };
+    return localizedErrorText(localizer);
 }
 
 TechnicianInterventionListViewModel::TechnicianInterventionListViewModel(
@@ -118,8 +114,7 @@ QString TechnicianInterventionListViewModel::errorText() const
 
 QString TechnicianInterventionListViewModel::time(const QDateTime &dateTime) const
 {
-    return AppDates::of(m_localizer.localeName(), m_container.read(devicePreferredLocalesProvider))
-        .time(dateTime.toLocalTime());
+    return viewDates(m_localizer).time(dateTime.toLocalTime());
 }
 
 void TechnicianInterventionListViewModel::openIntervention(qint64 interventionId)

@@ -33,7 +33,7 @@ ColumnLayout {
         visible: root.screen.stockItems.hasError && !root.screen.stockItems.hasValue
         text: root.screen.stockItems.error
         color: AppTheme.error
-        wrapMode: Text.Wrap
+        wrapMode: Text.WordWrap
     }
     Loader {
         objectName: "productFieldLoader"
@@ -55,7 +55,7 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: root.showDischarge && root.product.known
         text: root.product.dischargeText
-        wrapMode: Text.Wrap
+        wrapMode: Text.WordWrap
         font.italic: true
         font.pixelSize: 12
         color: AppTheme.onSurfaceVariant

@@ -45,7 +45,7 @@ Rectangle {
                 objectName: "activityLabel"
                 Layout.fillWidth: true
                 text: root.tile.label
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
                 color: AppTheme.onSurface
@@ -78,11 +78,21 @@ Rectangle {
             onSelected: code => root.tile.chooseProduct(code)
         }
 
+        // The field's label stays above it once text is typed.
+        Label {
+            objectName: "activityDescriptionLabel"
+            Layout.fillWidth: true
+            Layout.bottomMargin: -8
+            visible: root.tile.isOther
+            text: root.tile.tr.activityDescribeOther
+            font: AppTheme.labelMedium
+            color: AppTheme.onSurfaceVariant
+            wrapMode: Text.WordWrap
+        }
         TextField {
             objectName: "activityDescription"
             Layout.fillWidth: true
             visible: root.tile.isOther
-            placeholderText: root.tile.tr.activityDescribeOther
             text: root.tile.descriptionText
             Material.accent: AppTheme.navy
             onTextEdited: root.tile.descriptionText = text
@@ -107,7 +117,7 @@ Rectangle {
                 visible: root.tile.stations !== null && root.tile.stations.hasError
                 text: root.tile.stations ? root.tile.stations.error : ""
                 color: AppTheme.error
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
             Repeater {
                 model: root.tile.stationTiles

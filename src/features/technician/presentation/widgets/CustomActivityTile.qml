@@ -40,7 +40,7 @@ Rectangle {
                 objectName: "customActivityName"
                 Layout.fillWidth: true
                 text: root.tile.name
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
                 color: AppTheme.onSurface
@@ -62,11 +62,21 @@ Rectangle {
             onSelected: code => root.tile.chooseProduct(code)
         }
 
+        // The field's label stays above it once text is typed.
+        Label {
+            objectName: "customActivityNoteLabel"
+            Layout.fillWidth: true
+            Layout.bottomMargin: -8
+            visible: root.tile.completed
+            text: root.tile.tr.commonNotes
+            font: AppTheme.labelMedium
+            color: AppTheme.onSurfaceVariant
+            wrapMode: Text.WordWrap
+        }
         TextField {
             objectName: "customActivityNote"
             Layout.fillWidth: true
             visible: root.tile.completed
-            placeholderText: root.tile.tr.commonNotes
             text: root.tile.noteText
             Material.accent: AppTheme.navy
             onTextEdited: root.tile.noteText = text

@@ -1,13 +1,15 @@
 // The QR unlock sheet of a station: the scanner icon and qrScanTitle; the
-// scanner's area (full width, 260 high, rounded), which on this machine
-// holds the desktop stand-in: choose a picture of the code, or type the
-// code and confirm; the expected station; and Cancel. The sheet closes by
-// itself once a code was taken; any other way of closing gives none. The
-// decisions are the QrScanSheetViewModel's.
+// scanner's area (full width, 260 high, rounded) with the camera's live
+// preview where the device has a camera (else qrScanNoCamera) and the
+// button that reads a picture of the code; the expected station; and
+// Cancel. A field to type the code exists only under the development
+// setting. The sheet closes by itself once a code was taken; any other way
+// of closing gives none. The decisions are the QrScanSheetViewModel's.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import QtMultimedia
 import Vantoro.Theme
 import Vantoro.Widgets
 import Vantoro.Technician
@@ -20,7 +22,8 @@ ModalBottomSheet {
     // Opens the sheet for this view model.
     function show(sheet) {
         root.viewModel = sheet;
-        codeField.text = "";
+        if (typedEntry.item)
+            typedEntry.item.clear();
         root.open();
     }
 
@@ -46,7 +49,7 @@ ModalBottomSheet {
             objectName: "qrScanTitle"
             Layout.fillWidth: true
             text: root.viewModel ? root.viewModel.tr.qrScanTitle : ""
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
             font.pixelSize: 17
             font.bold: true
             color: AppTheme.navy
@@ -63,11 +66,38 @@ ModalBottomSheet {
         color: "#1E2633"
         clip: true
 
+        readonly property bool hasCamera: root.viewModel !== null && root.viewModel.cameraAvailable
+
+        Loader {
+            objectName: "qrCameraPreview"
+            anchors.fill: parent
+            active: parent.hasCamera && root.opened
+            sourceComponent: VideoOutput {
+                id: preview
+                fillMode: VideoOutput.PreserveAspectCrop
+                Component.onCompleted: root.viewModel.attachPreview(preview.videoSink)
+            }
+        }
+
         ColumnLayout {
-            anchors.centerIn: parent
+            // Over the preview at its foot, or in the middle of the area.
+            anchors.centerIn: parent.hasCamera ? undefined : parent
+            anchors.horizontalCenter: parent.hasCamera ? parent.horizontalCenter : undefined
+            anchors.bottom: parent.hasCamera ? parent.bottom : undefined
+            anchors.bottomMargin: 12
             width: parent.width - 40
             spacing: 14
 
+            Label {
+                objectName: "qrNoCamera"
+                Layout.fillWidth: true
+                visible: root.viewModel !== null && !root.viewModel.cameraAvailable
+                text: root.viewModel ? root.viewModel.tr.qrScanNoCamera : ""
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                color: AppTheme.mutedOnDark
+                font.pixelSize: 13
+            }
             Button {
                 id: chooseImage
                 objectName: "qrChooseImage"
@@ -103,29 +133,45 @@ ModalBottomSheet {
                 visible: root.viewModel !== null && root.viewModel.unreadable
                 text: root.viewModel ? root.viewModel.tr.qrScanNoCode : ""
                 horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
                 color: "#FFCC80"
                 font.pixelSize: 13
             }
-            RowLayout {
+            // Development setting only: otherwise the field does not exist.
+            Loader {
+                id: typedEntry
                 Layout.fillWidth: true
-                spacing: 8
-                TextField {
-                    id: codeField
-                    objectName: "qrCodeField"
-                    Layout.fillWidth: true
-                    placeholderText: root.viewModel ? root.viewModel.tr.warehouseCode : ""
-                    color: "white"
-                    placeholderTextColor: AppTheme.mutedOnDark
-                    Material.accent: AppTheme.accentOrange
-                    onAccepted: root.viewModel.submitCode(text)
-                }
-                Button {
-                    objectName: "qrConfirmCode"
-                    flat: true
-                    Material.foreground: "white"
-                    text: root.viewModel ? root.viewModel.tr.commonConfirm : ""
-                    onClicked: root.viewModel.submitCode(codeField.text)
+                active: root.viewModel !== null && root.viewModel.typedEntryEnabled
+                sourceComponent: ColumnLayout {
+                    function clear() { codeField.text = ""; }
+                    spacing: 2
+                    Label {
+                        objectName: "qrCodeLabel"
+                        Layout.fillWidth: true
+                        text: root.viewModel ? root.viewModel.tr.qrTypedCode : ""
+                        elide: Text.ElideRight
+                        color: AppTheme.mutedOnDark
+                        font.pixelSize: 12
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 8
+                        TextField {
+                            id: codeField
+                            objectName: "qrCodeField"
+                            Layout.fillWidth: true
+                            color: "white"
+                            Material.accent: AppTheme.accentOrange
+                            onAccepted: root.viewModel.submitCode(text)
+                        }
+                        Button {
+                            objectName: "qrConfirmCode"
+                            flat: true
+                            Material.foreground: "white"
+                            text: root.viewModel ? root.viewModel.tr.commonConfirm : ""
+                            onClicked: root.viewModel.submitCode(codeField.text)
+                        }
+                    }
                 }
             }
         }
@@ -137,7 +183,7 @@ ModalBottomSheet {
         Layout.leftMargin: 20
         Layout.rightMargin: 20
         text: root.viewModel ? root.viewModel.expectedText : ""
-        wrapMode: Text.Wrap
+        wrapMode: Text.WordWrap
         font.pixelSize: 14
         color: AppTheme.onSurface
     }

@@ -41,7 +41,7 @@ Rectangle {
             objectName: "stationLockedLabel"
             Layout.fillWidth: true
             text: root.station.label
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
             font.pixelSize: 14
             color: AppTheme.onSurface
         }
@@ -90,7 +90,7 @@ Rectangle {
                 objectName: "stationLabel"
                 Layout.fillWidth: true
                 text: root.station.label
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
                 font.pixelSize: 14
                 font.bold: true
                 color: AppTheme.onSurface
@@ -121,7 +121,7 @@ Rectangle {
                 text: root.station.tr.stationBaitConsumption
                 font.pixelSize: 12
                 color: AppTheme.onSurfaceVariant
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
             Flow {
                 Layout.fillWidth: true
@@ -144,7 +144,7 @@ Rectangle {
                 text: root.station.tr.stationAnomaly
                 font.pixelSize: 12
                 color: AppTheme.onSurfaceVariant
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
             ComboBox {
                 objectName: "stationAnomalyChoice"
@@ -202,7 +202,7 @@ Rectangle {
                 text: root.station.tr.stationProduct
                 font.pixelSize: 12
                 color: AppTheme.onSurfaceVariant
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
             ActivityProductField {
                 objectName: "stationProductField"
@@ -219,7 +219,7 @@ Rectangle {
                 Layout.fillWidth: true
                 visible: root.station.confirmed
                 text: root.station.productText
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
                 font.pixelSize: 14
                 color: AppTheme.onSurface
             }
@@ -252,7 +252,7 @@ Rectangle {
                 Layout.fillWidth: true
                 visible: root.station.confirmed
                 text: root.station.tr.stationConfirmed
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
                 font.italic: true
                 font.pixelSize: 13
                 color: root.green

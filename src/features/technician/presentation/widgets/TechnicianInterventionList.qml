@@ -57,7 +57,7 @@ Page {
         width: parent.width - 48
         visible: root.viewModel.state === "error"
         text: root.viewModel.errorText
-        wrapMode: Text.Wrap
+        wrapMode: Text.WordWrap
         horizontalAlignment: Text.AlignHCenter
         color: AppTheme.error
     }
@@ -79,7 +79,7 @@ Page {
             objectName: "listEmptyText"
             Layout.fillWidth: true
             text: root.viewModel.emptyText
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
             font: AppTheme.bodyLarge
             color: AppTheme.onSurfaceVariant
@@ -145,7 +145,7 @@ Page {
                         objectName: "cardTitle"
                         Layout.fillWidth: true
                         text: card.modelData.title
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                         font.pixelSize: 16
                         font.bold: true
                         color: AppTheme.navy
@@ -154,7 +154,7 @@ Page {
                         objectName: "cardSubtitle"
                         Layout.fillWidth: true
                         text: card.modelData.subtitle
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                         font: AppTheme.bodyMedium
                         color: AppTheme.onSurfaceVariant
                     }
@@ -174,7 +174,7 @@ Page {
                         anchors.centerIn: parent
                         width: parent.textWidth
                         text: card.modelData.pill
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                         horizontalAlignment: Text.AlignHCenter
                         font: AppTheme.labelMedium
                         color: card.modelData.accent

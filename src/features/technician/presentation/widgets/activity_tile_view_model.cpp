@@ -4,10 +4,10 @@
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/describe_error.h"
 #include "core/i18n/labels.h"
-#include "features/technician/domain/entities/technician_activity_type_x.h"
 #include "features/technician/presentation/providers/intervention_providers.h"
 #include "features/technician/presentation/widgets/followed_note.h"
 #include "l10n/generated/app_localizations.h"
+#include "shared/models/technician_activity_type_x.h"
 
 ActivityTileViewModel::ActivityTileViewModel(ProviderContainer &container, Localizer &localizer,
                                              qint64 interventionId, InterventionActivity activity,
@@ -156,13 +156,9 @@ QCoro::Task<> ActivityTileViewModel::expand(QPointer<ActivityTileViewModel> tile
 void ActivityTileViewModel::showStations()
 {
     if (!m_stations) {
-        const QPointer<Localizer> texts(&m_localizer);
         m_stations = new ProviderProperty(
             m_container, interventionStationsProvider({m_activity.activityType, m_interventionId}), this,
-            DefaultToVariant{}, [texts](std::exception_ptr error) {
-                return texts ? texts->catalogue().stationsError(describeError(texts->catalogue(), error))
-                             : ProviderProperty::describeError(error);
-            });
+            DefaultToVariant{}, localizedErrorText(m_localizer, &AppLocalizations::stationsError));
         connect(m_stations, &ProviderProperty::changed, this, &ActivityTileViewModel::updateStationTiles);
         updateStationTiles();
     }

@@ -1,9 +1,10 @@
 // Shared formats of the attendance views.
 #include "features/technician/presentation/widgets/attendance_texts.h"
 
+#include "core/company_settings/company_settings_providers.h"
 #include "core/i18n/app_money.h"
 #include "core/i18n/language_providers.h"
-#include "features/settings/presentation/providers/company_settings_providers.h"
+#include "core/i18n/view_dates.h"
 #include "l10n/generated/app_localizations.h"
 
 #include <QRegularExpression>
@@ -24,7 +25,7 @@ AttendanceTexts::AttendanceTexts(ProviderContainer &container, const Localizer &
 
 AppDates AttendanceTexts::dates() const
 {
-    return AppDates::of(m_localizer.localeName(), m_container.read(devicePreferredLocalesProvider));
+    return viewDates(m_localizer);
 }
 
 QString AttendanceTexts::time(const std::optional<QDateTime> &dateTime) const

@@ -7,7 +7,8 @@
 
 QrScanSheetViewModel::QrScanSheetViewModel(Localizer &localizer, QString stationCode, QObject *parent)
     : QObject(parent), m_localizer(localizer), m_stationCode(std::move(stationCode)),
-      m_scanner(QrScanner::create()), m_done(std::make_shared<AsyncCompletion>())
+      m_scanner(QrScanner::create()), m_typedEntryEnabled(typedQrEntryEnabled()),
+      m_done(std::make_shared<AsyncCompletion>())
 {
     connect(m_scanner.get(), &QrScanner::detected, this, &QrScanSheetViewModel::onDetected);
     connect(m_scanner.get(), &QrScanner::busyChanged, this, &QrScanSheetViewModel::busyChanged);
@@ -38,12 +39,17 @@ void QrScanSheetViewModel::chooseImage()
     m_scanner->chooseImage(texts.certificationsChooseImage(), QString());
 }
 
+void QrScanSheetViewModel::attachPreview(QObject *videoSink)
+{
+    m_scanner->attachPreview(videoSink);
+}
+
 void QrScanSheetViewModel::submitCode(const QString &code)
 {
-    if (m_handled) {
+    if (!m_typedEntryEnabled) {
         return;
     }
-    m_scanner->submitCode(code);
+    onDetected(BarcodeCapture{{ScannedBarcode{code}}});
 }
 
 void QrScanSheetViewModel::onDetected(const BarcodeCapture &capture)

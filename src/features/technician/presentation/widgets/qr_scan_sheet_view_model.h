@@ -4,6 +4,9 @@
 // when it holds no barcode, or when its first barcode has no text or an
 // empty one; otherwise the first barcode's text, exactly as read, is taken
 // and the sheet closes. Closing the sheet by any other means returns none.
+// Codes come only from the scanner (the camera's frames, a chosen picture);
+// a typed code is taken only under the development setting
+// VANTORO_DEV_TYPED_QR=1, read when the sheet opens.
 #pragma once
 
 #include "l10n/localizer.h"
@@ -30,6 +33,10 @@ class QrScanSheetViewModel : public QObject {
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     // The last chosen picture held no readable code.
     Q_PROPERTY(bool unreadable READ unreadable NOTIFY unreadableChanged)
+    // The scanner has a camera: the sheet shows its preview.
+    Q_PROPERTY(bool cameraAvailable READ cameraAvailable CONSTANT)
+    // The development setting: the sheet has the typed-code field.
+    Q_PROPERTY(bool typedEntryEnabled READ typedEntryEnabled CONSTANT)
 
 public:
     // The localizer must outlive the sheet.
@@ -40,11 +47,16 @@ public:
     QString expectedText() const;
     bool busy() const { return m_scanner->busy(); }
     bool unreadable() const { return m_unreadable; }
+    bool cameraAvailable() const { return m_scanner->cameraAvailable(); }
+    bool typedEntryEnabled() const { return m_typedEntryEnabled; }
     bool handled() const { return m_handled; }
     QrScanner *scanner() const { return m_scanner.get(); }
 
-    // The desktop scanner's two inputs.
+    // The preview's video sink (VideoOutput.videoSink) for the camera.
+    Q_INVOKABLE void attachPreview(QObject *videoSink);
     Q_INVOKABLE void chooseImage();
+    // A typed code, handled as a detection of that text; refused (nothing
+    // happens) without the development setting.
     Q_INVOKABLE void submitCode(const QString &code);
     // The sheet closed (Cancel, a tap outside, Escape, a drag): none, unless
     // a code was taken.
@@ -69,6 +81,7 @@ private:
     Localizer &m_localizer;
     QString m_stationCode;
     std::unique_ptr<QrScanner> m_scanner;
+    bool m_typedEntryEnabled;
     bool m_handled = false;
     bool m_unreadable = false;
     std::optional<QString> m_code;

@@ -2,9 +2,10 @@
 #include "features/technician/presentation/widgets/shift_closeout_sheet_view_model.h"
 
 #include "core/cloud/async_completion.h"
+#include "core/company_settings/company_settings_providers.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/format_duration.h"
-#include "features/settings/presentation/providers/company_settings_providers.h"
+#include "core/utils/optional_text.h"
 #include "features/technician/presentation/providers/attendance_providers.h"
 #include "features/technician/presentation/widgets/deferred_finish.h"
 #include "l10n/generated/app_localizations.h"
@@ -165,7 +166,7 @@ void ShiftCloseoutSheetViewModel::addDraft()
         return;
     }
     const QString description = m_descriptionText.trimmed();
-    m_drafts.append({*cents, description.isEmpty() ? std::nullopt : std::optional(description)});
+    m_drafts.append({*cents, noneIfEmpty(description)});
     m_amountText.clear();
     m_descriptionText.clear();
     emit expensesChanged();

@@ -7,6 +7,31 @@
 #include "core/utils/atomic_file.h"
 #include "core/utils/image_compression.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+namespace {
+
+struct DecodedSignature {
+    std::optional<QByteArray> bytes;
+    QImage image;
+};
+
+// Reads (a local file) or unpacks (a "data:" address) the stored value and
+// decodes its picture. Runs on a worker.
+DecodedSignature decodeSignature(const QString &value)
+{
+    DecodedSignature decoded;
+    decoded.bytes = _decodeSavedSignature(value);
+    if (decoded.bytes) {
+        decoded.image = QImage::fromData(*decoded.bytes);
+    }
+    return decoded;
+}
+
+} // namespace
+
 SignaturePadModel::SignaturePadModel(StorageSource storage, QString companyCode, qint64 interventionId,
                                      bool technician, QObject *parent)
     : QObject(parent), m_storage(std::move(storage)), m_companyCode(std::move(companyCode)),
@@ -34,9 +59,28 @@ void SignaturePadModel::setSavedSignature(const QString &value)
         return;
     }
     m_savedSignature = value;
-    m_savedBytes = value.isEmpty() ? std::nullopt : _decodeSavedSignature(value);
-    m_signatureImage = m_savedBytes ? QImage::fromData(*m_savedBytes) : QImage();
-    emit signatureChanged();
+    const quint64 generation = ++m_decodeGeneration;
+    if (value.isEmpty()) {
+        m_savedBytes.reset();
+        m_signatureImage = QImage();
+        emit signatureChanged();
+        return;
+    }
+    UncaughtErrors::runDetached(_decode(this, value, generation));
+}
+
+QCoro::Task<void> SignaturePadModel::_decode(QPointer<SignaturePadModel> pad, QString value,
+                                             quint64 generation)
+{
+    QFuture<DecodedSignature> decoding = QtConcurrent::run([value] { return decodeSignature(value); });
+    DecodedSignature decoded = co_await decoding;
+    // A later value replaced this one while it was decoded: its own result counts.
+    if (!pad || pad->m_decodeGeneration != generation) {
+        co_return;
+    }
+    pad->m_savedBytes = std::move(decoded.bytes);
+    pad->m_signatureImage = std::move(decoded.image);
+    emit pad->signatureChanged();
 }
 
 void SignaturePadModel::beginStroke(QPointF point)

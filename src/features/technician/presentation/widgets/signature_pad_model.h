@@ -51,6 +51,9 @@ public:
     int pointCount() const;
     const QList<SignatureStroke> &strokes() const { return m_strokes; }
     QString savedSignature() const { return m_savedSignature; }
+    // The stored value (a local path or a "data:" address): its picture is
+    // read and decoded on a worker, off the UI thread, and signatureChanged
+    // follows once it is there; until then the pad shows what it showed.
     void setSavedSignature(const QString &value);
     bool hasSignature() const { return m_savedBytes.has_value(); }
     // The stored picture (null when its bytes are no image).
@@ -79,6 +82,7 @@ public:
     // while the pad still exists, also when a step fails (the failure is
     // passed on; nothing written is undone).
     static QCoro::Task<void> _save(QPointer<SignaturePadModel> pad);
+    static QCoro::Task<void> _decode(QPointer<SignaturePadModel> pad, QString value, quint64 generation);
 
 signals:
     void strokesChanged();
@@ -101,6 +105,9 @@ private:
     QList<SignatureStroke> m_strokes;
     bool m_drawing = false;
     QString m_savedSignature;
+    // Counts the stored values set; a decoding whose value was replaced
+    // meanwhile is dropped.
+    quint64 m_decodeGeneration = 0;
     std::optional<QByteArray> m_savedBytes;
     QImage m_signatureImage;
     bool m_saving = false;

@@ -4,11 +4,11 @@
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/describe_error.h"
 #include "core/i18n/labels.h"
-#include "features/technician/domain/entities/bait_consumption_x.h"
-#include "features/technician/domain/entities/technician_activity_type_x.h"
 #include "features/technician/presentation/providers/intervention_providers.h"
 #include "l10n/generated/app_localizations.h"
 #include "platform/file_picker.h"
+#include "shared/models/bait_consumption_x.h"
+#include "shared/models/technician_activity_type_x.h"
 #include "shared/widgets/scaffold_messenger.h"
 
 namespace {

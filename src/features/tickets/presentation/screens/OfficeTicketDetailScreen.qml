@@ -78,7 +78,7 @@ Item {
                     anchors.margins: 16
                     visible: root.ticket !== null && root.ticket.hasError
                     text: root.ticket ? root.ticket.error : ""
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
@@ -90,7 +90,7 @@ Item {
                     visible: root.ticket !== null && root.ticket.hasValue && !root.ticket.hasError
                              && !root.ticket.value
                     text: root.viewModel ? root.viewModel.notFoundText : ""
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
@@ -119,7 +119,7 @@ Item {
                                 text: root.shown ? root.ticket.value.description : ""
                                 color: AppTheme.onSurfaceVariant
                                 font: AppTheme.bodyMedium
-                                wrapMode: Text.Wrap
+                                wrapMode: Text.WordWrap
                             }
                             ComboBox {
                                 id: statusBox

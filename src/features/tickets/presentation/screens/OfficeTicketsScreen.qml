@@ -17,22 +17,18 @@ Item {
     readonly property var tickets: root.viewModel.tickets
     signal ticketTapped(var ticketId)
 
-    Label {
+    SectionTitleBar {
         id: heading
         objectName: "ticketsTitle"
-        x: 16
-        y: 16
-        width: parent.width - 32
-        text: root.viewModel.titleText
-        font: AppTheme.titleLarge
-        color: AppTheme.navy
-        elide: Text.ElideRight
+        anchors.left: parent.left
+        anchors.right: parent.right
+        title: root.viewModel.titleText
     }
 
     Item {
         id: body
         anchors.fill: parent
-        anchors.topMargin: heading.y + heading.height + 8
+        anchors.topMargin: heading.height + 8
 
         BusyIndicator {
             anchors.centerIn: parent
@@ -46,7 +42,7 @@ Item {
             anchors.margins: 16
             visible: root.tickets.hasError
             text: root.tickets.error
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }
@@ -69,7 +65,7 @@ Item {
                 text: root.viewModel.emptyText
                 color: AppTheme.onSurfaceVariant
                 font: AppTheme.bodyLarge
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignHCenter
             }
         }
@@ -127,7 +123,7 @@ Item {
                             text: card.modelData.title
                             font: AppTheme.titleSmall
                             color: AppTheme.onSurface
-                            wrapMode: Text.Wrap
+                            wrapMode: Text.WordWrap
                         }
                         Label {
                             objectName: "ticketClient"
@@ -135,7 +131,7 @@ Item {
                             text: card.modelData.clientText
                             font: AppTheme.bodyMedium
                             color: AppTheme.onSurfaceVariant
-                            wrapMode: Text.Wrap
+                            wrapMode: Text.WordWrap
                         }
                     }
 

@@ -91,7 +91,7 @@ Item {
                 text: root.model.disabledText
                 color: AppTheme.onSurfaceVariant
                 font.pixelSize: 13
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
         }
     }

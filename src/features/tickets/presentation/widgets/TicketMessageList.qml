@@ -26,7 +26,7 @@ Item {
         anchors.margins: 16
         visible: root.messages.hasError
         text: root.messages.error
-        wrapMode: Text.Wrap
+        wrapMode: Text.WordWrap
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }
@@ -38,7 +38,7 @@ Item {
         visible: root.messages.hasValue && !root.messages.hasError && root.messages.value.length === 0
         text: root.model.noMessagesText
         color: AppTheme.onSurfaceVariant
-        wrapMode: Text.Wrap
+        wrapMode: Text.WordWrap
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }
@@ -92,7 +92,7 @@ Item {
                         font.pixelSize: 11
                         font.bold: true
                         color: row.own ? AppTheme.withOpacity("white", 0.7) : AppTheme.onSurfaceVariant
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                     }
                     Label {
                         id: messageText
@@ -101,7 +101,7 @@ Item {
                         text: row.modelData.text
                         font.pixelSize: 14
                         color: row.own ? "white" : "#1A1B21"
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                     }
                 }
             }

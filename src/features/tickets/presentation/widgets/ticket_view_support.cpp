@@ -27,9 +27,5 @@ QColor ticketStatusColor(TicketStatus status)
 
 ProviderProperty::ErrorText ticketStreamErrorText(Localizer &localizer)
 {
-    const QPointer<Localizer> texts(&localizer);
-    return [texts](std::exception_ptr error) {
-        return texts ? texts->catalogue().commonErrorWithDetail(describeError(texts->catalogue(), error))
-                     : ProviderProperty::describeError(error);
-    };
+    return localizedErrorText(localizer);
 }

@@ -208,7 +208,7 @@ Item {
                     Layout.fillWidth: true
                     text: root.viewModel.title
                     textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                     color: root.navy
                     font.pixelSize: 16
                     font.weight: Font.Bold
@@ -272,7 +272,7 @@ Item {
                 visible: text !== ""
                 text: root.viewModel.statusText
                 textFormat: Text.PlainText
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
                 color: root.viewModel.statusIsWarning ? root.warning : root.mutedText
                 font.pixelSize: 14
             }

@@ -3,9 +3,9 @@
 // builders of their own.
 #pragma once
 
+#include "core/pdf/intervention_report_input.h"
 #include "core/pdf/intervention_report_pdf.h"
 #include "core/providers/provider.h"
-#include "features/office/domain/entities/intervention_report_input.h"
 
 inline const Provider<InterventionReportBuilder>
     interventionReportBuilderProvider([](Ref) { return InterventionReportBuilder(&buildInterventionReportPdf); },

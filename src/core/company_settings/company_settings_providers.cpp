@@ -1,5 +1,5 @@
 // The currency of the company's country.
-#include "features/settings/presentation/providers/company_settings_providers.h"
+#include "core/company_settings/company_settings_providers.h"
 
 #include "core/i18n/app_money.h"
 

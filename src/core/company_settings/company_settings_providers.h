@@ -5,10 +5,10 @@
 // (the sample company while nobody is signed in).
 #pragma once
 
+#include "core/company_settings/product_authorization_scheme.h"
 #include "core/database/app_database_provider.h"
 #include "core/providers/providers.h"
 #include "core/session/session_providers.h"
-#include "features/settings/domain/product_authorization_scheme.h"
 
 #include <QString>
 

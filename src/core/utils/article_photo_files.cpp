@@ -1,4 +1,4 @@
-#include "features/office/data/repositories/article_photo_files.h"
+#include "core/utils/article_photo_files.h"
 
 #include "core/utils/safe_file_names.h"
 

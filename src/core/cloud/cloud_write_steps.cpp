@@ -1,4 +1,4 @@
-#include "features/office/data/repositories/cloud_write_steps.h"
+#include "core/cloud/cloud_write_steps.h"
 
 #include "core/diagnostics/uncaught_errors.h"
 

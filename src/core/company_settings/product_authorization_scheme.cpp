@@ -1,4 +1,4 @@
-#include "features/settings/domain/product_authorization_scheme.h"
+#include "core/company_settings/product_authorization_scheme.h"
 
 #include <QSet>
 

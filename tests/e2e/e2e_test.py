@@ -1,0 +1,440 @@
+#!/usr/bin/env python3
+"""The end-to-end run of the built program: a fresh stand-in with the sample
+company, and the program started on devices of their own (a virtual X
+server without a window manager, a home of its own), driven through the
+window as a user does (e2e_driver.py). Each step asserts what the screen
+shows and has a time budget; a crash, a QML error or warning on stderr, or a
+step over its budget fails the run. Screenshots and the last screen tree of
+a failed step, and each program's stderr, are kept in the run's directory.
+
+The roads, each in a language and a window size (the whole road once, a
+shorter one in the other language and size, to keep the run to a few
+minutes):
+  full  (Italian, 1280x800): the office signs in past the splash (skipped
+        by a click), schedules an intervention on a chosen day and time,
+        opens the file dialogs of its sections (each the real dialog: the
+        client import and a client document really pick a file, the safety
+        sheet, the article photo and the campaign's KML are cancelled); a
+        technician signs in on a second device, opens the intervention, goes
+        back (the bar's arrow, then Escape), and completes it with both
+        signatures drawn by drags; the office approves it and opens the
+        report; the client signs in on a third device and opens the report.
+  short (German, 400x850): the splash's skip, the office's sign-in in the
+        device's language, its narrow navigation and a file dialog; the
+        technician's sign-in on a second device, the intervention and back.
+
+Usage: e2e_test.py <vantoro> <source dir> <build dir> [--road full|short]...
+"""
+import argparse
+import datetime
+import json
+import pathlib
+import shutil
+import sys
+import time
+import traceback
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from e2e_driver import Device, StandIn, StepFailed, find, find_within  # noqa: E402
+
+# The office sections' places in the navigation (office_sections.cpp).
+SECTION = {"dashboard": 0, "calendar": 1, "approvals": 2, "reports": 3, "articles": 4, "technicians": 5,
+           "clients": 6, "tickets": 7, "attendance": 8, "campaigns": 9, "safetySheets": 10}
+
+ROADS = {
+    "full": {"lang": "it_IT.UTF-8", "catalogue": "it", "size": (1280, 800)},
+    "short": {"lang": "de_DE.UTF-8", "catalogue": "de", "size": (400, 850)},
+}
+
+
+class Run:
+    def __init__(self, args, road):
+        self.args = args
+        self.road = road
+        self.settings = ROADS[road]
+        self.dir = pathlib.Path(args.build_dir) / "e2e" / road
+        shutil.rmtree(self.dir, ignore_errors=True)
+        self.dir.mkdir(parents=True)
+        self.files = self.dir / "files"
+        self.files.mkdir()
+        source = pathlib.Path(args.source_dir)
+        self.texts = json.loads((source / "src/l10n" / f"app_{self.settings['catalogue']}.json")
+                                .read_text(encoding="utf-8"))
+        self.stand_in = StandIn(source, args.build_dir, self.dir / "devbackend")
+        self.devices = []
+        self.step_times = []
+
+    def step(self, name, action, budget):
+        """Runs one step; it fails the run when it takes over its budget."""
+        started = time.monotonic()
+        print(f"[{self.road}] {name} ...", flush=True)
+        action()
+        took = time.monotonic() - started
+        self.step_times.append((name, took))
+        print(f"[{self.road}] {name}: {took:.1f} s", flush=True)
+        if took > budget:
+            for device in self.devices:
+                device.screenshot("over-budget-" + name.replace(" ", "_"))
+            raise StepFailed(f"{name} took {took:.1f} s, over its budget of {budget} s")
+
+    def device(self, name):
+        device = Device(name, self.args.program, self.dir / name, self.settings["size"], self.settings["lang"],
+                        self.stand_in.program_env(), self.dir)
+        self.devices.append(device)
+        device.start_display()
+        device.start_program(cwd=self.files)
+        return device
+
+    # --- the steps --------------------------------------------------------
+    def skip_splash(self, device):
+        """The splash shows with its hint; a click skips it at once, and the
+        login page shows in the device's language."""
+        device.wait_for(60, name="splashSkipHint")
+        device.fit_window()
+        hint = device.wait_for(10, name="splashSkipHint")
+        device.click(hint)
+        clicked = time.monotonic()
+        device.wait("the splash skipped", lambda items: not find(items, name="splashSkipHint"), 5)
+        answered = time.monotonic() - clicked
+        print(f"[{self.road}] {device.name}: the splash answered the click after {answered:.2f} s", flush=True)
+        # The skip changes the splash at once; its answer reaches the probe
+        # after the frame and the round trip, which a loaded machine delays
+        # while the application is still being built under the splash (the
+        # window takes no input meanwhile): the bound is for a skip that
+        # gets no answer at all.
+        if answered > 5:
+            raise StepFailed(f"{device.name}: the splash answered the click after {answered:.2f} s")
+        device.wait_for(30, name="signInLabel", text=self.texts["loginSignIn"])
+        device.wait_gone(10, name="splashLogo")
+
+    def sign_in(self, device, account):
+        device.click_on(name="emailField")
+        device.type(account["EMAIL"])
+        device.click_on(name="passwordField")
+        device.type(account["PASSWORD"])
+        company = device.wait_for(10, name="companyField", enabled=True)
+        device.wait("the company field at its full height",
+                    lambda items: (lambda f: f and f["h"] >= company["h"] and f["h"] > 30)(
+                        find(items, name="companyField")), 10)
+        device.click_on(name="companyField")
+        device.type(self.stand_in.accounts["COMPANY_CODE"])
+        device.click_on(name="signInButton")
+
+    def open_section(self, device, index, page):
+        """Selects the section in the sidebar, the bottom bar or its
+        overflow sheet, until its page (an item of that name) shows."""
+        for attempt in range(3):
+            items = device.items()
+            entry = find(items, name=f"sidebarEntry{index}") or find(items, name=f"bottomEntry{index}")
+            if entry:
+                device.click_on(name=entry["name"])
+            else:
+                device.click_on(name="bottomOverflow")
+                device.click_on(name=f"sheetEntry{index}")
+                # The closing sheet still takes the clicks meant for the page.
+                device.wait_gone(20, popup="overflowSheet")
+            try:
+                return device.wait_for(10 * (attempt + 1), name=page)
+            except StepFailed:
+                if attempt == 2:
+                    raise
+        return None
+
+    def file_dialog(self, device, pick=None):
+        """The real file dialog is open; it is cancelled, or `pick` (a file
+        of the run's folder, where the dialog opens) is opened."""
+        device.wait_for(20, popup_prefix="FileDialog", name="fileDialogListView")
+        if pick is None:
+            device.click_on(popup_prefix="FileDialog", type="Button", text=self.qt_text("Cancel"))
+        else:
+            entry = device.wait_for(20, popup_prefix="FileDialog", text=pick)
+            device.click(entry)
+            device.click_on(popup_prefix="FileDialog", type="Button", text=self.qt_text("Open"))
+        device.wait_gone(20, popup_prefix="FileDialog")
+
+    def qt_text(self, english):
+        """The button text of Qt's own dialogs in the run's language."""
+        return QT_TEXTS[self.settings["catalogue"]][english]
+
+    # --- the roads --------------------------------------------------------
+    def office_signs_in(self, office):
+        self.step("office: splash and login page", lambda: self.skip_splash(office), 90)
+        self.step("office: signs in", lambda: (
+            self.sign_in(office, self.stand_in.accounts["OFFICE"]),
+            office.wait_for(60, name="officeShell"),
+            office.wait_for(30, name=f"sidebarEntry{SECTION['dashboard']}")
+            if office.size[0] >= 1000 else office.wait_for(30, name="bottomOverflow")), 120)
+
+    def office_schedules(self, office):
+        """A new intervention the day after tomorrow at 15:50."""
+        day = datetime.date.today() + datetime.timedelta(days=2)
+
+        def schedule():
+            self.open_section(office, SECTION["calendar"], "calendarGrid")
+            office.click_on(name="newInterventionButton")
+            office.wait_for(20, name="scheduleClient")
+            office.click_on(name="dateTimeField")
+            office.wait_for(20, name="datePickerMonth")
+            if not find(office.items(), name=f"datePickerDay:{day.isoformat()}"):
+                office.click_on(name="datePickerNext")
+            office.click_on(name=f"datePickerDay:{day.isoformat()}")
+            office.click_on(name="datePickerConfirm")
+            self.set_time(office, 15, 50)
+            office.click_on(name="timePickerConfirm")
+            office.wait_gone(10, name="timePickerValue")
+            office.wait("the chosen day and time in the field",
+                        lambda items: (lambda f: f and "15:50" in f.get("text", "")
+                                       and str(day.day) in f.get("text", ""))(find(items, name="dateTimeText")),
+                        10)
+            office.click_on(name="schedulePlan")
+            office.wait_gone(30, popup="scheduleDialog")
+
+        self.step("office: schedules an intervention", schedule, 120)
+
+    def set_time(self, device, hour, minute):
+        """Turns the picker's wheels by dragging them, at most two numbers at
+        a time and the shorter way round, until it shows hour:minute."""
+        device.wait_for(20, name="timePickerValue")
+        for wheel, target, index, count in (("timePickerHours", hour, 0, 24), ("timePickerMinutes", minute, 1, 60)):
+            for _ in range(40):
+                value = find(device.items(), name="timePickerValue")["text"]
+                current = int(value.split(":")[index])
+                if current == target:
+                    break
+                forward = (target - current) % count
+                numbers = min(2, forward) if forward <= count // 2 else -min(2, count - forward)
+                area = find(device.items(), name=wheel)
+                # Five numbers show, each a fifth of the wheel's height;
+                # dragging up brings the larger ones to the middle. The
+                # pause keeps the press from making a double click with the
+                # last one.
+                time.sleep(0.5)
+                # The wheel starts following only past the drag threshold
+                # (about 10 pixels): the drag goes that much further.
+                shift = -(numbers / 5 + (12 if numbers > 0 else -12) / area["h"])
+                device.drag(area, [(0.5, 0.5 + shift * i / 8) for i in range(9)], hold=0.3)
+                device.wait("the time picker moved",
+                            lambda items, old=value: find(items, name="timePickerValue")["text"] != old, 5)
+            else:
+                raise StepFailed(f"the time picker did not reach {hour:02}:{minute:02}")
+
+    def office_file_dialogs(self, office):
+        csv = self.files / "clienti.csv"
+        csv.write_text("Nome;Indirizzo;Città\nBar Centrale;Via Dante 3;Pavia\n", encoding="utf-8")
+        pdf = self.files / "contratto.pdf"
+        pdf.write_bytes(MINIMAL_PDF)
+
+        def client_import():
+            self.open_section(office, SECTION["clients"], "clientImportButton")
+            office.click_on(30, name="clientImportButton")
+            office.click_on(20, name="chooseFile")
+            self.file_dialog(office, pick=csv.name)
+            office.wait_for(30, name="columnTitle:0")
+            office.click_on(name="importClose")
+            office.wait_gone(20, popup="clientImportWizard")
+
+        def client_document():
+            office.click_on(30, name="clientMenuButton")
+            office.click_on(10, name="clientMenu:personalDocuments")
+            office.wait_for(20, popup="clientDocumentsDialog")
+            office.click_on(name="documentFileButton")
+            self.file_dialog(office, pick=pdf.name)
+            office.wait_for(20, name="fileButtonText", text=pdf.name)
+            office.click_on(name="clientDocumentsClose")
+            office.wait_gone(20, popup="clientDocumentsDialog")
+
+        def safety_sheet():
+            self.open_section(office, SECTION["safetySheets"], "newSheetButton")
+            office.click_on(30, name="newSheetButton")
+            office.click_on(20, name="sheetFileButton")
+            self.file_dialog(office)
+            office.click_on(name="sheetCancel")
+            office.wait_gone(20, popup="sheetUploadDialog")
+
+        def article_photo():
+            self.open_section(office, SECTION["articles"], "articlesNewArticleButton")
+            office.click_on(30, name="articlesNewArticleButton")
+            office.click_on(20, name="articlePhotoTile")
+            self.file_dialog(office)
+            office.wait_for(10, name="articlePhotoTile")
+            office.key("Escape")
+            office.wait_gone(20, name="articlePhotoTile")
+
+        def campaign_kml():
+            self.open_section(office, SECTION["campaigns"], "campaignNewButton:adulticide")
+            office.click_on(30, name="campaignNewButton:adulticide")
+            office.click_on(20, name="campaignKmlButton")
+            self.file_dialog(office)
+            office.click_on(20, name="campaignCancel")
+            office.wait_gone(20, popup="campaignCreateDialog")
+
+        self.step("office: client import picks a file", client_import, 90)
+        self.step("office: a client document picks a file", client_document, 90)
+        self.step("office: safety sheet dialog cancelled", safety_sheet, 90)
+        self.step("office: article photo dialog cancelled", article_photo, 90)
+        self.step("office: campaign KML dialog cancelled", campaign_kml, 90)
+
+    def technician_opens_and_goes_back(self, technician):
+        self.step("technician: splash and login page", lambda: self.skip_splash(technician), 90)
+        self.step("technician: signs in", lambda: (
+            self.sign_in(technician, self.stand_in.accounts["TECHNICIAN_1"]),
+            technician.wait_for(90, name="technicianHome")), 120)
+
+        def open_and_back():
+            technician.click_on(60, name="interventionCard0")
+            technician.wait_for(30, name="interventionAppBar")
+            technician.click_on(20, name="appBarBack")
+            technician.wait_for(30, name="interventionCard0")
+            technician.click_on(20, name="interventionCard0")
+            technician.wait_for(30, name="interventionAppBar")
+            technician.key("Escape")
+            technician.wait_for(30, name="interventionCard0")
+
+        self.step("technician: opens the intervention and goes back", open_and_back, 120)
+
+    def sign_pad(self, device, pad):
+        """Draws a signature on the pad by a drag and confirms it."""
+        def pad_shown(items):
+            container = find(items, name=pad)
+            surface = find_within(items, container, name="signatureSurface")
+            button = find_within(items, container, name="signatureConfirmButton")
+            return (surface, button) if surface and button and surface["h"] >= 100 and button["h"] >= 30 else None
+
+        surface, _ = device.scroll_until("interventionList", pad, pad_shown)
+        device.drag(surface, [(0.15, 0.6), (0.3, 0.3), (0.45, 0.7), (0.6, 0.3), (0.75, 0.65), (0.85, 0.4)])
+        confirm = device.wait(pad + ": the confirm button enabled",
+                              lambda items: find_within(items, find(items, name=pad),
+                                                        name="signatureConfirmButton", enabled=True), 20)
+        device.click(confirm)
+        device.wait(pad + " signed", lambda items: find_within(items, find(items, name=pad),
+                                                              name="signatureCheck"), 20)
+
+    def technician_completes(self, technician):
+        def complete():
+            technician.click_on(30, name="interventionCard0")
+            technician.wait_for(30, name="interventionAppBar")
+            self.sign_pad(technician, "technicianSignature")
+            self.sign_pad(technician, "clientSignature")
+            button = technician.scroll_to("interventionList", name="completeButton", enabled=True)
+            technician.click(button)
+            technician.scroll_to("interventionList", name="completedBanner")
+
+        self.step("technician: completes the intervention with both signatures", complete, 120)
+
+    def office_approves_and_opens_the_report(self, office):
+        def approve():
+            self.open_section(office, SECTION["approvals"], "approvalsList")
+            # The office's sync brings the completed intervention (every
+            # minute, and at once on the section's pull).
+            card = office.wait_for(150, name_prefix="approvalCard:")
+            approve_button = office.wait("the card's approve button",
+                                         lambda items: find_within(items, find(items, name=card["name"]) or {},
+                                                                   name="approvalApprove", enabled=True), 20)
+            office.click(approve_button)
+            office.wait_gone(60, name=card["name"])
+
+        def open_report():
+            self.open_section(office, SECTION["reports"], "reportsList")
+            group = office.click_on(150, name_prefix="reportGroup:")
+            view = office.wait("a report's view button",
+                               lambda items: find(items, name="reportView", enabled=True), 30)
+            office.click(view)
+            office.wait_for(120, name="reportPreviewPages")
+            office.click_on(name="reportPreviewBack")
+            office.wait_gone(30, name="reportPreviewScreen")
+            office.wait_for(30, name=group["name"])
+
+        self.step("office: approves the completed intervention", approve, 240)
+        self.step("office: opens the report", open_report, 240)
+
+    def client_opens_the_report(self, client):
+        self.step("client: splash and login page", lambda: self.skip_splash(client), 90)
+
+        def sign_in_and_open():
+            self.sign_in(client, self.stand_in.accounts["CLIENT"])
+            client.wait_for(90, name="clientPortal")
+            # The second tab: the interventions' history.
+            client.click_on(30, name="clientTab1")
+            client.wait_for(30, name="historyList")
+            button = client.scroll_to("historyList", 120, name="reportButton", enabled=True)
+            client.click(button)
+            client.wait_for(120, name="reportPreviewPages")
+            client.click_on(name="reportPreviewBack")
+            client.wait_gone(30, name="reportPreviewScreen")
+
+        self.step("client: signs in and opens the report", sign_in_and_open, 300)
+
+    def run(self):
+        self.step("stand-in with the sample company", self.stand_in.start, 240)
+        try:
+            office = self.device("office")
+            self.office_signs_in(office)
+            if self.road == "full":
+                self.office_schedules(office)
+                self.office_file_dialogs(office)
+            else:
+                self.step("office: safety sheet dialog cancelled", lambda: (
+                    self.open_section(office, SECTION["safetySheets"], "newSheetButton"),
+                    office.click_on(30, name="newSheetButton"),
+                    office.click_on(20, name="sheetFileButton"),
+                    self.file_dialog(office),
+                    office.click_on(name="sheetCancel")), 90)
+            technician = self.device("technician")
+            self.technician_opens_and_goes_back(technician)
+            if self.road == "full":
+                self.technician_completes(technician)
+                self.office_approves_and_opens_the_report(office)
+                client = self.device("client")
+                self.client_opens_the_report(client)
+            for device in self.devices:
+                device.check_health()
+                device.stop_program()
+        except Exception:
+            for device in self.devices:
+                device.screenshot("failure")
+            raise
+        finally:
+            for device in self.devices:
+                device.stop()
+            self.stand_in.stop()
+
+
+# Qt's own button texts (qt6-translations-l10n), which the file dialog shows.
+QT_TEXTS = {
+    "it": {"Cancel": "Annulla", "Open": "Apri"},
+    "de": {"Cancel": "Abbrechen", "Open": "Öffnen"},
+}
+
+MINIMAL_PDF = (b"%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+               b"2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+               b"3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]>>endobj\n"
+               b"trailer<</Root 1 0 R>>\n%%EOF\n")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("program")
+    parser.add_argument("source_dir")
+    parser.add_argument("build_dir")
+    parser.add_argument("--road", action="append", choices=sorted(ROADS))
+    args = parser.parse_args()
+    args.program = str(pathlib.Path(args.program).resolve())
+    args.source_dir = str(pathlib.Path(args.source_dir).resolve())
+    args.build_dir = str(pathlib.Path(args.build_dir).resolve())
+    failed = []
+    for road in args.road or ["full", "short"]:
+        run = Run(args, road)
+        try:
+            run.run()
+        except Exception as error:  # noqa: BLE001 - every failure is reported and the next road runs
+            traceback.print_exc()
+            failed.append(f"{road}: {error}")
+            print(f"[{road}] FAILED; screenshots and logs in {run.dir}", file=sys.stderr)
+    if failed:
+        print("FAILED:\n  " + "\n  ".join(failed), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
