@@ -34,7 +34,8 @@ ApplicationWindow {
         }
     }
 
-    // The snack bars the application's messenger asks for.
+    // The snack bars the application's messenger asks for, on the window's
+    // overlay above any open dialog.
     SnackBarHost {
         anchors.fill: parent
         z: 1

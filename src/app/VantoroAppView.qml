@@ -127,7 +127,6 @@ Item {
             TechnicianAdulticideTrackerScreen {
                 anchors.fill: parent
                 controller: adulticideItem.controller
-                messenger: root.app.messenger
                 viewModel: root.app.createAdulticideTrackerViewModel(adulticideItem, adulticideItem.page.id)
             }
         }
@@ -145,7 +144,6 @@ Item {
             TechnicianLarvicideScreen {
                 anchors.fill: parent
                 controller: larvicideItem.controller
-                messenger: root.app.messenger
                 viewModel: root.app.createLarvicideViewModel(larvicideItem, larvicideItem.page.id)
             }
         }
@@ -183,7 +181,6 @@ Item {
                 anchors.fill: parent
                 viewModel: root.app.createTechnicianHomeViewModel(technicianHomeItem)
                 controller: technicianHomeItem.controller
-                messenger: root.app.messenger
             }
         }
     }

@@ -104,8 +104,6 @@ qint64 routeIdOf(const QString &id)
 InterventionScreenViewModel *VantoroApp::createInterventionViewModel(QObject *page, const QString &id)
 {
     auto *screen = new InterventionScreenViewModel(m_container, m_localizer, routeIdOf(id), page);
-    connect(screen, &InterventionScreenViewModel::snackBarRequested, m_messenger,
-            &ScaffoldMessenger::showSnackBar);
     return screen;
 }
 

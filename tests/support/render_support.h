@@ -7,6 +7,8 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <cstdlib>
+
 #include "support/text_layout_check.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +126,51 @@ inline void resize(QQuickWindow *window, QSize size)
     window->resize(size);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->contentItem()->size() == QSizeF(size); }, 5000));
     QTest::qWait(50);
+}
+
+// Waits until the snack bar shows `text` and stands still, then checks in
+// the window's picture that it is drawn on top of everything (an open
+// dialog, its dimmer): its own background undimmed at both ends, light text
+// in its label, the whole bar inside the window and at least `keepClear`
+// above the window's foot. The picture, for saving.
+inline QImage expectSnackBarOnTop(QQuickWindow *window, const QString &text, qreal keepClear = 0)
+{
+    QQuickItem *label = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            label = findItem(window, QStringLiteral("snackBarText"));
+            return label && label->isVisible() && label->property("text").toString() == text;
+        },
+        5000))
+        << text.toStdString();
+    if (!label) {
+        return {};
+    }
+    QQuickItem *bar = label->parentItem();
+    // The slide-in ends.
+    QTest::qWait(400);
+    const QImage picture = window->grabWindow();
+    const qreal scale = picture.devicePixelRatio();
+    const QRectF rect = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+    EXPECT_TRUE(QRectF(0, 0, window->width(), window->height()).contains(rect)) << text.toStdString();
+    EXPECT_LE(rect.bottom(), window->height() - keepClear) << text.toStdString();
+    const QColor expected = bar->property("color").value<QColor>();
+    for (const QPointF at : {QPointF(rect.left() + 6, rect.center().y()), QPointF(rect.right() - 6, rect.center().y())}) {
+        const QColor seen = picture.pixelColor((at * scale).toPoint());
+        const int difference = std::abs(seen.red() - expected.red()) + std::abs(seen.green() - expected.green()) +
+                               std::abs(seen.blue() - expected.blue());
+        EXPECT_LE(difference, 12) << text.toStdString() << ": the bar shows " << seen.name().toStdString()
+                                  << " where it is " << expected.name().toStdString();
+    }
+    const QRect textArea = (label->mapRectToScene(QRectF(0, 0, label->width(), label->height())).toRect());
+    int light = 0;
+    for (int y = textArea.top(); y <= textArea.bottom(); ++y) {
+        for (int x = textArea.left(); x <= textArea.right(); ++x) {
+            light += picture.pixelColor((QPointF(x, y) * scale).toPoint()).lightness() > 200 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(light, 20) << text.toStdString() << ": no light text in the bar";
+    return picture;
 }
 
 } // namespace render_support

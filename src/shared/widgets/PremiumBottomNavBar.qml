@@ -3,6 +3,7 @@
 // six or more, four (the pinned ones and the first of the others) and an
 // overflow entry ("more") that opens a sheet listing the rest. The highlighted entry carries the orange
 // indicator; icons and labels are white when highlighted, muted otherwise.
+// While it shows, snack bars stand above it.
 pragma ComponentBehavior: Bound
 
 import QtQuick
@@ -28,6 +29,14 @@ Item {
     readonly property alias overflowSheet: sheet
 
     implicitHeight: ShellChrome.bottomBarHeight
+
+    // The snack bars stand above the bar while it shows.
+    Binding {
+        target: ShellChrome
+        property: "bottomBarInset"
+        value: root.height
+        when: root.visible && root.height > 0
+    }
 
     // The shadow cast upwards.
     Rectangle {

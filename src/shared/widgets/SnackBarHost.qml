@@ -1,11 +1,14 @@
 // Shows the snack bars that a ScaffoldMessenger asks for: one at a time, in
 // the order asked, each for `duration` milliseconds at the bottom centre of
-// the host; hiding the current one shows the next at once. A dark bar with
-// white text (up to five lines), at most 600 wide; a coloured snack bar
-// takes its own background.
+// the window, above a bottom navigation bar while one shows
+// (ShellChrome.bottomBarInset). A dark bar with white text (up to five
+// lines), at most 600 wide; a coloured snack bar takes its own background.
+// The bar lives on the window's overlay, stacked above every popup, so a
+// message raised while a modal dialog is open is readable above the dialog
+// and its dimmer; it takes no input.
 //
 //   SnackBarHost {
-//       anchors.fill: parent      // over the pages; takes no input itself
+//       anchors.fill: parent      // the window's area; takes no input itself
 //       messenger: appMessenger
 //   }
 import QtQuick
@@ -45,6 +48,11 @@ Item {
         readonly property color defaultColor: "#323232"
         property color currentColor: defaultColor
         property var queue: []
+        // Where the bar stands in the overlay: above the bottom margin and
+        // any bottom navigation bar, or just below the window's edge.
+        readonly property real overlayHeight: layer.parent ? layer.parent.height : root.height
+        readonly property real shownY: overlayHeight - bar.height - root.bottomMargin - ShellChrome.bottomBarInset
+        readonly property real hiddenY: overlayHeight + 8
 
         function next() {
             timer.stop();
@@ -72,35 +80,42 @@ Item {
         function onHideCurrentSnackBarRequested() { root.hideCurrent(); }
     }
 
-    Rectangle {
-        id: bar
-        objectName: "snackBar"
-        anchors.horizontalCenter: parent.horizontalCenter
-        y: d.current !== "" ? root.height - height - root.bottomMargin : root.height + 8
-        width: Math.min(root.width - 32, 600)
-        height: Math.max(48, label.implicitHeight + 28)
-        radius: 4
-        color: d.currentColor
+    // On the window's overlay, above the dialogs, sheets and dimmers there
+    // (their z stays below 1000). The bar takes no input: a tap goes to what
+    // lies beneath, such as the buttons of an open dialog.
+    Item {
+        id: layer
+        objectName: "snackBarLayer"
+        parent: root.Overlay.overlay
+        z: 1000
         visible: d.current !== "" || yAnimation.running
+        width: bar.width
+        height: bar.height
+        x: parent ? (parent.width - width) / 2 : 0
+        y: d.current !== "" ? d.shownY : d.hiddenY
         Behavior on y { NumberAnimation { id: yAnimation; duration: 180; easing.type: Easing.OutCubic } }
 
-        // Keeps taps on the bar from reaching the page below it.
-        MouseArea {
-            anchors.fill: parent
-        }
+        Rectangle {
+            id: bar
+            objectName: "snackBar"
+            width: Math.min(root.width - 32, 600)
+            height: Math.max(48, label.implicitHeight + 28)
+            radius: 4
+            color: d.currentColor
 
-        Label {
-            id: label
-            objectName: "snackBarText"
-            anchors.verticalCenter: parent.verticalCenter
-            x: 16
-            width: parent.width - 32
-            text: d.current
-            color: "white"
-            font: AppTheme.bodyMedium
-            wrapMode: Text.WordWrap
-            maximumLineCount: 5
-            elide: Text.ElideRight
+            Label {
+                id: label
+                objectName: "snackBarText"
+                anchors.verticalCenter: parent.verticalCenter
+                x: 16
+                width: parent.width - 32
+                text: d.current
+                color: "white"
+                font: AppTheme.bodyMedium
+                wrapMode: Text.WordWrap
+                maximumLineCount: 5
+                elide: Text.ElideRight
+            }
         }
     }
 }

@@ -20,3 +20,10 @@ ScaffoldMessengerKey &appScaffoldMessengerKey()
     static ScaffoldMessengerKey key;
     return key;
 }
+
+void showAppSnackBar(const QString &text)
+{
+    if (ScaffoldMessenger *messenger = appScaffoldMessengerKey().currentState()) {
+        messenger->showSnackBar(text);
+    }
+}

@@ -1,6 +1,7 @@
-// The snack-bar messenger of the routed application. Code without a view of
-// its own (the uncaught-error hook, view models) asks it for a snack bar; the
-// snack-bar host of the window shows what it asks.
+// The snack-bar messenger of the routed application: the one route of every
+// snack bar. View models and the uncaught-error hook ask it for a snack bar
+// (showAppSnackBar); the snack-bar host of the window shows what it asks,
+// on the window's overlay, above open dialogs.
 #pragma once
 
 #include <QColor>
@@ -40,3 +41,7 @@ private:
 };
 
 ScaffoldMessengerKey &appScaffoldMessengerKey();
+
+// Shows the text in the messenger of the mounted application (nothing shows
+// while there is none).
+void showAppSnackBar(const QString &text);

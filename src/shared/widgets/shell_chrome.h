@@ -19,6 +19,10 @@ class ShellChrome : public QObject {
     Q_PROPERTY(qreal topBarHeight READ topBarHeight CONSTANT)
     Q_PROPERTY(qreal bottomBarHeight READ bottomBarHeight CONSTANT)
     Q_PROPERTY(int overflowEntry READ overflowEntry CONSTANT)
+    // The height of the bottom navigation bar showing now at the window's
+    // foot (0 while none shows): the snack bars stand above it. Set by the
+    // bar itself.
+    Q_PROPERTY(qreal bottomBarInset READ bottomBarInset WRITE setBottomBarInset NOTIFY bottomBarInsetChanged)
 
 public:
     using QObject::QObject;
@@ -41,6 +45,15 @@ public:
     static qreal topBarHeight() { return kTopBarHeight; }
     static qreal bottomBarHeight() { return kBottomBarHeight; }
     static int overflowEntry() { return kOverflowEntry; }
+
+    qreal bottomBarInset() const { return m_bottomBarInset; }
+    void setBottomBarInset(qreal inset)
+    {
+        if (inset != m_bottomBarInset) {
+            m_bottomBarInset = inset;
+            emit bottomBarInsetChanged();
+        }
+    }
 
     Q_INVOKABLE static bool isWide(qreal windowWidth) { return windowWidth > kWideBreakpoint; }
 
@@ -68,4 +81,10 @@ public:
     Q_INVOKABLE static bool opensOverflowSheet(int entry, int count);
     // The destination indices listed in the overflow sheet.
     Q_INVOKABLE static QVariantList overflowIndices(int count, const QVariantList &pinned = {});
+
+signals:
+    void bottomBarInsetChanged();
+
+private:
+    qreal m_bottomBarInset = 0;
 };

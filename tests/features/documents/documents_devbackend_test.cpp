@@ -383,6 +383,14 @@ TEST_F(DocumentsSyncTest, OpeningUsesTheCacheOrOneDownloadAndRefusesWhatItMustNo
     program.fileType = QStringLiteral("exe");
     DocumentFile otherClient = file;
     otherClient.remotePath = clientDocumentRemotePath(kCompany, 9999, "3_altro.pdf.gz");
+    // Never stored: the file function has no such object.
+    DocumentFile missing = file;
+    missing.remotePath = clientDocumentRemotePath(kCompany, kClientId, "4_assente.pdf.gz");
+    // Another company's folder, as a row from the backend might name it: the
+    // file function refuses it.
+    DocumentFile foreign = file;
+    foreign.folder = QStringLiteral("ALTRA/client-documents/%1/").arg(kClientId);
+    foreign.remotePath = clientDocumentRemotePath(QStringLiteral("ALTRA"), kClientId, "5_estraneo.pdf.gz");
 
     struct Case {
         const char *what;
@@ -410,6 +418,9 @@ TEST_F(DocumentsSyncTest, OpeningUsesTheCacheOrOneDownloadAndRefusesWhatItMustNo
          false},
         {"a damaged gzip", corrupt, false, false, true, DocumentOpenResult::openFailed, 1, false},
         {"a gzip past the ceiling", oversized, false, false, true, DocumentOpenResult::openFailed, 1, false},
+        // A failed download says what failed, by the failure's code.
+        {"a stored copy missing", missing, false, false, true, DocumentOpenResult::missingInCloud, 1, false},
+        {"a download refused", foreign, false, false, true, DocumentOpenResult::downloadRefused, 1, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -140,7 +140,7 @@ TEST_F(ArticleRepositoryTest, APhotoThatCannotBeWrittenFailsTheCallAfterTheArtic
     ArticleRepository::CreateRequest withPhoto = request(QStringLiteral("E1"));
     withPhoto.photoBytes = pngPhoto(32, 32);
 
-    EXPECT_THROW(awaitTask(articles->create(withPhoto)), std::runtime_error);
+    EXPECT_THROW(awaitTask(articles->create(withPhoto)), ArticlePhotoNotSavedException);
 
     EXPECT_EQ(article(QStringLiteral("E1")).photoPlaceholder, QStringLiteral("assets/mock/no_photo.png"));
     EXPECT_EQ(rows<WarehouseStockItemsTable>().size(), 1);

@@ -16,6 +16,7 @@
 #include "l10n/generated/app_localizations.h"
 
 #include "support/await_task.h"
+#include "support/snack_bar_recorder.h"
 #include "support/fake_clock.h"
 #include "support/fake_credential_store.h"
 #include "support/fake_location_service.h"
@@ -92,8 +93,6 @@ public:
     TechnicianAttendanceViewModel &openScreen()
     {
         screen = std::make_unique<TechnicianAttendanceViewModel>(*container, localizer);
-        QObject::connect(screen.get(), &TechnicianAttendanceViewModel::snackBarRequested,
-                         [this](const QString &text) { snackBars.append(text); });
         QObject::connect(screen.get(), &TechnicianAttendanceViewModel::wrongPlaceDialogRequested,
                          [this](const QString &title, const QString &body, const QString &button) {
                              wrongPlaceDialogs.append({title, body, button});
@@ -162,7 +161,9 @@ public:
     std::shared_ptr<AppDatabase> database;
     std::shared_ptr<FakeLocationService> location = std::make_shared<FakeLocationService>();
     std::unique_ptr<TechnicianAttendanceViewModel> screen;
-    QStringList snackBars;
+    // The application's messenger while the world lives.
+    SnackBarRecorder snacks;
+    QStringList &snackBars = snacks.texts;
     QList<WrongPlaceDialog> wrongPlaceDialogs;
     QList<QPointer<ShiftCloseoutSheetViewModel>> sheets;
     // Whether the sheets opened report their view closed at once after closed().

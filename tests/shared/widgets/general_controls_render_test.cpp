@@ -184,7 +184,11 @@ bool openPopup(QObject *popupObject)
 void expectTextsWhole(const Controls &controls, const QString &what)
 {
     ASSERT_TRUE(waitUntilSettled(controls.window));
-    const QStringList problems = textLayoutProblems(controls.window->contentItem());
+    QStringList problems = textLayoutProblems(controls.window->contentItem());
+    // The snack bar stands on the window's overlay, above the content.
+    if (QQuickItem *bar = findItem(controls.window, QStringLiteral("snackBar")); bar && bar->isVisible()) {
+        problems += textLayoutProblems(bar);
+    }
     EXPECT_TRUE(problems.isEmpty()) << what.toStdString() << ":\n"
                                     << problems.join(QLatin1Char('\n')).toStdString();
 }

@@ -1,6 +1,7 @@
 #include "features/documents/data/document_opener.h"
 
 #include "core/cloud/cloud_files.h"
+#include "core/cloud/cloud_files_exception.h"
 #include "core/cloud/error_description.h"
 #include "core/utils/document_file_support.h"
 #include "core/utils/gzip_bytes.h"
@@ -24,7 +25,33 @@ void print(const QString &line)
     qDebug().noquote() << line;
 }
 
-enum class Fetch { stored, offline, damaged };
+enum class Fetch { stored, offline, refused, missing, failed, damaged };
+
+// What a failed download tells the user, by the failure's code: no answer,
+// a refusal (401, 403, "forbidden", ...), a missing object (404,
+// "not_found"), or anything else the server answered.
+Fetch fetchFailure(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CloudFilesException &error) {
+        if (error.isOffline()) {
+            return Fetch::offline;
+        }
+        const int status = error.status().value_or(0);
+        if (status == 404 || error.error() == QLatin1String("not_found")) {
+            return Fetch::missing;
+        }
+        if (status == 401 || status == 403 || error.error() == QLatin1String("forbidden") ||
+            error.error() == QLatin1String("unauthorized")) {
+            return Fetch::refused;
+        }
+        return Fetch::failed;
+    } catch (...) {
+        // An answer without a usable address, a download that could not be written.
+        return Fetch::failed;
+    }
+}
 
 // A new empty file in the folder for a download to land in.
 std::optional<QString> scratchFileIn(const QString &folder)
@@ -76,7 +103,7 @@ QCoro::Task<Fetch> fetchIntoCache(std::shared_ptr<CloudFiles> files, DocumentFil
         print(
             QStringLiteral("[StorageQueue] Download del documento non riuscito: bucket=%1 remotePath=%2: %3")
                 .arg(file.bucket, file.remotePath, errorText(failure)));
-        co_return Fetch::offline;
+        co_return fetchFailure(failure);
     }
     const bool gunzip = file.remotePath.toLower().endsWith(QLatin1String(".gz"));
     const QString body = *scratch;
@@ -107,11 +134,18 @@ QCoro::Task<DocumentOpenResult> openDocumentFile(std::shared_ptr<CloudFiles> fil
     const QString cachePath =
         documentLocalCachePath(documentsDir, file.cacheFolder, file.fileType, file.remotePath);
     if (!QFileInfo(cachePath).isFile()) {
-        const Fetch fetched = co_await fetchIntoCache(files, file, cachePath, maxBytes);
-        if (fetched == Fetch::offline) {
+        switch (co_await fetchIntoCache(files, file, cachePath, maxBytes)) {
+        case Fetch::stored:
+            break;
+        case Fetch::offline:
             co_return DocumentOpenResult::notOffline;
-        }
-        if (fetched == Fetch::damaged) {
+        case Fetch::refused:
+            co_return DocumentOpenResult::downloadRefused;
+        case Fetch::missing:
+            co_return DocumentOpenResult::missingInCloud;
+        case Fetch::failed:
+            co_return DocumentOpenResult::downloadFailed;
+        case Fetch::damaged:
             co_return DocumentOpenResult::openFailed;
         }
     }

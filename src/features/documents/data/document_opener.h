@@ -30,8 +30,17 @@ enum class DocumentOpenResult {
     // The type is not one the program opens, the stored copy is damaged, or
     // the system refused a file that is no PDF (docsOpenFailed).
     openFailed,
-    // Not cached and the download failed (docsNotOffline).
+    // Not cached and the download got no answer (docsNotOffline).
     notOffline,
+    // Not cached and the file service refused the download: no permission
+    // (docsDownloadRefused).
+    downloadRefused,
+    // Not cached and the stored copy is not in the file service
+    // (docsMissingInCloud).
+    missingInCloud,
+    // Not cached and the download failed on the server's side for another
+    // reason (docsDownloadFailed).
+    downloadFailed,
 };
 
 // documentsDir: the application documents directory; maxBytes: the ceiling

@@ -110,7 +110,6 @@ ApplicationWindow {
                 anchors.fill: parent
                 viewModel: window.factory.tracker(trackerItem, trackerItem.page.id)
                 controller: trackerItem.controller
-                messenger: window.messenger
             }
         }
     }
@@ -125,7 +124,6 @@ ApplicationWindow {
                 anchors.fill: parent
                 viewModel: window.factory.larvicide(larvicideItem, larvicideItem.page.id)
                 controller: larvicideItem.controller
-                messenger: window.messenger
             }
         }
     }
@@ -146,6 +144,7 @@ struct CampaignPagesView {
         : router(std::make_unique<RouterController>(*world.container, world.localizer)),
           factory(*world.container, world.localizer), engine(std::make_unique<QQmlApplicationEngine>())
     {
+        appScaffoldMessengerKey().attach(&messenger);
         QObject::connect(&messenger, &ScaffoldMessenger::snackBarRequested, &snackOwner,
                          [this](const QString &text) { snackBars.append(text); });
         campaign_screens::showRouteSavedSnackBars(*world.container, world.localizer, &messenger, &snackOwner);
@@ -163,7 +162,13 @@ struct CampaignPagesView {
             stack = render_support::findItem(window, QStringLiteral("routedPages"));
         }
     }
-    ~CampaignPagesView() { engine.reset(); }
+    ~CampaignPagesView()
+    {
+        engine.reset();
+        if (appScaffoldMessengerKey().currentState() == &messenger) {
+            appScaffoldMessengerKey().attach(nullptr);
+        }
+    }
 
     QQuickItem *currentPage() const { return stack->property("currentItem").value<QQuickItem *>(); }
     int depth() const { return stack->property("depth").toInt(); }

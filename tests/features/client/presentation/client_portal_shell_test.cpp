@@ -207,6 +207,22 @@ TEST_F(ClientPortalShellTest, RequestsMoveToShownTabsAndAreSetBack)
     EXPECT_EQ(shell.currentIndex(), 1);
 }
 
+// A request made while the client row still loads (the tour or a logout
+// racing the first read) is handled once the row is there, then set back.
+TEST_F(ClientPortalShellTest, ARequestBeforeTheRowLoadsIsHandledOnceItArrives)
+{
+    const qint64 id = world.addPortalClient("Bar Rossi");
+    Shell shell(world.container, world.localizer, id);
+    ASSERT_EQ(shell.state(), "loading");
+    world.container.notifier(clientTabRequestProvider).setState(ClientTabId::supporto);
+    EXPECT_EQ(world.tabRequest(), ClientTabId::supporto);
+
+    ASSERT_TRUE(waitForState(shell, "tabs"));
+    EXPECT_EQ(shell.currentIndex(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !world.tabRequest(); }));
+    EXPECT_EQ(shell.currentIndex(), 2);
+}
+
 TEST_F(ClientPortalShellTest, PagesFollowTheReadOnlyFlagAndAreRemadeForANewName)
 {
     const qint64 id = world.addPortalClient("Bar Rossi");

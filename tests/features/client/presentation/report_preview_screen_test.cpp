@@ -18,6 +18,7 @@
 
 #include "support/fake_document_printer.h"
 #include "support/fake_file_picker.h"
+#include "support/snack_bar_recorder.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -363,9 +364,8 @@ TEST_F(ReportPreviewScreenTest, PrintAndShareTakeTheDocumentShown)
     const QByteArray printedBytes = printed.readAll();
     EXPECT_EQ(pdftools::pageCount(printedBytes), 3);
 
-    QStringList snacks;
-    QObject::connect(preview.get(), &ReportPreviewScreenViewModel::snackBarRequested,
-                     [&](const QString &text) { snacks.append(text); });
+    SnackBarRecorder recorder;
+    const QStringList &snacks = recorder.texts;
     picker.saveAnswers = {out.path(), FakeFilePicker::Cancel{},
                           FakeFilePicker::Fail{QStringLiteral("read-only")}};
     for (int i = 0; i < 3; ++i) {

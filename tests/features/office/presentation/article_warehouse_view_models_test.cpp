@@ -8,14 +8,17 @@
 
 #include "core/company_settings/company_settings_providers.h"
 #include "core/i18n/language_providers.h"
+#include "core/utils/document_files.h"
 #include "core/utils/image_limits.h"
 #include "features/technician/presentation/providers/intervention_providers.h"
 #include "l10n/app_localizations_delegate.h"
 #include "l10n/generated/app_localizations.h"
 #include "master_data_world.h"
 #include "support/fake_file_picker.h"
+#include "support/snack_bar_recorder.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
@@ -372,6 +375,48 @@ TEST_F(ArticleViewsTest, APickedPhotoShowsItsNameAndSavingQueuesItsUpload)
     ASSERT_TRUE(
         MasterDataWorld::waitUntil([&] { return !form.picking() && !world.uncaughtErrors.isEmpty(); }));
     EXPECT_EQ(form.photo()->fileName, QStringLiteral("prima.jpg"));
+}
+
+// A code the company already uses keeps the form open and says so; a photo
+// that cannot be stored after the article was written says so and closes
+// the form (the article stands; editing it again retries the photo).
+TEST_F(ArticleViewsTest, ASaveThatFailsSaysWhatHappened)
+{
+    addArticle(QStringLiteral("E1"), QStringLiteral("Esca E1"), 5);
+    const AppLocalizations &texts = world.localizer.catalogue();
+    {
+        SnackBarRecorder snackBars;
+        ArticleFormViewModel form(world.container, world.localizer, std::nullopt);
+        QSignalSpy closed(&form, &ArticleFormViewModel::closeRequested);
+        form.setCode(QStringLiteral(" E1 "));
+        form.setName(QStringLiteral("Doppione"));
+        form.save();
+        ASSERT_TRUE(MasterDataWorld::waitUntil([&] { return !snackBars.texts.isEmpty(); }));
+        EXPECT_EQ(snackBars.texts, QStringList{texts.articleFormCodeInUse(QStringLiteral("E1"))});
+        EXPECT_FALSE(form.busy());
+        QTest::qWait(50);
+        EXPECT_TRUE(closed.isEmpty());
+        EXPECT_EQ(article(QStringLiteral("E1")).name, QStringLiteral("Esca E1"));
+    }
+
+    // A folder where the photo's file would go: it cannot be written.
+    const QString photoPath =
+        QDir(applicationDocumentsDir())
+            .filePath(QStringLiteral("art_E2_%1.jpg").arg(Clock::instance().now().toMSecsSinceEpoch()));
+    ASSERT_TRUE(QDir().mkpath(photoPath + QStringLiteral("/blocked")));
+    picker.answers.append(PickedFile{world.dir.filePath(QStringLiteral("foto.jpg")), pngPhoto()});
+    SnackBarRecorder snackBars;
+    ArticleFormViewModel form(world.container, world.localizer, std::nullopt);
+    form.pickPhoto();
+    ASSERT_TRUE(MasterDataWorld::waitUntil([&] { return form.hasPhoto(); }));
+    form.setCode(QStringLiteral("E2"));
+    form.setName(QStringLiteral("Esca E2"));
+    ASSERT_TRUE(saved(form));
+    ASSERT_EQ(snackBars.texts.size(), 1);
+    EXPECT_TRUE(snackBars.texts.first().startsWith(texts.articleFormPhotoNotSaved(QString()).trimmed()))
+        << snackBars.texts.first().toStdString();
+    EXPECT_EQ(article(QStringLiteral("E2")).name, QStringLiteral("Esca E2"));
+    EXPECT_TRUE(world.uncaughtErrors.isEmpty()) << world.uncaughtErrors.join('\n').toStdString();
 }
 
 TEST_F(ArticleViewsTest, TheWarehouseRecordsValidMovementsAndOrdersTheStockTable)

@@ -6,6 +6,8 @@
 
 #include "office_dialogs_world.h"
 
+#include "support/snack_bar_recorder.h"
+
 #include <QSignalSpy>
 
 #include <cmath>
@@ -90,14 +92,10 @@ protected:
     QStringList save(ClientFormViewModel &viewModel, const ClientFormFields &fields)
     {
         QSignalSpy closed(&viewModel, &ClientFormViewModel::closeRequested);
-        QSignalSpy snackBars(&viewModel, &ClientFormViewModel::snackBarRequested);
+        SnackBarRecorder snackBars;
         viewModel.save(fields);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !closed.isEmpty() || !snackBars.isEmpty(); }, 5000));
-        QStringList texts;
-        for (const QList<QVariant> &call : snackBars) {
-            texts.append(call.first().toString());
-        }
-        return texts;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !closed.isEmpty() || !snackBars.texts.isEmpty(); }, 5000));
+        return snackBars.texts;
     }
 
     OfficeDialogsWorld world;

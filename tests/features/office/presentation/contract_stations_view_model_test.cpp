@@ -7,6 +7,8 @@
 
 #include "office_dialogs_world.h"
 
+#include "support/snack_bar_recorder.h"
+
 #include <QSignalSpy>
 #include <QVariantMap>
 
@@ -54,16 +56,12 @@ protected:
     // Generates and waits until the client has `count` stations; returns the snack bars asked for.
     QStringList generate(ContractStationsViewModel &viewModel, qsizetype count)
     {
-        QSignalSpy snackBars(&viewModel, &ContractStationsViewModel::snackBarRequested);
+        SnackBarRecorder snackBars;
         viewModel._generate();
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return world.stations(viewModel.client().id).size() == count; }, 60000))
             << world.stations(viewModel.client().id).size();
-        QStringList texts;
-        for (const QList<QVariant> &call : snackBars) {
-            texts.append(call.first().toString());
-        }
-        return texts;
+        return snackBars.texts;
     }
     QString label(const char *code)
     {
@@ -210,6 +208,25 @@ TEST_F(ContractStationsViewModelTest, SeriesAddWhatIsMissingAndActivitiesKeepThe
     viewModel->setPrefix(QStringLiteral("B"));
     viewModel->setLastNumber(QStringLiteral("1000"));
     EXPECT_TRUE(generate(*viewModel, 1021).isEmpty());
+    EXPECT_TRUE(world.uncaughtErrors.isEmpty()) << world.uncaughtErrors.join(QLatin1Char('\n')).toStdString();
+}
+
+// Generate pressed twice at once: both read the codes before either writes,
+// so the second meets the first's first station. It stops there and says
+// so; the series stands whole, once.
+TEST_F(ContractStationsViewModelTest, ASeriesThatMeetsACodeRecordedMeanwhileSaysSo)
+{
+    const Client client = world.addClient(QStringLiteral("Bar Centrale"));
+    auto viewModel = dialogFor(client);
+    viewModel->chooseArticle(QStringLiteral("RAT-01"));
+    SnackBarRecorder snackBars;
+    viewModel->_generate();
+    viewModel->_generate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !snackBars.texts.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return world.stations(client.id).size() == 15; }, 10000));
+    QTest::qWait(100);
+    EXPECT_EQ(snackBars.texts, QStringList{world.localizer.catalogue().stationsSeriesClash()});
+    EXPECT_EQ(codesOf(world.stations(client.id)), expectedCodes("T", 1, 15));
     EXPECT_TRUE(world.uncaughtErrors.isEmpty()) << world.uncaughtErrors.join(QLatin1Char('\n')).toStdString();
 }
 

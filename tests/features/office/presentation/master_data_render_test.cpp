@@ -4,7 +4,8 @@
 // the empty states, the lists with varied cards (an inactive technician, a
 // vehicle with chips of every colour), both forms new and editing, and the
 // vehicle form's date picker. In all nine languages every text of the lists
-// and forms must show whole and apart on a phone.
+// and forms must show whole and apart on a phone; the forms' required-field
+// messages show above the forms.
 #include "master_data_window.h"
 
 #include "support/render_support.h"
@@ -91,6 +92,11 @@ protected:
             },
             5000));
         return dialog;
+    }
+    // The item the popup draws in (its content, header and footer).
+    static QQuickItem *popupItem(QObject *popup)
+    {
+        return popup->property("contentItem").value<QQuickItem *>()->parentItem();
     }
     void closePopup(QObject *popup)
     {
@@ -205,6 +211,42 @@ TEST_F(MasterDataRenderTest, ScreensAndFormsInGermanAndItalian)
 
             forms(world, prefix, true);
             // The window goes before the world it shows.
+            view.reset();
+        }
+    }
+}
+
+// Save with the required fields empty: the snack bar is readable above the
+// form and its dimmer, at the office's smallest desktop window and on a
+// phone.
+TEST_F(MasterDataRenderTest, RequiredFieldMessagesShowAboveTheForms)
+{
+    for (const QString &language : {QStringLiteral("de"), QStringLiteral("it")}) {
+        for (const QSize size : {QSize(1100, 720), QSize(390, 844)}) {
+            MasterDataWorld world(kNow);
+            const QString suffix = language + QLatin1Char('-') + sizeName(size);
+            show(world, language, size, QStringLiteral("technicians"));
+            const AppLocalizations &texts = world.localizer.catalogue();
+            ASSERT_TRUE(waitFor(QStringLiteral("techniciansEmpty")));
+            QObject *form = openForm(item(window(), QStringLiteral("technicianAddButton")), QStringLiteral("technicianForm"));
+            ASSERT_TRUE(form);
+            click(window(), findItem(popupItem(form), QStringLiteral("formSave")));
+            saveRender(window(), QStringLiteral("office-master-data-technician-required-") + suffix);
+            expectSnackBarOnTop(window(), texts.technicianFormRequired());
+            world.messenger.hideCurrentSnackBar();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !shows(window(), QStringLiteral("snackBarLayer")); }, 5000));
+            closePopup(form);
+
+            window()->setProperty("section", QStringLiteral("vehicles"));
+            ASSERT_TRUE(waitFor(QStringLiteral("vehiclesEmpty")));
+            form = openForm(item(window(), QStringLiteral("vehicleAddButton")), QStringLiteral("vehicleForm"));
+            ASSERT_TRUE(form);
+            click(window(), findItem(popupItem(form), QStringLiteral("formSave")));
+            saveRender(window(), QStringLiteral("office-master-data-vehicle-plate-required-") + suffix);
+            expectSnackBarOnTop(window(), texts.vehiclePlateRequired());
+            closePopup(form);
+            EXPECT_TRUE(world.technicians().isEmpty());
+            EXPECT_TRUE(world.vehicles().isEmpty());
             view.reset();
         }
     }

@@ -17,6 +17,7 @@
 
 #include "support/fake_clock.h"
 #include "support/scoped_time_zone.h"
+#include "support/snack_bar_recorder.h"
 
 #include <QSignalSpy>
 
@@ -251,11 +252,11 @@ TEST(CalendarViewModelTest, WithoutClientsTheButtonShowsTheSnackBarAndNoDialog)
     OfficeScreenWorld world;
     world.addTechnician(QStringLiteral("Marco Neri"));
     CalendarViewModel calendar(*world.container, world.localizer);
-    QSignalSpy snackBars(&calendar, &CalendarViewModel::snackBarRequested);
+    SnackBarRecorder snackBars;
     QSignalSpy dialogs(&calendar, &CalendarViewModel::createDialogRequested);
     calendar.newIntervention();
-    ASSERT_TRUE(snackBars.wait(5000));
-    EXPECT_EQ(snackBars.first().first().toString(), world.localizer.catalogue().scheduleAddClientFirst());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !snackBars.texts.isEmpty(); }, 5000));
+    EXPECT_EQ(snackBars.texts, QStringList{world.localizer.catalogue().scheduleAddClientFirst()});
     QTest::qWait(50);
     EXPECT_EQ(dialogs.count(), 0);
 }

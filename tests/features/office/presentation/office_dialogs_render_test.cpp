@@ -2,7 +2,8 @@
 // size: the form new and editing (password hidden, then shown), the
 // stations dialog without an eligible article, with the completion panel
 // open, and with stations of both activities (one QR registered); then
-// checks that the texts show whole in all nine languages on a phone.
+// checks that the texts show whole in all nine languages on a phone, and
+// that the checks' snack bars show above the dialogs.
 // Pictures go to <build>/renders/.
 #include "office_dialogs_window.h"
 
@@ -156,6 +157,58 @@ TEST(OfficeDialogsRenderTest, StationsDialogStates)
         saveRender(view.window, QStringLiteral("office_stations_completion_") + name);
         EXPECT_TRUE(world.uncaughtErrors.isEmpty());
     });
+}
+
+// The checks of Save and Generate answer with a snack bar while their
+// dialog stays open: it must be readable above the dialog and its dimmer,
+// at the office's smallest desktop window and on a phone.
+TEST(OfficeDialogsRenderTest, ValidationMessagesShowAboveTheDialogs)
+{
+    for (const QString &language : {QStringLiteral("de"), QStringLiteral("it")}) {
+        for (const QSize size : {QSize(1100, 720), QSize(390, 844)}) {
+            OfficeDialogsWorld world;
+            world.localizer.setLocale(language);
+            OfficeDialogsView view(size);
+            ASSERT_TRUE(view.window);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(view.window));
+            const QString name = QStringLiteral("%1_%2").arg(language, sizeName(size));
+            const AppLocalizations &texts = world.localizer.catalogue();
+
+            view.showClientForm(world);
+            click(view.window, item(view.window, QStringLiteral("clientFormSave")));
+            saveRender(view.window, QStringLiteral("office_client_form_credentials_required_") + name);
+            expectSnackBarOnTop(view.window, texts.clientFormCredentialsRequired());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !shows(view.window, QStringLiteral("snackBarLayer")); }, 5000));
+            click(view.window, item(view.window, QStringLiteral("clientFormCancel")));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return *view.closed; }, 5000));
+
+            world.addArticle(QStringLiteral("RAT-01"), QStringLiteral("Esca ratticida"),
+                             TechnicianActivityType::derattizzazione);
+            const Client client = world.addClient(QStringLiteral("Bar Centrale"));
+            view.showStations(world, client);
+            click(view.window, item(view.window, QStringLiteral("generateButton")));
+            saveRender(view.window, QStringLiteral("office_stations_choose_article_") + name);
+            expectSnackBarOnTop(view.window, texts.stationsChooseArticleFirst());
+            view.messenger.hideCurrentSnackBar();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !shows(view.window, QStringLiteral("snackBarLayer")); }, 5000));
+
+            click(view.window, item(view.window, QStringLiteral("articleField")));
+            QQuickItem *option = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return (option = findItem(view.window, QStringLiteral("articleOption:RAT-01"))); }, 5000));
+            QTest::qWait(300);
+            click(view.window, option);
+            QTest::qWait(400);
+            click(view.window, item(view.window, QStringLiteral("lastNumberField")));
+            QTest::keyClick(view.window, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(view.window, Qt::Key_0);
+            click(view.window, item(view.window, QStringLiteral("generateButton")));
+            saveRender(view.window, QStringLiteral("office_stations_check_range_") + name);
+            expectSnackBarOnTop(view.window, texts.stationsCheckRange());
+            EXPECT_TRUE(world.stations(client.id).isEmpty());
+            EXPECT_TRUE(world.uncaughtErrors.isEmpty());
+        }
+    }
 }
 
 TEST(OfficeDialogsRenderTest, TextsShowWholeInEveryLanguageOnAPhone)

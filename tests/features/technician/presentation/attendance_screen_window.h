@@ -1,6 +1,6 @@
 // The attendance screen hosted in a window as the technician home will host
 // it, over the screen's view model in an AttendanceScreenWorld, with the
-// window's snack-bar host on its own messenger; and helpers to find the
+// window's snack-bar host on the world's messenger; and helpers to find the
 // screen's popups (the sheet, the dialogs) and their items.
 #pragma once
 
@@ -37,7 +37,6 @@ ApplicationWindow {
         objectName: "attendanceScreen"
         anchors.fill: parent
         viewModel: window.viewModel
-        messenger: window.messenger
     }
 
     SnackBarHost {
@@ -51,7 +50,6 @@ ApplicationWindow {
 // The window over the world's screen view model. The sheets it opens are
 // closed by the view, not by the world.
 struct AttendanceScreenView {
-    ScaffoldMessenger messenger;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow *window = nullptr;
 
@@ -63,7 +61,7 @@ struct AttendanceScreenView {
         engine->addImportPath(QStringLiteral("qrc:/"));
         engine->setInitialProperties({
             {QStringLiteral("viewModel"), QVariant::fromValue(&screen)},
-            {QStringLiteral("messenger"), QVariant::fromValue(&messenger)},
+            {QStringLiteral("messenger"), QVariant::fromValue(&world.snacks.messenger)},
             {QStringLiteral("width"), size.width()},
             {QStringLiteral("height"), size.height()},
         });

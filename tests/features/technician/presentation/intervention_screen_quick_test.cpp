@@ -5,10 +5,12 @@
 // station with the desktop stand-in (an empty code keeps the sheet open, a
 // wrong one shows stationQrMismatch, a QR picture made with libqrencode
 // unlocks); choosing a consumption and confirming (the controls go inert,
-// the product shows as text); an anomaly and back to none (the photo
-// button goes); drawing, confirming and clearing the technician's
-// signature (Complete follows); Complete with typed notes stores them first
-// and shows the banner.
+// the product shows as text); an anomaly, a photo too large or unreadable
+// said on the station's tile, and back to none (the photo button goes);
+// drawing, confirming and clearing the technician's signature (Complete
+// follows); Complete with typed notes stores them first
+// and shows the banner; a quick tap of a done box keeps the note typed
+// just before it.
 #include "intervention_screen_window.h"
 
 #include "support/fake_file_picker.h"
@@ -188,6 +190,62 @@ TEST_F(InterventionScreenQuickTest, ActivityProductAndDischarges)
     EXPECT_TRUE(world.uncaughtErrors.isEmpty()) << world.uncaughtErrors.join('\n').toStdString();
 }
 
+// Typing over a stored note, then tapping the done box at once (a press of
+// 0 ms): the press takes the focus from the field, which saves the typed
+// text; the release's toggle must leave that text stored.
+TEST_F(InterventionScreenQuickTest, DoneBoxTapKeepsTheTypedNote)
+{
+    const auto tap = [&](QQuickItem *target) {
+        ASSERT_TRUE(target);
+        view->scrollTo(target, 200);
+        const QPoint at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mousePress(window(), Qt::LeftButton, {}, at, 0);
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, at, 0);
+    };
+    const auto retype = [&](QQuickItem *field, const QString &text) {
+        clickShown(field);
+        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+        typeText(window(), text);
+    };
+
+    // "altro": a stored description, typed over, then the box ticked.
+    const qint64 otherId = world.activity(interventionId, TechnicianActivityType::altro).id;
+    InterventionActivitiesCompanion stored;
+    stored.note = std::optional(QStringLiteral("Vecchia descrizione"));
+    const InterventionActivitiesTable activities;
+    awaitTask(world.database->update(stored, activities.id.equals(otherId)));
+    QQuickItem *other = activityTile(TechnicianActivityType::altro);
+    QQuickItem *description = in(other, "activityDescription");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return description->property("text").toString() == QStringLiteral("Vecchia descrizione"); }, 5000));
+    retype(description, QStringLiteral("Rimossi nidi"));
+    tap(in(other, "activityDone"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return world.activity(interventionId, TechnicianActivityType::altro).completed; }, 5000));
+    // Both writes have landed once the note settles; the old note would stay.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return world.activity(interventionId, TechnicianActivityType::altro).note == QStringLiteral("Rimossi nidi"); },
+        5000))
+        << world.activity(interventionId, TechnicianActivityType::altro).note.value_or(QString()).toStdString();
+    EXPECT_EQ(description->property("text").toString(), QStringLiteral("Rimossi nidi"));
+
+    // A done custom activity: its note typed over, then the box unticked.
+    world.addCustomType(QStringLiteral("Sanificazione cappe"), 1);
+    QQuickItem *customDone = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (customDone = findItem(window(), QStringLiteral("customActivityDone"))); }, 5000));
+    tap(customDone);
+    QQuickItem *note = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (note = findItem(window(), QStringLiteral("customActivityNote"))) && note->isVisible(); }, 5000));
+    retype(note, QStringLiteral("Filtri vecchi"));
+    QTest::keyClick(window(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return world.customRows(interventionId).value(0).note == QStringLiteral("Filtri vecchi"); }, 5000));
+    retype(note, QStringLiteral("Filtri sostituiti"));
+    tap(customDone);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !world.customRows(interventionId).value(0).completed; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return world.customRows(interventionId).value(0).note == QStringLiteral("Filtri sostituiti"); }, 5000))
+        << world.customRows(interventionId).value(0).note.value_or(QString()).toStdString();
+    EXPECT_TRUE(world.uncaughtErrors.isEmpty()) << world.uncaughtErrors.join('\n').toStdString();
+}
+
 TEST_F(InterventionScreenQuickTest, StationsUnlockConfirmAndAnomaly)
 {
     QTemporaryDir pictures;
@@ -290,6 +348,37 @@ TEST_F(InterventionScreenQuickTest, StationsUnlockConfirmAndAnomaly)
     chooseAnomaly(world.texts().stationAnomalyMissing());
     ASSERT_TRUE(QTest::qWaitFor([&] { return photo->isVisible(); }, 5000));
     EXPECT_EQ(in(photo, "stationPhotoText")->property("text").toString(), world.texts().stationAttachPhoto());
+
+    // A photo above the limit, then one that cannot be read: each said on
+    // the tile, nothing attached; a readable picture then clears the message.
+    QFile large(pictures.filePath(QStringLiteral("grande.jpg")));
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly) && large.resize(33 * 1024 * 1024));
+    large.close();
+    picker.answers = {large.fileName(), FakeFilePicker::Fail{QStringLiteral("unreadable")}, codePicture};
+    QQuickItem *photoError = in(r01, "stationPhotoError");
+    // The button's own click (its handler in the tile), once the last pick has ended.
+    const auto pressPhoto = [&] {
+        const qsizetype asked = picker.requests.size();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return photo->isEnabled(); }, 5000));
+        view->scrollTo(photo, 200);
+        QMetaObject::invokeMethod(photo, "clicked");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return picker.requests.size() > asked; }, 5000));
+    };
+    for (const QString &expected : {world.texts().stationPhotoTooLarge(), world.texts().stationPhotoUnreadable()}) {
+        pressPhoto();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return photoError->isVisible() && photoError->property("text").toString() == expected; }, 5000))
+            << expected.toStdString();
+    }
+    EXPECT_FALSE(r01->property("station").value<StationTileViewModel *>()->hasPhoto());
+    pressPhoto();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return in(photo, "stationPhotoText")->property("text").toString() == world.texts().stationPhotoAttached() &&
+                   !r01->property("station").value<StationTileViewModel *>()->busy();
+        },
+        5000));
+    EXPECT_FALSE(photoError->isVisible());
     chooseAnomaly(world.texts().stationAnomalyNone());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !photo->isVisible(); }, 5000));
     EXPECT_TRUE(world.uncaughtErrors.isEmpty()) << world.uncaughtErrors.join('\n').toStdString();

@@ -20,6 +20,7 @@
 #include "support/await_task.h"
 #include "support/fake_credential_store.h"
 #include "support/scoped_env.h"
+#include "support/snack_bar_recorder.h"
 #include "support/test_http_server.h"
 
 #include <QCoreApplication>
@@ -143,8 +144,6 @@ public:
     InterventionScreenViewModel &openScreen(qint64 interventionId)
     {
         screen = std::make_unique<InterventionScreenViewModel>(*container, localizer, interventionId);
-        QObject::connect(screen.get(), &InterventionScreenViewModel::snackBarRequested,
-                         [this](const QString &text) { snackBars.append(text); });
         QObject::connect(screen.get(), &InterventionScreenViewModel::qrSheetRequested,
                          [this](QrScanSheetViewModel *sheet) { sheets.append(sheet); });
         return *screen;
@@ -203,7 +202,9 @@ public:
     std::unique_ptr<ProviderContainer> container;
     std::shared_ptr<AppDatabase> database;
     std::unique_ptr<InterventionScreenViewModel> screen;
-    QStringList snackBars;
+    // The application's messenger while the world lives.
+    SnackBarRecorder snacks;
+    QStringList &snackBars = snacks.texts;
     QList<QPointer<QrScanSheetViewModel>> sheets;
     QStringList uncaughtErrors;
 };

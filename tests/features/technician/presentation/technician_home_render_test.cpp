@@ -5,7 +5,8 @@
 // the three approval colours; the month with a five-job day; the day sheet
 // with jobs and empty; the attendance section; empty today and reports
 // lists. Every text shows whole and apart from the others; a chip's line is
-// cut with an ellipsis by design.
+// cut with an ellipsis by design. Snack bars stand above the bottom bar and
+// above an open sheet.
 #include "technician_home_window.h"
 
 #include "features/technician/presentation/screens/technician_sections.h"
@@ -190,6 +191,41 @@ TEST_P(TechnicianHomeRenderTest, EmptyTodayAndReports)
         ASSERT_NO_FATAL_FAILURE(select(2));
         ASSERT_TRUE(QTest::qWaitFor([&] { return view->in(2, QStringLiteral("listEmpty"))->isVisible(); }));
         look(view->window->contentItem(), QStringLiteral("technician_reports_empty") + suffix);
+        view->home->select(0);
+    }
+}
+
+// A snack bar stands above the bottom bar, never over it, at both sizes; and
+// above the day sheet while it is open.
+TEST_P(TechnicianHomeRenderTest, SnackBarsStandAboveTheBottomBarAndTheDaySheet)
+{
+    if (!pictured()) {
+        GTEST_SKIP() << "pictured in German and Italian";
+    }
+    world.emplace(QDate(2026, 3, 18), QTime(10, 0), GetParam());
+    const QString message = world->localizer.catalogue().interventionCallFailed(QStringLiteral("+39 02 5551234"));
+    for (const QSize size : kSizes) {
+        const QString suffix = QLatin1Char('_') + sizeName(size) + QLatin1Char('_') + GetParam();
+        ASSERT_NO_FATAL_FAILURE(show(size));
+        QQuickItem *bar = item(view->window, QStringLiteral("technicianNavBar"));
+        ASSERT_TRUE(bar);
+        view->messenger.showSnackBar(message);
+        expectSnackBarOnTop(view->window, message, bar->height());
+        saveRender(view->window, QStringLiteral("technician_snack_bar") + suffix);
+        view->messenger.hideCurrentSnackBar();
+
+        ASSERT_NO_FATAL_FAILURE(select(1));
+        QObject *sheet = view->daySheet();
+        QQuickItem *day = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (day = findItem(view->section(1), QStringLiteral("dayCell:2026-03-19"))); }));
+        click(view->window, day);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return TechnicianHomeView::isOpen(sheet); }));
+        view->messenger.showSnackBar(message);
+        expectSnackBarOnTop(view->window, message, bar->height());
+        saveRender(view->window, QStringLiteral("technician_snack_bar_over_sheet") + suffix);
+        view->messenger.hideCurrentSnackBar();
+        QMetaObject::invokeMethod(sheet, "close");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }));
         view->home->select(0);
     }
 }

@@ -51,6 +51,12 @@ ApplicationWindow {
         pages: ({ "/technician": homePage, "/technician/:id": interventionPage })
     }
 
+    SnackBarHost {
+        objectName: "snackHost"
+        anchors.fill: parent
+        messenger: window.messenger
+    }
+
     Component {
         id: homePage
         Item {
@@ -61,7 +67,6 @@ ApplicationWindow {
                 anchors.fill: parent
                 viewModel: window.homeModel
                 controller: homeItem.controller
-                messenger: window.messenger
             }
         }
     }
@@ -90,6 +95,7 @@ struct TechnicianHomeView {
           home(std::make_unique<TechnicianHomeViewModel>(*world.container, world.localizer)),
           engine(std::make_unique<QQmlApplicationEngine>())
     {
+        appScaffoldMessengerKey().attach(&messenger);
         engine->addImportPath(QStringLiteral("qrc:/"));
         engine->setInitialProperties({
             {QStringLiteral("homeModel"), QVariant::fromValue(home.get())},
@@ -108,6 +114,9 @@ struct TechnicianHomeView {
     {
         // The window goes before the models it shows.
         engine.reset();
+        if (appScaffoldMessengerKey().currentState() == &messenger) {
+            appScaffoldMessengerKey().attach(nullptr);
+        }
     }
 
     // Waits until the window shows the home with its first section's page.

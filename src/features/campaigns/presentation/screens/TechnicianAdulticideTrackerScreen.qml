@@ -24,7 +24,6 @@ Item {
 
     required property TechnicianAdulticideTrackerViewModel viewModel
     property RouterController controller
-    property ScaffoldMessenger messenger
     readonly property var tr: viewModel.tr
 
     objectName: "adulticideTracker"
@@ -347,10 +346,6 @@ Item {
 
     Connections {
         target: root.viewModel
-        function onSnackBarRequested(text) {
-            if (root.messenger)
-                root.messenger.showSnackBar(text);
-        }
         function onGoHomeRequested() {
             if (root.controller)
                 root.controller.go("/technician");

@@ -23,7 +23,6 @@ Item {
 
     required property TechnicianLarvicideViewModel viewModel
     property RouterController controller
-    property ScaffoldMessenger messenger
     readonly property var tr: viewModel.tr
 
     objectName: "larvicideScreen"
@@ -214,10 +213,6 @@ Item {
 
     Connections {
         target: root.viewModel
-        function onSnackBarRequested(text) {
-            if (root.messenger)
-                root.messenger.showSnackBar(text);
-        }
         function onGoBackRequested() {
             if (root.controller)
                 root.controller.back();

@@ -7,6 +7,7 @@
 #include "features/campaigns/presentation/providers/adulticide_route_recorder.h"
 #include "features/campaigns/presentation/providers/campaign_providers.h"
 #include "features/campaigns/presentation/screens/campaign_screen_support.h"
+#include "shared/widgets/scaffold_messenger.h"
 
 #include <QPointer>
 
@@ -182,11 +183,7 @@ QString TechnicianAdulticideTrackerViewModel::uiState() const
 
 ViewContext TechnicianAdulticideTrackerViewModel::viewContext()
 {
-    return campaign_screens::viewContextOf(this, m_localizer, [view = QPointer(this)](const QString &text) {
-        if (view) {
-            emit view->snackBarRequested(text);
-        }
-    });
+    return campaign_screens::viewContextOf(this, m_localizer, [](const QString &text) { showAppSnackBar(text); });
 }
 
 bool TechnicianAdulticideTrackerViewModel::busy() const

@@ -96,7 +96,6 @@ signals:
     void pointsChanged();
     void busyChanged();
     void positionChanged();
-    void snackBarRequested(const QString &text);
     // Stop and save completed: the page goes to "/technician".
     void goHomeRequested();
 

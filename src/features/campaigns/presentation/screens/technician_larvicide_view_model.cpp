@@ -5,6 +5,7 @@
 #include "core/map/mapbox_tile_prefetcher.h"
 #include "features/campaigns/presentation/providers/campaign_providers.h"
 #include "features/campaigns/presentation/screens/campaign_screen_support.h"
+#include "shared/widgets/scaffold_messenger.h"
 
 #include <QPointer>
 
@@ -104,11 +105,7 @@ bool TechnicianLarvicideViewModel::closed() const
 
 ViewContext TechnicianLarvicideViewModel::viewContext()
 {
-    return campaign_screens::viewContextOf(this, m_localizer, [view = QPointer(this)](const QString &text) {
-        if (view) {
-            emit view->snackBarRequested(text);
-        }
-    });
+    return campaign_screens::viewContextOf(this, m_localizer, [](const QString &text) { showAppSnackBar(text); });
 }
 
 void TechnicianLarvicideViewModel::recordPoint(bool treated)
@@ -149,7 +146,7 @@ QCoro::Task<void> TechnicianLarvicideViewModel::_closeCampaign()
     const std::shared_ptr<LarvicideRepository> repository = m_container.read(larvicideRepositoryProvider);
     co_await repository->closeCampaign(m_id);
     if (view) {
-        emit view->snackBarRequested(view->m_localizer.catalogue().campaignClosedSnack());
+        showAppSnackBar(view->m_localizer.catalogue().campaignClosedSnack());
         emit view->goBackRequested();
     }
 }

@@ -70,7 +70,6 @@ public:
 signals:
     void languageChanged();
     void changed();
-    void snackBarRequested(const QString &text);
     // The close completed while the screen is shown: the page goes back.
     void goBackRequested();
 

@@ -121,10 +121,8 @@ QCoro::Task<> ClientInterventionsViewModel::runOpenReport(QPointer<ClientInterve
         co_return;
     }
     if (activities.hasError()) {
-        if (ScaffoldMessenger *messenger = appScaffoldMessengerKey().currentState()) {
-            const AppLocalizations &texts = self->m_localizer.catalogue();
-            messenger->showSnackBar(describeErrorWithDetail(texts, activities.error()));
-        }
+        const AppLocalizations &texts = self->m_localizer.catalogue();
+        showAppSnackBar(describeErrorWithDetail(texts, activities.error()));
     } else if (tile && screen && activities.hasValue()) {
         // Until the preview closes: it covers the window, and no second one
         // may open under it.

@@ -166,6 +166,8 @@ void ClientPortalShellViewModel::clientRowChanged()
         // The selection is made when the tabs first show; it stays while the
         // row goes and comes back.
         resolveTabController(tabCount());
+        // A request made before the row was there is handled now.
+        handleTabRequest(m_container.read(clientTabRequestProvider));
     }
     emit clientChanged();
     pageInputsMayHaveChanged();

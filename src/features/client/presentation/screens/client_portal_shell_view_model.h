@@ -13,7 +13,8 @@
 // Tab requests (clientTabRequestProvider): while the tabs are shown, a
 // request selects the tab when it is shown, and is set back to none once
 // control returns to the event loop, also when the tab is not shown, so the
-// same request made again is a change again.
+// same request made again is a change again. A request made before the
+// client row was there is handled once it arrives.
 #pragma once
 
 #include "core/database/tables/database_tables.h"

@@ -15,12 +15,6 @@ QCoro::Task<> showReportPreviewScreen(QQuickItem *context, ProviderContainer &re
     auto *viewModel =
         new ReportPreviewScreenViewModel(ref, localizer, std::move(intervention), std::move(activities),
                                          std::move(client), std::move(companyName));
-    QObject::connect(viewModel, &ReportPreviewScreenViewModel::snackBarRequested, viewModel,
-                     [](const QString &text) {
-                         if (ScaffoldMessenger *messenger = appScaffoldMessengerKey().currentState()) {
-                             messenger->showSnackBar(text);
-                         }
-                     });
     return runModuleDialog(QPointer<QQuickItem>(context), QStringLiteral("Vantoro.Client"),
                            QStringLiteral("ReportPreviewScreen"), viewModel, localizer,
                            QStringLiteral("Cliente"));

@@ -12,6 +12,7 @@
 #include "l10n/generated/app_localizations.h"
 #include "platform/document_printer.h"
 #include "platform/file_picker.h"
+#include "shared/widgets/scaffold_messenger.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -278,13 +279,13 @@ void ReportPreviewScreenViewModel::finishAction(const ActionEnd &end)
     case ActionEnd::Kind::done:
         break;
     case ActionEnd::Kind::printFailed:
-        emit snackBarRequested(texts.commonErrorWithDetail(end.detail));
+        showAppSnackBar(texts.commonErrorWithDetail(end.detail));
         break;
     case ActionEnd::Kind::saved:
-        emit snackBarRequested(texts.reportPreviewSaved(end.detail));
+        showAppSnackBar(texts.reportPreviewSaved(end.detail));
         break;
     case ActionEnd::Kind::saveFailed:
-        emit snackBarRequested(texts.commonSaveFailed(end.detail));
+        showAppSnackBar(texts.commonSaveFailed(end.detail));
         break;
     }
 }

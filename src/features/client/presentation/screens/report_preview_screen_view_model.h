@@ -123,7 +123,6 @@ signals:
     void documentChanged();
     void rebuildingChanged();
     void actionsChanged();
-    void snackBarRequested(const QString &text);
 
 private:
     void inputChanged();

@@ -19,13 +19,6 @@ bool isReadOnlyRefusal(std::exception_ptr error)
     }
 }
 
-void showSnackBar(const QString &text)
-{
-    if (ScaffoldMessenger *messenger = appScaffoldMessengerKey().currentState()) {
-        messenger->showSnackBar(text);
-    }
-}
-
 } // namespace
 
 DocumentUploadForm::DocumentUploadForm(Localizer &localizer, QObject *parent)
@@ -63,7 +56,7 @@ QCoro::Task<> DocumentUploadForm::pick(QPointer<DocumentUploadForm> form)
     } catch (const FilePickError &error) {
         // A file that cannot be read (or is too large) keeps the earlier choice.
         if (form) {
-            showSnackBar(form->m_localizer.catalogue().commonErrorWithDetail(QString::fromUtf8(error.what())));
+            showAppSnackBar(form->m_localizer.catalogue().commonErrorWithDetail(QString::fromUtf8(error.what())));
         }
         co_return;
     }
@@ -98,7 +91,7 @@ QCoro::Task<> DocumentUploadForm::runUpload(QPointer<DocumentUploadForm> form, Q
         form->setBusy(false);
         if (failure && !isReadOnlyRefusal(failure)) {
             const AppLocalizations &texts = form->m_localizer.catalogue();
-            showSnackBar(describeErrorWithDetail(texts, failure));
+            showAppSnackBar(describeErrorWithDetail(texts, failure));
         }
     }
     if (failure) {

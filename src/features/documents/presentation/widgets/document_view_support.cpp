@@ -111,11 +111,26 @@ QCoro::Task<> DocumentOpening::run(QPointer<DocumentOpening> self, ProviderConta
     if (result == DocumentOpenResult::opened) {
         co_return;
     }
-    const AppLocalizations &texts = self->m_localizer.catalogue();
-    if (ScaffoldMessenger *messenger = appScaffoldMessengerKey().currentState()) {
-        messenger->showSnackBar(result == DocumentOpenResult::notOffline ? texts.docsNotOffline()
-                                                                         : texts.docsOpenFailed());
+    showAppSnackBar(documentOpenFailureText(self->m_localizer.catalogue(), result));
+}
+
+QString documentOpenFailureText(const AppLocalizations &texts, DocumentOpenResult result)
+{
+    switch (result) {
+    case DocumentOpenResult::notOffline:
+        return texts.docsNotOffline();
+    case DocumentOpenResult::downloadRefused:
+        return texts.docsDownloadRefused();
+    case DocumentOpenResult::missingInCloud:
+        return texts.docsMissingInCloud();
+    case DocumentOpenResult::downloadFailed:
+        return texts.docsDownloadFailed();
+    case DocumentOpenResult::opened:
+    case DocumentOpenResult::viewInProgram:
+    case DocumentOpenResult::openFailed:
+        break;
     }
+    return texts.docsOpenFailed();
 }
 
 namespace document_view {

@@ -44,8 +44,15 @@ QString nameAndDate(Localizer &localizer, const QString &fileName, const QDateTi
 // launch and one read mark. A PDF the system cannot open shows in the
 // program's own PDF view (DocumentPdfViewScreen) over the calling view's
 // window, titled with the document's title. The failure's snack bar
-// (docsNotOffline, docsOpenFailed) shows only while the view lives: the
-// opening belongs to the view model, which goes with its view.
+// (documentOpenFailureText) shows only while the view lives: the opening
+// belongs to the view model, which goes with its view.
+class AppLocalizations;
+
+// The snack bar of an opening that failed, by how it failed: no connection
+// (docsNotOffline), a refused download, a stored copy missing in the cloud,
+// another server failure, or a file this device cannot open (docsOpenFailed).
+QString documentOpenFailureText(const AppLocalizations &texts, DocumentOpenResult result);
+
 class DocumentOpening : public QObject {
     Q_OBJECT
 

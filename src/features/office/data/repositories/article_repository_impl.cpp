@@ -2,6 +2,7 @@
 
 #include "core/cloud/cloud_sync_service.h"
 #include "core/cloud/cloud_write_steps.h"
+#include "core/cloud/error_description.h"
 #include "core/cloud/remote_paths.h"
 #include "core/cloud/supabase_storage_service.h"
 #include "core/database/app_database.h"
@@ -54,7 +55,7 @@ QCoro::Task<void> ArticleRepositoryImpl::create(CreateRequest request)
     _pushWarehouseStockToCloud(request.companyCode, request.code);
 
     if (photoError) {
-        std::rethrow_exception(photoError);
+        throw ArticlePhotoNotSavedException(errorText(photoError).toStdString());
     }
 }
 
@@ -96,7 +97,7 @@ QCoro::Task<void> ArticleRepositoryImpl::update(UpdateRequest request)
     _pushWarehouseStockToCloud(article.companyCode, article.code);
 
     if (photoError) {
-        std::rethrow_exception(photoError);
+        throw ArticlePhotoNotSavedException(errorText(photoError).toStdString());
     }
 }
 

@@ -18,6 +18,15 @@
 #include <QString>
 
 #include <optional>
+#include <stdexcept>
+
+// The article was written, but its new photo was not (the file could not be
+// written or its upload not queued): the article stands with the photo it
+// had. The text is the cause's.
+class ArticlePhotoNotSavedException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class ArticleRepository {
 public:
@@ -59,10 +68,12 @@ public:
     // Inserts the article and, unless the company has a stock row for the
     // code already (which keeps its quantity), its stock row at quantity 0.
     // A code the company already uses is refused by the database before any
-    // photo is written or queued.
+    // photo is written or queued (SqliteException, SQLITE_CONSTRAINT_UNIQUE).
+    // A photo that cannot be stored fails with ArticlePhotoNotSavedException
+    // once the rest is written.
     virtual QCoro::Task<void> create(CreateRequest request) = 0;
     // Also renames the article's stock rows and sets their unit. An unknown id
-    // fails before anything is written.
+    // fails before anything is written; a photo as for create.
     virtual QCoro::Task<void> update(UpdateRequest request) = 0;
     // Deletes the article and its stock row; its movements stay.
     virtual QCoro::Task<void> remove(qint64 id) = 0;

@@ -213,9 +213,7 @@ QCoro::Task<> ArticlesViewModel::moveArticle(QPointer<ArticlesViewModel> page, P
     if (!page) {
         co_return;
     }
-    if (ScaffoldMessenger *messenger = appScaffoldMessengerKey().currentState()) {
-        messenger->showSnackBar(page->m_localizer.catalogue().articlesMovedTo(article.name, sectionName));
-    }
+    showAppSnackBar(page->m_localizer.catalogue().articlesMovedTo(article.name, sectionName));
 }
 
 void ArticlesViewModel::createCategory(const QString &text)

@@ -159,7 +159,7 @@ QCoro::Task<> CalendarViewModel::runOpenCreateDialog(QPointer<CalendarViewModel>
     const QList<Client> clientList = clients.value();
     const QStringList technicianNames = technicians.value();
     if (clientList.isEmpty()) {
-        self->showSnackBar(self->m_localizer.catalogue().scheduleAddClientFirst());
+        showAppSnackBar(self->m_localizer.catalogue().scheduleAddClientFirst());
         co_return;
     }
     emit self->createDialogRequested(new ScheduleInterventionDialogModel(
@@ -178,12 +178,4 @@ QCoro::Task<> CalendarViewModel::runOpenEventDialog(QPointer<CalendarViewModel> 
     emit self->eventDialogRequested(new EventDetailDialogModel(container, self->m_localizer,
                                                                std::move(intervention), technicianNames,
                                                                Clock::instance().now(), self.data()));
-}
-
-void CalendarViewModel::showSnackBar(const QString &text)
-{
-    emit snackBarRequested(text);
-    if (ScaffoldMessenger *messenger = appScaffoldMessengerKey().currentState()) {
-        messenger->showSnackBar(text);
-    }
 }

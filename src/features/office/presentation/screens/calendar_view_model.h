@@ -95,7 +95,6 @@ signals:
     void textsChanged();
     void monthChanged();
     void cellsChanged();
-    void snackBarRequested(const QString &text);
     void dayDetailRequested(DayDetailViewModel *dayDetail);
     void createDialogRequested(ScheduleInterventionDialogModel *dialog);
     void eventDialogRequested(EventDetailDialogModel *dialog);
@@ -109,7 +108,6 @@ private:
     // Builds the cells anew from the month's list and announces them.
     void rebuildCells();
     QList<Intervention> interventions() const;
-    void showSnackBar(const QString &text);
 
     ProviderContainer &m_container;
     Localizer &m_localizer;

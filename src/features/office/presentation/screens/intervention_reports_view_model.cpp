@@ -16,6 +16,7 @@
 #include "l10n/generated/app_localizations.h"
 #include "platform/clock.h"
 #include "shared/widgets/date_picker_model.h"
+#include "shared/widgets/scaffold_messenger.h"
 
 #include <QPointer>
 #include <QQuickItem>
@@ -200,7 +201,7 @@ QCoro::Task<> openReport(QPointer<QQuickItem> row, QPointer<QQuickItem> screen, 
     }
     if (activities.hasError()) {
         // The report is not opened without its activities.
-        showOfficeSnackBar(
+        showAppSnackBar(
             localizer->catalogue().commonErrorWithDetail(UncaughtErrors::describe(activities.error())));
         co_return;
     }

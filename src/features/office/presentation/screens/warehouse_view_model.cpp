@@ -11,6 +11,7 @@
 #include "features/office/presentation/widgets/master_data_form.h"
 #include "features/technician/presentation/providers/intervention_providers.h"
 #include "l10n/generated/app_localizations.h"
+#include "shared/widgets/scaffold_messenger.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -210,7 +211,7 @@ void WarehouseViewModel::submit()
     const std::optional<double> quantity = parseFiniteDecimal(m_quantity);
     const QString reason = m_reason.trimmed();
     if (!quantity || *quantity <= 0 || reason.isEmpty()) {
-        MasterDataForm::showSnackBar(m_localizer.catalogue().warehouseCheckInput());
+        showAppSnackBar(m_localizer.catalogue().warehouseCheckInput());
         return;
     }
     setSubmitting(true);
@@ -241,7 +242,7 @@ QCoro::Task<> WarehouseViewModel::_submit(QPointer<WarehouseViewModel> page, Pro
         page->setSubmitting(false);
         std::rethrow_exception(failure);
     }
-    MasterDataForm::showSnackBar(page->m_localizer.catalogue().warehouseMovementRecorded(article.name));
+    showAppSnackBar(page->m_localizer.catalogue().warehouseMovementRecorded(article.name));
     page->m_selected.reset();
     page->m_quantity.clear();
     page->m_reason.clear();

@@ -3,10 +3,12 @@
 
 #include "core/company_settings/company_settings_providers.h"
 #include "core/database/sql/enum_traits.h"
+#include "core/database/sql/unique_violation.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/labels.h"
 #include "core/session/session_providers.h"
 #include "core/utils/image_limits.h"
+#include "features/office/domain/repositories/article_repository.h"
 #include "features/office/presentation/providers/office_providers.h"
 #include "features/office/presentation/widgets/article_numbers.h"
 #include "l10n/generated/app_localizations.h"
@@ -267,4 +269,21 @@ void ArticleFormViewModel::save()
                                                    .activeIngredient = m_activeIngredient.trimmed(),
                                                    .photoBytes = photoBytes}));
     }
+}
+
+std::optional<MasterDataForm::WriteFailure> ArticleFormViewModel::describeWriteFailure(std::exception_ptr failure) const
+{
+    const AppLocalizations &texts = m_localizer.catalogue();
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ArticlePhotoNotSavedException &error) {
+        // The article stands: editing it again retries the photo.
+        return WriteFailure{texts.articleFormPhotoNotSaved(QString::fromUtf8(error.what())), true};
+    } catch (const SqliteException &error) {
+        if (!m_existing && isUniqueViolation(error)) {
+            return WriteFailure{texts.articleFormCodeInUse(m_code.trimmed()), false};
+        }
+    } catch (...) {
+    }
+    return std::nullopt;
 }

@@ -13,8 +13,11 @@
 // registration number and active ingredient trimmed (empty allowed). A new
 // article goes to ArticleRepository::create with the current company code,
 // an edited one to update (code and company unchanged; without a picked
-// photo the stored one stays). The dialog closes after the write; a failure
-// keeps it open and reaches the uncaught-error hook.
+// photo the stored one stays). The dialog closes after the write. A code the
+// company already uses keeps it open with articleFormCodeInUse; a photo that
+// could not be stored after the article was written closes it with
+// articleFormPhotoNotSaved; any other failure keeps it open and reaches the
+// uncaught-error hook.
 //
 // Photo: the platform's file picker for one image file within the image
 // limit of the program (kMaxImageBytes): a larger file is refused before it
@@ -136,6 +139,9 @@ signals:
     void activityChanged();
     void photoChanged();
     void pickingChanged();
+
+protected:
+    std::optional<WriteFailure> describeWriteFailure(std::exception_ptr failure) const override;
 
 private:
     static QCoro::Task<> _pickArticleImage(QPointer<ArticleFormViewModel> form);

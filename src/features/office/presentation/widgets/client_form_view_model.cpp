@@ -7,6 +7,7 @@
 #include "core/utils/optional_text.h"
 #include "features/office/presentation/providers/office_repository_providers.h"
 #include "l10n/generated/app_localizations.h"
+#include "shared/widgets/scaffold_messenger.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -204,7 +205,7 @@ void ClientFormViewModel::save(const ClientFormFields &fields)
         m_repository ? m_repository : m_container.read(clientRepositoryProvider);
     const std::optional<qint64> parsedNoticeHours = parseNoticeHours(fields.noticeHours);
     if (!parsedNoticeHours) {
-        emit snackBarRequested(m_localizer.catalogue().clientFormNoticeHoursOutOfRange());
+        showAppSnackBar(m_localizer.catalogue().clientFormNoticeHoursOutOfRange());
         return;
     }
     const qint64 noticeHours = *parsedNoticeHours;
@@ -215,7 +216,7 @@ void ClientFormViewModel::save(const ClientFormFields &fields)
 
     if (!m_existing) {
         if (loginEmail.isEmpty() || password.isEmpty()) {
-            emit snackBarRequested(m_localizer.catalogue().clientFormCredentialsRequired());
+            showAppSnackBar(m_localizer.catalogue().clientFormCredentialsRequired());
             return;
         }
         ClientRepository::CreateRequest request;

@@ -125,7 +125,6 @@ signals:
     void languageChanged();
     void passwordHiddenChanged();
     void savingChanged();
-    void snackBarRequested(const QString &text);
     // Everything was written: the dialog closes.
     void closeRequested();
 

@@ -1,6 +1,7 @@
 // The contract stations dialog's article choice, series and station rows.
 #include "features/office/presentation/widgets/contract_stations_view_model.h"
 
+#include "core/database/sql/unique_violation.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/describe_error.h"
 #include "core/i18n/labels.h"
@@ -8,6 +9,7 @@
 #include "features/office/presentation/providers/office_providers.h"
 #include "l10n/app_localizations_delegate.h"
 #include "l10n/generated/app_localizations.h"
+#include "shared/widgets/scaffold_messenger.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -220,6 +222,25 @@ QVariantList ContractStationsViewModel::stationRows() const
     return rows;
 }
 
+namespace {
+
+// A generation that meets a code recorded meanwhile (a second press while
+// the first still runs, a sync pull) stops there, its earlier stations
+// written: said with stationsSeriesClash. Any other failure goes on.
+QCoro::Task<> generateSeries(QCoro::Task<void> generating, std::shared_ptr<const AppLocalizations> texts)
+{
+    try {
+        co_await std::move(generating);
+    } catch (const SqliteException &error) {
+        if (!isUniqueViolation(error)) {
+            throw;
+        }
+        showAppSnackBar(texts->stationsSeriesClash());
+    }
+}
+
+} // namespace
+
 void ContractStationsViewModel::_generate()
 {
     const AppLocalizations &texts = m_localizer.catalogue();
@@ -227,14 +248,14 @@ void ContractStationsViewModel::_generate()
     const std::optional<int> last = parseStationNumber(m_lastNumber);
     const QString prefix = m_prefix.trimmed();
     if (!m_selectedArticle) {
-        emit snackBarRequested(texts.stationsChooseArticleFirst());
+        showAppSnackBar(texts.stationsChooseArticleFirst());
         return;
     }
     // The repository refuses a longer series with an error; the office
     // sees the message of a wrong range instead.
     if (prefix.isEmpty() || !first || !last || *last < *first ||
         qint64(*last) - qint64(*first) + 1 > ClientContractStationRepository::kMaxRangeSize) {
-        emit snackBarRequested(texts.stationsCheckRange());
+        showAppSnackBar(texts.stationsCheckRange());
         return;
     }
     // The labels are made in the language shown now, also if it changes
@@ -244,10 +265,11 @@ void ContractStationsViewModel::_generate()
     ClientContractStationRepository::StationLabel label = [catalogue](const QString &code) {
         return catalogue->stationDefaultLabel(code);
     };
-    UncaughtErrors::runDetached(m_container.read(clientContractStationRepositoryProvider)
-                                    ->generateRange(m_container.read(currentCompanyCodeProvider), m_client.id,
-                                                    m_selectedArticle->code, prefix, *first, *last,
-                                                    std::move(label)));
+    UncaughtErrors::runDetached(generateSeries(
+        m_container.read(clientContractStationRepositoryProvider)
+            ->generateRange(m_container.read(currentCompanyCodeProvider), m_client.id, m_selectedArticle->code,
+                            prefix, *first, *last, std::move(label)),
+        catalogue));
 }
 
 void ContractStationsViewModel::_confirmAndResetQrCode(const QString &stationId)

@@ -8,7 +8,8 @@
 // Numbers are whole decimal numbers that fit in 32 bits; a series needs a
 // prefix, first <= last and at most
 // ClientContractStationRepository::kMaxRangeSize numbers, else the snack bar
-// stationsCheckRange and nothing is written.
+// stationsCheckRange and nothing is written. A series that meets a code
+// recorded meanwhile stops there with stationsSeriesClash.
 #pragma once
 
 #include "core/database/tables/database_tables.h"
@@ -116,7 +117,6 @@ signals:
     void selectedArticleChanged();
     void fieldsChanged();
     void stationRowsChanged();
-    void snackBarRequested(const QString &text);
     void resetQrConfirmationRequested(const QString &stationId, const QString &title, const QString &body,
                                       const QString &confirmText);
 

@@ -1,14 +1,12 @@
-// Writes, closing and snack bars of the technician and vehicle forms.
+// Writes and closing of the master-data forms.
 #include "features/office/presentation/widgets/master_data_form.h"
 
 #include "core/diagnostics/uncaught_errors.h"
 #include "shared/widgets/scaffold_messenger.h"
 
-void MasterDataForm::showSnackBar(const QString &text)
+std::optional<MasterDataForm::WriteFailure> MasterDataForm::describeWriteFailure(std::exception_ptr) const
 {
-    if (ScaffoldMessenger *messenger = appScaffoldMessengerKey().currentState()) {
-        messenger->showSnackBar(text);
-    }
+    return std::nullopt;
 }
 
 void MasterDataForm::startWrite(std::shared_ptr<void> service, QCoro::Task<> write)
@@ -29,7 +27,12 @@ QCoro::Task<> MasterDataForm::runWrite(QPointer<MasterDataForm> form, std::share
     service.reset();
     if (form) {
         form->setBusy(false);
-        if (!failure) {
+        const std::optional<WriteFailure> named = failure ? form->describeWriteFailure(failure) : std::nullopt;
+        if (named) {
+            showAppSnackBar(named->message);
+            failure = nullptr;
+        }
+        if (!failure && (!named || named->close)) {
             emit form->closeRequested();
         }
     }

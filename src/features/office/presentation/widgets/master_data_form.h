@@ -1,9 +1,10 @@
-// What the technician and vehicle forms share: the busy flag while a write
-// runs, closing after a write that succeeded, the delete confirmation they
-// ask for, and the snack bar of the mounted application.
+// What the master-data forms share: the busy flag while a write runs,
+// closing after a write that succeeded, and the delete confirmation they ask
+// for.
 //
 // A write runs without waiting; the dialog stays open while it runs. A
-// failure keeps the dialog open and reaches the uncaught-error hook. A form
+// failure the form names (describeWriteFailure) shows its snack bar; any
+// other keeps the dialog open and reaches the uncaught-error hook. A form
 // whose dialog went meanwhile is left alone.
 #pragma once
 
@@ -14,7 +15,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include <exception>
 #include <memory>
+#include <optional>
 
 class MasterDataForm : public QObject {
     Q_OBJECT
@@ -28,9 +31,6 @@ public:
     // The dialog has closed: the view model goes.
     Q_INVOKABLE void dispose() { deleteLater(); }
 
-    // Shows the text in the messenger of the mounted application (nothing
-    // shows while there is none).
-    static void showSnackBar(const QString &text);
 
 signals:
     void busyChanged();
@@ -39,6 +39,15 @@ signals:
     void closeRequested();
 
 protected:
+    // A failed write as the user learns of it: the snack bar's text, and
+    // whether the dialog closes all the same (what it was for was written).
+    struct WriteFailure {
+        QString message;
+        bool close = false;
+    };
+    // None for a failure the form does not name (the default).
+    virtual std::optional<WriteFailure> describeWriteFailure(std::exception_ptr failure) const;
+
     // Starts `write` (which runs on `service`, kept alive until it ends).
     void startWrite(std::shared_ptr<void> service, QCoro::Task<> write);
 

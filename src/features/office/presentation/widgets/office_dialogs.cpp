@@ -20,18 +20,10 @@ QCoro::Task<> runOfficeDialog(QPointer<QQuickItem> context, QString type, QObjec
                            QStringLiteral("Ufficio"));
 }
 
-void showOfficeSnackBar(const QString &text)
-{
-    if (ScaffoldMessenger *messenger = appScaffoldMessengerKey().currentState()) {
-        messenger->showSnackBar(text);
-    }
-}
-
 QCoro::Task<> showClientFormDialog(QQuickItem *context, ProviderContainer &ref, Localizer &localizer,
                                    std::optional<Client> existing)
 {
     auto *viewModel = new ClientFormViewModel(ref, localizer, std::move(existing));
-    QObject::connect(viewModel, &ClientFormViewModel::snackBarRequested, viewModel, &showOfficeSnackBar);
     return runOfficeDialog(context, QStringLiteral("ClientFormDialog"), viewModel, localizer);
 }
 
@@ -46,7 +38,6 @@ QCoro::Task<> showContractStationsDialog(QQuickItem *context, ProviderContainer 
                                          Client client)
 {
     auto *viewModel = new ContractStationsViewModel(ref, localizer, std::move(client));
-    QObject::connect(viewModel, &ContractStationsViewModel::snackBarRequested, viewModel, &showOfficeSnackBar);
     return runOfficeDialog(context, QStringLiteral("ContractStationsDialog"), viewModel, localizer);
 }
 

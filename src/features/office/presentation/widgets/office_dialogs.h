@@ -40,5 +40,3 @@ QCoro::Task<> showReportPreviewDialog(QQuickItem *context, ProviderContainer &re
 // properties viewModel and texts, open() and closed()) over `context`'s
 // window; the view model becomes the dialog's; completes once it closed.
 QCoro::Task<> runOfficeDialog(QPointer<QQuickItem> context, QString type, QObject *viewModel, Localizer &localizer);
-// Passes a snack bar to the application's messenger.
-void showOfficeSnackBar(const QString &text);

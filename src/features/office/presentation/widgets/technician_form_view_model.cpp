@@ -7,6 +7,7 @@
 #include "features/office/presentation/widgets/master_data_dates.h"
 #include "l10n/generated/app_localizations.h"
 #include "platform/clock.h"
+#include "shared/widgets/scaffold_messenger.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ void TechnicianFormViewModel::save()
     const QString fullName = m_fullName.trimmed();
     const QString technicianCode = m_technicianCode.trimmed();
     if (fullName.isEmpty() || technicianCode.isEmpty()) {
-        showSnackBar(m_localizer.catalogue().technicianFormRequired());
+        showAppSnackBar(m_localizer.catalogue().technicianFormRequired());
         return;
     }
     const std::optional<QString> phone = trimmedOrNone(m_phone);

@@ -7,6 +7,7 @@
 #include "features/office/presentation/widgets/master_data_dates.h"
 #include "l10n/generated/app_localizations.h"
 #include "platform/clock.h"
+#include "shared/widgets/scaffold_messenger.h"
 
 #include <QSet>
 
@@ -178,7 +179,7 @@ void VehicleFormViewModel::save()
     }
     const QString plate = m_plate.trimmed();
     if (plate.isEmpty()) {
-        showSnackBar(m_localizer.catalogue().vehiclePlateRequired());
+        showAppSnackBar(m_localizer.catalogue().vehiclePlateRequired());
         return;
     }
     const QString notes = m_notes.trimmed();

@@ -11,6 +11,7 @@
 #include "l10n/app_localizations_delegate.h"
 #include "l10n/generated/app_localizations.h"
 #include "platform/url_launcher.h"
+#include "shared/widgets/scaffold_messenger.h"
 
 #include <QPointer>
 #include <QQuickItem>
@@ -98,7 +99,7 @@ QCoro::Task<> openLink(QPointer<WhatsAppComposerModel> model, QString link)
     QCoro::Task<bool> opening = UrlLauncher::instance().openUrl(url);
     const bool opened = co_await std::move(opening);
     if (!opened && model) {
-        emit model->snackBarRequested(model->failedText(link));
+        showAppSnackBar(model->failedText(link));
     }
 }
 
@@ -117,7 +118,6 @@ QCoro::Task<> runShowComposer(QPointer<QQuickItem> context, ProviderContainer &r
     QString message = whatsapp::reminderMessage(client, scheduledAt, country);
     auto *model =
         new WhatsAppComposerModel(localizer, std::move(client), std::move(message), BuildSettings::whatsAppChatHost());
-    QObject::connect(model, &WhatsAppComposerModel::snackBarRequested, model, &showOfficeSnackBar);
     co_await runOfficeDialog(context, QStringLiteral("WhatsAppComposerSheet"), model, localizer);
 }
 
@@ -136,7 +136,7 @@ QCoro::Task<> runSendReminder(QPointer<QQuickItem> context, ProviderContainer &r
             co_return;
         }
     }
-    showOfficeSnackBar(localizer.catalogue().whatsappClientNotOnRecord());
+    showAppSnackBar(localizer.catalogue().whatsappClientNotOnRecord());
 }
 
 } // namespace

@@ -84,7 +84,6 @@ public:
     Q_INVOKABLE void openWhatsApp(const QString &text);
 
 signals:
-    void snackBarRequested(const QString &text);
 
 private:
     Localizer &m_localizer;

@@ -4,12 +4,11 @@
 // (a progress indicator while the open shift or the history loads, the
 // error's text when one fails, a grey note when there is no shift yet).
 // The screen opens what its view model asks for: the wrong-place dialog, the
-// close-out sheet (showShiftCloseoutSheet) and snack bars, which go to the
-// window's messenger.
+// close-out sheet (showShiftCloseoutSheet); its snack bars go to the
+// window's messenger from the view model.
 //
 //   TechnicianAttendanceScreen {
 //       viewModel: home.attendance          // TechnicianAttendanceViewModel
-//       messenger: app.messenger
 //   }
 pragma ComponentBehavior: Bound
 
@@ -25,8 +24,6 @@ Page {
     id: root
 
     required property TechnicianAttendanceViewModel viewModel
-    // Where the screen's snack bars show.
-    property ScaffoldMessenger messenger
 
     // The providers the screen shows (ProviderProperty: value, hasValue, hasError, error).
     readonly property var openShift: viewModel.openShift
@@ -66,10 +63,6 @@ Page {
 
     Connections {
         target: root.viewModel
-        function onSnackBarRequested(text) {
-            if (root.messenger)
-                root.messenger.showSnackBar(text);
-        }
         function onWrongPlaceDialogRequested(title, body, buttonText) {
             wrongPlaceDialog.show(title, body, buttonText);
         }

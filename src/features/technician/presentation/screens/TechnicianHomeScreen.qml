@@ -9,7 +9,6 @@
 //   TechnicianHomeScreen {
 //       viewModel: app.createTechnicianHomeViewModel(page)   // TechnicianHomeViewModel
 //       controller: page.controller                          // RouterController
-//       messenger: app.messenger                             // the window's snack bars
 //   }
 pragma ComponentBehavior: Bound
 
@@ -26,7 +25,6 @@ Item {
 
     required property TechnicianHomeViewModel viewModel
     property RouterController controller
-    property ScaffoldMessenger messenger
 
     objectName: "technicianHome"
 
@@ -62,13 +60,10 @@ Item {
                     host.setSource(Qt.resolvedUrl(root.viewModel.sectionPage(host.index)),
                                    { viewModel: host.sectionModel });
                 }
-                // The router and the window's snack bars, for the pages that
-                // take them.
+                // The router, for the pages that take it.
                 onLoaded: {
                     if ("controller" in host.item)
                         host.item.controller = Qt.binding(() => root.controller);
-                    if ("messenger" in host.item)
-                        host.item.messenger = Qt.binding(() => root.messenger);
                 }
             }
         }

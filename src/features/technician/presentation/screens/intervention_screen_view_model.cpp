@@ -12,6 +12,7 @@
 #include "l10n/generated/app_localizations.h"
 #include "platform/url_launcher.h"
 #include "shared/models/technician_activity_type_x.h"
+#include "shared/widgets/scaffold_messenger.h"
 
 #include <algorithm>
 
@@ -237,7 +238,7 @@ QCoro::Task<> InterventionScreenViewModel::runComplete(QPointer<InterventionScre
         screen->m_completing = false;
         emit screen->completionChanged();
         if (!failure) {
-            emit screen->snackBarRequested(screen->m_localizer.catalogue().interventionCompletedSnack());
+            showAppSnackBar(screen->m_localizer.catalogue().interventionCompletedSnack());
         }
     }
     if (failure) {
@@ -278,7 +279,7 @@ QCoro::Task<> InterventionScreenViewModel::runCall(QPointer<InterventionScreenVi
         }
     }
     if (!launched && screen) {
-        emit screen->snackBarRequested(screen->m_localizer.catalogue().interventionCallFailed(number));
+        showAppSnackBar(screen->m_localizer.catalogue().interventionCallFailed(number));
     }
 }
 
@@ -347,8 +348,6 @@ void InterventionScreenViewModel::updateActivityTiles()
         keys,
         [&](int i) -> QObject * {
             auto *tile = new ActivityTileViewModel(m_container, m_localizer, m_id, rows.at(i), qrRequired);
-            connect(tile, &ActivityTileViewModel::snackBarRequested, this,
-                    &InterventionScreenViewModel::snackBarRequested);
             connect(tile, &ActivityTileViewModel::qrSheetRequested, this,
                     &InterventionScreenViewModel::qrSheetRequested);
             return tile;

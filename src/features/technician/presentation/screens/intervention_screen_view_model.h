@@ -149,7 +149,6 @@ signals:
     void padsChanged();
     void scrollLockedChanged();
     void completionChanged();
-    void snackBarRequested(const QString &text);
     void qrSheetRequested(QrScanSheetViewModel *sheet);
 
 private:

@@ -8,6 +8,7 @@
 #include "features/technician/presentation/providers/attendance_providers.h"
 #include "features/technician/presentation/widgets/deferred_finish.h"
 #include "l10n/generated/app_localizations.h"
+#include "shared/widgets/scaffold_messenger.h"
 
 #include <QVariantList>
 
@@ -118,12 +119,7 @@ void TechnicianAttendanceViewModel::wrongPlaceDialogClosed()
 
 ViewContext TechnicianAttendanceViewModel::viewContext()
 {
-    const QPointer<TechnicianAttendanceViewModel> self(this);
-    return {this, &m_localizer, [self](const QString &text) {
-                if (self) {
-                    emit self->snackBarRequested(text);
-                }
-            }};
+    return {this, &m_localizer, [](const QString &text) { showAppSnackBar(text); }};
 }
 
 QCoro::Task<WorkplaceCheck> TechnicianAttendanceViewModel::verifyLocation()
@@ -152,7 +148,7 @@ TechnicianAttendanceViewModel::runVerifyLocation(QPointer<TechnicianAttendanceVi
     }
     if (settings.hasError()) {
         const AppLocalizations &texts = screen->m_localizer.catalogue();
-        emit screen->snackBarRequested(describeErrorWithDetail(texts, settings.error()));
+        showAppSnackBar(describeErrorWithDetail(texts, settings.error()));
         co_return WorkplaceCheck::refused;
     }
     const std::optional<CompanyAttendanceSetting> row = settings.hasValue() ? settings.value() : std::nullopt;
@@ -211,7 +207,7 @@ QCoro::Task<> TechnicianAttendanceViewModel::runClockIn(QPointer<TechnicianAtten
     const TechnicianAttendance shift = co_await std::move(clocking);
     if (screen) {
         const AttendanceTexts &texts = screen->m_texts;
-        emit screen->snackBarRequested(
+        showAppSnackBar(
             texts.texts().attendanceClockedIn(texts.time(shift.clockInAt), texts.time(shift.clockInRounded)));
     }
 }

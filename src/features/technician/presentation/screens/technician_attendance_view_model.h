@@ -78,7 +78,6 @@ public:
 
 signals:
     void textsChanged();
-    void snackBarRequested(const QString &text);
     void wrongPlaceDialogRequested(const QString &title, const QString &body, const QString &buttonText);
     // Opens the close-out sheet of the view model given; it belongs to this
     // view model and goes once the sheet has closed.

@@ -30,9 +30,8 @@ struct TechnicianNavEntry {
     QString icon;
     QString selectedIcon;
     // Its page, a QML file of this module named relative to the home; it
-    // takes a required property `viewModel` and, where it declares them,
-    // `controller` (the router of the page) and `messenger` (the window's
-    // snack bars).
+    // takes a required property `viewModel` and, where it declares it,
+    // `controller` (the router of the page).
     QString page;
     // The view model of its page, owned by `parent`.
     std::function<QObject *(ProviderContainer &, Localizer &, QObject *parent)> viewModel;

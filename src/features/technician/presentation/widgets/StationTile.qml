@@ -188,6 +188,16 @@ Rectangle {
             }
 
             Label {
+                objectName: "stationPhotoError"
+                Layout.fillWidth: true
+                visible: root.station.showPhotoButton && root.station.photoError !== ""
+                text: root.station.photoError
+                font.pixelSize: 12
+                color: AppTheme.error
+                wrapMode: Text.Wrap
+            }
+
+            Label {
                 Layout.fillWidth: true
                 text: root.station.tr.stationProduct
                 font.pixelSize: 12

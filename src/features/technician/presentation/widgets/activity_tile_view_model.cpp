@@ -77,9 +77,12 @@ void ActivityTileViewModel::setDescriptionText(const QString &text)
 
 void ActivityTileViewModel::setCompleted(bool completed)
 {
+    // The done box leaves the note alone: a description saved as the box is
+    // pressed (the field losing the focus) must not be overwritten by the note
+    // this tile last saw stored.
     UncaughtErrors::runDetached(m_container.read(interventionRepositoryProvider)
                                     ->toggleActivity(m_interventionId, m_activity.activityType, completed,
-                                                     m_activity.note));
+                                                     std::nullopt));
 }
 
 void ActivityTileViewModel::saveDescription(const QString &text)
@@ -177,7 +180,6 @@ void ActivityTileViewModel::updateStationTiles()
         keys,
         [&](int i) -> QObject * {
             auto *tile = new StationTileViewModel(m_container, m_localizer, stations.at(i), m_qrCodeRequired);
-            connect(tile, &StationTileViewModel::snackBarRequested, this, &ActivityTileViewModel::snackBarRequested);
             connect(tile, &StationTileViewModel::qrSheetRequested, this, &ActivityTileViewModel::qrSheetRequested);
             return tile;
         },

@@ -84,7 +84,6 @@ signals:
     void activityChanged();
     void expandedChanged();
     void descriptionTextChanged();
-    void snackBarRequested(const QString &text);
     void qrSheetRequested(QrScanSheetViewModel *sheet);
 
 private:

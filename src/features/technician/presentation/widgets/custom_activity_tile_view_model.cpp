@@ -45,9 +45,11 @@ void CustomActivityTileViewModel::setNoteText(const QString &text)
 
 void CustomActivityTileViewModel::setCompleted(bool completed)
 {
+    // The done box leaves the note alone: a note saved as the box is pressed
+    // (the field losing the focus) must not be overwritten by the stored one.
     UncaughtErrors::runDetached(m_container.read(interventionRepositoryProvider)
                                     ->toggleCustomActivity(m_interventionId, m_entry.id, name(),
-                                                           m_entry.defaultArticleCode, completed, storedNote()));
+                                                           m_entry.defaultArticleCode, completed, std::nullopt));
 }
 
 void CustomActivityTileViewModel::saveNote(const QString &text)

@@ -2,12 +2,14 @@
 #include "features/technician/presentation/widgets/station_tile_view_model.h"
 
 #include "core/diagnostics/uncaught_errors.h"
+#include "core/i18n/describe_error.h"
 #include "core/i18n/labels.h"
 #include "features/technician/presentation/providers/intervention_providers.h"
 #include "l10n/generated/app_localizations.h"
 #include "platform/file_picker.h"
 #include "shared/models/bait_consumption_x.h"
 #include "shared/models/technician_activity_type_x.h"
+#include "shared/widgets/scaffold_messenger.h"
 
 namespace {
 
@@ -26,6 +28,7 @@ StationTileViewModel::StationTileViewModel(ProviderContainer &container, Localiz
 {
     connect(&m_localizer, &Localizer::languageChanged, this, &StationTileViewModel::languageChanged);
     connect(&m_localizer, &Localizer::languageChanged, this, &StationTileViewModel::productTextChanged);
+    connect(&m_localizer, &Localizer::languageChanged, this, &StationTileViewModel::photoErrorChanged);
     connect(m_product, &ActivityProduct::changed, this, &StationTileViewModel::productTextChanged);
     updateProduct();
 }
@@ -146,7 +149,7 @@ QCoro::Task<> StationTileViewModel::runUnlock(QPointer<StationTileViewModel> til
     if (tile) {
         tile->setBusy(false);
         if (!failure && !unlocked) {
-            emit tile->snackBarRequested(tile->m_localizer.catalogue().stationQrMismatch());
+            showAppSnackBar(tile->m_localizer.catalogue().stationQrMismatch());
         }
     }
     if (failure) {
@@ -196,6 +199,10 @@ void StationTileViewModel::attachPhoto()
 QCoro::Task<> StationTileViewModel::runAttachPhoto(QPointer<StationTileViewModel> tile,
                                                    ProviderContainer &container, qint64 stationId, QString title)
 {
+    if (tile) {
+        tile->setPhotoError({});
+    }
+    std::function<QString(const AppLocalizations &)> problem;
     std::exception_ptr failure;
     try {
         QCoro::Task<std::optional<PickedFile>> picking = FilePicker::instance().pickFile(
@@ -206,15 +213,40 @@ QCoro::Task<> StationTileViewModel::runAttachPhoto(QPointer<StationTileViewModel
                 container.read(interventionRepositoryProvider)->attachAnomalyPhoto(stationId, picked->bytes);
             co_await std::move(attaching);
         }
+    } catch (const FileTooLargeError &) {
+        // Refused by its size before it is read: the earlier photo stays.
+        problem = [](const AppLocalizations &texts) { return texts.stationPhotoTooLarge(); };
+    } catch (const FilePickError &) {
+        problem = [](const AppLocalizations &texts) { return texts.stationPhotoUnreadable(); };
     } catch (...) {
+        // Not written (a full disk, a read-only company): said on the tile,
+        // and still handed on to be logged.
         failure = std::current_exception();
+        problem = [failure](const AppLocalizations &texts) {
+            return texts.commonErrorWithDetail(describeError(texts, failure));
+        };
     }
     if (tile) {
         tile->setBusy(false);
+        tile->setPhotoError(std::move(problem));
     }
     if (failure) {
         std::rethrow_exception(failure);
     }
+}
+
+QString StationTileViewModel::photoError() const
+{
+    return m_photoError ? m_photoError(m_localizer.catalogue()) : QString();
+}
+
+void StationTileViewModel::setPhotoError(std::function<QString(const AppLocalizations &)> text)
+{
+    if (!m_photoError && !text) {
+        return;
+    }
+    m_photoError = std::move(text);
+    emit photoErrorChanged();
 }
 
 void StationTileViewModel::chooseProduct(const QString &articleCode)

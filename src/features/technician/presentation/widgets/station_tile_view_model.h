@@ -24,6 +24,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 
 class StationTileViewModel : public QObject {
@@ -56,6 +57,9 @@ class StationTileViewModel : public QObject {
     Q_PROPERTY(QString productText READ productText NOTIFY productTextChanged)
     // An unlock or a photo is under way.
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // Why the last photo was not attached (too large, unreadable, not
+    // written); empty once a photo is attached or another is being picked.
+    Q_PROPERTY(QString photoError READ photoError NOTIFY photoErrorChanged)
 
 public:
     // The container and the localizer must outlive the tile.
@@ -85,6 +89,7 @@ public:
     ActivityProduct *product() const { return m_product; }
     QString productText() const;
     bool busy() const { return m_busy; }
+    QString photoError() const;
 
     // The controls' actions (each ignored where the control is inert).
     Q_INVOKABLE void unlock();
@@ -105,7 +110,7 @@ signals:
     void stationChanged();
     void productTextChanged();
     void busyChanged();
-    void snackBarRequested(const QString &text);
+    void photoErrorChanged();
     // Show this sheet; it belongs to the tile and goes once it has a result.
     void qrSheetRequested(QrScanSheetViewModel *sheet);
 
@@ -115,6 +120,7 @@ private:
     static QCoro::Task<> runAttachPhoto(QPointer<StationTileViewModel> tile, ProviderContainer &container,
                                         qint64 stationId, QString title);
     void setBusy(bool busy);
+    void setPhotoError(std::function<QString(const AppLocalizations &)> text);
     void updateProduct();
 
     ProviderContainer &m_container;
@@ -123,4 +129,6 @@ private:
     bool m_qrCodeRequired = false;
     ActivityProduct *m_product;
     bool m_busy = false;
+    // In the language of the moment it is shown.
+    std::function<QString(const AppLocalizations &)> m_photoError;
 };
