@@ -88,6 +88,10 @@ Item {
         objectName: "snackBarLayer"
         parent: root.Overlay.overlay
         z: 1000
+        // Disabled, so the overlay does not take a press over the bar as one
+        // outside the open modal dialog: the dialog's buttons beneath it stay
+        // usable while the message shows.
+        enabled: false
         visible: d.current !== "" || yAnimation.running
         width: bar.width
         height: bar.height
