@@ -356,12 +356,17 @@ TEST_F(InterventionScreenQuickTest, StationsUnlockConfirmAndAnomaly)
     large.close();
     picker.answers = {large.fileName(), FakeFilePicker::Fail{QStringLiteral("unreadable")}, codePicture};
     QQuickItem *photoError = in(r01, "stationPhotoError");
-    // The button's own click (its handler in the tile), once the last pick has ended.
+    // A click on the button, once the last pick has ended.
     const auto pressPhoto = [&] {
         const qsizetype asked = picker.requests.size();
         ASSERT_TRUE(QTest::qWaitFor([&] { return photo->isEnabled(); }, 5000));
         view->scrollTo(photo, 200);
-        QMetaObject::invokeMethod(photo, "clicked");
+        // The anomaly list's closing drop-down lies over the button until its
+        // exit transition ends.
+        QObject *anomalyPopup = in(r01, "stationAnomalyChoice")->property("popup").value<QObject *>();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !anomalyPopup->property("visible").toBool(); }, 5000));
+        EXPECT_TRUE(waitUntilSettled(window()));
+        click(window(), photo);
         ASSERT_TRUE(QTest::qWaitFor([&] { return picker.requests.size() > asked; }, 5000));
     };
     for (const QString &expected : {world.texts().stationPhotoTooLarge(), world.texts().stationPhotoUnreadable()}) {
