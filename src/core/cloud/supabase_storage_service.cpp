@@ -99,7 +99,7 @@ QCoro::Task<bool> recordTransfer(DatabaseOps &tx, PendingUploadsTable t, FileTra
             if (row.status != Status::pending) {
                 change.status = Status::pending;
                 change.retryCount = 0;
-                change.lastError = std::optional<QString>();
+                change.lastError = std::nullopt;
             }
             co_await tx.update(change, t.id.equals(row.id));
         }
