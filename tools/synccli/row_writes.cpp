@@ -32,7 +32,14 @@ Writer writer(TableT (DatabaseTables::*accessor)() const, Read read, ToWire toWi
         const qint64 id = CloudRow(wire).id();
         const std::optional<Row> stored =
             co_await database->select(table).where(table.id.equals(id)).getSingleOrNull();
+        // An insert pushes the whole row; an update only the keys it was given
+        // (the wire keys are the local column names), as the repositories do.
+        ChangedColumns changed;
         if (stored) {
+            QStringList columns = wire.keys();
+            columns.removeAll(QStringLiteral("id"));
+            columns.removeAll(QStringLiteral("company_code"));
+            changed = columns;
             // The stored row with the given keys over it: only they change.
             QJsonObject merged = toWire(*stored, companyCode);
             for (auto it = wire.constBegin(); it != wire.constEnd(); ++it) {
@@ -43,7 +50,7 @@ Writer writer(TableT (DatabaseTables::*accessor)() const, Read read, ToWire toWi
             co_await database->insert(read(CloudRow(wire), stored));
         }
         const Row written = co_await database->select(table).where(table.id.equals(id)).getSingle();
-        co_return co_await push(device.sync(), written, companyCode);
+        co_return co_await push(device.sync(), written, companyCode, std::move(changed));
     };
 }
 
@@ -58,20 +65,39 @@ template <typename Row> auto mapOf(QJsonObject (*map)(const Row &))
 {
     return [map](const Row &row, const QString &) { return map(row); };
 }
+// Push adapters. A table that one role alone writes is pushed whole; the
+// rows several roles write take the changed columns of an update.
 template <typename Row> auto pushOf(QCoro::Task<bool> (CloudSyncService::*push)(Row))
 {
-    return [push](CloudSyncService &sync, const Row &row, const QString &) { return (sync.*push)(row); };
+    return [push](CloudSyncService &sync, const Row &row, const QString &, ChangedColumns) {
+        return (sync.*push)(row);
+    };
+}
+template <typename Row> auto pushChanged(QCoro::Task<bool> (CloudSyncService::*push)(Row, ChangedColumns))
+{
+    return [push](CloudSyncService &sync, const Row &row, const QString &, ChangedColumns changed) {
+        return (sync.*push)(row, std::move(changed));
+    };
 }
 template <typename Row> auto pushWithCompany(QCoro::Task<bool> (CloudSyncService::*push)(Row, QString))
 {
-    return [push](CloudSyncService &sync, const Row &row, const QString &code) {
+    return [push](CloudSyncService &sync, const Row &row, const QString &code, ChangedColumns) {
         return (sync.*push)(row, code);
     };
 }
-template <typename Row> auto pushWithPassword(QCoro::Task<bool> (CloudSyncService::*push)(Row, bool))
+template <typename Row>
+auto pushWithCompanyChanged(QCoro::Task<bool> (CloudSyncService::*push)(Row, QString, ChangedColumns))
 {
-    return
-        [push](CloudSyncService &sync, const Row &row, const QString &) { return (sync.*push)(row, true); };
+    return [push](CloudSyncService &sync, const Row &row, const QString &code, ChangedColumns changed) {
+        return (sync.*push)(row, code, std::move(changed));
+    };
+}
+template <typename Row>
+auto pushWithPassword(QCoro::Task<bool> (CloudSyncService::*push)(Row, bool, ChangedColumns))
+{
+    return [push](CloudSyncService &sync, const Row &row, const QString &, ChangedColumns changed) {
+        return (sync.*push)(row, true, std::move(changed));
+    };
 }
 template <typename Row> auto mapWithPassword(QJsonObject (*map)(const Row &, bool))
 {
@@ -99,26 +125,26 @@ const std::map<QString, Writer> &writers()
         {"technician_expenses", writer(&T::technicianExpenses, plain(&technicianExpenseFromCloud),
                                        mapOf(&M::technicianExpense), pushOf(&S::pushTechnicianExpense))},
         {"interventions", writer(&T::interventions, plain(&interventionFromCloud), mapOf(&M::intervention),
-                                 pushOf(&S::pushIntervention))},
+                                 pushChanged(&S::pushIntervention))},
         {"intervention_activities",
          writer(&T::interventionActivities, plain(&interventionActivityFromCloud),
-                mapOf(&M::interventionActivity), pushOf(&S::pushInterventionActivity))},
+                mapOf(&M::interventionActivity), pushChanged(&S::pushInterventionActivity))},
         {"custom_activity_types", writer(&T::customActivityTypes, plain(&customActivityTypeFromCloud),
                                          mapOf(&M::customActivityType), pushOf(&S::pushCustomActivityType))},
         {"intervention_custom_activities",
          writer(&T::interventionCustomActivities, plain(&interventionCustomActivityFromCloud),
-                mapOf(&M::interventionCustomActivity), pushOf(&S::pushInterventionCustomActivity))},
+                mapOf(&M::interventionCustomActivity), pushChanged(&S::pushInterventionCustomActivity))},
         {"intervention_stations", writer(
                                       &T::interventionStations, plain(&interventionStationFromCloud),
                                       [](const InterventionStation &row, const QString &code) {
                                           return M::interventionStation(row, code);
                                       },
-                                      pushWithCompany(&S::pushInterventionStation))},
+                                      pushWithCompanyChanged(&S::pushInterventionStation))},
         {"warehouse_stock_items", writer(&T::warehouseStockItems, plain(&warehouseStockItemFromCloud),
                                          mapOf(&M::warehouseStockItem), pushOf(&S::pushWarehouseStockItem))},
         {"warehouse_movements", writer(&T::warehouseMovements, plain(&warehouseMovementFromCloud),
                                        mapOf(&M::warehouseMovement), pushOf(&S::pushWarehouseMovement))},
-        {"tickets", writer(&T::tickets, plain(&ticketFromCloud), mapOf(&M::ticket), pushOf(&S::pushTicket))},
+        {"tickets", writer(&T::tickets, plain(&ticketFromCloud), mapOf(&M::ticket), pushChanged(&S::pushTicket))},
         {"ticket_messages",
          writer(
              &T::ticketMessages, plain(&ticketMessageFromCloud),
@@ -141,7 +167,7 @@ const std::map<QString, Writer> &writers()
         {"article_catalog_items", writer(&T::articleCatalogItems, plain(&articleFromCloud),
                                          mapOf(&M::article), pushOf(&S::pushArticle))},
         {"client_documents", writer(&T::clientDocuments, plain(&clientDocumentFromCloud),
-                                    mapOf(&M::clientDocument), pushOf(&S::pushClientDocument))},
+                                    mapOf(&M::clientDocument), pushChanged(&S::pushClientDocument))},
         {"company_material_safety_sheets",
          writer(&T::companyMaterialSafetySheets, plain(&materialSafetySheetFromCloud),
                 mapOf(&M::materialSafetySheet), pushOf(&S::pushMaterialSafetySheet))},
