@@ -120,9 +120,10 @@ class Run:
         device.type(self.stand_in.accounts["COMPANY_CODE"])
         device.click_on(name="signInButton")
 
-    def open_section(self, device, index, page):
+    def open_section(self, device, index, page, *others):
         """Selects the section in the sidebar, the bottom bar or its
-        overflow sheet, until its page (an item of that name) shows."""
+        overflow sheet, until its page (an item named `page`, or one of
+        `others`, such as its empty state) shows."""
         for attempt in range(3):
             items = device.items()
             entry = find(items, name=f"sidebarEntry{index}") or find(items, name=f"bottomEntry{index}")
@@ -134,7 +135,11 @@ class Run:
                 # The closing sheet still takes the clicks meant for the page.
                 device.wait_gone(20, popup="overflowSheet")
             try:
-                return device.wait_for(10 * (attempt + 1), name=page)
+                names = (page, *others)
+                return device.wait("section page " + " or ".join(names),
+                                   lambda items: next((found for name in names
+                                                       if (found := find(items, name=name))), None),
+                                   10 * (attempt + 1))
             except StepFailed:
                 if attempt == 2:
                     raise
@@ -323,7 +328,7 @@ class Run:
 
     def office_approves_and_opens_the_report(self, office):
         def approve():
-            self.open_section(office, SECTION["approvals"], "approvalsList")
+            self.open_section(office, SECTION["approvals"], "approvalsList", "approvalsEmpty")
             # The office's sync brings the completed intervention (every
             # minute, and at once on the section's pull).
             card = office.wait_for(150, name_prefix="approvalCard:")
