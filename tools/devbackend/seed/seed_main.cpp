@@ -176,7 +176,6 @@ QJsonObject issuer()
 
 const QString kLegalDocuments = QStringLiteral("legal_documents");
 const QString kLegalAcceptances = QStringLiteral("legal_acceptances");
-const QString kAcceptanceKey = QStringLiteral("company_code,document_code,version");
 const QString kBillingProfiles = QStringLiteral("company_billing_profiles");
 const QString kBillingItems = QStringLiteral("billing_items");
 const QString kBillingSettings = QStringLiteral("billing_settings");
@@ -186,7 +185,8 @@ QCoro::Task<void> writeCompanyLife(BackendClient &backend)
 {
     const QJsonArray acceptances = acceptancesOf(co_await backend.from(kLegalDocuments).get());
     if (!acceptances.isEmpty()) {
-        co_await backend.from(kLegalAcceptances).upsert(acceptances, kAcceptanceKey);
+        // A second seed finds them recorded and leaves them.
+        co_await backend.from(kLegalAcceptances).insert(acceptances);
     }
     co_await backend.from(kBillingProfiles).upsert(billingProfile());
     co_await backend.from(kBillingItems).upsert(billingItems());
