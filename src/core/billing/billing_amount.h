@@ -18,6 +18,15 @@ using Hundredths = qint64;
 // integer digits.
 inline constexpr qint64 kMaxHundredths = 9'999'999'999'999;
 
+// A line or invoice total beyond what the file can print stands at one past
+// the limit: the checks refuse it, and no sum of such totals overflows.
+inline qint64 clampedToInvoiceRange(qint64 value)
+{
+    return value > kMaxHundredths    ? kMaxHundredths + 1
+           : value < -kMaxHundredths ? -kMaxHundredths - 1
+                                     : value;
+}
+
 // A JSON number as hundredths: its shortest decimal form rounded to two
 // decimals, halves away from zero (1.005 gives 101, -0.125 gives -13). None
 // for a value that is not finite or has more than eleven integer digits.

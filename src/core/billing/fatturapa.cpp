@@ -2,43 +2,19 @@
 
 #include "core/billing/invoice_text.h"
 
-#include <algorithm>
-#include <limits>
-
-namespace {
-
-// A line or invoice total beyond what the file can print stands at one
-// past the limit: the checks refuse it, and no sum of such totals overflows.
-constexpr qint64 kOutOfRange = kMaxHundredths + 1;
-
-qint64 clampedToFile(qint64 value)
-{
-    return std::clamp(value, -kOutOfRange, kOutOfRange);
-}
-
-} // namespace
-
-Cents InvoiceLine::total() const
-{
-    qint64 product = 0;
-    if (__builtin_mul_overflow(quantity, unitPrice, &product) ||
-        product > std::numeric_limits<qint64>::max() - 50 ||
-        product < std::numeric_limits<qint64>::min() + 50) {
-        return (quantity < 0) != (unitPrice < 0) ? -kOutOfRange : kOutOfRange;
-    }
-    return clampedToFile(FatturaPa::round2(product));
-}
-
 Cents FatturaPa::round2(qint64 tenThousandths)
 {
-    return tenThousandths >= 0 ? (tenThousandths + 50) / 100 : -((-tenThousandths + 50) / 100);
+    // Quotient and remainder, so that no value near the limits overflows.
+    const qint64 quotient = tenThousandths / 100;
+    const qint64 remainder = tenThousandths % 100;
+    return quotient + (remainder >= 50 ? 1 : 0) - (remainder <= -50 ? 1 : 0);
 }
 
 InvoiceTotals FatturaPa::totals(const InvoiceDraft &invoice)
 {
     InvoiceTotals totals;
     for (const InvoiceLine &line : invoice.lines) {
-        totals.taxable = clampedToFile(totals.taxable + line.total());
+        totals.taxable = clampedToInvoiceRange(totals.taxable + line.total());
     }
     totals.stampDuty = totals.taxable > 7747 ? 200 : 0;
     totals.stampCharged = invoice.chargeStampDuty && totals.stampDuty > 0;

@@ -21,12 +21,13 @@ constexpr std::array<TextKey, 16> kProblemTexts{
 };
 static_assert(kProblemTexts.size() == EnumTraits<InvoiceProblem>::names.size());
 
-} // namespace
-
+// The seven values that concern the customer.
 bool isCustomerProblem(InvoiceProblem problem)
 {
     return problem >= InvoiceProblem::customerName && problem <= InvoiceProblem::customerRecipient;
 }
+
+} // namespace
 
 QList<InvoiceProblem> customerProblems(const CompanyBillingProfile &profile)
 {

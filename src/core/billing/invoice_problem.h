@@ -45,9 +45,6 @@ template <> struct EnumTraits<InvoiceProblem> {
                                                             "lineDescription",  "linePrice"};
 };
 
-// Whether the problem concerns the customer (the seven customer values).
-bool isCustomerProblem(InvoiceProblem problem);
-
 // The customer problems of a profile, in the order of FatturaPa::validate.
 QList<InvoiceProblem> customerProblems(const CompanyBillingProfile &profile);
 

@@ -2,12 +2,20 @@
 // the file name.
 #include "billing_fixtures.h"
 
+#include <limits>
+
 TEST(FatturaPaMoneyTest, LinesRoundTheExactProductHalvesAwayFromZero)
 {
     const struct {
         qint64 tenThousandths;
         Cents cents;
-    } rounding[] = {{10050, 101}, {10049, 100}, {-10050, -101}, {-10049, -100}, {0, 0}, {99, 1}};
+    } rounding[] = {{10050, 101},
+                    {10049, 100},
+                    {-10050, -101},
+                    {-10049, -100},
+                    {0, 0},
+                    {99, 1},
+                    {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min() / 100}};
     for (const auto &c : rounding) {
         EXPECT_EQ(FatturaPa::round2(c.tenThousandths), c.cents) << c.tenThousandths;
     }

@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -186,6 +187,9 @@ TEST(InvoiceValidationTest, EachRuleGivesItsProblem)
              d.lines[0].quantity = 1'000'000'00;
              d.lines[0].unitPrice = 1'000'000'00;
          },
+         {P::linePrice}},
+        {"a product beyond 64 bits",
+         [](InvoiceDraft &d) { d.lines[0].quantity = std::numeric_limits<qint64>::max(); },
          {P::linePrice}},
         {"problems in the order of the checks",
          [](InvoiceDraft &d) {
