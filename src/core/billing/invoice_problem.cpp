@@ -42,8 +42,12 @@ QList<InvoiceProblem> customerProblems(const CompanyBillingProfile &profile)
     draft.progressive = 1;
     draft.paymentDays = 30;
     draft.chargeStampDuty = true;
-    QList<InvoiceProblem> problems = FatturaPa::validate(draft);
-    problems.removeIf([](InvoiceProblem problem) { return !isCustomerProblem(problem); });
+    QList<InvoiceProblem> problems;
+    for (const InvoiceProblem problem : FatturaPa::validate(draft)) {
+        if (isCustomerProblem(problem)) {
+            problems.append(problem);
+        }
+    }
     return problems;
 }
 
