@@ -26,6 +26,16 @@ QVariantList KeyedListModel::list() const
     return list;
 }
 
+bool KeyedListModel::setList(const QVariantList &rows)
+{
+    QList<QVariantMap> maps;
+    maps.reserve(rows.size());
+    for (const QVariant &row : rows) {
+        maps.append(row.toMap());
+    }
+    return setRows(maps);
+}
+
 QString KeyedListModel::keyOf(const QVariantMap &row) const
 {
     return row.value(m_keyRole).toString();

@@ -42,6 +42,8 @@ public:
     // share a key are matched in their order (the first with the first).
     // Returns whether anything changed.
     bool setRows(const QList<QVariantMap> &rows);
+    // The same for a list of maps (as the screens build their rows).
+    bool setList(const QVariantList &rows);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

@@ -80,7 +80,7 @@ QString CampaignTabViewModel::listState() const
     if (!m_rows->hasValue()) {
         return QStringLiteral("loading");
     }
-    return m_cards.isEmpty() ? QStringLiteral("empty") : QStringLiteral("list");
+    return m_cards->count() == 0 ? QStringLiteral("empty") : QStringLiteral("list");
 }
 
 QString CampaignTabViewModel::emptyText() const
@@ -91,7 +91,8 @@ QString CampaignTabViewModel::emptyText() const
 
 void CampaignTabViewModel::refresh()
 {
-    m_cards = m_rows->hasValue() ? m_makeCards(m_rows->value(), m_localizer.catalogue()) : QVariantList();
+    m_cards->setList(m_rows->hasValue() ? m_makeCards(m_rows->value(), m_localizer.catalogue())
+                                        : QVariantList());
     emit listChanged();
 }
 

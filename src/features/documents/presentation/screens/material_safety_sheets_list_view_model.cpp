@@ -22,7 +22,7 @@ MaterialSafetySheetsListViewModel::MaterialSafetySheetsListViewModel(ProviderCon
 
 QString MaterialSafetySheetsListViewModel::state() const
 {
-    return document_view::listState(*m_sheets, m_rows.isEmpty());
+    return document_view::listState(*m_sheets, m_rows->count() == 0);
 }
 
 QString MaterialSafetySheetsListViewModel::emptyText() const
@@ -50,10 +50,10 @@ std::optional<CompanyMaterialSafetySheet> MaterialSafetySheetsListViewModel::fin
 
 void MaterialSafetySheetsListViewModel::refresh()
 {
-    m_rows.clear();
+    QList<QVariantMap> rows;
     for (const CompanyMaterialSafetySheet &sheet :
          m_sheets->value().value<QList<CompanyMaterialSafetySheet>>()) {
-        m_rows.append(QVariantMap{
+        rows.append(QVariantMap{
             {QStringLiteral("id"), sheet.id},
             {QStringLiteral("title"), sheet.title},
             {QStringLiteral("fileName"), sheet.fileName},
@@ -63,5 +63,6 @@ void MaterialSafetySheetsListViewModel::refresh()
             {QStringLiteral("opening"), m_opening->isOpening(sheet.id)},
         });
     }
+    m_rows->setRows(rows);
     emit changed();
 }

@@ -9,6 +9,7 @@ OnsiteDocumentsViewModel::OnsiteDocumentsViewModel(ProviderContainer &container,
     : QObject(parent), m_container(container), m_localizer(localizer),
       m_opening(new DocumentOpening(container, localizer, this))
 {
+    m_rows = document_view::newClientDocumentRowsModel(this);
     connect(m_opening, &DocumentOpening::openingChanged, this, &OnsiteDocumentsViewModel::refresh);
     connect(&m_localizer, &Localizer::languageChanged, this, &OnsiteDocumentsViewModel::changed);
 }
@@ -43,9 +44,8 @@ void OnsiteDocumentsViewModel::refresh()
 {
     // A failed stream shows nothing, not even the documents it gave before.
     const bool listed = m_documents && m_documents->hasValue() && !m_documents->hasError();
-    m_rows = listed ? document_view::clientDocumentRows(m_localizer,
-                                                        m_documents->value().value<QList<ClientDocument>>(),
-                                                        *m_opening)
-                    : QVariantList();
+    m_rows->setList(listed ? document_view::clientDocumentRows(
+                                 m_localizer, m_documents->value().value<QList<ClientDocument>>(), *m_opening)
+                           : QVariantList());
     emit changed();
 }
