@@ -12,6 +12,7 @@ import Vantoro.Client
 import Vantoro.Office
 import Vantoro.Router
 import Vantoro.Technician
+import Vantoro.Theme
 import Vantoro.Update
 import Vantoro.Widgets
 
@@ -33,7 +34,8 @@ Item {
                 visible: root.app.readOnly
                 Layout.fillWidth: true
                 implicitHeight: bannerRow.implicitHeight + 20
-                color: "#FFF3E0"
+                // Dark orange on light amber.
+                color: "#FFF8E1"
 
                 RowLayout {
                     id: bannerRow
@@ -54,8 +56,7 @@ Item {
                         objectName: "deletionBannerText"
                         text: root.app.deletionBannerText
                         color: "#E65100"
-                        font.pixelSize: 13
-                        font.weight: Font.DemiBold
+                        font: AppTheme.fontOfSize(12.5, Font.DemiBold)
                         wrapMode: Text.WordWrap
                         Layout.fillWidth: true
                         Layout.alignment: Qt.AlignVCenter

@@ -233,8 +233,10 @@ public:
     // Pulls the company row again (after a deletion request, its
     // cancellation, or a change of sample data); inside the sync scope.
     QCoro::Task<void> refreshLicense(std::shared_ptr<AppDatabase> database, QString companyCode);
-    // The operator's sync: the push queue, every company row, the release
-    // list; inside the sync scope.
+    // The operator's sync: the push queue, every company row (read in pages
+    // until the list is complete; a local row the list lacks is removed
+    // unless a queued push or deletion holds it), the release list; inside
+    // the sync scope.
     QCoro::Task<void> syncCompaniesFromCloud(std::shared_ptr<AppDatabase> database);
     // The operator's password hash from the cloud settings row; inside the
     // sync scope.
