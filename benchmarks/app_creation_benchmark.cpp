@@ -12,9 +12,9 @@
 #include "core/diagnostics/debug_log.h"
 #include "core/providers/provider_container.h"
 
-#include "support/await_task.h"
 #include "support/fake_credential_store.h"
 #include "support/scoped_env.h"
+#include "support/task_driver.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -45,10 +45,27 @@ QCoro::Task<> noPreparation()
     co_return;
 }
 
+// The item of that name below `root`, through the items' children.
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (!root || root->objectName() == name) {
+        return root;
+    }
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findItem(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 struct Run {
     qint64 longestBlockMs = 0;
     qint64 totalMs = 0;
     bool shown = false;
+    // Where the longest block ended: the bootstrap ready, the parts made,
+    // the routed pages there.
+    QString longestAt;
 };
 
 Run runOnce(VantoroApp::Creation creation)
@@ -64,8 +81,8 @@ Run runOnce(VantoroApp::Creation creation)
     Localizer localizer;
     localizer.setLocale(QStringLiteral("it"));
     DebugLog log;
-    awaitTask(initializeBackendClient(container, QUrl(QStringLiteral("http://127.0.0.1:1")),
-                                      QStringLiteral("key"), credentials));
+    task_driver::runToEnd(initializeBackendClient(container, QUrl(QStringLiteral("http://127.0.0.1:1")),
+                                                  QStringLiteral("key"), credentials));
     auto bootstrap = std::make_unique<AppBootstrap>(
         [] { return noPreparation(); },
         [&] { return std::make_unique<VantoroApp>(container, localizer, log, creation); }, localizer, false,
@@ -83,15 +100,23 @@ Run runOnce(VantoroApp::Creation creation)
     QElapsedTimer sinceTurn;
     QTimer turn;
     turn.setInterval(0);
+    const auto stage = [&] {
+        return QStringLiteral("ready %1, parts %2, pages %3, login %4")
+            .arg(bootstrap->ready())
+            .arg(bootstrap->app() ? bootstrap->app()->partsMade() : 0)
+            .arg(findItem(window->contentItem(), QStringLiteral("routedPages")) != nullptr)
+            .arg(findItem(window->contentItem(), QStringLiteral("emailField")) != nullptr);
+    };
     QObject::connect(&turn, &QTimer::timeout, [&] {
-        run.longestBlockMs = std::max(run.longestBlockMs, sinceTurn.elapsed());
+        if (sinceTurn.elapsed() > run.longestBlockMs) {
+            run.longestBlockMs = sinceTurn.elapsed();
+            run.longestAt = stage();
+        }
         sinceTurn.restart();
     });
     const auto loginShown = [&] {
-        const QList<QQuickItem *> items = window->contentItem()->findChildren<QQuickItem *>();
-        return std::any_of(items.begin(), items.end(), [](QQuickItem *item) {
-            return item->objectName() == QLatin1String("emailField") && item->isVisible();
-        });
+        QQuickItem *field = findItem(window->contentItem(), QStringLiteral("emailField"));
+        return field && field->isVisible();
     };
     total.start();
     sinceTurn.start();
@@ -114,16 +139,27 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     runOnce(VantoroApp::Creation::whole);
-    const Run parts = runOnce(VantoroApp::Creation::inParts);
-    const Run whole = runOnce(VantoroApp::Creation::whole);
-    if (!parts.shown || !whole.shown) {
-        std::fprintf(stderr, "the login page did not show\n");
-        return 1;
+    // The worst of five runs of each, one after the other.
+    Run parts;
+    Run whole;
+    for (int i = 0; i < 5; ++i) {
+        for (auto [creation, worst] : {std::pair{VantoroApp::Creation::inParts, &parts},
+                                       std::pair{VantoroApp::Creation::whole, &whole}}) {
+            const Run run = runOnce(creation);
+            if (!run.shown) {
+                std::fprintf(stderr, "the login page did not show\n");
+                return 1;
+            }
+            if (run.longestBlockMs >= worst->longestBlockMs) {
+                *worst = run;
+            }
+        }
     }
-    std::printf("creation in parts: longest UI-thread block %lld ms, login page after %lld ms\n",
-                static_cast<long long>(parts.longestBlockMs), static_cast<long long>(parts.totalMs));
-    std::printf("creation whole:    longest UI-thread block %lld ms, login page after %lld ms\n",
-                static_cast<long long>(whole.longestBlockMs), static_cast<long long>(whole.totalMs));
+    for (auto [name, run] : {std::pair{"in parts", &parts}, std::pair{"whole   ", &whole}}) {
+        std::printf("creation %s: longest UI-thread block %lld ms (%s), login page after %lld ms\n", name,
+                    static_cast<long long>(run->longestBlockMs), qPrintable(run->longestAt),
+                    static_cast<long long>(run->totalMs));
+    }
     std::printf("longest block, in parts / whole: %.2f\n",
                 whole.longestBlockMs > 0 ? double(parts.longestBlockMs) / double(whole.longestBlockMs) : 0.0);
     return 0;

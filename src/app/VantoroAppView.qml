@@ -15,6 +15,13 @@ Item {
     id: root
 
     required property VantoroApp app
+    // The pages' files load in the background (beneath the splash, so that
+    // it answers a click or a key meanwhile); otherwise each page is made at
+    // once.
+    property bool asynchronousPages: false
+    // The pages are made over several frames (beneath the splash, so that it
+    // answers a click or a key meanwhile); otherwise each at once.
+    property bool incubatePages: false
 
     AppUpdateOverlay {
         anchors.fill: parent
@@ -88,22 +95,42 @@ Item {
             // The page's own stack, where it has one.
             readonly property StackView innerStack: routeItem.screen && routeItem.screen.innerStack
                                                     ? routeItem.screen.innerStack : null
+            // The page's file while it loads in the background.
+            property var loading: null
+
+            function show(component, properties) {
+                if (component.status === Component.Loading)
+                    return;
+                routeItem.loading = null;
+                if (component.status !== Component.Ready) {
+                    console.warn(component.errorString());
+                    return;
+                }
+                const screen = component.createObject(routeItem, properties);
+                screen.anchors.fill = routeItem;
+                routeItem.screen = screen;
+            }
 
             Component.onCompleted: {
                 const mount = root.app.mountPage(routeItem, routeItem.page);
                 if (!mount.url)
                     return;
-                const component = Qt.createComponent(mount.url);
-                if (component.status !== Component.Ready) {
-                    console.warn(component.errorString());
-                    return;
-                }
                 const properties = { viewModel: mount.viewModel };
                 if (mount.takesController)
                     properties.controller = routeItem.controller;
-                const screen = component.createObject(routeItem, properties);
-                screen.anchors.fill = routeItem;
-                routeItem.screen = screen;
+                const component = Qt.createComponent(
+                    mount.url, root.asynchronousPages ? Component.Asynchronous : Component.PreferSynchronous);
+                if (component.status === Component.Loading) {
+                    const loaded = () => routeItem.show(component, properties);
+                    routeItem.loading = { component: component, loaded: loaded };
+                    component.statusChanged.connect(loaded);
+                } else {
+                    routeItem.show(component, properties);
+                }
+            }
+            Component.onDestruction: {
+                if (routeItem.loading)
+                    routeItem.loading.component.statusChanged.disconnect(routeItem.loading.loaded);
             }
         }
     }
