@@ -36,6 +36,8 @@ class VantoroApp : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the start-up once the program is prepared")
+    // Both null until their parts are made; the view is made once the
+    // application is whole.
     Q_PROPERTY(RouterController *router READ router CONSTANT)
     Q_PROPERTY(AppUpdateViewModel *updateViewModel READ updateViewModel CONSTANT)
     Q_PROPERTY(ScaffoldMessenger *messenger READ messenger CONSTANT)
