@@ -4,7 +4,8 @@
 // it) and made whole in one block. Prints the longest time the UI thread went
 // without turning its event loop (what a click on the splash waits for at
 // worst), the whole creation's time, and the ratio of the longest blocks.
-// The first run warms the QML type cache and is not counted.
+// The first run, which also loads what the process loads once (the style's
+// controls, the fonts), is printed on its own.
 #include "app/app_bootstrap.h"
 #include "app/vantoro_app.h"
 
@@ -138,7 +139,12 @@ int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    runOnce(VantoroApp::Creation::whole);
+    const Run first = runOnce(VantoroApp::Creation::inParts);
+    std::printf(
+        "first creation in the process, in parts: longest UI-thread block %lld ms (%s), login page after "
+        "%lld ms\n",
+        static_cast<long long>(first.longestBlockMs), qPrintable(first.longestAt),
+        static_cast<long long>(first.totalMs));
     // The worst of five runs of each, one after the other.
     Run parts;
     Run whole;
