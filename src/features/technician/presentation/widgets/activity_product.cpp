@@ -2,7 +2,7 @@
 #include "features/technician/presentation/widgets/activity_product.h"
 
 #include "core/database/seed/seed_data.h"
-#include "features/technician/presentation/providers/intervention_providers.h"
+#include "core/interventions/intervention_providers.h"
 #include "features/technician/presentation/widgets/product_options_model.h"
 #include "l10n/generated/app_localizations.h"
 
