@@ -275,19 +275,6 @@ private:
     // could not be asked.
     QCoro::Task<std::optional<bool>> _isCurrentSessionValid();
 
-    // Sets a busy flag for its lifetime; the flag is cleared also when the
-    // pass that holds it fails.
-    class BusyFlag {
-    public:
-        explicit BusyFlag(bool &flag) : m_flag(flag) { m_flag = true; }
-        ~BusyFlag() { m_flag = false; }
-        BusyFlag(const BusyFlag &) = delete;
-        BusyFlag &operator=(const BusyFlag &) = delete;
-
-    private:
-        bool &m_flag;
-    };
-
     // ---- push path
 
     // Queues the row map (merged into the queued payload of the same row),
