@@ -3,14 +3,11 @@
 // reversal) and the pushes of the stock rows.
 #include "core/interventions/intervention_repository_impl.h"
 
-#include "core/database/seed/seed_data.h"
+#include "core/database/warehouse_stock_quantity.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/utils/local_day_stream.h"
 
 namespace {
-
-const QString kChangeStockSql =
-    QStringLiteral("UPDATE warehouse_stock_items SET quantity_on_hand = quantity_on_hand + ? WHERE id = ?");
 
 // The company's interventions assigned to the technician.
 SqlExpr assignedTo(const InterventionsTable &t, const QString &companyCode, const QString &technicianName)
@@ -153,39 +150,15 @@ InterventionRepositoryImpl::_resolveArticleByCode(DatabaseOps &db, qint64 interv
         .getSingleOrNull();
 }
 
-QCoro::Task<std::optional<ArticleCatalogItem>>
-InterventionRepositoryImpl::_resolveArticle(DatabaseOps &db, qint64 interventionId,
-                                            TechnicianActivityType activityType)
-{
-    const auto &defaults = defaultArticleCodeForActivity();
-    const auto code = defaults.find(activityType);
-    if (code == defaults.end()) {
-        co_return std::nullopt;
-    }
-    co_return co_await _resolveArticleByCode(db, interventionId, code->second);
-}
-
-QCoro::Task<void> InterventionRepositoryImpl::changeStock(DatabaseOps &tx, qint64 stockId, double delta)
-{
-    // Relative to the stored quantity, never a value read earlier: a write
-    // made meanwhile by anyone else is kept.
-    const QList<SqlValue> args{delta, stockId};
-    co_await tx.customStatement(kChangeStockSql, args);
-}
-
 QCoro::Task<void> InterventionRepositoryImpl::_dischargeArticle(DatabaseOps &tx, AfterCommit &after,
                                                                 QString articleCode, qint64 interventionId,
                                                                 QString reason, double quantity)
 {
     const QString companyCode = co_await _companyCodeForIntervention(tx, interventionId);
-    const WarehouseStockItemsTable stock;
-    const std::optional<WarehouseStockItem> stockRow =
-        co_await tx.select(stock)
-            .where(stock.companyCode.equals(companyCode) && stock.articleCode.equals(articleCode))
-            .getSingleOrNull();
-    if (stockRow) {
-        co_await changeStock(tx, stockRow->id, -quantity);
-        after.add([this, id = stockRow->id] { startPush(_pushWarehouseStockToCloud(id)); });
+    const std::optional<qint64> stockId =
+        co_await warehouse_stock::changeQuantity(tx, companyCode, articleCode, -quantity);
+    if (stockId) {
+        after.add([this, id = *stockId] { startPush(_pushWarehouseStockToCloud(id)); });
     }
     const qint64 movementId = co_await tx.insert(WarehouseMovementsCompanion::insert(
         companyCode, articleCode, quantity, reason, {.interventionId = interventionId}));
@@ -205,15 +178,10 @@ QCoro::Task<void> InterventionRepositoryImpl::_reverseLastMovement(DatabaseOps &
     if (!movement) {
         co_return;
     }
-    const WarehouseStockItemsTable stock;
-    const std::optional<WarehouseStockItem> stockRow =
-        co_await tx.select(stock)
-            .where(stock.companyCode.equals(movement->companyCode) &&
-                   stock.articleCode.equals(movement->articleCode))
-            .getSingleOrNull();
-    if (stockRow) {
-        co_await changeStock(tx, stockRow->id, movement->quantity);
-        after.add([this, id = stockRow->id] { startPush(_pushWarehouseStockToCloud(id)); });
+    const std::optional<qint64> stockId = co_await warehouse_stock::changeQuantity(
+        tx, movement->companyCode, movement->articleCode, movement->quantity);
+    if (stockId) {
+        after.add([this, id = *stockId] { startPush(_pushWarehouseStockToCloud(id)); });
     }
     co_await tx.deleteWhere(movements, movements.id.equals(movement->id));
     after.add([this, movementId = movement->id, interventionId] {

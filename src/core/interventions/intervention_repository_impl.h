@@ -100,9 +100,6 @@ public:
     // The catalogue article of the intervention's company with that code.
     static QCoro::Task<std::optional<ArticleCatalogItem>>
     _resolveArticleByCode(DatabaseOps &db, qint64 interventionId, QString code);
-    // The activity's default article in the intervention's company.
-    static QCoro::Task<std::optional<ArticleCatalogItem>>
-    _resolveArticle(DatabaseOps &db, qint64 interventionId, TechnicianActivityType activityType);
     // Takes quantity of the article from the company's stock (relative
     // update, no lower bound; nothing when there is no stock row) and records
     // the movement of the intervention under reason (also without stock row).
@@ -137,8 +134,6 @@ private:
     QCoro::Task<void> writeThenPush(WriteBody body);
     // Starts a push without waiting; its failure goes to the uncaught-error hook.
     static void startPush(QCoro::Task<bool> push);
-    // The change of quantity_on_hand of one stock row, by a relative update.
-    static QCoro::Task<void> changeStock(DatabaseOps &tx, qint64 stockId, double delta);
     // The stock steps of the operations on one activity row, standard or
     // custom, in the caller's transaction: after a change of done, a
     // discharge of the article (when it resolves) or the reversal; after a

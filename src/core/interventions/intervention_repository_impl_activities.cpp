@@ -17,13 +17,6 @@
 
 namespace {
 
-std::optional<QString> defaultArticleCode(TechnicianActivityType activityType)
-{
-    const auto &defaults = defaultArticleCodeForActivity();
-    const auto code = defaults.find(activityType);
-    return code == defaults.end() ? std::nullopt : std::optional(code->second);
-}
-
 // The columns a toggle writes: the state, the moment of the first completion
 // (kept across later "done" writes, cleared by "undone"), the note when one
 // is given, and the product when one is known (so the first toggle stores
@@ -105,7 +98,7 @@ QCoro::Task<void> InterventionRepositoryImpl::toggleActivity(qint64 intervention
         const InterventionActivitiesTable t;
         const InterventionActivity row = co_await activityRow(tx, interventionId, activityType);
         const std::optional<QString> articleCode =
-            row.selectedArticleCode ? row.selectedArticleCode : defaultArticleCode(activityType);
+            row.selectedArticleCode ? row.selectedArticleCode : defaultArticleCodeOf(activityType);
         const auto update = toggleUpdate<InterventionActivitiesCompanion>(row, completed, note, articleCode);
         co_await tx.update(update, t.id.equals(row.id));
         after.add([this, interventionId, activityType, changed = changedColumnsOf(update)] {

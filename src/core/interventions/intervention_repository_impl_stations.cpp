@@ -6,6 +6,7 @@
 
 #include "core/cloud/local_file_paths.h"
 #include "core/cloud/remote_paths.h"
+#include "core/database/seed/seed_data.h"
 #include "core/utils/atomic_file.h"
 #include "core/utils/image_compression.h"
 #include "platform/clock.h"
@@ -90,12 +91,12 @@ QCoro::Task<void> InterventionRepositoryImpl::confirmStation(qint64 stationId)
             after.add([this, stationId, changed = changedColumnsOf(confirm)] {
                 startPush(_pushStationToCloud(stationId, changed));
             });
+            const std::optional<QString> articleCode = station.selectedArticleCode
+                                                           ? station.selectedArticleCode
+                                                           : defaultArticleCodeOf(station.activityType);
             std::optional<ArticleCatalogItem> article;
-            if (station.selectedArticleCode) {
-                article =
-                    co_await _resolveArticleByCode(tx, station.interventionId, *station.selectedArticleCode);
-            } else {
-                article = co_await _resolveArticle(tx, station.interventionId, station.activityType);
+            if (articleCode) {
+                article = co_await _resolveArticleByCode(tx, station.interventionId, *articleCode);
             }
             if (article) {
                 const QString reason =

@@ -143,12 +143,13 @@ void ApprovalsViewModel::refresh()
 
 void ApprovalsViewModel::decide(qint64 id, QCoro::Task<void> write)
 {
-    m_busy.insert(id);
-    refresh();
-    const QPointer<ApprovalsViewModel> self(this);
-    runDialogWrite(this, std::move(write), [self, id](bool) {
-        self->m_busy.remove(id);
-        self->refresh();
+    runDialogWrite(this, std::move(write), [this, id](bool busy) {
+        if (busy) {
+            m_busy.insert(id);
+        } else {
+            m_busy.remove(id);
+        }
+        refresh();
     });
 }
 

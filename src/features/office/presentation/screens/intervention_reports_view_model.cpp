@@ -232,8 +232,12 @@ void InterventionReportsViewModel::deleteReport(qint64 reportId)
     if (m_deleting.contains(reportId)) {
         return;
     }
-    m_deleting.insert(reportId);
-    const QPointer<InterventionReportsViewModel> self(this);
     runDialogWrite(this, m_container.read(officeInterventionRepositoryProvider)->deleteIntervention(reportId),
-                   [self, reportId](bool) { self->m_deleting.remove(reportId); });
+                   [this, reportId](bool busy) {
+                       if (busy) {
+                           m_deleting.insert(reportId);
+                       } else {
+                           m_deleting.remove(reportId);
+                       }
+                   });
 }

@@ -1,6 +1,7 @@
 // One standard activity tile: its done box, product, description and stations.
 #include "features/technician/presentation/widgets/activity_tile_view_model.h"
 
+#include "core/database/seed/seed_data.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/describe_error.h"
 #include "core/i18n/labels.h"

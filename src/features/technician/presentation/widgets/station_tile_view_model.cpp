@@ -1,6 +1,7 @@
 // One station tile: its states and the writes of its controls.
 #include "features/technician/presentation/widgets/station_tile_view_model.h"
 
+#include "core/database/seed/seed_data.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/describe_error.h"
 #include "core/i18n/labels.h"
