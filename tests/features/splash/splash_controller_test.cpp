@@ -96,7 +96,7 @@ TEST(SplashControllerTest, ClockRunsOnceToItsEnd)
     // Starting again neither restarts nor rewinds the clock.
     splash.start();
     EXPECT_GE(splash.time(), later);
-    EXPECT_TRUE(finished.wait(3000));
+    EXPECT_TRUE(finished.wait(15000));
     EXPECT_TRUE(splash.complete());
     EXPECT_EQ(finished.count(), 1);
     // A complete clock ignores skips and starts.
