@@ -112,7 +112,7 @@ int main(int argc, char **argv)
     TechnicianAdulticideTrackerViewModel tracker(container, localizer, kCampaignId);
     LiveTrackingMapViewModel map;
     QObject::connect(&tracker, &TechnicianAdulticideTrackerViewModel::pointsChanged, &map, [&] {
-        map.setKmlPoints(tracker.kmlPoints());
+        map.setKmlRoute(tracker.kmlPoints());
         map.setTechnicianPoints(tracker.technicianPoints());
     });
     const std::shared_ptr<AdulticideRouteRecorder> recorder = container.read(adulticideRouteRecorderProvider);

@@ -9,8 +9,8 @@
 // Two ways through, in one run and over the same view model: the screen
 // itself, whose list model changes that one row; and the floor of a
 // whole-list property as the screens had it, the same rows republished as
-// one QVariantList to a Repeater of the same cards, which recreates every
-// delegate. Printed per screen: the median time of each over --pulls pulls,
+// one QVariantList to a virtualised view of the same cards, which
+// recreates every delegate it shows. Printed per screen: the median time of each over --pulls pulls,
 // their ratio (whole list over keyed), and whether the scroll position and
 // the delegates of the other rows were kept.
 //
@@ -18,10 +18,8 @@
 //
 // Not a test: it asserts nothing and is not run by ctest. It runs on the
 // offscreen platform with the software scene graph on the UI thread, at a
-// phone's size: every card keeps layers of its own (its shadow, the ripple's
-// mask), and 5,000 of them at a desktop's width outgrow a process's memory.
-// Even so the screens make every card at once: 5,000 clients need more than
-// 6 GiB, so where a process gets less, --clients takes a smaller count.
+// phone's size. Both screens make their cards as they scroll into view, so
+// the default counts fit in a process's memory.
 #include "core/cloud/backend_client_setup.h"
 #include "core/database/app_database_provider.h"
 #include "core/diagnostics/uncaught_errors.h"
@@ -150,34 +148,29 @@ const char *const kClientsScreen = R"(
     ClientsScreen { anchors.fill: parent; viewModel: window.clients }
 )";
 
-// The list of the clients screen over a whole-list property.
+// The list of the clients screen over a whole-list property: the same
+// virtualised view, whose model is replaced on every change.
 const char *const kClientsWholeList = R"(
     MaxWidthContent {
         anchors.fill: parent
-        Flickable {
+        ListView {
             id: list
             objectName: "clientsList"
             anchors.fill: parent
-            contentHeight: column.implicitHeight + 16 + 88
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            Column {
-                id: column
+            topMargin: 16
+            bottomMargin: 16 + 88
+            spacing: 12
+            model: window.cards
+            delegate: ClientCard {
+                required property var modelData
+                objectName: "clientCard:" + modelData.id
                 x: 16
-                y: 16
-                width: list.width - 32
-                spacing: 12
-                Repeater {
-                    model: window.cards
-                    ClientCard {
-                        required property var modelData
-                        objectName: "clientCard:" + modelData.id
-                        width: column.width
-                        card: modelData
-                        texts: window.clients.tr
-                        menuEntries: window.clients.menuEntries
-                    }
-                }
+                width: ListView.view.width - 32
+                card: modelData
+                texts: window.clients.tr
+                menuEntries: window.clients.menuEntries
             }
         }
     }
@@ -187,36 +180,29 @@ const char *const kArticlesScreen = R"(
     ArticlesScreen { anchors.fill: parent; viewModel: window.articles }
 )";
 
-// The cards of the articles screen in one grid over a whole-list property.
+// The cards of the articles screen in one virtualised grid over a
+// whole-list property, whose model is replaced on every change.
 const char *const kArticlesWholeList = R"(
-    Flickable {
-        id: list
-        objectName: "articlesList"
+    MaxWidthContent {
         anchors.fill: parent
-        contentHeight: grid.height + 32
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        MaxWidthContent {
-            width: list.width
-            height: grid.height + 32
-            Grid {
-                id: grid
-                x: 16
-                y: 16
-                width: parent.width - 32
-                columns: width > 900 ? 3 : width > 560 ? 2 : 1
-                spacing: 12
-                Repeater {
-                    model: window.cards
-                    ArticleCard {
-                        required property var modelData
-                        objectName: "articleCard:" + modelData.id
-                        width: (grid.width - (grid.columns - 1) * grid.spacing) / grid.columns
-                        height: 176
-                        card: modelData
-                        texts: window.articles.tr
-                    }
-                }
+        GridView {
+            id: grid
+            objectName: "articlesList"
+            anchors.fill: parent
+            anchors.margins: 16
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            readonly property int columns: width > 900 ? 3 : width > 560 ? 2 : 1
+            cellWidth: (width + 12) / columns
+            cellHeight: 176 + 12
+            model: window.cards
+            delegate: ArticleCard {
+                required property var modelData
+                objectName: "articleCard:" + modelData.id
+                width: grid.cellWidth - 12
+                height: 176
+                card: modelData
+                texts: window.articles.tr
             }
         }
     }

@@ -31,6 +31,10 @@ for name in VANTORO_BACKEND_URL VANTORO_BACKEND_PUBLISHABLE_KEY VANTORO_OPERATOR
   value="$(sed -n "s/^$name=//p" "$state_dir/env")"
   export "$name=$value"
 done
+# The legal pages the stand-in serves, and where it puts the mail it sends
+# (the sign-up's codes).
+export VANTORO_LEGAL_SITE_BASE_URL="${VANTORO_LEGAL_SITE_BASE_URL:-$VANTORO_BACKEND_URL/legal}"
+echo "devbackend: mail sent by the stand-in lands in $(sed -n 's/^VANTORO_DEVBACKEND_MAIL_DIR=//p' "$state_dir/env")"
 # Network time for attendance from the stand-in too, unless given.
 export VANTORO_TIME_TRACE_BASE_URL="${VANTORO_TIME_TRACE_BASE_URL:-$VANTORO_BACKEND_URL}"
 export VANTORO_TIME_API_BASE_URL="${VANTORO_TIME_API_BASE_URL:-$VANTORO_BACKEND_URL}"

@@ -17,6 +17,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/local_time_zone.h"
 #include "features/splash/presentation/screens/splash_controller.h"
+#include "platform/qr_scanner.h"
 
 #include "build_settings.h"
 
@@ -48,6 +49,8 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationVersion(BuildSettings::version());
     QQuickStyle::setStyle(QStringLiteral("Material"));
     AppTheme::install();
+    // The camera of the QR sheet is looked for now, off the UI thread.
+    startCameraProbe();
 
     // The views' texts; the error hook words its snack bar in their language.
     Localizer localizer;

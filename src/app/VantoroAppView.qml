@@ -8,6 +8,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Vantoro.App
 import Vantoro.Router
+import Vantoro.Theme
 import Vantoro.Update
 import Vantoro.Widgets
 
@@ -36,7 +37,8 @@ Item {
                 visible: root.app.readOnly
                 Layout.fillWidth: true
                 implicitHeight: bannerRow.implicitHeight + 20
-                color: "#FFF3E0"
+                // Dark orange on light amber.
+                color: "#FFF8E1"
 
                 RowLayout {
                     id: bannerRow
@@ -57,8 +59,7 @@ Item {
                         objectName: "deletionBannerText"
                         text: root.app.deletionBannerText
                         color: "#E65100"
-                        font.pixelSize: 13
-                        font.weight: Font.DemiBold
+                        font: AppTheme.fontOfSize(12.5, Font.DemiBold)
                         wrapMode: Text.WordWrap
                         Layout.fillWidth: true
                         Layout.alignment: Qt.AlignVCenter

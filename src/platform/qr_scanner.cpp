@@ -12,6 +12,7 @@
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QPointer>
+#include <QThreadPool>
 #include <QVideoSink>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -144,6 +145,25 @@ QList<ScannedBarcode> decodeBarcodes(const QVideoFrame &source)
     return barcodes;
 }
 
+void startCameraProbe()
+{
+    cameraProbe();
+}
+
+QFuture<bool> cameraProbe()
+{
+    // Started once, on a thread of its own that stays for the process (the
+    // backend it loads keeps what it made there); no camera attached, or no
+    // multimedia backend, is the null device.
+    static QThreadPool thread;
+    static const QFuture<bool> probe = [] {
+        thread.setMaxThreadCount(1);
+        thread.setExpiryTimeout(-1);
+        return QtConcurrent::run(&thread, [] { return !QMediaDevices::defaultVideoInput().isNull(); });
+    }();
+    return probe;
+}
+
 bool typedQrEntryEnabled()
 {
     return qEnvironmentVariable("VANTORO_DEV_TYPED_QR") == QLatin1String("1");
@@ -163,11 +183,24 @@ void QrScanner::setFactory(Factory next)
 }
 
 CameraQrScanner::CameraQrScanner(QObject *parent)
-    : QrScanner(parent),
-      // No camera attached, or no multimedia backend: the null device.
-      m_cameraAvailable(!QMediaDevices::defaultVideoInput().isNull()), m_decoder(std::make_unique<QrFrameDecoder>())
+    : QrScanner(parent), m_decoder(std::make_unique<QrFrameDecoder>())
 {
     connect(m_decoder.get(), &QrFrameDecoder::decoded, this, &QrScanner::detected);
+    QFuture<bool> probe = cameraProbe();
+    if (probe.isFinished()) {
+        m_cameraAvailable = probe.result();
+        return;
+    }
+    // Answered on this (the UI) thread, while the scanner exists.
+    (void)probe.then(this, [this](bool available) {
+        m_cameraAvailable = available;
+        if (available) {
+            emit cameraAvailableChanged();
+            if (m_pendingSink) {
+                attachPreview(m_pendingSink);
+            }
+        }
+    });
 }
 
 CameraQrScanner::~CameraQrScanner()
@@ -183,7 +216,11 @@ CameraQrScanner::~CameraQrScanner()
 void CameraQrScanner::attachPreview(QObject *videoSink)
 {
     auto *sink = qobject_cast<QVideoSink *>(videoSink);
-    if (!m_cameraAvailable || !sink || sink == m_sink) {
+    if (!m_cameraAvailable) {
+        m_pendingSink = sink;
+        return;
+    }
+    if (!sink || sink == m_sink) {
         return;
     }
     if (m_sink) {

@@ -10,6 +10,7 @@
 
 #include "platform/file_picker.h"
 
+#include <QFuture>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -52,8 +53,9 @@ class QrScanner : public QObject {
     Q_OBJECT
     // A chosen picture is being read and decoded.
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
-    // The device has a camera to scan with.
-    Q_PROPERTY(bool cameraAvailable READ cameraAvailable CONSTANT)
+    // The device has a camera to scan with (false until the camera probe
+    // has answered).
+    Q_PROPERTY(bool cameraAvailable READ cameraAvailable NOTIFY cameraAvailableChanged)
 
 public:
     using Factory = std::function<std::unique_ptr<QrScanner>()>;
@@ -84,7 +86,16 @@ signals:
     // The chosen picture held no readable code, or could not be read.
     void unreadable();
     void busyChanged();
+    void cameraAvailableChanged();
 };
+
+// Whether the device has a camera. QtMultimedia's first device query loads
+// its backend, which takes a good part of a second, so it runs once per
+// process on a worker thread: startCameraProbe() starts it (the program
+// does at start-up, so that the QR sheet never waits on the UI thread), and
+// cameraProbe() gives its answer, starting it when nothing has yet.
+void startCameraProbe();
+QFuture<bool> cameraProbe();
 
 class QCamera;
 class QMediaCaptureSession;
@@ -112,6 +123,8 @@ private:
 
     bool m_busy = false;
     bool m_cameraAvailable = false;
+    // The camera asked for before the probe answered.
+    QPointer<QObject> m_pendingSink;
     std::unique_ptr<QrFrameDecoder> m_decoder;
     std::unique_ptr<QMediaCaptureSession> m_session;
     std::unique_ptr<QCamera> m_camera;

@@ -81,6 +81,9 @@ HttpResult DevBackendClient::send(const std::string &method, const std::string &
         result.status = answer->status;
         result.body = answer->body;
         result.headers = answer->headers;
+    } else {
+        // Why no answer came, for the failure messages of tests.
+        result.body = httplib::to_string(answer.error());
     }
     return result;
 }

@@ -34,7 +34,7 @@ struct DevBackendEnv {
 };
 
 struct HttpResult {
-    bool delivered = false; // false: no complete answer (connection refused or dropped)
+    bool delivered = false; // false: no complete answer (connection refused or dropped; body: why)
     int status = 0;
     std::string body;
     httplib::Headers headers;

@@ -2,6 +2,8 @@
 #include "devbackend/devbackend_fixture.h"
 
 #include <QByteArray>
+#include <cstdlib>
+#include <fstream>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -28,6 +30,20 @@ std::string passwordHash(const std::string &password, int iterations)
                       reinterpret_cast<unsigned char *>(key.data()));
     return "pbkdf2$" + std::to_string(iterations) + "$" + salt.toBase64().toStdString() + "$" +
            key.toBase64().toStdString();
+}
+
+std::map<std::string, std::string> standInEnv()
+{
+    std::map<std::string, std::string> values;
+    const char *file = std::getenv("VANTORO_DEVBACKEND_ENV_FILE");
+    std::ifstream in(file == nullptr ? "" : file);
+    for (std::string line; std::getline(in, line);) {
+        const auto equals = line.find('=');
+        if (equals != std::string::npos) {
+            values[line.substr(0, equals)] = line.substr(equals + 1);
+        }
+    }
+    return values;
 }
 
 std::string technicianEmail(const std::string &code)

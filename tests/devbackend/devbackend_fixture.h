@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -42,6 +43,10 @@ protected:
 // "pbkdf2$<iterations>$<salt>$<key>" computed here, independently of the
 // stand-in; few iterations keep the tests fast.
 std::string passwordHash(const std::string &password, int iterations = 1000);
+
+// The values of <state-dir>/env of the instance under test (the file
+// VANTORO_DEVBACKEND_ENV_FILE names): ports, folders, the password file.
+std::map<std::string, std::string> standInEnv();
 
 std::string technicianEmail(const std::string &code);
 std::string clientEmail(const std::string &code);

@@ -74,7 +74,7 @@ TEST_F(FilesTest, UploadCommitAndDownloadReturnTheSameBytes)
     } cases[] = {
         {"signatures", "A/signatures/110_technician.png", "image/png", 200'000},
         {"client-documents", "A/client-documents/102/Relazione finale è (1).pdf", "application/pdf", 3000},
-        {"bug-reports", "A/bug-reports/log.txt", "text/plain; charset=utf-8", 0},
+        {"material-safety-sheets", "A/material-safety-sheets/empty.txt", "text/plain; charset=utf-8", 0},
     };
     for (const auto &c : cases) {
         const std::string bytes = randomBytes(c.size);

@@ -57,7 +57,7 @@ stop_stand_in() {
     as_pg "$pg_bin/pg_ctl" -D "$pgdir/data" -m immediate -w stop >/dev/null 2>&1 || true
     rm -rf "$pgdir"
   fi
-  rm -rf "$state/files" "$state/pgpass" "$state/ready" "$state/accounts"
+  rm -rf "$state/files" "$state/mail" "$state/pgpass" "$state/ready" "$state/accounts"
   rm -f "$state/env"
 }
 
@@ -124,11 +124,11 @@ start_stand_in() {
   local operator_password="${VANTORO_DEVBACKEND_OPERATOR_PASSWORD:-dev-operator-password}"
   local signing_key="${VANTORO_DEVBACKEND_SIGNING_KEY:-$(random_hex)}"
   local map_token="${VANTORO_MAPBOX_ACCESS_TOKEN:-pk.dmFudG9yby1kZXZiYWNrZW5kLW1hcC10aWxlLXRva2VuLWxvY2FsLXJ1bnMAAAAAAAA.ZHVtbXktbG9jYWwtdG9rZW}"
-  local args=(--port 0 --ready-file "$state/ready" --data-dir "$state/files"
+  local args=(--port 0 --ready-file "$state/ready" --data-dir "$state/files" --mail-dir "$state/mail"
               --db "host=127.0.0.1 port=$pg_port dbname=vantoro user=devbackend_owner")
   ((control)) && args+=(--enable-control)
   rm -f "$state/ready"
-  mkdir -p "$state/files"
+  mkdir -p "$state/files" "$state/mail"
   PGPASSFILE="$state/pgpass" \
   VANTORO_BACKEND_PUBLISHABLE_KEY="$publishable_key" \
   VANTORO_OPERATOR_EMAIL="$operator_email" \
@@ -165,6 +165,7 @@ VANTORO_DEVBACKEND_PORT=$port
 VANTORO_DEVBACKEND_PG_PORT=$pg_port
 VANTORO_DEVBACKEND_PGPASSFILE=$state/pgpass
 VANTORO_DEVBACKEND_DATA_DIR=$state/files
+VANTORO_DEVBACKEND_MAIL_DIR=$state/mail
 VANTORO_DEVBACKEND_CONTROL=$control
 EOF
   trap - EXIT

@@ -17,7 +17,8 @@ import Vantoro.Widgets
 Item {
     id: root
 
-    // Lists of {latitude, longitude}.
+    // The planned route (a MapRoute from a view model, or a list of
+    // {latitude, longitude}) and the recorded path (such a list).
     property var kmlPoints: []
     property var technicianPoints: []
     property bool isTracking: false
@@ -95,7 +96,7 @@ Item {
 
             MapPolyline {
                 objectName: "plannedRoute"
-                visible: model.kmlPoints.length > 0
+                visible: model.hasRoute
                 path: model.kmlPoints
                 color: model.routeColor
                 opacity: 0.75

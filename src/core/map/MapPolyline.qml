@@ -1,5 +1,6 @@
-// A line through positions ({latitude, longitude} each), drawn over the map
-// and following its camera.
+// A line through positions (a MapRoute, or a list of {latitude, longitude}),
+// drawn over the map and following its camera; the controller projects a
+// MapRoute to what the view shows.
 import QtQuick
 import QtQuick.Shapes
 import Vantoro.Map

@@ -16,7 +16,8 @@ import Vantoro.Widgets
 Item {
     id: root
 
-    // A list of {latitude, longitude}.
+    // The planned route: a MapRoute from a view model, or a list of
+    // {latitude, longitude}.
     property var kmlPoints: []
     // A list of {latitude, longitude, timestamp, speed?}.
     property var technicianPath: []
@@ -189,7 +190,7 @@ Item {
 
             MapPolyline {
                 objectName: "plannedRoute"
-                visible: model.kmlPoints.length > 0
+                visible: model.hasRoute
                 path: model.kmlPoints
                 color: model.routeColor
                 opacity: 0.85

@@ -3,6 +3,7 @@
 
 #include "l10n/generated/app_localizations.h"
 
+#include <QJSValue>
 #include <QTimer>
 
 #include <cmath>
@@ -27,6 +28,17 @@ QVariantList toVariantList(const std::vector<GeoPoint> &points)
 std::vector<GeoPoint> pointsFrom(const QVariantList &points)
 {
     return MapController::pointsFrom(points);
+}
+
+MapRoute routeFrom(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<MapRoute>()) {
+        return value.value<MapRoute>();
+    }
+    if (value.metaType() == QMetaType::fromType<QJSValue>()) {
+        return MapRoute(pointsFrom(value.value<QJSValue>().toVariant().toList()));
+    }
+    return MapRoute(pointsFrom(value.toList()));
 }
 
 } // namespace campaign_map

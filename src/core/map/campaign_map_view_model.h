@@ -11,6 +11,7 @@
 #pragma once
 
 #include "core/map/map_controller.h"
+#include "core/map/map_route.h"
 #include "l10n/localizer.h"
 #include "shared/models/geo_point.h"
 
@@ -58,6 +59,9 @@ QVariantMap toVariant(const GeoPoint &point);
 QVariantList toVariantList(const std::vector<GeoPoint> &points);
 // Entries with a finite latitude and longitude.
 std::vector<GeoPoint> pointsFrom(const QVariantList &points);
+// A planned route handed over from QML: a MapRoute as it is, or a list of
+// {latitude, longitude} (its entries with a finite latitude and longitude).
+MapRoute routeFrom(const QVariant &value);
 
 } // namespace campaign_map
 

@@ -1,7 +1,6 @@
 // The process-wide cache of decoded KML routes and its worker.
 #include "core/map/kml_route_cache.h"
 
-#include "core/map/campaign_map_view_model.h"
 #include "core/utils/kml_parser.h"
 
 #include <QCryptographicHash>
@@ -17,16 +16,6 @@ QByteArray contentKeyOf(const QString &text)
 {
     const QByteArrayView bytes(reinterpret_cast<const char *>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
-}
-
-QVariantList positionsOf(const QList<GeoPoint> &points)
-{
-    QVariantList positions;
-    positions.reserve(points.size());
-    for (const GeoPoint &point : points) {
-        positions.append(campaign_map::toVariant(point));
-    }
-    return positions;
 }
 
 } // namespace
@@ -54,32 +43,34 @@ QCoro::Task<KmlRoute> KmlRouteCache::route(QString kml)
     // suspensions.
     const auto found =
         std::find_if(m_entries.begin(), m_entries.end(), [&key](const Entry &entry) { return entry.key == key; });
-    QFuture<QList<GeoPoint>> parsing;
+    QFuture<Decoded> parsing;
     if (found != m_entries.end()) {
         // A hit, or a parse of the same text already under way: it is shared.
-        parsing = found->points;
+        parsing = found->decoded;
         m_entries.move(std::distance(m_entries.begin(), found), 0);
     } else {
-        parsing = QtConcurrent::run(&m_worker, [kml] { return parseKmlCoordinates(kml); });
+        parsing = QtConcurrent::run(&m_worker, [kml] {
+            QList<GeoPoint> points = parseKmlCoordinates(kml);
+            MapRoute mapRoute(std::vector<GeoPoint>(points.cbegin(), points.cend()));
+            return Decoded{std::move(points), std::move(mapRoute)};
+        });
         ++m_parses;
         m_entries.prepend(Entry{key, parsing});
     }
-    const QList<GeoPoint> points = co_await parsing;
+    const Decoded decoded = co_await parsing;
     trim();
-    QFuture<QVariantList> converting = QtConcurrent::run(&m_worker, [points] { return positionsOf(points); });
-    QVariantList positions = co_await converting;
-    co_return KmlRoute{key, points, std::move(positions)};
+    co_return KmlRoute{key, decoded.points, decoded.mapRoute};
 }
 
 void KmlRouteCache::trim()
 {
     qsizetype total = 0;
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        const QFuture<QList<GeoPoint>> &points = m_entries.at(i).points;
-        if (!points.isFinished()) {
+        const QFuture<Decoded> &decoded = m_entries.at(i).decoded;
+        if (!decoded.isFinished()) {
             continue;
         }
-        total += points.result().size();
+        total += decoded.result().points.size();
         if (i > 0 && total > maxCachedPoints) {
             m_entries.remove(i, m_entries.size() - i);
             return;

@@ -3,10 +3,11 @@
 // keyed by a SHA-256 of the text, so that a campaign row that changes in
 // anything but its route (an approval, a note, a sync pull), a page opened
 // again or a second view of the same route costs no parse. Hashing, parsing
-// and building the map's positions all run on the cache's own worker; the
+// and building the map's route value all run on the cache's own worker; the
 // UI thread only waits. Not for the route's gzip form (kml_gzip_codec).
 #pragma once
 
+#include "core/map/map_route.h"
 #include "shared/models/geo_point.h"
 
 #include <QByteArray>
@@ -14,7 +15,6 @@
 #include <QList>
 #include <QString>
 #include <QThreadPool>
-#include <QVariantList>
 
 #include <QCoro/QCoroTask>
 
@@ -22,8 +22,8 @@ struct KmlRoute {
     // The SHA-256 of the text; empty for a text without content.
     QByteArray contentKey;
     QList<GeoPoint> points;
-    // The points as the maps take them: {latitude, longitude} each.
-    QVariantList positions;
+    // The points as the maps take them, shared by every copy.
+    MapRoute mapRoute;
 };
 
 class KmlRouteCache {
@@ -46,9 +46,13 @@ public:
 private:
     KmlRouteCache();
 
+    struct Decoded {
+        QList<GeoPoint> points;
+        MapRoute mapRoute;
+    };
     struct Entry {
         QByteArray key;
-        QFuture<QList<GeoPoint>> points;
+        QFuture<Decoded> decoded;
     };
     void trim();
 

@@ -32,15 +32,15 @@ QCoro::Task<> KmlRouteFollower::load(QPointer<KmlRouteFollower> follower, quint6
         co_return;
     }
     follower->m_pending = false;
-    follower->show(std::move(route.contentKey), std::move(route.positions));
+    follower->show(std::move(route.contentKey), std::move(route.mapRoute));
 }
 
-void KmlRouteFollower::show(QByteArray key, QVariantList positions)
+void KmlRouteFollower::show(QByteArray key, MapRoute route)
 {
     if (key == m_key) {
         return;
     }
     m_key = std::move(key);
-    m_positions = std::move(positions);
+    m_route = std::move(route);
     emit changed();
 }

@@ -6,11 +6,12 @@
 // counts: a decode that finishes after a later text arrived is dropped.
 #pragma once
 
+#include "core/map/map_route.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
 
 #include <QCoro/QCoroTask>
 
@@ -24,9 +25,8 @@ public:
 
     // The row's route text (none: no route).
     void follow(const std::optional<QString> &kml);
-    // {latitude, longitude} per point of the route shown; empty until the
-    // first decode ends.
-    const QVariantList &positions() const { return m_positions; }
+    // The route shown; empty until the first decode ends.
+    const MapRoute &route() const { return m_route; }
     // No decode under way.
     bool settled() const { return !m_pending; }
 
@@ -35,11 +35,11 @@ signals:
 
 private:
     static QCoro::Task<> load(QPointer<KmlRouteFollower> follower, quint64 serial, QString kml);
-    void show(QByteArray key, QVariantList positions);
+    void show(QByteArray key, MapRoute route);
 
     std::optional<QString> m_followed;
     quint64 m_serial = 0;
     bool m_pending = false;
     QByteArray m_key;
-    QVariantList m_positions;
+    MapRoute m_route;
 };

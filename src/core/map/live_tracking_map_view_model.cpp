@@ -26,34 +26,45 @@ InitialCamera LiveTrackingMapViewModel::initialCameraFor(const std::vector<GeoPo
 
 std::vector<GeoPoint> LiveTrackingMapViewModel::allPoints() const
 {
-    std::vector<GeoPoint> all = m_kml;
+    // The route by the corners of its box: the same fit.
+    std::vector<GeoPoint> all = m_route.fitPoints();
     all.insert(all.end(), m_technician.begin(), m_technician.end());
     return all;
 }
 
-void LiveTrackingMapViewModel::setKmlPoints(const QVariantList &points)
+void LiveTrackingMapViewModel::setKmlPoints(const QVariant &points)
 {
-    setInputs(pointsFrom(points), m_technician, m_tracking);
+    updateInputs(routeFrom(points), m_technician, m_tracking);
+}
+
+void LiveTrackingMapViewModel::setKmlRoute(const MapRoute &route)
+{
+    updateInputs(route, m_technician, m_tracking);
 }
 
 void LiveTrackingMapViewModel::setTechnicianPoints(const QVariantList &points)
 {
-    setInputs(m_kml, pointsFrom(points), m_tracking);
+    updateInputs(m_route, pointsFrom(points), m_tracking);
 }
 
 void LiveTrackingMapViewModel::setTracking(bool tracking)
 {
-    setInputs(m_kml, m_technician, tracking);
+    updateInputs(m_route, m_technician, tracking);
 }
 
 void LiveTrackingMapViewModel::setInputs(std::vector<GeoPoint> kml, std::vector<GeoPoint> technician,
                                          bool tracking)
 {
-    if (kml == m_kml && technician == m_technician && tracking == m_tracking) {
+    updateInputs(MapRoute(std::move(kml)), std::move(technician), tracking);
+}
+
+void LiveTrackingMapViewModel::updateInputs(MapRoute kml, std::vector<GeoPoint> technician, bool tracking)
+{
+    if (kml == m_route && technician == m_technician && tracking == m_tracking) {
         return;
     }
     if (attached() && !m_beforeUpdate) {
-        m_beforeUpdate = Inputs{m_kml, m_technician, m_tracking};
+        m_beforeUpdate = Inputs{m_route, m_technician, m_tracking};
         scheduleUpdate();
     }
     // Tracking that starts or resumes follows again, whatever else changes
@@ -61,9 +72,8 @@ void LiveTrackingMapViewModel::setInputs(std::vector<GeoPoint> kml, std::vector<
     if (!m_tracking && tracking) {
         _followTechnician = true;
     }
-    if (kml != m_kml) {
-        m_kml = std::move(kml);
-        m_kmlList = toVariantList(m_kml);
+    if (!(kml == m_route)) {
+        m_route = std::move(kml);
     }
     if (technician != m_technician) {
         m_technician = std::move(technician);
@@ -94,7 +104,7 @@ void LiveTrackingMapViewModel::inputsUpdated(const Inputs &old)
         return;
     }
     // A planned route where there was none: show everything, once.
-    if (old.kml.empty() && !m_kml.empty()) {
+    if (old.kml.isEmpty() && !m_route.isEmpty()) {
         afterFrame([this] { _fitAllPoints(); });
         return;
     }
@@ -155,7 +165,7 @@ void LiveTrackingMapViewModel::setFollow(bool follow)
 
 QVariant LiveTrackingMapViewModel::routeStart() const
 {
-    return m_kml.empty() ? QVariant() : QVariant(toVariant(m_kml.front()));
+    return m_route.isEmpty() ? QVariant() : QVariant(toVariant(m_route.points().front()));
 }
 
 QVariant LiveTrackingMapViewModel::livePosition() const

@@ -11,15 +11,17 @@
 class LiveTrackingMapViewModel : public CampaignMapViewModel {
     Q_OBJECT
     QML_ELEMENT
-    // Inputs, each a list of {latitude, longitude}: the planned route in
-    // route order, the recorded path oldest first (the last is the current
-    // position); whether the tracker records.
-    Q_PROPERTY(QVariantList kmlPoints READ kmlPoints WRITE setKmlPoints NOTIFY inputsChanged)
+    // Inputs: the planned route in route order, a MapRoute or a list of
+    // {latitude, longitude} (read back as a MapRoute); the recorded path
+    // oldest first, a list of {latitude, longitude} (the last is the
+    // current position); whether the tracker records.
+    Q_PROPERTY(QVariant kmlPoints READ kmlPoints WRITE setKmlPoints NOTIFY inputsChanged)
     Q_PROPERTY(
         QVariantList technicianPoints READ technicianPoints WRITE setTechnicianPoints NOTIFY inputsChanged)
     Q_PROPERTY(bool isTracking READ isTracking WRITE setTracking NOTIFY inputsChanged)
 
     Q_PROPERTY(bool hasPoints READ hasPoints NOTIFY inputsChanged)
+    Q_PROPERTY(bool hasRoute READ hasRoute NOTIFY inputsChanged)
     // The start of the planned route and the live position, or null.
     Q_PROPERTY(QVariant routeStart READ routeStart NOTIFY inputsChanged)
     Q_PROPERTY(QVariant livePosition READ livePosition NOTIFY inputsChanged)
@@ -35,8 +37,9 @@ public:
 
     explicit LiveTrackingMapViewModel(QObject *parent = nullptr);
 
-    QVariantList kmlPoints() const { return m_kmlList; }
-    void setKmlPoints(const QVariantList &points);
+    QVariant kmlPoints() const { return QVariant::fromValue(m_route); }
+    void setKmlPoints(const QVariant &points);
+    void setKmlRoute(const MapRoute &route);
     QVariantList technicianPoints() const { return m_technicianList; }
     void setTechnicianPoints(const QVariantList &points);
     bool isTracking() const { return m_tracking; }
@@ -44,7 +47,8 @@ public:
     // All three at once, as the tracker rebuilds the map.
     void setInputs(std::vector<GeoPoint> kml, std::vector<GeoPoint> technician, bool tracking);
 
-    bool hasPoints() const { return !m_kml.empty() || !m_technician.empty(); }
+    bool hasPoints() const { return !m_route.isEmpty() || !m_technician.empty(); }
+    bool hasRoute() const { return !m_route.isEmpty(); }
     QVariant routeStart() const;
     QVariant livePosition() const;
     bool followTechnician() const { return _followTechnician; }
@@ -67,31 +71,31 @@ signals:
 protected:
     campaign_map::InitialCamera initialCamera() const override
     {
-        return initialCameraFor(m_kml, m_technician);
+        return initialCameraFor(m_route.points(), m_technician);
     }
     void mapReady(bool hadInitialFit) override;
     void cameraMoved(bool byGesture) override;
 
 private:
     struct Inputs {
-        std::vector<GeoPoint> kml;
+        MapRoute kml;
         std::vector<GeoPoint> technician;
         bool tracking = false;
     };
     // Inputs changed in one update are compared with those before it, once.
     void scheduleUpdate();
+    void updateInputs(MapRoute kml, std::vector<GeoPoint> technician, bool tracking);
     void inputsUpdated(const Inputs &old);
     void _fitAllPoints();
     void setFollow(bool follow);
     std::vector<GeoPoint> allPoints() const;
 
-    std::vector<GeoPoint> m_kml;
+    MapRoute m_route;
     std::vector<GeoPoint> m_technician;
     bool m_tracking = false;
     bool _followTechnician = true;
     std::optional<Inputs> m_beforeUpdate;
-    // The inputs as QML reads them, made once per change (a path has
+    // The recorded path as QML reads it, made once per change (a path has
     // thousands of points).
-    QVariantList m_kmlList;
     QVariantList m_technicianList;
 };

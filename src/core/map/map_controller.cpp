@@ -1,9 +1,11 @@
 // Camera moves, projection and gestures of one map view.
 #include "core/map/map_controller.h"
 
+#include "core/map/map_route.h"
 #include "core/map/map_tile_image_provider.h"
 
 #include <QGuiApplication>
+#include <QJSValue>
 #include <QQmlEngine>
 #include <QStyleHints>
 
@@ -150,8 +152,14 @@ QPointF MapController::project(double latitude, double longitude) const
     return m_camera.toView({latitude, longitude});
 }
 
-QVariantList MapController::projectPath(const QVariantList &points) const
+QVariant MapController::projectPath(const QVariant &path) const
 {
+    if (path.metaType() == QMetaType::fromType<MapRoute>()) {
+        return QVariant::fromValue(projectRoute(path.value<MapRoute>(), m_camera));
+    }
+    const QVariantList points = path.metaType() == QMetaType::fromType<QJSValue>()
+                                    ? path.value<QJSValue>().toVariant().toList()
+                                    : path.toList();
     QVariantList pixels;
     for (const GeoPoint &point : pointsFrom(points)) {
         pixels.append(m_camera.toView(point));

@@ -72,8 +72,10 @@ public:
     // The view pixel of a position.
     QPointF project(const GeoPoint &point) const { return m_camera.toView(point); }
     Q_INVOKABLE QPointF project(double latitude, double longitude) const;
-    // The view pixels of a list of {latitude, longitude}.
-    Q_INVOKABLE QVariantList projectPath(const QVariantList &points) const;
+    // The view pixels of a path: a MapRoute, thinned to what the view shows
+    // (projectRoute), as one QPolygonF; or a list of {latitude, longitude},
+    // as a list of points.
+    Q_INVOKABLE QVariant projectPath(const QVariant &path) const;
     // {latitude, longitude} at a view pixel.
     Q_INVOKABLE QVariantMap coordinateAt(double x, double y) const;
 

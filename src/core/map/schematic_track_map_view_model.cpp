@@ -62,25 +62,31 @@ InitialCamera SchematicTrackMapViewModel::initialCameraFor(const std::vector<Geo
 
 std::vector<GeoPoint> SchematicTrackMapViewModel::allPoints() const
 {
-    std::vector<GeoPoint> all = m_kml;
+    // The route by the corners of its box: the same fit.
+    std::vector<GeoPoint> all = m_route.fitPoints();
     for (const TimedGeoPoint &point : m_path) {
         all.push_back(point.point);
     }
     return all;
 }
 
-void SchematicTrackMapViewModel::setKmlPoints(const QVariantList &points)
+void SchematicTrackMapViewModel::setKmlPoints(const QVariant &points)
 {
-    setKmlPoints(pointsFrom(points));
+    setKmlRoute(routeFrom(points));
 }
 
 void SchematicTrackMapViewModel::setKmlPoints(std::vector<GeoPoint> points)
 {
-    if (points == m_kml) {
+    setKmlRoute(MapRoute(std::move(points)));
+}
+
+void SchematicTrackMapViewModel::setKmlRoute(const MapRoute &route)
+{
+    if (route == m_route) {
         return;
     }
-    const bool routeArrives = m_kml.empty() && !points.empty();
-    m_kml = std::move(points);
+    const bool routeArrives = m_route.isEmpty() && !route.isEmpty();
+    m_route = route;
     emit inputsChanged();
     if (_initialFitDone && routeArrives) {
         afterFrame([this] { _fitAllPoints(); });
@@ -143,7 +149,7 @@ QVariantList SchematicTrackMapViewModel::pathPositions() const
 
 QVariant SchematicTrackMapViewModel::routeStart() const
 {
-    return m_kml.empty() ? QVariant() : QVariant(toVariant(m_kml.front()));
+    return m_route.isEmpty() ? QVariant() : QVariant(toVariant(m_route.points().front()));
 }
 
 QVariant SchematicTrackMapViewModel::pathEnd() const
@@ -158,7 +164,7 @@ QVariantList SchematicTrackMapViewModel::legend() const
     if (!t || !hasTrack()) {
         return chips;
     }
-    if (!m_kml.empty()) {
+    if (!m_route.isEmpty()) {
         chips.append(QVariantMap{{QStringLiteral("color"), plannedRouteColor},
                                  {QStringLiteral("label"), t->campaignKmlTrack()}});
     }

@@ -20,14 +20,16 @@ nearestGeoPointWithinPixels(const std::vector<TimedGeoPoint> &points,
 class SchematicTrackMapViewModel : public CampaignMapViewModel {
     Q_OBJECT
     QML_ELEMENT
-    // Inputs: the planned route, a list of {latitude, longitude}; the
-    // recorded path, a list of {latitude, longitude, timestamp, speed?}
-    // (timestamp a date-time, speed in metres per second).
-    Q_PROPERTY(QVariantList kmlPoints READ kmlPoints WRITE setKmlPoints NOTIFY inputsChanged)
+    // Inputs: the planned route, a MapRoute or a list of {latitude,
+    // longitude} (read back as a MapRoute); the recorded path, a list of
+    // {latitude, longitude, timestamp, speed?} (timestamp a date-time, speed
+    // in metres per second).
+    Q_PROPERTY(QVariant kmlPoints READ kmlPoints WRITE setKmlPoints NOTIFY inputsChanged)
     Q_PROPERTY(QVariantList technicianPath READ technicianPath WRITE setTechnicianPath NOTIFY inputsChanged)
 
     Q_PROPERTY(QVariantList pathPositions READ pathPositions NOTIFY inputsChanged)
     Q_PROPERTY(bool hasTrack READ hasTrack NOTIFY inputsChanged)
+    Q_PROPERTY(bool hasRoute READ hasRoute NOTIFY inputsChanged)
     Q_PROPERTY(QVariant routeStart READ routeStart NOTIFY inputsChanged)
     Q_PROPERTY(QVariant pathEnd READ pathEnd NOTIFY inputsChanged)
     // The legend: {color, label} for the route and for the path, each when shown.
@@ -48,15 +50,17 @@ public:
 
     explicit SchematicTrackMapViewModel(QObject *parent = nullptr);
 
-    QVariantList kmlPoints() const { return campaign_map::toVariantList(m_kml); }
-    void setKmlPoints(const QVariantList &points);
+    QVariant kmlPoints() const { return QVariant::fromValue(m_route); }
+    void setKmlPoints(const QVariant &points);
     void setKmlPoints(std::vector<GeoPoint> points);
+    void setKmlRoute(const MapRoute &route);
     QVariantList technicianPath() const;
     void setTechnicianPath(const QVariantList &path);
     void setTechnicianPath(std::vector<TimedGeoPoint> path);
 
     QVariantList pathPositions() const;
-    bool hasTrack() const { return !m_kml.empty() || !m_path.empty(); }
+    bool hasTrack() const { return !m_route.isEmpty() || !m_path.empty(); }
+    bool hasRoute() const { return !m_route.isEmpty(); }
     QVariant routeStart() const;
     QVariant pathEnd() const;
     QVariantList legend() const;
@@ -87,7 +91,10 @@ signals:
     void selectionOrTextsChanged();
 
 protected:
-    campaign_map::InitialCamera initialCamera() const override { return initialCameraFor(m_kml, m_path); }
+    campaign_map::InitialCamera initialCamera() const override
+    {
+        return initialCameraFor(m_route.points(), m_path);
+    }
     void mapReady(bool hadInitialFit) override;
     void tapped(double x, double y) override { _handleTap(x, y); }
 
@@ -96,7 +103,7 @@ private:
     std::vector<GeoPoint> allPoints() const;
     void setSelected(std::optional<TimedGeoPoint> point);
 
-    std::vector<GeoPoint> m_kml;
+    MapRoute m_route;
     std::vector<TimedGeoPoint> m_path;
     std::optional<TimedGeoPoint> _selectedPoint;
 };

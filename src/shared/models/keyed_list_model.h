@@ -42,6 +42,8 @@ public:
     // share a key are matched in their order (the first with the first).
     // Returns whether anything changed.
     bool setRows(const QList<QVariantMap> &rows);
+    // The same for a list of maps (as the screens build their rows).
+    bool setList(const QVariantList &rows);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -52,9 +54,6 @@ signals:
 
 private:
     QString keyOf(const QVariantMap &row) const;
-    // Drops, as ranges from the end, the rows whose key the new list holds
-    // fewer times (or not at all).
-    bool removeSurplus(const QStringList &newKeys);
     // Replaces the row at `at` by `row` (same key) and announces the roles
     // whose values differ.
     bool updateRow(int at, const QVariantMap &row);

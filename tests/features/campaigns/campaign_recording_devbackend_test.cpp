@@ -203,7 +203,7 @@ TEST_F(CampaignRecordingSyncTest, APullBringsTheCampaignTheOfficeJustMadeOnItsOw
     const qint64 id = officeCreates(QStringLiteral("Zanzare nuova"));
     awaitTask(list._refresh());
     ASSERT_TRUE(QTest::qWaitFor([&] { return list.adulticideState() == QStringLiteral("list"); }, 10000));
-    const QVariantList tiles = list.adulticideTiles();
+    const QVariantList tiles = list.adulticideTiles()->list();
     ASSERT_EQ(tiles.size(), 1);
     EXPECT_EQ(tiles.first().toMap().value(QStringLiteral("route")).toString(),
               QStringLiteral("/technician/adulticide/%1").arg(id));

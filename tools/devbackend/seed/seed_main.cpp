@@ -122,6 +122,77 @@ QCoro::Task<void> upsert(BackendClient &backend, const QString &table, QJsonArra
     }
 }
 
+// Beside the synced rows: the company has accepted the legal documents in
+// their current versions (so that its office is not held at the legal
+// update), has a billing profile and an item waiting to be invoiced, and the
+// operator's issuer data are filled in. The rows are built outside the
+// coroutine (GCC 12 cannot take brace-initialised JSON inside one).
+QJsonArray acceptancesOf(const QJsonArray &documents)
+{
+    QJsonArray acceptances;
+    for (const QJsonValue &document : documents) {
+        acceptances.append(QJsonObject{{"company_code", sample_company::kCompanyCode},
+                                       {"document_code", document[QLatin1String("code")]},
+                                       {"version", document[QLatin1String("version")]},
+                                       {"clauses_approved", true}});
+    }
+    return acceptances;
+}
+
+QJsonArray billingProfile()
+{
+    return QJsonArray{QJsonObject{{"company_code", sample_company::kCompanyCode},
+                                  {"legal_name", sample_company::kCompanyName},
+                                  {"vat_number", "IT01234567897"},
+                                  {"address", "Via Roma 1"},
+                                  {"postal_code", "20121"},
+                                  {"city", "Milano"},
+                                  {"province", "MI"},
+                                  {"country", "IT"},
+                                  {"sdi_code", "0000000"}}};
+}
+
+QJsonArray billingItems()
+{
+    return QJsonArray{QJsonObject{{"id", "prova-activation"},
+                                  {"company_code", sample_company::kCompanyCode},
+                                  {"kind", "activation"},
+                                  {"plan_code", "base"},
+                                  {"quantity", 1},
+                                  {"unit_price", 300},
+                                  {"amount", 300}}};
+}
+
+QJsonObject issuer()
+{
+    return QJsonObject{{"legal_name", "Vantoro Servizi Srl"},
+                       {"vat_number", "IT12345678903"},
+                       {"address", "Via Milano 10"},
+                       {"postal_code", "00100"},
+                       {"city", "Roma"},
+                       {"province", "RM"},
+                       {"country", "IT"}};
+}
+
+const QString kLegalDocuments = QStringLiteral("legal_documents");
+const QString kLegalAcceptances = QStringLiteral("legal_acceptances");
+const QString kBillingProfiles = QStringLiteral("company_billing_profiles");
+const QString kBillingItems = QStringLiteral("billing_items");
+const QString kBillingSettings = QStringLiteral("billing_settings");
+const QString kId = QStringLiteral("id");
+
+QCoro::Task<void> writeCompanyLife(BackendClient &backend)
+{
+    const QJsonArray acceptances = acceptancesOf(co_await backend.from(kLegalDocuments).get());
+    if (!acceptances.isEmpty()) {
+        // A second seed finds them recorded and leaves them.
+        co_await backend.from(kLegalAcceptances).insert(acceptances);
+    }
+    co_await backend.from(kBillingProfiles).upsert(billingProfile());
+    co_await backend.from(kBillingItems).upsert(billingItems());
+    co_await backend.from(kBillingSettings).eq(kId, 1).update(issuer());
+}
+
 // Every table in an order in which each row's parents come first.
 QCoro::Task<void> writeRows(BackendClient &backend, const sample_company::Rows &rows)
 {
@@ -148,6 +219,7 @@ QCoro::Task<void> writeRows(BackendClient &backend, const sample_company::Rows &
                            [&code](const LarvicidePoint &row) { return larvicidePoint(row, code); }));
     co_await upsert(backend, QStringLiteral("adulticide_campaigns"),
                     mapped(rows.adulticideCampaigns, &adulticideCampaign));
+    co_await writeCompanyLife(backend);
 }
 
 bool writeAccountsFile(const QString &path, const QStringList &lines)

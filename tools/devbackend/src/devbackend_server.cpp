@@ -5,12 +5,13 @@
 #include "crypto.h"
 #include "network_time.h"
 #include "request_checks.h"
+#include "request_scope.h"
+#include "server_log.h"
 
 #include <QJsonObject>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <thread>
 
 namespace devbackend {
@@ -68,7 +69,8 @@ DevBackendServer::DevBackendServer(Settings settings)
       m_auth(m_database, m_settings, m_clock), m_rest(m_database, m_catalog, m_settings),
       m_files(m_database, m_settings, m_clock,
               [this] { return "http://127.0.0.1:" + std::to_string(m_port); }),
-      m_control(m_clock, [this] { resetData(); }), m_tiles(m_settings.mapTileToken),
+      m_control(m_clock, [this] { resetData(); }), m_mail(m_settings.mailDir),
+      m_signup(m_database, m_settings, m_clock, m_mail), m_tiles(m_settings.mapTileToken),
       m_geocoding(m_settings.mapTileToken),
       m_server(HttpServer::Limits{
           ConnectionGate::Limits{.headTimeout = std::chrono::seconds(m_settings.headerTimeoutSeconds),
@@ -82,8 +84,10 @@ DevBackendServer::DevBackendServer(Settings settings)
 
 void DevBackendServer::run()
 {
+    setRequestClock(&m_clock);
     m_catalog.load(m_database.connection());
     m_files.prepare();
+    m_mail.prepare();
 
     // Every body is read by the handler itself, after the checks of the
     // caller and of the size (an upload's body straight into its file).
@@ -106,11 +110,12 @@ void DevBackendServer::run()
     if (m_port <= 0) {
         throw std::runtime_error("cannot listen on 127.0.0.1");
     }
+    seedReferenceRows();
     if (!m_settings.readyFile.empty()) {
         writeReadyFile(m_settings.readyFile, m_port);
     }
-    std::cerr << "vantoro-devbackend listening on http://127.0.0.1:" << m_port
-              << (m_settings.controlEnabled ? " (control endpoint enabled)" : "") << std::endl;
+    logLine("vantoro-devbackend listening on http://127.0.0.1:" + std::to_string(m_port) +
+            (m_settings.controlEnabled ? " (control endpoint enabled)" : ""));
     m_server.listen_after_bind();
 }
 
@@ -158,12 +163,10 @@ void DevBackendServer::handle(const httplib::Request &request, httplib::Response
         try {
             reply = route(request, content);
         } catch (const PgError &error) {
-            std::cerr << "database error on " << request.method << " " << request.path << ": " << error.what()
-                      << std::endl;
+            logLine("database error on " + request.method + " " + request.path + ": " + error.what());
             reply = RestApi::pgErrorReply(error, false);
         } catch (const std::exception &error) {
-            std::cerr << "error on " << request.method << " " << request.path << ": " << error.what()
-                      << std::endl;
+            logLine("error on " + request.method + " " + request.path + ": " + error.what());
             reply = jsonReply(500, QJsonObject{{"message", "internal error"}});
         }
         send(reply, response);
@@ -173,9 +176,9 @@ void DevBackendServer::handle(const httplib::Request &request, httplib::Response
     entry.milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     if (loggable) {
-        std::cerr << request.method << ' ' << request.path << " -> "
-                  << (dropped ? "dropped" : std::to_string(reply.status))
-                  << (entry.fault.empty() ? "" : " (injected " + entry.fault + ")") << std::endl;
+        logLine(request.method + ' ' + request.path + " -> " +
+                (dropped ? "dropped" : std::to_string(reply.status)) +
+                (entry.fault.empty() ? "" : " (injected " + entry.fault + ")"));
         if (m_settings.controlEnabled) {
             m_control.record(std::move(entry));
         }
@@ -249,6 +252,16 @@ HttpReply DevBackendServer::route(const httplib::Request &request, const httplib
             return answerUnread(request,
                                 method == "GET" ? m_tiles.stats() : (m_tiles.reset(), emptyReply(204)));
         }
+        if (path == "/__control/mail") {
+            return withJsonBody(
+                request, content, m_settings.maxJsonBytes,
+                [this, &method](const httplib::Request &withBody) { return mailControl(method, withBody); });
+        }
+        if (path == "/__control/vat-registry") {
+            return withJsonBody(
+                request, content, m_settings.maxJsonBytes,
+                [this](const httplib::Request &withBody) { return m_signup.vatRegistryControl(withBody); });
+        }
         if (path == "/__control/geocoding") {
             return withJsonBody(request, content, m_settings.maxJsonBytes,
                                 [this, &method](const httplib::Request &withBody) {
@@ -269,6 +282,10 @@ HttpReply DevBackendServer::route(const httplib::Request &request, const httplib
     }
     if (path == "/api/time/current/zone" && method == "GET") {
         return answerUnread(request, network_time::currentZone(m_clock, queryParams(request.target)));
+    }
+    // The legal documents' pages are public, like the site they stand in for.
+    if (SignupService::isLegalPagePath(path) && method == "GET") {
+        return answerUnread(request, m_signup.legalPage(path));
     }
     if (startsWith(path, kObjectPrefix)) {
         const std::string objectPath = path.substr(kObjectPrefix.size());
@@ -320,6 +337,15 @@ HttpReply DevBackendServer::route(const httplib::Request &request, const httplib
             request, content, m_settings.maxAnonymousJsonBytes,
             [this](const httplib::Request &withBody) { return m_auth.provisionUser(withBody); });
     }
+    // Sign-up and catalogue serve visitors without an account: small bodies.
+    if (path == std::string("/functions/v1/") + SignupService::kSignupFunction && method == "POST") {
+        return withJsonBody(request, content, m_settings.maxAnonymousJsonBytes,
+                            [this](const httplib::Request &withBody) { return m_signup.signup(withBody); });
+    }
+    if (path == std::string("/functions/v1/") + SignupService::kCatalogFunction && method == "POST") {
+        return withJsonBody(request, content, m_settings.maxAnonymousJsonBytes,
+                            [this](const httplib::Request &withBody) { return m_signup.catalog(withBody); });
+    }
     if (functions && !(path == "/functions/v1/vantoro-files" && method == "POST")) {
         return answerUnread(request, notFound());
     }
@@ -345,7 +371,13 @@ HttpReply DevBackendServer::route(const httplib::Request &request, const httplib
             }
             return m_rest.procedure(withBody, path.substr(kRpcPrefix.size()), caller);
         }
-        return m_rest.table(withBody, path.substr(kRestPrefix.size()), caller);
+        const std::string table = path.substr(kRestPrefix.size());
+        HttpReply reply = m_rest.table(withBody, table, caller);
+        if (table == "company_licenses" && method == "DELETE") {
+            // A removed company's files go once its removal committed.
+            m_files.removeFoldersOfRemovedCompanies();
+        }
+        return reply;
     });
 }
 
@@ -392,11 +424,38 @@ void DevBackendServer::resetData()
     }
     m_database.connection().exec("TRUNCATE " + tables +
                                  "auth.refresh_tokens, auth.sessions, auth.users, storage.pending_uploads, "
-                                 "storage.objects RESTART IDENTITY");
+                                 "storage.objects, storage.removed_companies, signup.pending, "
+                                 "signup.registrations RESTART IDENTITY");
+    seedReferenceRows();
     m_files.reset();
+    m_mail.clear();
+    m_signup.reset();
     m_auth.resetState();
     m_tiles.reset();
     m_geocoding.reset();
+}
+
+void DevBackendServer::seedReferenceRows()
+{
+    m_database.connection().exec("SELECT auth.seed_reference_rows($1)", {baseUrl()});
+}
+
+HttpReply DevBackendServer::mailControl(const std::string &method, const httplib::Request &request)
+{
+    if (method == "GET") {
+        return jsonReply(200, QJsonObject{{"messages", m_mail.messages()},
+                                          {"folder", QString::fromStdString(m_mail.folder().string())}});
+    }
+    if (method == "DELETE") {
+        m_mail.clear();
+        return emptyReply(204);
+    }
+    const auto body = parseJsonObject(request.body);
+    if (method != "POST" || !body || !body->value("fail").isBool()) {
+        return functionErrorReply(400, "expected {fail: true|false}");
+    }
+    m_mail.setFailing(body->value("fail").toBool());
+    return emptyReply(204);
 }
 
 HttpReply DevBackendServer::geocodingControl(const std::string &method, const httplib::Request &request)

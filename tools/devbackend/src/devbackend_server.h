@@ -2,7 +2,8 @@
 // texts with a NUL character, applies injected faults, checks the
 // publishable key and the caller, reads a JSON body within the caller's size
 // limit (before anything else reads it), routes to the REST, account,
-// function and file handlers, answers, and logs. Listens on 127.0.0.1 only.
+// function (files, sign-up, catalogue) and file handlers, answers, and logs
+// the method, path and status (never a body). Listens on 127.0.0.1 only.
 #pragma once
 
 #include "auth_service.h"
@@ -11,10 +12,12 @@
 #include "file_store.h"
 #include "geocoding_service.h"
 #include "http_server.h"
+#include "mail_outbox.h"
 #include "rest_api.h"
 #include "schema_catalog.h"
 #include "server_clock.h"
 #include "settings.h"
+#include "signup_service.h"
 #include "tile_service.h"
 
 #include <httplib.h>
@@ -42,6 +45,11 @@ private:
     // An answer given without reading the request's body.
     HttpReply answerUnread(const httplib::Request &request, HttpReply reply) const;
     void resetData();
+    // The legal documents, support contacts and issuer rows the stand-in
+    // starts from (after start-up and every reset).
+    void seedReferenceRows();
+    HttpReply mailControl(const std::string &method, const httplib::Request &request);
+    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port); }
     HttpReply geocodingControl(const std::string &method, const httplib::Request &request);
     static void send(const HttpReply &reply, httplib::Response &response);
 
@@ -53,6 +61,8 @@ private:
     RestApi m_rest;
     FileStore m_files;
     ControlPanel m_control;
+    MailOutbox m_mail;
+    SignupService m_signup;
     TileService m_tiles;
     GeocodingService m_geocoding;
     HttpServer m_server;

@@ -19,6 +19,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kMaxPathBytes = 1024;
+// A problem report's log file.
+constexpr std::int64_t kMaxBugReportBytes = 4LL * 1024 * 1024;
+const char *const kBugReportBucket = "bug-reports";
 constexpr std::size_t kMaxSegmentBytes = 255;
 
 bool isValidUtf8(const std::string &text)
@@ -140,6 +143,10 @@ bool FileStore::roleMay(const CallerResolution &caller, const std::string &actio
                         const std::string &path)
 {
     const std::string &role = caller.caller->appRole;
+    if (bucket == kBugReportBucket && (action == "download-url" || action == "delete")) {
+        // Problem reports are read and cleared by the operator alone.
+        return caller.caller->isOperator();
+    }
     if (role != "technician" && role != "client") {
         return true;
     }
@@ -234,6 +241,12 @@ HttpReply FileStore::function(const httplib::Request &request, const CallerResol
         return functionErrorReply(403, "forbidden");
     }
     if (action == "upload-url") {
+        if (bucket == kBugReportBucket) {
+            const std::optional<qint64> size = wholeNumber(body->value("size"));
+            if (size && *size > kMaxBugReportBytes) {
+                return functionErrorReply(413, "quota");
+            }
+        }
         return uploadUrl(*body, *caller.caller, path);
     }
     if (action == "commit") {
@@ -397,6 +410,25 @@ HttpReply FileStore::download(const httplib::Request &request, const std::string
     reply.filePath = file->string();
     reply.fileSize = static_cast<std::int64_t>(size);
     return reply;
+}
+
+void FileStore::removeFoldersOfRemovedCompanies()
+{
+    const PgResult removed =
+        m_database.connection().exec("DELETE FROM storage.removed_companies RETURNING company_code");
+    for (int row = 0; row < removed.rows(); ++row) {
+        const std::string code = removed.value(row, 0);
+        // The folder of that company alone: one plain path segment.
+        if (!checkObjectPath(code + "/x/y", "x")) {
+            continue;
+        }
+        for (const fs::path &root : {m_objectsRoot, m_pendingRoot}) {
+            if (const auto folder = resolve(root, code)) {
+                std::error_code ignored;
+                fs::remove_all(*folder, ignored);
+            }
+        }
+    }
 }
 
 HttpReply FileStore::remove(const std::string &path)

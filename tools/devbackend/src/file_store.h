@@ -5,7 +5,9 @@
 // through those URLs only. A signed URL names exactly one object and expires.
 // A technician stores only signatures, anomaly photos and problem reports, a
 // client only problem reports and fetches only the files of rows it may read;
-// only the office and the operator remove objects.
+// only the office and the operator remove objects. A problem report's log
+// (bucket "bug-reports", at most 4 MiB) is fetched and removed by the
+// operator alone.
 #pragma once
 
 #include "caller.h"
@@ -40,6 +42,9 @@ public:
 
     // Removes every object (the database rows go with the reset of the tables).
     void reset();
+    // Deletes the files of the companies whose removal committed
+    // (storage.removed_companies, filled by the removal of a registry row).
+    void removeFoldersOfRemovedCompanies();
 
     // The segments of a valid object path in that bucket, or nullopt: at least
     // three non-empty segments, the second the bucket, none "." or "..", no

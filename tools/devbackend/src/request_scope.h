@@ -13,6 +13,11 @@ namespace devbackend {
 
 RequestRole requestRoleOf(const CallerResolution &caller);
 
+class ServerClock;
+// The clock whose now every request's statements see (auth.request_now());
+// without one they see the database's.
+void setRequestClock(const ServerClock *clock);
+
 // Enters the caller's role and settings in a transaction just begun.
 void enterCallerScope(PgConnection &connection, const CallerResolution &caller);
 

@@ -20,6 +20,8 @@ struct Preferences {
     bool representation = false;
     bool mergeDuplicates = false;
     bool ignoreDuplicates = false;
+    bool missingDefault = false; // keys an object lacks take the column's default, not null
+    bool exactCount = false;     // a select answers the total in Content-Range
 };
 
 Preferences preferences(const httplib::Request &request)
@@ -31,6 +33,8 @@ Preferences preferences(const httplib::Request &request)
         prefer.representation |= value.find("return=representation") != std::string::npos;
         prefer.mergeDuplicates |= value.find("resolution=merge-duplicates") != std::string::npos;
         prefer.ignoreDuplicates |= value.find("resolution=ignore-duplicates") != std::string::npos;
+        prefer.missingDefault |= value.find("missing=default") != std::string::npos;
+        prefer.exactCount |= value.find("count=exact") != std::string::npos;
     }
     return prefer;
 }
@@ -82,9 +86,19 @@ struct WriteBody {
     std::vector<std::string> columns;
     bool isArray = false;
     std::size_t rows = 0;
+    // With named payload columns: the keys of each object among them.
+    std::vector<std::set<std::string>> rowKeys;
+    bool someKeyMissing = false;
 };
 
-WriteBody parseWriteBody(const std::string &body, const TableInfo &table, bool allowArray)
+[[noreturn]] void unknownColumn(const TableInfo &table, const std::string &name)
+{
+    throw RestError(400, "PGRST204",
+                    "Could not find the '" + name + "' column of '" + table.name + "' in the schema cache");
+}
+
+WriteBody parseWriteBody(const std::string &body, const TableInfo &table, bool allowArray,
+                         const std::optional<std::vector<std::string>> &payloadColumns = std::nullopt)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(body), &error);
@@ -95,6 +109,33 @@ WriteBody parseWriteBody(const std::string &body, const TableInfo &table, bool a
     WriteBody parsed;
     parsed.isArray = document.isArray();
     const QJsonArray rows = document.isArray() ? document.array() : QJsonArray{document.object()};
+    if (payloadColumns) {
+        // The named columns are written; each object may carry any keys.
+        for (const std::string &name : *payloadColumns) {
+            if (table.column(name) == nullptr) {
+                unknownColumn(table, name);
+            }
+            if (std::find(parsed.columns.begin(), parsed.columns.end(), name) == parsed.columns.end()) {
+                parsed.columns.push_back(name);
+            }
+        }
+        for (const QJsonValue &row : rows) {
+            if (!row.isObject()) {
+                throw RestError(400, "PGRST102", "Empty or invalid json");
+            }
+            std::set<std::string> present;
+            for (const std::string &name : parsed.columns) {
+                if (row.toObject().contains(QString::fromStdString(name))) {
+                    present.insert(name);
+                }
+            }
+            parsed.someKeyMissing |= present.size() != parsed.columns.size();
+            parsed.rowKeys.push_back(std::move(present));
+        }
+        parsed.json = compactJson(rows);
+        parsed.rows = static_cast<std::size_t>(rows.size());
+        return parsed;
+    }
     std::optional<QStringList> keys;
     for (const QJsonValue &row : rows) {
         if (!row.isObject()) {
@@ -110,9 +151,7 @@ WriteBody parseWriteBody(const std::string &body, const TableInfo &table, bool a
     for (const QString &key : keys.value_or(QStringList())) {
         const std::string name = key.toStdString();
         if (table.column(name) == nullptr) {
-            throw RestError(400, "PGRST204",
-                            "Could not find the '" + name + "' column of '" + table.name +
-                                "' in the schema cache");
+            unknownColumn(table, name);
         }
         parsed.columns.push_back(name);
     }
@@ -225,9 +264,31 @@ HttpReply RestApi::select(const httplib::Request &request, const TableInfo &tabl
         sql += " OFFSET " + std::to_string(*query.offset());
     }
     const bool asObject = wantsObject(request);
+    const bool exactCount = preferences(request).exactCount;
+    SqlParams countParams;
+    const std::string countSql = "SELECT count(*) FROM public." + quoteIdentifier(table.name) +
+                                 " AS t WHERE " + query.whereSql(countParams);
     return asCaller(caller, [&](PgConnection &connection) {
-        return rowsReply(connection.exec(aggregated(sql, query.rowJsonSql()), params.values()), 200,
-                         asObject);
+        const PgResult result = connection.exec(aggregated(sql, query.rowJsonSql()), params.values());
+        HttpReply reply = rowsReply(result, 200, asObject);
+        if (asObject) {
+            return reply;
+        }
+        // The range of rows answered and, when asked, the total that the
+        // filters give (limit and offset aside): "0-24/3573", "*/0".
+        const long long rows = std::stoll(result.value(0, 1));
+        const long long first = query.offset().value_or(0);
+        std::optional<long long> total;
+        if (exactCount) {
+            total = std::stoll(connection.exec(countSql, countParams.values()).value(0, 0));
+        }
+        const std::string range =
+            rows > 0 ? std::to_string(first) + "-" + std::to_string(first + rows - 1) : "*";
+        reply.headers.emplace_back("Content-Range", range + "/" + (total ? std::to_string(*total) : "*"));
+        if (total && first + rows < *total) {
+            reply.status = 206;
+        }
+        return reply;
     });
 }
 
@@ -236,8 +297,16 @@ HttpReply RestApi::write(const httplib::Request &request, const RestQuery &query
 {
     const Preferences prefer = preferences(request);
     const bool asObject = wantsObject(request);
-    const std::string statement =
-        "WITH written AS (" + sql + ") " + aggregated("SELECT " + query.selectSql() + " FROM written AS t");
+    if (!prefer.representation && !asObject) {
+        // Nothing to answer but the status: the statement returns nothing,
+        // so a caller may write rows it may not read (a problem report).
+        return asCaller(caller, [&](PgConnection &connection) {
+            connection.exec(sql, params.values());
+            return emptyReply(status == 200 ? 204 : status);
+        });
+    }
+    const std::string statement = "WITH written AS (" + sql + " RETURNING " + query.returningSql() + ") " +
+                                  aggregated("SELECT " + query.selectSql() + " FROM written AS t");
     return asCaller(caller, [&](PgConnection &connection) {
         return writeReply(connection.exec(statement, params.values()), status, prefer, asObject);
     });
@@ -248,7 +317,7 @@ HttpReply RestApi::insert(const httplib::Request &request, const TableInfo &tabl
 {
     const RestQuery query(table, queryParams(request.target), requestRoleOf(caller));
     const Preferences prefer = preferences(request);
-    const WriteBody body = parseWriteBody(request.body, table, true);
+    const WriteBody body = parseWriteBody(request.body, table, true, query.payloadColumns());
     if (body.rows == 0) {
         return prefer.representation ? rawJsonReply(201, "[]") : emptyReply(201);
     }
@@ -257,12 +326,29 @@ HttpReply RestApi::insert(const httplib::Request &request, const TableInfo &tabl
     const std::string rowsParam = params.add(body.json, "jsonb");
     const std::string tableSql = "public." + quoteIdentifier(table.name);
     std::string sql = "INSERT INTO " + tableSql + " AS t";
-    if (!body.columns.empty()) {
-        sql += " (" + columnList(body.columns) + ") SELECT " + columnList(body.columns);
+    if (prefer.missingDefault && body.someKeyMissing) {
+        // Row by row, a key the object lacks takes the column's default.
+        sql += " (" + columnList(body.columns) + ") VALUES ";
+        for (std::size_t row = 0; row < body.rows; ++row) {
+            sql += row == 0 ? "(" : ", (";
+            for (std::size_t i = 0; i < body.columns.size(); ++i) {
+                const std::string &column = body.columns[i];
+                sql += (i == 0 ? "" : ", ") +
+                       (body.rowKeys[row].count(column) != 0
+                            ? "(jsonb_populate_record(NULL::" + tableSql + ", " + rowsParam + " -> " +
+                                  std::to_string(row) + "))." + quoteIdentifier(column)
+                            : std::string("DEFAULT"));
+            }
+            sql += ")";
+        }
     } else {
-        sql += " SELECT";
+        if (!body.columns.empty()) {
+            sql += " (" + columnList(body.columns) + ") SELECT " + columnList(body.columns);
+        } else {
+            sql += " SELECT";
+        }
+        sql += " FROM jsonb_populate_recordset(NULL::" + tableSql + ", " + rowsParam + ")";
     }
-    sql += " FROM jsonb_populate_recordset(NULL::" + tableSql + ", " + rowsParam + ")";
     if (prefer.mergeDuplicates || prefer.ignoreDuplicates) {
         // Only the columns the body carries are written, so an upsert keeps
         // every stored value it did not name. With a conflict target other
@@ -296,7 +382,7 @@ HttpReply RestApi::insert(const httplib::Request &request, const TableInfo &tabl
         sql +=
             prefer.ignoreDuplicates || assignments.empty() ? " DO NOTHING" : " DO UPDATE SET " + assignments;
     }
-    return write(request, query, sql + " RETURNING " + query.returningSql(), params, 201, caller);
+    return write(request, query, sql, params, 201, caller);
 }
 
 HttpReply RestApi::update(const httplib::Request &request, const TableInfo &table,
@@ -317,8 +403,7 @@ HttpReply RestApi::update(const httplib::Request &request, const TableInfo &tabl
     }
     const std::string sql = "UPDATE " + tableSql + " AS t SET " + assignments +
                             " FROM jsonb_populate_record(NULL::" + tableSql + ", " + rowParam +
-                            " -> 0) AS b WHERE " + query.whereSql(params) + " RETURNING " +
-                            query.returningSql();
+                            " -> 0) AS b WHERE " + query.whereSql(params);
     return write(request, query, sql, params, 200, caller);
 }
 
@@ -327,8 +412,8 @@ HttpReply RestApi::remove(const httplib::Request &request, const TableInfo &tabl
 {
     const RestQuery query(table, queryParams(request.target), requestRoleOf(caller));
     SqlParams params;
-    const std::string sql = "DELETE FROM public." + quoteIdentifier(table.name) + " AS t WHERE " +
-                            query.whereSql(params) + " RETURNING " + query.returningSql();
+    const std::string sql =
+        "DELETE FROM public." + quoteIdentifier(table.name) + " AS t WHERE " + query.whereSql(params);
     return write(request, query, sql, params, 200, caller);
 }
 
@@ -363,9 +448,13 @@ HttpReply RestApi::procedure(const httplib::Request &request, const std::string 
     std::string call = "public." + quoteIdentifier(procedure->name) + "(";
     for (std::size_t i = 0; i < procedure->arguments.size(); ++i) {
         const ColumnInfo &argument = procedure->arguments[i];
-        call +=
-            (i == 0 ? "" : ", ") + quoteIdentifier(argument.name) + " => " +
-            params.add(argumentText(arguments.value(QString::fromStdString(argument.name))), argument.type);
+        const QJsonValue value = arguments.value(QString::fromStdString(argument.name));
+        // A json argument takes the value's JSON text, a string included.
+        const bool json = argument.type == "jsonb" || argument.type == "json";
+        call += (i == 0 ? "" : ", ") + quoteIdentifier(argument.name) + " => " +
+                params.add(json && !value.isNull() && !value.isUndefined() ? compactJson(value)
+                                                                           : argumentText(value),
+                           argument.type);
     }
     call += ")";
     const std::string sql = procedure->returnsSet

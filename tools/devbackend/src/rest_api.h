@@ -33,8 +33,8 @@ public:
 private:
     HttpReply asCaller(const CallerResolution &caller, const std::function<HttpReply(PgConnection &)> &body);
 
-    // Runs a data-changing statement that ends in "RETURNING t.*" and answers
-    // as the request's preferences ask.
+    // Runs a data-changing statement (without RETURNING) and answers as the
+    // request's preferences ask: the written rows only when asked for them.
     HttpReply write(const httplib::Request &request, const RestQuery &query, const std::string &sql,
                     const SqlParams &params, int status, const CallerResolution &caller);
     HttpReply select(const httplib::Request &request, const TableInfo &table, const CallerResolution &caller);

@@ -221,6 +221,15 @@ RestQuery::RestQuery(const TableInfo &table, const QueryParams &params, RequestR
             m_limit = parseCount("limit", value);
         } else if (key == "offset") {
             m_offset = parseCount("offset", value);
+        } else if (key == "columns") {
+            std::vector<std::string> names;
+            for (const std::string &name : splitList(value)) {
+                if (name.empty()) {
+                    parseError("columns", value);
+                }
+                names.push_back(rest_syntax::unquote(name));
+            }
+            m_payloadColumns = std::move(names);
         } else if (key == "on_conflict") {
             for (const std::string &name : splitList(value)) {
                 m_onConflict.push_back(requireColumn(name).name);

@@ -61,6 +61,10 @@ public:
     std::optional<long long> limit() const { return m_limit; }
     std::optional<long long> offset() const { return m_offset; }
     const std::vector<std::string> &onConflict() const { return m_onConflict; }
+    // The payload keys an insert takes ("columns"), when the request names
+    // them: the other keys of its objects are ignored and the objects need
+    // not all carry the same keys. Checked against the table by the insert.
+    const std::optional<std::vector<std::string>> &payloadColumns() const { return m_payloadColumns; }
 
 private:
     const ColumnInfo &requireColumn(const std::string &name) const;
@@ -76,6 +80,7 @@ private:
     std::optional<long long> m_limit;
     std::optional<long long> m_offset;
     std::vector<std::string> m_onConflict;
+    std::optional<std::vector<std::string>> m_payloadColumns;
 };
 
 // Parsing steps, exposed for their own tests.

@@ -12,7 +12,8 @@ namespace devbackend {
 namespace {
 
 const char *const kUsage =
-    "usage: vantoro-devbackend --db <conninfo> --data-dir <dir> [--port <n>] [--ready-file <path>]\n"
+    "usage: vantoro-devbackend --db <conninfo> --data-dir <dir> [--mail-dir <dir>] [--port <n>]\n"
+    "       [--ready-file <path>]\n"
     "       [--enable-control] [--max-rows <n>] [--access-token-ttl <s>] [--signed-url-ttl <s>]\n"
     "       [--provision-max-failures <n>] [--provision-window <s>] [--address-max-failures <n>]\n"
     "       [--max-upload-bytes <n>] [--max-json-bytes <n>] [--header-timeout <s>] [--read-timeout <s>]\n"
@@ -73,6 +74,8 @@ Settings Settings::fromCommandLine(int argc, char **argv)
             settings.readyFile = value;
         } else if (flag == "--data-dir") {
             settings.dataDir = value;
+        } else if (flag == "--mail-dir") {
+            settings.mailDir = value;
         } else if (flag == "--db") {
             settings.databaseConnInfo = value;
         } else if (flag == "--max-rows") {
@@ -103,6 +106,9 @@ Settings Settings::fromCommandLine(int argc, char **argv)
     }
     if (settings.databaseConnInfo.empty() || settings.dataDir.empty()) {
         throw std::invalid_argument(kUsage);
+    }
+    if (settings.mailDir.empty()) {
+        settings.mailDir = settings.dataDir + "/../mail";
     }
     return settings;
 }

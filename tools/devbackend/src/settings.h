@@ -12,6 +12,7 @@ struct Settings {
     int port = 0;                 // 0: any free port, reported through readyFile
     std::string readyFile;        // receives the port once the server accepts requests
     std::string dataDir;          // object store root
+    std::string mailDir;          // outgoing mail (default: "mail" beside the object store root)
     std::string databaseConnInfo; // libpq connection string (password via PGPASSFILE)
     bool controlEnabled = false;  // test-only control endpoint under /__control/
 

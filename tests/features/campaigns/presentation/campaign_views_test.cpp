@@ -28,7 +28,7 @@ const QDateTime kStart(QDate(2026, 5, 4), QTime(9, 0));
 
 QVariantMap cardOf(const CampaignTabViewModel *tab, qint64 id)
 {
-    for (const QVariant &card : tab->cards()) {
+    for (const QVariant &card : tab->cards()->list()) {
         if (card.toMap().value("id").toLongLong() == id) {
             return card.toMap();
         }
@@ -109,7 +109,7 @@ TEST(CampaignViews, CardsCarryTheStatusColoursAndTheMissingPeople)
     EXPECT_EQ(screen.adulticideTab()->emptyText(), texts.campaignNoneAdulticide());
 
     // Newest first.
-    const QVariantList cards = screen.larvicideTab()->cards();
+    const QVariantList cards = screen.larvicideTab()->cards()->list();
     ASSERT_EQ(cards.size(), 3);
     EXPECT_EQ(cards[0].toMap().value("id").toLongLong(), approved);
     const struct {
@@ -187,8 +187,8 @@ TEST(CampaignViews, CreateDialogOutcomes)
     ASSERT_EQ(world.coloredSnackBars.size(), 1);
     EXPECT_EQ(world.coloredSnackBars[0].text, texts.campaignSavedNotSynced());
     EXPECT_EQ(world.coloredSnackBars[0].color, QColor(0xFF, 0x6B, 0x35));
-    ASSERT_TRUE(world.waitUntil([&] { return screen.larvicideTab()->cards().size() == 1; }));
-    const QVariantMap card = screen.larvicideTab()->cards().first().toMap();
+    ASSERT_TRUE(world.waitUntil([&] { return screen.larvicideTab()->cards()->count() == 1; }));
+    const QVariantMap card = screen.larvicideTab()->cards()->list().first().toMap();
     EXPECT_EQ(card.value("title").toString(), "Tombini");
     EXPECT_EQ(card.value("subtitle").toString(), "Comune di Lodi · " + texts.commonUnassigned());
     dialog->dispose();
@@ -357,13 +357,13 @@ TEST(CampaignViews, AnUndecodablePathLeavesTheMapWithoutIt)
     ClientCampaignsViewModel tab(world.container, world.localizer, 7);
     ASSERT_TRUE(world.waitUntil([&] {
         return page.state() == "shown" && tab.adulticideState() == "list" && page.kmlPoints().size() == 3 &&
-               tab.adulticideCards().first().toMap().value("kmlPoints").toList().size() == 3;
+               tab.adulticideCards()->list().first().toMap().value("kmlPoints").value<MapRoute>().size() == 3;
     }));
     EXPECT_TRUE(page.technicianPath().isEmpty());
     EXPECT_EQ(page.kmlPoints().size(), 3);
-    const QVariantMap card = tab.adulticideCards().first().toMap();
+    const QVariantMap card = tab.adulticideCards()->list().first().toMap();
     EXPECT_TRUE(card.value("technicianPath").toList().isEmpty());
-    EXPECT_EQ(card.value("kmlPoints").toList().size(), 3);
+    EXPECT_EQ(card.value("kmlPoints").value<MapRoute>().size(), 3);
     EXPECT_TRUE(world.uncaughtErrors.isEmpty());
     const QString logged = QStringLiteral("[Campagne] percorso registrato della campagna %1 non leggibile: ").arg(id);
     EXPECT_TRUE(std::ranges::any_of(DebugLog::instance().lines(),
@@ -384,7 +384,7 @@ TEST(CampaignViews, ClientTabShowsApprovedAdulticideAndEveryLarvicide)
         return tab.adulticideState() == "empty" && tab.larvicideState() == "list" &&
                emptyTab.larvicideState() == "empty" && emptyTab.adulticideState() == "empty";
     }));
-    EXPECT_EQ(tab.larvicideCards().size(), 2);
+    EXPECT_EQ(tab.larvicideCards()->count(), 2);
 
     // Once approved the card shows, with distance and speed.
     const AdulticideCampaignsTable t;
@@ -395,7 +395,66 @@ TEST(CampaignViews, ClientTabShowsApprovedAdulticideAndEveryLarvicide)
                                      .completedAt = std::optional(kStart.addSecs(1800))},
         t.id.equals(pending)));
     ASSERT_TRUE(world.waitUntil([&] { return tab.adulticideState() == "list"; }));
-    const QVariantMap card = tab.adulticideCards().first().toMap();
+    const QVariantMap card = tab.adulticideCards()->list().first().toMap();
     EXPECT_EQ(card.value("distanceText").toString(), texts.clientCampaignsDistance("2.50"));
     EXPECT_EQ(card.value("speedText").toString(), texts.clientCampaignsSpeed("5.0 km/h"));
+}
+
+// A change of one campaign reaches its lists as a change of that row: the
+// other rows (and so their cards on screen) stay as they are.
+TEST(CampaignViews, AChangedCampaignChangesItsRowInPlace)
+{
+    CampaignViewsWorld world;
+    world.addAdulticide({.clientId = 7, .status = ReportApprovalStatus::approved});
+    const qint64 changed = world.addAdulticide({.clientId = 7,
+                                                .status = ReportApprovalStatus::pendingApproval,
+                                                .kml = CampaignViewsWorld::routeKml(),
+                                                .minute = 1});
+    world.addAdulticide({.clientId = 7, .status = ReportApprovalStatus::approved, .minute = 2});
+    OfficeCampaignsViewModel screen(world.container, world.localizer);
+    ClientCampaignsViewModel tab(world.container, world.localizer, 7);
+    OfficeAdulticideDetailViewModel page(world.container, world.localizer, changed);
+    ASSERT_TRUE(world.waitUntil([&] {
+        return screen.adulticideTab()->cards()->count() == 3 && tab.adulticideCards()->count() == 2 &&
+               page.state() == "shown" && page.routeSettled();
+    }));
+
+    struct Spies {
+        QSignalSpy removed, inserted, reset, changedRows;
+        explicit Spies(KeyedListModel *model)
+            : removed(model, &QAbstractItemModel::rowsRemoved),
+              inserted(model, &QAbstractItemModel::rowsInserted),
+              reset(model, &QAbstractItemModel::modelReset),
+              changedRows(model, &QAbstractItemModel::dataChanged)
+        {
+        }
+    };
+    Spies office(screen.adulticideTab()->cards());
+    Spies client(tab.adulticideCards());
+    const qsizetype row =
+        screen.adulticideTab()->cards()->list().indexOf(cardOf(screen.adulticideTab(), changed));
+    ASSERT_GE(row, 0);
+
+    // The office approves: its card changes in place, and the campaign joins
+    // the client's list as one inserted row, with its decoded route.
+    page.approve();
+    ASSERT_TRUE(world.waitUntil([&] { return tab.adulticideCards()->count() == 3; }));
+    ASSERT_TRUE(world.waitUntil([&] {
+        for (const QVariantMap &card : tab.adulticideCards()->rows()) {
+            if (card.value("id").toLongLong() == changed) {
+                return card.value("kmlPoints").value<MapRoute>().size() == 3;
+            }
+        }
+        return false;
+    }));
+    EXPECT_EQ(cardOf(screen.adulticideTab(), changed).value("statusLabel").toString(),
+              approvalStatusLabel(world.localizer.catalogue(), ReportApprovalStatus::approved));
+    EXPECT_EQ(office.removed.size() + office.inserted.size() + office.reset.size(), 0);
+    ASSERT_FALSE(office.changedRows.isEmpty());
+    for (const QList<QVariant> &signal : office.changedRows) {
+        EXPECT_EQ(signal.at(0).toModelIndex().row(), row);
+        EXPECT_EQ(signal.at(1).toModelIndex().row(), row);
+    }
+    EXPECT_EQ(client.removed.size() + client.reset.size(), 0);
+    EXPECT_EQ(client.inserted.size(), 1);
 }

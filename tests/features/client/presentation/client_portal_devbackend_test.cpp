@@ -9,9 +9,9 @@
 #include "core/cloud/cloud_sync_fixture.h"
 #include "core/cloud/cloud_sync_service_provider.h"
 #include "core/cloud/supabase_storage_service.h"
+#include "core/documents/client_document_repository_impl.h"
 #include "features/client/presentation/screens/client_support_view_model.h"
 #include "features/client/presentation/screens/client_ticket_detail_view_model.h"
-#include "features/documents/data/repositories/client_document_repository_impl.h"
 
 using namespace cloud_sync_testing;
 

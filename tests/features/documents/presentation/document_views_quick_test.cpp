@@ -171,10 +171,10 @@ TEST_F(DocumentViewsQuickTest, SheetDeletionAsksFirst)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.window));
     ASSERT_TRUE(render_support::waitUntilShown(view.window, "sheetTile:" + QString::number(older)));
     // Newest first, with the icon of the type.
-    ASSERT_EQ(model.sheets().size(), 2);
-    EXPECT_EQ(model.sheets().first().toMap().value("id").toLongLong(), newer);
-    EXPECT_EQ(model.sheets().first().toMap().value("icon").toString(), "image");
-    EXPECT_EQ(model.sheets().last().toMap().value("icon").toString(), "picture_as_pdf");
+    ASSERT_EQ(model.sheets()->count(), 2);
+    EXPECT_EQ(model.sheets()->list().first().toMap().value("id").toLongLong(), newer);
+    EXPECT_EQ(model.sheets()->list().first().toMap().value("icon").toString(), "image");
+    EXPECT_EQ(model.sheets()->list().last().toMap().value("icon").toString(), "picture_as_pdf");
 
     const QString tile = "sheetTile:" + QString::number(older);
     // Cancel and Escape keep the sheet; Delete removes it.

@@ -204,6 +204,8 @@ TEST_F(ClientsScreenQuickTest, SearchSwitchMenuAndDeletion)
     click(window, item(window, QStringLiteral("clientSearchClear")));
     EXPECT_EQ(screen->query(), QString());
     ASSERT_TRUE(waitFor(QStringLiteral("clientsList")));
+    // The list lays its cards out again once it shows.
+    ASSERT_TRUE(waitUntilSettled(window));
 
     // The QR switch writes the other value.
     const qint64 hotel = idOf(QStringLiteral("Hotel Duomo"));
@@ -387,7 +389,7 @@ TEST_F(ClientsScreenQuickTest, RendersInGermanAndItalian)
     }
 }
 
-TEST_F(ClientsScreenQuickTest, APulledChangeOfOneRowKeepsTheScrollPositionAndEveryCard)
+TEST_F(ClientsScreenQuickTest, APulledChangeOfOneRowKeepsTheScrollPositionAndEveryCardShown)
 {
     show(QStringLiteral("it"), kSizes[0]);
     // Enough clients to scroll well past a screen, written in one go.
@@ -406,14 +408,22 @@ TEST_F(ClientsScreenQuickTest, APulledChangeOfOneRowKeepsTheScrollPositionAndEve
     list->setProperty("contentY", middle);
     ASSERT_TRUE(waitUntilSettled(window));
 
+    // The list makes the cards in and near its view only: those in the view
+    // must stay.
     QHash<qint64, QPointer<QQuickItem>> cards;
+    const QRectF view(0, list->property("contentY").toReal(), list->width(), list->height());
     for (const QVariantMap &row : screen->cards()->rows()) {
         const qint64 id = row.value(QStringLiteral("id")).toLongLong();
-        cards.insert(id, card(id));
-        ASSERT_TRUE(cards.value(id)) << id;
+        QQuickItem *shown = card(id);
+        if (shown && view.intersects(QRectF(shown->x(), shown->y(), shown->width(), shown->height()))) {
+            cards.insert(id, shown);
+        }
     }
+    ASSERT_GE(cards.size(), 3);
+    ASSERT_LT(cards.size(), 60);
     // The card in the middle, changed as a sync pull writes a row.
     const qint64 changed = screen->cards()->rows().at(30).value(QStringLiteral("id")).toLongLong();
+    ASSERT_TRUE(cards.value(changed)) << "the middle card is not on screen";
     awaitTask(world.database()->customStatement(QStringLiteral("UPDATE clients SET phone = ? WHERE id = ?"),
                                                 {QStringLiteral("02 999"), changed}));
     const auto footer = [&] {

@@ -26,7 +26,7 @@ using S = ReportApprovalStatus;
 
 QVariantMap cardAt(const TechnicianInterventionListViewModel &list, int index)
 {
-    return list.cards().value(index).toMap();
+    return list.cards()->list().value(index).toMap();
 }
 
 bool waitForState(const TechnicianInterventionListViewModel &list, const QString &state)
@@ -215,7 +215,7 @@ TEST(TechnicianListsTest, TodaysCardsShowStatusAddressAndTheAnchorOnTheFirstOnly
     TechnicianTodayViewModel today(*world.container, world.localizer);
     ASSERT_TRUE(waitForState(today, QStringLiteral("list")));
     EXPECT_EQ(today.title(), t.techTodayTitle());
-    ASSERT_EQ(today.cards().size(), 4);
+    ASSERT_EQ(today.cards()->count(), 4);
     const QColor green(0x2F, 0xBF, 0x71), orange(0xFF, 0x6B, 0x35), darkOrange(0xCC, 0x55, 0x10);
     const struct {
         QString title;
@@ -261,7 +261,7 @@ TEST(TechnicianListsTest, ReportsShowTheApprovalColourAndLabelAndTheCompletionTi
     TechnicianReportsViewModel reports(*world.container, world.localizer);
     ASSERT_TRUE(waitForState(reports, QStringLiteral("list")));
     EXPECT_EQ(reports.title(), t.techReportsTitle());
-    ASSERT_EQ(reports.cards().size(), 3);
+    ASSERT_EQ(reports.cards()->count(), 3);
     const struct {
         QString title;
         QString subtitle;
@@ -306,7 +306,7 @@ TEST(TechnicianListsTest, EmptyAndFailingLists)
     EXPECT_EQ(today.emptyText(), world.texts().techTodayEmpty());
     EXPECT_EQ(reports.emptyText(), world.texts().techReportsEmpty());
     // With no first card there is no anchor of today's list.
-    EXPECT_TRUE(today.cards().isEmpty());
+    EXPECT_EQ(today.cards()->count(), 0);
 
     // A session without a technician name: the lists show the failure.
     AppSession office;
@@ -316,7 +316,7 @@ TEST(TechnicianListsTest, EmptyAndFailingLists)
     ASSERT_TRUE(waitForState(today, QStringLiteral("error")));
     EXPECT_TRUE(today.errorText().startsWith(world.texts().commonErrorWithDetail(QString()).trimmed()))
         << today.errorText().toStdString();
-    EXPECT_TRUE(today.cards().isEmpty());
+    EXPECT_EQ(today.cards()->count(), 0);
 }
 
 // ---- the calendar

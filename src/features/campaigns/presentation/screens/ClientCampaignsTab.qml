@@ -82,10 +82,10 @@ Item {
                 emptyText: root.tr.clientCampaignsNoAdulticide
             }
             Repeater {
-                model: root.viewModel.adulticideState === "list" ? root.viewModel.adulticideCards : []
+                model: root.viewModel.adulticideState === "list" ? root.viewModel.adulticideCards : null
                 PremiumCard {
-                    required property var modelData
-                    objectName: "clientAdulticideCard:" + modelData.id
+                    required property var model
+                    objectName: "clientAdulticideCard:" + model.id
                     Layout.fillWidth: true
                     implicitHeight: cardColumn.implicitHeight + 2 * padding
                     ColumnLayout {
@@ -94,7 +94,7 @@ Item {
                         spacing: 6
                         Label {
                             Layout.fillWidth: true
-                            text: modelData.name
+                            text: model.name
                             font.pixelSize: AppTheme.titleMedium.pixelSize
                             font.bold: true
                             color: AppTheme.navy
@@ -103,22 +103,22 @@ Item {
                         Label {
                             objectName: "distanceText"
                             Layout.fillWidth: true
-                            text: modelData.distanceText
+                            text: model.distanceText
                             font: AppTheme.bodyMedium
                             wrapMode: Text.WordWrap
                         }
                         Label {
                             objectName: "speedText"
                             Layout.fillWidth: true
-                            text: modelData.speedText
+                            text: model.speedText
                             font: AppTheme.bodyMedium
                             wrapMode: Text.WordWrap
                         }
                         SchematicTrackMap {
                             Layout.fillWidth: true
                             Layout.preferredHeight: root.mapHeight
-                            kmlPoints: modelData.kmlPoints
-                            technicianPath: modelData.technicianPath
+                            kmlPoints: model.kmlPoints
+                            technicianPath: model.technicianPath
                             localizer: root.viewModel.localizer
                         }
                     }
@@ -133,13 +133,13 @@ Item {
                 emptyText: root.tr.clientCampaignsNoLarvicide
             }
             Repeater {
-                model: root.viewModel.larvicideState === "list" ? root.viewModel.larvicideCards : []
+                model: root.viewModel.larvicideState === "list" ? root.viewModel.larvicideCards : null
                 PremiumCard {
                     id: larvicideCard
-                    required property var modelData
+                    required property var model
                     readonly property ClientLarvicideCardViewModel card:
-                        root.viewModel.createLarvicideCard(larvicideCard, modelData.id)
-                    objectName: "clientLarvicideCard:" + modelData.id
+                        root.viewModel.createLarvicideCard(larvicideCard, model.id)
+                    objectName: "clientLarvicideCard:" + model.id
                     Layout.fillWidth: true
                     implicitHeight: (card.state === "shown" ? larvicideColumn.implicitHeight
                                                              : Math.max(48, stateLabel.implicitHeight)) + 2 * padding
@@ -163,7 +163,7 @@ Item {
                         visible: larvicideCard.card.state === "shown"
                         Label {
                             Layout.fillWidth: true
-                            text: larvicideCard.modelData.name
+                            text: larvicideCard.model.name
                             font.pixelSize: AppTheme.titleMedium.pixelSize
                             font.bold: true
                             color: AppTheme.navy

@@ -130,15 +130,15 @@ Item {
                             Repeater {
                                 model: tab.list.cards
                                 CampaignCard {
-                                    required property var modelData
-                                    objectName: "campaignCard:" + modelData.id
+                                    required property var model
+                                    objectName: "campaignCard:" + model.id
                                     width: cards.width
-                                    card: modelData
+                                    card: model
                                     texts: root.tr
                                     iconName: tab.list.adulticide ? "route" : "water_drop"
-                                    onOpenClicked: root.openCampaign(tab.list.adulticide, modelData.id)
-                                    onDeleteClicked: root.confirmDelete(tab.list.adulticide, modelData.id,
-                                                                        modelData.title)
+                                    onOpenClicked: root.openCampaign(tab.list.adulticide, model.id)
+                                    onDeleteClicked: root.confirmDelete(tab.list.adulticide, model.id,
+                                                                        model.title)
                                 }
                             }
                         }

@@ -60,18 +60,18 @@ Item {
             model: part.tiles
 
             CampaignTile {
-                required property var modelData
+                required property var model
 
-                objectName: "campaignTile:" + modelData.id
+                objectName: "campaignTile:" + model.id
                 Layout.fillWidth: true
-                icon: modelData.icon
-                title: modelData.name
-                subtitle: modelData.subtitle
-                statusLabel: modelData.statusLabel
-                statusColor: modelData.statusColor
+                icon: model.icon
+                title: model.name
+                subtitle: model.subtitle
+                statusLabel: model.statusLabel
+                statusColor: model.statusColor
                 onTapped: {
                     if (root.controller)
-                        root.controller.push(modelData.route);
+                        root.controller.push(model.route);
                 }
             }
         }

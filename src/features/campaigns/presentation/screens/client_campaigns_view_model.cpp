@@ -66,8 +66,9 @@ ClientCampaignsViewModel::ClientCampaignsViewModel(ProviderContainer &container,
 {
     connect(m_adulticide, &ProviderProperty::changed, this, &ClientCampaignsViewModel::refreshAdulticide);
     connect(&m_localizer, &Localizer::languageChanged, this, &ClientCampaignsViewModel::rebuildAdulticideCards);
-    connect(m_larvicide, &ProviderProperty::changed, this, &ClientCampaignsViewModel::changed);
+    connect(m_larvicide, &ProviderProperty::changed, this, &ClientCampaignsViewModel::rebuildLarvicideCards);
     refreshAdulticide();
+    rebuildLarvicideCards();
 }
 
 void ClientCampaignsViewModel::refreshAdulticide()
@@ -90,41 +91,44 @@ void ClientCampaignsViewModel::refreshAdulticide()
 void ClientCampaignsViewModel::rebuildAdulticideCards()
 {
     const AppLocalizations &texts = m_localizer.catalogue();
-    m_adulticideCards.clear();
+    QList<QVariantMap> cards;
     for (const AdulticideCampaign &campaign : m_adulticide->value().value<QList<AdulticideCampaign>>()) {
         const KmlRouteFollower *route = m_routes.value(campaign.id);
-        m_adulticideCards.append(QVariantMap{
+        cards.append(QVariantMap{
             {QStringLiteral("id"), campaign.id},
             {QStringLiteral("name"), campaign.name},
             {QStringLiteral("distanceText"),
              texts.clientCampaignsDistance(campaign_view::kilometres(campaign.lengthMeters))},
             {QStringLiteral("speedText"),
-             texts.clientCampaignsSpeed(campaign_view::averageSpeed(texts, campaign.startedAt, campaign.completedAt,
-                                                                    campaign.lengthMeters))},
-            {QStringLiteral("kmlPoints"), route ? route->positions() : QVariantList()},
-            {QStringLiteral("technicianPath"), campaign_view::technicianPath(campaign.id, campaign.technicianPathJson)},
+             texts.clientCampaignsSpeed(campaign_view::averageSpeed(
+                 texts, campaign.startedAt, campaign.completedAt, campaign.lengthMeters))},
+            {QStringLiteral("kmlPoints"), QVariant::fromValue(route ? route->route() : MapRoute())},
+            {QStringLiteral("technicianPath"),
+             campaign_view::technicianPath(campaign.id, campaign.technicianPathJson)},
         });
     }
+    m_adulticideCards->setRows(cards);
     emit changed();
 }
 
 QString ClientCampaignsViewModel::adulticideState() const
 {
-    return listStateOf(m_adulticide, m_adulticideCards.isEmpty());
+    return listStateOf(m_adulticide, m_adulticideCards->count() == 0);
 }
 
 QString ClientCampaignsViewModel::larvicideState() const
 {
-    return listStateOf(m_larvicide, larvicideCards().isEmpty());
+    return listStateOf(m_larvicide, m_larvicideCards->count() == 0);
 }
 
-QVariantList ClientCampaignsViewModel::larvicideCards() const
+void ClientCampaignsViewModel::rebuildLarvicideCards()
 {
-    QVariantList cards;
+    QList<QVariantMap> cards;
     for (const LarvicideCampaign &campaign : m_larvicide->value().value<QList<LarvicideCampaign>>()) {
         cards.append(QVariantMap{{QStringLiteral("id"), campaign.id}, {QStringLiteral("name"), campaign.name}});
     }
-    return cards;
+    m_larvicideCards->setRows(cards);
+    emit changed();
 }
 
 ClientLarvicideCardViewModel *ClientCampaignsViewModel::createLarvicideCard(QObject *card, qint64 campaignId)

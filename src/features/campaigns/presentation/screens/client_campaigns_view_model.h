@@ -10,6 +10,7 @@
 #include "core/providers/provider_container.h"
 #include "core/providers/provider_property.h"
 #include "l10n/localizer.h"
+#include "shared/models/keyed_list_model.h"
 
 #include <QHash>
 #include <QObject>
@@ -59,14 +60,14 @@ class ClientCampaignsViewModel : public QObject {
     // "loading", "error", "empty" or "list", per section.
     Q_PROPERTY(QString adulticideState READ adulticideState NOTIFY changed)
     Q_PROPERTY(QString adulticideError READ adulticideError NOTIFY changed)
-    // {id, name, distanceText, speedText, kmlPoints, technicianPath}; the
-    // planned routes are decoded off the UI thread and join their cards
-    // when ready.
-    Q_PROPERTY(QVariantList adulticideCards READ adulticideCards NOTIFY changed)
+    // One row per campaign, keyed by id: id, name, distanceText, speedText,
+    // kmlPoints (a MapRoute), technicianPath; the planned routes are decoded
+    // off the UI thread and join their cards when ready.
+    Q_PROPERTY(KeyedListModel *adulticideCards READ adulticideCards CONSTANT)
     Q_PROPERTY(QString larvicideState READ larvicideState NOTIFY changed)
     Q_PROPERTY(QString larvicideError READ larvicideError NOTIFY changed)
-    // {id, name}.
-    Q_PROPERTY(QVariantList larvicideCards READ larvicideCards NOTIFY changed)
+    // One row per campaign, keyed by id: id, name.
+    Q_PROPERTY(KeyedListModel *larvicideCards READ larvicideCards CONSTANT)
 
 public:
     // The container and the localizer must outlive the view model.
@@ -78,10 +79,10 @@ public:
     qint64 clientId() const { return m_clientId; }
     QString adulticideState() const;
     QString adulticideError() const { return m_adulticide->error(); }
-    QVariantList adulticideCards() const { return m_adulticideCards; }
+    KeyedListModel *adulticideCards() const { return m_adulticideCards; }
     QString larvicideState() const;
     QString larvicideError() const { return m_larvicide->error(); }
-    QVariantList larvicideCards() const;
+    KeyedListModel *larvicideCards() const { return m_larvicideCards; }
 
     // The view model of a larvicide card, owned by the card.
     Q_INVOKABLE ClientLarvicideCardViewModel *createLarvicideCard(QObject *card, qint64 campaignId);
@@ -93,13 +94,19 @@ private:
     // The rows changed: the routes follow them, the cards are rebuilt.
     void refreshAdulticide();
     void rebuildAdulticideCards();
+    void rebuildLarvicideCards();
 
     ProviderContainer &m_container;
     Localizer &m_localizer;
     qint64 m_clientId;
     ProviderProperty *m_adulticide;
     ProviderProperty *m_larvicide;
-    QVariantList m_adulticideCards;
+    KeyedListModel *m_adulticideCards = new KeyedListModel(
+        {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("distanceText"),
+         QStringLiteral("speedText"), QStringLiteral("kmlPoints"), QStringLiteral("technicianPath")},
+        QStringLiteral("id"), this);
+    KeyedListModel *m_larvicideCards =
+        new KeyedListModel({QStringLiteral("id"), QStringLiteral("name")}, QStringLiteral("id"), this);
     // The planned route of each listed adulticide campaign, by id.
     QHash<qint64, KmlRouteFollower *> m_routes;
 };

@@ -106,7 +106,7 @@ class OfficeAdulticideDetailViewModel : public CampaignReviewViewModel {
     QML_UNCREATABLE("made by the campaigns screen")
 
     // Decoded off the UI thread; it changes only when the route does.
-    Q_PROPERTY(QVariantList kmlPoints READ kmlPoints NOTIFY kmlPointsChanged)
+    Q_PROPERTY(MapRoute kmlPoints READ kmlPoints NOTIFY kmlPointsChanged)
     Q_PROPERTY(QVariantList technicianPath READ technicianPath NOTIFY changed)
     Q_PROPERTY(QString distanceText READ distanceText NOTIFY changed)
     Q_PROPERTY(QString speedText READ speedText NOTIFY changed)
@@ -118,7 +118,7 @@ public:
 
     QString titleText() const override;
     QString defaultNote() const override;
-    QVariantList kmlPoints() const { return m_route->positions(); }
+    MapRoute kmlPoints() const { return m_route->route(); }
     // No route decode under way.
     bool routeSettled() const { return m_route->settled(); }
 

@@ -7,6 +7,7 @@
 #include "features/campaigns/presentation/screens/office_campaign_detail_view_models.h"
 #include "features/campaigns/presentation/widgets/campaign_view_support.h"
 #include "features/office/presentation/providers/office_providers.h"
+#include "shared/widgets/month_grid.h"
 
 #include <QVariantMap>
 
@@ -20,7 +21,7 @@ QVariantMap cardOf(const Campaign &campaign, const AppLocalizations &texts, cons
         {QStringLiteral("title"), campaign.name},
         {QStringLiteral("subtitle"), subtitle},
         {QStringLiteral("statusLabel"), approvalStatusLabel(texts, campaign.approvalStatus)},
-        {QStringLiteral("statusColor"), campaign_view::approvalColor(campaign.approvalStatus)},
+        {QStringLiteral("statusColor"), month_grid::approvalStatusColor(campaign.approvalStatus)},
     };
 }
 
@@ -80,7 +81,7 @@ QString CampaignTabViewModel::listState() const
     if (!m_rows->hasValue()) {
         return QStringLiteral("loading");
     }
-    return m_cards.isEmpty() ? QStringLiteral("empty") : QStringLiteral("list");
+    return m_cards->count() == 0 ? QStringLiteral("empty") : QStringLiteral("list");
 }
 
 QString CampaignTabViewModel::emptyText() const
@@ -91,7 +92,8 @@ QString CampaignTabViewModel::emptyText() const
 
 void CampaignTabViewModel::refresh()
 {
-    m_cards = m_rows->hasValue() ? m_makeCards(m_rows->value(), m_localizer.catalogue()) : QVariantList();
+    m_cards->setList(m_rows->hasValue() ? m_makeCards(m_rows->value(), m_localizer.catalogue())
+                                        : QVariantList());
     emit listChanged();
 }
 

@@ -9,6 +9,7 @@
 #include "core/providers/provider_property.h"
 #include "features/campaigns/presentation/widgets/campaign_create_dialog_model.h"
 #include "l10n/localizer.h"
+#include "shared/models/keyed_list_model.h"
 
 #include <QObject>
 #include <QString>
@@ -31,8 +32,9 @@ class CampaignTabViewModel : public QObject {
     Q_PROPERTY(QString listState READ listState NOTIFY listChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY listChanged)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY listChanged)
-    // One map per campaign: id, title, subtitle, statusLabel, statusColor.
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY listChanged)
+    // One row per campaign, keyed by id: id, title, subtitle, statusLabel,
+    // statusColor.
+    Q_PROPERTY(KeyedListModel *cards READ cards CONSTANT)
 
 public:
     using Cards = std::function<QVariantList(const QVariant &rows, const AppLocalizations &texts)>;
@@ -44,7 +46,7 @@ public:
     QString listState() const;
     QString errorText() const { return m_rows->error(); }
     QString emptyText() const;
-    QVariantList cards() const { return m_cards; }
+    KeyedListModel *cards() const { return m_cards; }
 
 signals:
     void listChanged();
@@ -56,7 +58,10 @@ private:
     Localizer &m_localizer;
     bool m_adulticide;
     Cards m_makeCards;
-    QVariantList m_cards;
+    KeyedListModel *m_cards =
+        new KeyedListModel({QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("subtitle"),
+                            QStringLiteral("statusLabel"), QStringLiteral("statusColor")},
+                           QStringLiteral("id"), this);
 };
 
 class OfficeCampaignsViewModel : public QObject {

@@ -47,7 +47,7 @@ class TechnicianAdulticideTrackerViewModel : public QObject {
     Q_PROPERTY(QString statusText READ statusText NOTIFY campaignChanged)
     // "stopped", "tracking", "paused" or "completed".
     Q_PROPERTY(QString uiState READ uiState NOTIFY campaignChanged)
-    Q_PROPERTY(QVariantList kmlPoints READ kmlPoints NOTIFY pointsChanged)
+    Q_PROPERTY(MapRoute kmlPoints READ kmlPoints NOTIFY pointsChanged)
     Q_PROPERTY(QVariantList technicianPoints READ technicianPoints NOTIFY pointsChanged)
     // The recorder runs one of this screen's actions.
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
@@ -75,7 +75,7 @@ public:
     QString statusText() const;
     QString uiState() const;
     // Decoded off the UI thread: empty until the route's decode ends.
-    QVariantList kmlPoints() const { return m_route->positions(); }
+    MapRoute kmlPoints() const { return m_route->route(); }
     QVariantList technicianPoints() const { return m_technicianPoints; }
     bool busy() const;
     QString positionState() const;

@@ -19,12 +19,30 @@ TechnicianCampaignsViewModel::TechnicianCampaignsViewModel(ProviderContainer &co
       m_larvicide(new ProviderProperty(container, technicianLarvicideCampaignsProvider, this, DefaultToVariant{},
                                        campaign_screens::errorWithDetail(localizer)))
 {
-    connect(m_adulticide, &ProviderProperty::changed, this, &TechnicianCampaignsViewModel::listsChanged);
-    connect(m_larvicide, &ProviderProperty::changed, this, &TechnicianCampaignsViewModel::listsChanged);
+    connect(m_adulticide, &ProviderProperty::changed, this, &TechnicianCampaignsViewModel::refreshTiles);
+    connect(m_larvicide, &ProviderProperty::changed, this, &TechnicianCampaignsViewModel::refreshTiles);
     connect(&m_localizer, &Localizer::languageChanged, this, [this] {
         emit languageChanged();
-        emit listsChanged();
+        refreshTiles();
     });
+    refreshTiles();
+}
+
+KeyedListModel *TechnicianCampaignsViewModel::newTiles()
+{
+    return new KeyedListModel({QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("subtitle"),
+                               QStringLiteral("statusLabel"), QStringLiteral("statusColor"),
+                               QStringLiteral("icon"), QStringLiteral("route")},
+                              QStringLiteral("id"), this);
+}
+
+void TechnicianCampaignsViewModel::refreshTiles()
+{
+    m_adulticideTiles->setList(tilesOf<AdulticideCampaign>(m_adulticide, QStringLiteral("route"),
+                                                           QStringLiteral("/technician/adulticide/")));
+    m_larvicideTiles->setList(tilesOf<LarvicideCampaign>(m_larvicide, QStringLiteral("water_drop"),
+                                                         QStringLiteral("/technician/larvicide/")));
+    emit listsChanged();
 }
 
 QString TechnicianCampaignsViewModel::stateOf(const ProviderProperty *list)
@@ -63,18 +81,6 @@ QVariantList TechnicianCampaignsViewModel::tilesOf(const ProviderProperty *list,
             {QStringLiteral("route"), routePrefix + QString::number(campaign.id)}});
     }
     return tiles;
-}
-
-QVariantList TechnicianCampaignsViewModel::adulticideTiles() const
-{
-    return tilesOf<AdulticideCampaign>(m_adulticide, QStringLiteral("route"),
-                                       QStringLiteral("/technician/adulticide/"));
-}
-
-QVariantList TechnicianCampaignsViewModel::larvicideTiles() const
-{
-    return tilesOf<LarvicideCampaign>(m_larvicide, QStringLiteral("water_drop"),
-                                      QStringLiteral("/technician/larvicide/"));
 }
 
 void TechnicianCampaignsViewModel::setRefreshing(bool refreshing)

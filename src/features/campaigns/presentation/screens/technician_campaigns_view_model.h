@@ -8,6 +8,7 @@
 #include "core/providers/provider_container.h"
 #include "core/providers/provider_property.h"
 #include "l10n/localizer.h"
+#include "shared/models/keyed_list_model.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -22,10 +23,10 @@ class TechnicianCampaignsViewModel : public QObject {
     Q_PROPERTY(LocalizedTexts *tr READ tr NOTIFY languageChanged)
     Q_PROPERTY(ProviderProperty *adulticide READ adulticide CONSTANT)
     Q_PROPERTY(ProviderProperty *larvicide READ larvicide CONSTANT)
-    // Each a list of tiles {id, name, subtitle, statusLabel, statusColor,
-    // icon, route}, in the provider's order (newest first).
-    Q_PROPERTY(QVariantList adulticideTiles READ adulticideTiles NOTIFY listsChanged)
-    Q_PROPERTY(QVariantList larvicideTiles READ larvicideTiles NOTIFY listsChanged)
+    // Each one row per tile, keyed by id: id, name, subtitle, statusLabel,
+    // statusColor, icon, route; in the provider's order (newest first).
+    Q_PROPERTY(KeyedListModel *adulticideTiles READ adulticideTiles CONSTANT)
+    Q_PROPERTY(KeyedListModel *larvicideTiles READ larvicideTiles CONSTANT)
     // The part's failure text, empty without one.
     Q_PROPERTY(QString adulticideError READ adulticideError NOTIFY listsChanged)
     Q_PROPERTY(QString larvicideError READ larvicideError NOTIFY listsChanged)
@@ -43,8 +44,8 @@ public:
     QString adulticideState() const { return stateOf(m_adulticide); }
     QString larvicideState() const { return stateOf(m_larvicide); }
     bool refreshing() const { return m_refreshing; }
-    QVariantList adulticideTiles() const;
-    QVariantList larvicideTiles() const;
+    KeyedListModel *adulticideTiles() const { return m_adulticideTiles; }
+    KeyedListModel *larvicideTiles() const { return m_larvicideTiles; }
     QString adulticideError() const { return m_adulticide->error(); }
     QString larvicideError() const { return m_larvicide->error(); }
 
@@ -64,10 +65,15 @@ private:
     template <typename Row> QVariantList tilesOf(const ProviderProperty *list, const QString &icon,
                                                  const QString &routePrefix) const;
     void setRefreshing(bool refreshing);
+    // Brings the tiles to the lists and announces the lists.
+    void refreshTiles();
+    KeyedListModel *newTiles();
 
     ProviderContainer &m_container;
     Localizer &m_localizer;
     ProviderProperty *m_adulticide;
     ProviderProperty *m_larvicide;
+    KeyedListModel *m_adulticideTiles = newTiles();
+    KeyedListModel *m_larvicideTiles = newTiles();
     bool m_refreshing = false;
 };

@@ -1,7 +1,8 @@
 // The note box and the decision of a review page: the light red box with the
 // change request while there is a note, and, only while the campaign is
 // pending approval, request changes (outlined, dark red; asks for the note)
-// and approve (filled green) side by side.
+// and approve (filled green): side by side where each label fits its half
+// on one line, else one above the other at full width (a phone).
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -38,18 +39,23 @@ ColumnLayout {
         }
     }
 
-    RowLayout {
+    GridLayout {
+        id: decision
         objectName: "decisionButtons"
         Layout.fillWidth: true
         visible: !!root.viewModel && root.viewModel.pending
-        spacing: 12
+        columnSpacing: 12
+        rowSpacing: 12
+        // Each button's implicit width is its label on one line.
+        columns: width >= 2 * Math.max(requestButton.implicitWidth, approveButton.implicitWidth) + columnSpacing ? 2 : 1
 
         Button {
+            id: requestButton
             objectName: "requestChangesButton"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             Layout.fillHeight: true
-            // Grows with a label that wraps on a narrow page.
+            // Grows with a label that still wraps on a very narrow page.
             implicitHeight: Math.max(48, implicitContentHeight + topPadding + bottomPadding + topInset + bottomInset)
             flat: true
             onClicked: requestDialog.open()
@@ -73,6 +79,7 @@ ColumnLayout {
             }
         }
         Button {
+            id: approveButton
             objectName: "approveButton"
             Layout.fillWidth: true
             Layout.preferredWidth: 1

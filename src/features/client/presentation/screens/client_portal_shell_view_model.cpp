@@ -1,9 +1,9 @@
 #include "features/client/presentation/screens/client_portal_shell_view_model.h"
 
+#include "core/documents/document_providers.h"
+#include "core/i18n/describe_error.h"
 #include "core/router/shell_navigation.h"
 #include "features/client/presentation/providers/client_providers.h"
-#include "features/documents/presentation/providers/document_providers.h"
-#include "features/documents/presentation/widgets/document_view_support.h"
 #include "l10n/generated/app_localizations.h"
 
 #include <QQmlEngine>
@@ -17,7 +17,7 @@ ClientPortalShellViewModel::ClientPortalShellViewModel(ProviderContainer &contai
     : QObject(parent), m_container(container), m_localizer(localizer), m_clientId(clientId),
       m_mounts(std::move(mounts)),
       m_client(new ProviderProperty(container, clientByIdProvider(clientId), this, DefaultToVariant(),
-                                    document_view::streamErrorText(localizer))),
+                                    localizedErrorText(localizer))),
       m_unread(new ProviderProperty(container, clientDocumentsUnreadCountProvider(clientId), this)),
       m_pages(tabCount())
 {

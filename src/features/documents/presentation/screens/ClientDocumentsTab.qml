@@ -49,21 +49,21 @@ Item {
             model: root.viewModel.documents
             delegate: DocumentCard {
                 id: card
-                required property var modelData
-                objectName: "documentCard:" + modelData.id
+                required property var model
+                objectName: "documentCard:" + model.id
                 x: 16
                 width: ListView.view.width - 32
-                iconName: modelData.icon
-                title: modelData.title
-                subtitle: modelData.subtitle
-                unread: modelData.unread
-                opening: modelData.opening
-                titleWeight: modelData.unread ? Font.ExtraBold : Font.DemiBold
-                onClicked: root.viewModel.open(modelData.id, root)
+                iconName: model.icon
+                title: model.title
+                subtitle: model.subtitle
+                unread: model.unread
+                opening: model.opening
+                titleWeight: model.unread ? Font.ExtraBold : Font.DemiBold
+                onClicked: root.viewModel.open(model.id, root)
                 trailing: [
                     Rectangle {
                         objectName: "newBadge"
-                        visible: card.modelData.unread
+                        visible: card.model.unread
                         implicitWidth: badgeText.implicitWidth + 16
                         implicitHeight: badgeText.implicitHeight + 6
                         radius: 20
@@ -79,7 +79,7 @@ Item {
                         }
                     },
                     AppIcon {
-                        visible: !card.modelData.unread
+                        visible: !card.model.unread
                         name: "chevron_right"
                         size: 24
                         color: AppTheme.onSurfaceVariant

@@ -40,15 +40,15 @@ Item {
             ScrollBar.vertical: ScrollBar {}
             model: root.viewModel.sheets
             delegate: DocumentCard {
-                required property var modelData
-                objectName: "sheetCard:" + modelData.id
+                required property var model
+                objectName: "sheetCard:" + model.id
                 x: 16
                 width: ListView.view.width - 32
-                iconName: modelData.icon
-                title: modelData.title
-                subtitle: modelData.fileName
-                opening: modelData.opening
-                onClicked: root.viewModel.open(modelData.id, root)
+                iconName: model.icon
+                title: model.title
+                subtitle: model.fileName
+                opening: model.opening
+                onClicked: root.viewModel.open(model.id, root)
                 trailing: AppIcon {
                     name: "chevron_right"
                     size: 24

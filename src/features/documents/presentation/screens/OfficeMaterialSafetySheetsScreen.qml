@@ -90,8 +90,8 @@ Item {
                 ScrollBar.vertical: ScrollBar {}
                 model: root.viewModel.sheets
                 delegate: SheetTile {
-                    required property var modelData
-                    sheet: modelData
+                    required property var model
+                    sheet: model
                     x: 16
                     width: ListView.view.width - 32
                 }

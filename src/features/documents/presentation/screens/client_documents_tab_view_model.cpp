@@ -1,8 +1,8 @@
 #include "features/documents/presentation/screens/client_documents_tab_view_model.h"
 
 #include "core/diagnostics/uncaught_errors.h"
-#include "features/documents/domain/document_file.h"
-#include "features/documents/presentation/providers/document_providers.h"
+#include "core/documents/document_file.h"
+#include "core/documents/document_providers.h"
 #include "features/documents/presentation/widgets/document_view_support.h"
 
 ClientDocumentsTabViewModel::ClientDocumentsTabViewModel(ProviderContainer &container, Localizer &localizer,
@@ -12,6 +12,7 @@ ClientDocumentsTabViewModel::ClientDocumentsTabViewModel(ProviderContainer &cont
                                        document_view::streamErrorText(localizer))),
       m_opening(new DocumentOpening(container, localizer, this))
 {
+    m_rows = document_view::newClientDocumentRowsModel(this);
     connect(m_documents, &ProviderProperty::changed, this, &ClientDocumentsTabViewModel::refresh);
     connect(m_opening, &DocumentOpening::openingChanged, this, &ClientDocumentsTabViewModel::refresh);
     connect(&m_localizer, &Localizer::languageChanged, this, &ClientDocumentsTabViewModel::refresh);
@@ -20,7 +21,7 @@ ClientDocumentsTabViewModel::ClientDocumentsTabViewModel(ProviderContainer &cont
 
 QString ClientDocumentsTabViewModel::state() const
 {
-    return document_view::listState(*m_documents, m_rows.isEmpty());
+    return document_view::listState(*m_documents, m_rows->count() == 0);
 }
 
 void ClientDocumentsTabViewModel::open(qint64 id, QQuickItem *view)
@@ -42,6 +43,7 @@ void ClientDocumentsTabViewModel::open(qint64 id, QQuickItem *view)
 
 void ClientDocumentsTabViewModel::refresh()
 {
-    m_rows = document_view::clientDocumentRows(m_localizer, m_documents->value().value<QList<ClientDocument>>(), *m_opening);
+    m_rows->setList(document_view::clientDocumentRows(
+        m_localizer, m_documents->value().value<QList<ClientDocument>>(), *m_opening));
     emit changed();
 }

@@ -8,6 +8,7 @@
 #include "core/providers/provider_container.h"
 #include "core/providers/provider_property.h"
 #include "l10n/localizer.h"
+#include "shared/models/keyed_list_model.h"
 
 #include <QObject>
 #include <QQuickItem>
@@ -27,7 +28,7 @@ class ClientDocumentsTabViewModel : public QObject {
     Q_PROPERTY(QString state READ state NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     // {id, title, subtitle, icon, unread, opening, ...}, newest first.
-    Q_PROPERTY(QVariantList documents READ documents NOTIFY changed)
+    Q_PROPERTY(KeyedListModel *documents READ documents CONSTANT)
 
 public:
     // The container and the localizer must outlive the view model.
@@ -38,7 +39,7 @@ public:
     qint64 clientId() const { return m_clientId; }
     QString state() const;
     QString errorText() const { return m_documents->error(); }
-    QVariantList documents() const { return m_rows; }
+    KeyedListModel *documents() const { return m_rows; }
 
     // Opens the document; once it opened, an unread one is marked read. A
     // tap while it is opening does nothing.
@@ -57,5 +58,5 @@ private:
     qint64 m_clientId;
     ProviderProperty *m_documents;
     DocumentOpening *m_opening;
-    QVariantList m_rows;
+    KeyedListModel *m_rows;
 };

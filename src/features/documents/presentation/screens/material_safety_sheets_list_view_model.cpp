@@ -1,8 +1,8 @@
 #include "features/documents/presentation/screens/material_safety_sheets_list_view_model.h"
 
+#include "core/documents/document_file.h"
+#include "core/documents/document_providers.h"
 #include "core/utils/document_file_support.h"
-#include "features/documents/domain/document_file.h"
-#include "features/documents/presentation/providers/document_providers.h"
 #include "features/documents/presentation/widgets/document_view_support.h"
 
 #include <QVariantMap>
@@ -22,7 +22,7 @@ MaterialSafetySheetsListViewModel::MaterialSafetySheetsListViewModel(ProviderCon
 
 QString MaterialSafetySheetsListViewModel::state() const
 {
-    return document_view::listState(*m_sheets, m_rows.isEmpty());
+    return document_view::listState(*m_sheets, m_rows->count() == 0);
 }
 
 QString MaterialSafetySheetsListViewModel::emptyText() const
@@ -50,10 +50,10 @@ std::optional<CompanyMaterialSafetySheet> MaterialSafetySheetsListViewModel::fin
 
 void MaterialSafetySheetsListViewModel::refresh()
 {
-    m_rows.clear();
+    QList<QVariantMap> rows;
     for (const CompanyMaterialSafetySheet &sheet :
          m_sheets->value().value<QList<CompanyMaterialSafetySheet>>()) {
-        m_rows.append(QVariantMap{
+        rows.append(QVariantMap{
             {QStringLiteral("id"), sheet.id},
             {QStringLiteral("title"), sheet.title},
             {QStringLiteral("fileName"), sheet.fileName},
@@ -63,5 +63,6 @@ void MaterialSafetySheetsListViewModel::refresh()
             {QStringLiteral("opening"), m_opening->isOpening(sheet.id)},
         });
     }
+    m_rows->setRows(rows);
     emit changed();
 }

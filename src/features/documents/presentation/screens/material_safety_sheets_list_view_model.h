@@ -8,6 +8,7 @@
 #include "core/providers/provider_container.h"
 #include "core/providers/provider_property.h"
 #include "l10n/localizer.h"
+#include "shared/models/keyed_list_model.h"
 
 #include <QObject>
 #include <QQuickItem>
@@ -31,7 +32,7 @@ class MaterialSafetySheetsListViewModel : public QObject {
     // sdsNoneAvailable here, sdsNoneUploaded on the office's screen.
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
     // {id, title, fileName, subtitle ("<file name> · <date>"), icon, opening}.
-    Q_PROPERTY(QVariantList sheets READ sheets NOTIFY changed)
+    Q_PROPERTY(KeyedListModel *sheets READ sheets CONSTANT)
 
 public:
     // The container and the localizer must outlive the view model.
@@ -42,7 +43,7 @@ public:
     QString state() const;
     QString errorText() const { return m_sheets->error(); }
     virtual QString emptyText() const;
-    QVariantList sheets() const { return m_rows; }
+    KeyedListModel *sheets() const { return m_rows; }
 
     // Opens the sheet (cached file, else the stored copy downloaded first);
     // a tap while it is opening does nothing.
@@ -64,5 +65,8 @@ private:
 
     ProviderProperty *m_sheets;
     DocumentOpening *m_opening;
-    QVariantList m_rows;
+    KeyedListModel *m_rows =
+        new KeyedListModel({QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("fileName"),
+                            QStringLiteral("subtitle"), QStringLiteral("icon"), QStringLiteral("opening")},
+                           QStringLiteral("id"), this);
 };

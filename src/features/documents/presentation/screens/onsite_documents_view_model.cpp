@@ -1,7 +1,7 @@
 #include "features/documents/presentation/screens/onsite_documents_view_model.h"
 
-#include "features/documents/domain/document_file.h"
-#include "features/documents/presentation/providers/document_providers.h"
+#include "core/documents/document_file.h"
+#include "core/documents/document_providers.h"
 #include "features/documents/presentation/widgets/document_view_support.h"
 
 OnsiteDocumentsViewModel::OnsiteDocumentsViewModel(ProviderContainer &container, Localizer &localizer,
@@ -9,6 +9,7 @@ OnsiteDocumentsViewModel::OnsiteDocumentsViewModel(ProviderContainer &container,
     : QObject(parent), m_container(container), m_localizer(localizer),
       m_opening(new DocumentOpening(container, localizer, this))
 {
+    m_rows = document_view::newClientDocumentRowsModel(this);
     connect(m_opening, &DocumentOpening::openingChanged, this, &OnsiteDocumentsViewModel::refresh);
     connect(&m_localizer, &Localizer::languageChanged, this, &OnsiteDocumentsViewModel::changed);
 }
@@ -43,9 +44,8 @@ void OnsiteDocumentsViewModel::refresh()
 {
     // A failed stream shows nothing, not even the documents it gave before.
     const bool listed = m_documents && m_documents->hasValue() && !m_documents->hasError();
-    m_rows = listed ? document_view::clientDocumentRows(m_localizer,
-                                                        m_documents->value().value<QList<ClientDocument>>(),
-                                                        *m_opening)
-                    : QVariantList();
+    m_rows->setList(listed ? document_view::clientDocumentRows(
+                                 m_localizer, m_documents->value().value<QList<ClientDocument>>(), *m_opening)
+                           : QVariantList());
     emit changed();
 }

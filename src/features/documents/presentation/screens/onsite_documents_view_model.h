@@ -8,6 +8,7 @@
 #include "core/providers/provider_container.h"
 #include "core/providers/provider_property.h"
 #include "l10n/localizer.h"
+#include "shared/models/keyed_list_model.h"
 
 #include <QObject>
 #include <QQuickItem>
@@ -26,7 +27,7 @@ class OnsiteDocumentsViewModel : public QObject {
     Q_PROPERTY(LocalizedTexts *tr READ tr NOTIFY changed)
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
     // {id, title, icon, opening, ...}.
-    Q_PROPERTY(QVariantList documents READ documents NOTIFY changed)
+    Q_PROPERTY(KeyedListModel *documents READ documents CONSTANT)
 
 public:
     // The container and the localizer must outlive the view model.
@@ -36,8 +37,8 @@ public:
     std::optional<qint64> clientId() const { return m_clientId; }
     // The intervention's client (none: nothing is shown).
     void setClientId(std::optional<qint64> clientId);
-    bool shown() const { return !m_rows.isEmpty(); }
-    QVariantList documents() const { return m_rows; }
+    bool shown() const { return m_rows->count() > 0; }
+    KeyedListModel *documents() const { return m_rows; }
 
     // `view`: an item of the calling view, over whose window a PDF the
     // system cannot open is shown by the program itself.
@@ -54,5 +55,5 @@ private:
     std::optional<qint64> m_clientId;
     ProviderProperty *m_documents = nullptr;
     DocumentOpening *m_opening;
-    QVariantList m_rows;
+    KeyedListModel *m_rows;
 };

@@ -174,17 +174,17 @@ Dialog {
                     model: root.viewModel.documents
                     delegate: ItemDelegate {
                         id: row
-                        required property var modelData
-                        objectName: "documentRow:" + modelData.id
+                        required property var model
+                        objectName: "documentRow:" + model.id
                         width: ListView.view.width
                         padding: 6
                         leftPadding: 4
                         rightPadding: 0
-                        onClicked: root.viewModel.open(modelData.id, root.contentItem)
+                        onClicked: root.viewModel.open(model.id, root.contentItem)
                         contentItem: RowLayout {
                             spacing: 12
                             AppIcon {
-                                name: row.modelData.icon
+                                name: row.model.icon
                                 size: 22
                                 color: AppTheme.navy
                             }
@@ -193,7 +193,7 @@ Dialog {
                                 spacing: 0
                                 Label {
                                     Layout.fillWidth: true
-                                    text: row.modelData.title
+                                    text: row.model.title
                                     wrapMode: Text.WordWrap
                                     font.pixelSize: 14
                                     font.weight: Font.DemiBold
@@ -201,7 +201,7 @@ Dialog {
                                 }
                                 Label {
                                     Layout.fillWidth: true
-                                    text: row.modelData.fileName
+                                    text: row.model.fileName
                                     wrapMode: Text.WordWrap
                                     font.pixelSize: 12
                                     color: AppTheme.onSurfaceVariant
@@ -211,24 +211,24 @@ Dialog {
                                 Layout.preferredWidth: 20
                                 Layout.preferredHeight: 20
                                 padding: 0
-                                visible: row.modelData.opening
+                                visible: row.model.opening
                                 running: visible
                             }
                             Switch {
                                 objectName: "documentRowSwitch"
-                                checked: row.modelData.visibleToTechnician
+                                checked: row.model.visibleToTechnician
                                 Material.accent: root.orange
                                 ToolTip.visible: hovered
                                 ToolTip.delay: 600
                                 ToolTip.text: root.texts.clientDocsVisibleToTechnician
-                                onToggled: root.viewModel.setDocumentVisible(row.modelData.id, checked)
+                                onToggled: root.viewModel.setDocumentVisible(row.model.id, checked)
                             }
                             ToolButton {
                                 objectName: "documentRowDelete"
                                 implicitWidth: 36
                                 onClicked: {
-                                    deleteConfirmation.documentId = row.modelData.id;
-                                    deleteConfirmation.message = root.viewModel.deleteBody(row.modelData.id);
+                                    deleteConfirmation.documentId = row.model.id;
+                                    deleteConfirmation.message = root.viewModel.deleteBody(row.model.id);
                                     deleteConfirmation.open();
                                 }
                                 contentItem: AppIcon {

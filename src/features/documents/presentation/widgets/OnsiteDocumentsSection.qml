@@ -63,23 +63,23 @@ Item {
                 model: root.viewModel.documents
                 delegate: ItemDelegate {
                     id: row
-                    required property var modelData
-                    objectName: "onsiteDocument:" + modelData.id
+                    required property var model
+                    objectName: "onsiteDocument:" + model.id
                     Layout.fillWidth: true
                     padding: 6
                     leftPadding: 0
                     rightPadding: 0
-                    onClicked: root.viewModel.open(modelData.id, root)
+                    onClicked: root.viewModel.open(model.id, root)
                     contentItem: RowLayout {
                         spacing: 10
                         AppIcon {
-                            name: row.modelData.icon
+                            name: row.model.icon
                             size: 20
                             color: AppTheme.navy
                         }
                         Label {
                             Layout.fillWidth: true
-                            text: row.modelData.title
+                            text: row.model.title
                             wrapMode: Text.WordWrap
                             font.pixelSize: 14
                             font.weight: Font.DemiBold
@@ -89,7 +89,7 @@ Item {
                             Layout.preferredWidth: 18
                             Layout.preferredHeight: 18
                             padding: 0
-                            visible: row.modelData.opening
+                            visible: row.model.opening
                             running: visible
                         }
                         AppIcon {

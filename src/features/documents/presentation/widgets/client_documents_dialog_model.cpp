@@ -1,8 +1,8 @@
 #include "features/documents/presentation/widgets/client_documents_dialog_model.h"
 
 #include "core/diagnostics/uncaught_errors.h"
-#include "features/documents/domain/document_file.h"
-#include "features/documents/presentation/providers/document_providers.h"
+#include "core/documents/document_file.h"
+#include "core/documents/document_providers.h"
 #include "features/documents/presentation/widgets/document_view_support.h"
 #include "shared/widgets/module_dialogs.h"
 
@@ -25,6 +25,7 @@ ClientDocumentsDialogModel::ClientDocumentsDialogModel(ProviderContainer &contai
                                        DefaultToVariant{}, document_view::streamErrorText(localizer))),
       m_opening(new DocumentOpening(container, localizer, this))
 {
+    m_rows = document_view::newClientDocumentRowsModel(this);
     connect(m_documents, &ProviderProperty::changed, this, &ClientDocumentsDialogModel::refresh);
     connect(m_opening, &DocumentOpening::openingChanged, this, &ClientDocumentsDialogModel::refresh);
     connect(&m_localizer, &Localizer::languageChanged, this, &ClientDocumentsDialogModel::refresh);
@@ -46,7 +47,7 @@ void ClientDocumentsDialogModel::setVisibleToTechnician(bool visible)
 
 QString ClientDocumentsDialogModel::listState() const
 {
-    return document_view::listState(*m_documents, m_rows.isEmpty());
+    return document_view::listState(*m_documents, m_rows->count() == 0);
 }
 
 void ClientDocumentsDialogModel::setDocumentVisible(qint64 id, bool visible)
@@ -87,7 +88,8 @@ void ClientDocumentsDialogModel::uploaded()
 
 void ClientDocumentsDialogModel::refresh()
 {
-    m_rows = document_view::clientDocumentRows(m_localizer, m_documents->value().value<QList<ClientDocument>>(), *m_opening);
+    m_rows->setList(document_view::clientDocumentRows(
+        m_localizer, m_documents->value().value<QList<ClientDocument>>(), *m_opening));
     emit listChanged();
 }
 

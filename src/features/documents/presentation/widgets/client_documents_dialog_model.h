@@ -10,6 +10,7 @@
 #include "core/providers/provider_container.h"
 #include "core/providers/provider_property.h"
 #include "features/documents/presentation/widgets/document_upload_form.h"
+#include "shared/models/keyed_list_model.h"
 
 #include <QQuickItem>
 #include <QVariantList>
@@ -30,7 +31,7 @@ class ClientDocumentsDialogModel : public DocumentUploadForm {
     Q_PROPERTY(QString listState READ listState NOTIFY listChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY listChanged)
     // {id, title, fileName, icon, visibleToTechnician, opening, ...}.
-    Q_PROPERTY(QVariantList documents READ documents NOTIFY listChanged)
+    Q_PROPERTY(KeyedListModel *documents READ documents CONSTANT)
 
 public:
     // The container and the localizer must outlive the model.
@@ -42,7 +43,7 @@ public:
     void setVisibleToTechnician(bool visible);
     QString listState() const;
     QString errorText() const { return m_documents->error(); }
-    QVariantList documents() const { return m_rows; }
+    KeyedListModel *documents() const { return m_rows; }
 
     // A row's switch: writes the flag (and pushes the row).
     Q_INVOKABLE void setDocumentVisible(qint64 id, bool visible);
@@ -71,7 +72,7 @@ private:
     bool m_visibleToTechnician = false;
     ProviderProperty *m_documents;
     DocumentOpening *m_opening;
-    QVariantList m_rows;
+    KeyedListModel *m_rows;
 };
 
 // Shows the documents dialog of `client` over the window of `context` (an

@@ -154,6 +154,14 @@ QVariantList clientDocumentRows(Localizer &localizer,
     return rows;
 }
 
+KeyedListModel *newClientDocumentRowsModel(QObject *parent)
+{
+    return new KeyedListModel({QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("fileName"),
+                               QStringLiteral("subtitle"), QStringLiteral("icon"), QStringLiteral("unread"),
+                               QStringLiteral("visibleToTechnician"), QStringLiteral("opening")},
+                              QStringLiteral("id"), parent);
+}
+
 std::optional<ClientDocument> findDocument(const ProviderProperty &documents, qint64 id)
 {
     for (const ClientDocument &document : documents.value().value<QList<ClientDocument>>()) {

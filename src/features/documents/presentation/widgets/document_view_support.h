@@ -7,6 +7,7 @@
 #include "core/providers/provider_property.h"
 #include "features/documents/data/document_opener.h"
 #include "l10n/localizer.h"
+#include "shared/models/keyed_list_model.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -89,6 +90,8 @@ namespace document_view {
 // unread, visibleToTechnician, opening}.
 QVariantList clientDocumentRows(Localizer &localizer,
                                 const QList<ClientDocument> &documents, const DocumentOpening &opening);
+// The list model of those rows, keyed by id.
+KeyedListModel *newClientDocumentRowsModel(QObject *parent);
 
 // The document of that id among those followed, if any.
 std::optional<ClientDocument> findDocument(const ProviderProperty &documents, qint64 id);

@@ -98,47 +98,56 @@ Item {
                         horizontalAlignment: Text.AlignHCenter
                         color: AppTheme.error
                     }
-                    Flickable {
+                    // Sections, and the cards inside each, are made as they
+                    // scroll into view: thousands of articles never exist as
+                    // items at once.
+                    ListView {
                         id: list
                         objectName: "articlesList"
                         anchors.fill: parent
                         visible: root.viewModel.listState === "list"
-                        contentHeight: sections.implicitHeight + 16 + 88
                         clip: true
                         boundsBehavior: Flickable.StopAtBounds
+                        topMargin: 8
+                        // Room for the floating button under the last section.
+                        bottomMargin: 16 + 88
+                        spacing: 8
+                        model: root.viewModel.sections
                         ScrollBar.vertical: ScrollBar {}
 
-                        MaxWidthContent {
-                            width: list.width
-                            height: sections.implicitHeight
-                            y: 8
+                        delegate: Item {
+                            id: sectionSlot
+                            required property ArticleSectionTile tile
+                            width: ListView.view.width
+                            height: sectionView.height
 
-                            Column {
-                                id: sections
-                                x: 8
-                                width: parent.width - 16
-                                spacing: 8
-                                Repeater {
-                                    model: root.viewModel.sections
-                                    ArticleCategorySection {
-                                        required property ArticleSectionTile tile
-                                        width: sections.width
-                                        section: tile
-                                        viewModel: root.viewModel
-                                        texts: root.tr
-                                        dragCopy: cardCopy
-                                        onCardTapped: articleId => root.viewModel.openArticleForm(root, articleId)
-                                        onDeleteArticleClicked: articleId => {
-                                            deleteArticleDialog.articleId = articleId;
-                                            deleteArticleDialog.message = root.viewModel.deleteArticleMessage(articleId);
-                                            deleteArticleDialog.open();
-                                        }
-                                        onDeleteCategoryClicked: {
-                                            deleteCategoryDialog.categoryId = tile.categoryId;
-                                            deleteCategoryDialog.title = root.tr.articlesDeleteCategoryTitle(tile.name);
-                                            deleteCategoryDialog.message = root.viewModel.deleteCategoryMessage(tile.count);
-                                            deleteCategoryDialog.open();
-                                        }
+                            MaxWidthContent {
+                                width: parent.width
+                                height: sectionView.height
+
+                                ArticleCategorySection {
+                                    id: sectionView
+                                    x: 8
+                                    width: parent.width - 16
+                                    height: implicitHeight
+                                    section: sectionSlot.tile
+                                    viewModel: root.viewModel
+                                    texts: root.tr
+                                    dragCopy: cardCopy
+                                    // The part of the list's view over this section.
+                                    viewTop: list.contentY - sectionSlot.y
+                                    viewHeight: list.height
+                                    onCardTapped: articleId => root.viewModel.openArticleForm(root, articleId)
+                                    onDeleteArticleClicked: articleId => {
+                                        deleteArticleDialog.articleId = articleId;
+                                        deleteArticleDialog.message = root.viewModel.deleteArticleMessage(articleId);
+                                        deleteArticleDialog.open();
+                                    }
+                                    onDeleteCategoryClicked: {
+                                        deleteCategoryDialog.categoryId = sectionSlot.tile.categoryId;
+                                        deleteCategoryDialog.title = root.tr.articlesDeleteCategoryTitle(sectionSlot.tile.name);
+                                        deleteCategoryDialog.message = root.viewModel.deleteCategoryMessage(sectionSlot.tile.count);
+                                        deleteCategoryDialog.open();
                                     }
                                 }
                             }

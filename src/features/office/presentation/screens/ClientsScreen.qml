@@ -143,35 +143,32 @@ Item {
                         icon: "search_off"
                         text: root.viewModel.noMatchText
                     }
-                    Flickable {
+                    // Cards are made as they scroll into view: a company's
+                    // thousands of clients never exist as items at once.
+                    ListView {
                         id: list
                         objectName: "clientsList"
                         anchors.fill: parent
                         visible: root.viewModel.listState === "list"
-                        contentHeight: cards.implicitHeight + 16 + 88
                         clip: true
                         boundsBehavior: Flickable.StopAtBounds
+                        topMargin: 16
+                        // Room for the floating button under the last card.
+                        bottomMargin: 16 + 88
+                        spacing: 12
+                        model: root.viewModel.cards
                         ScrollBar.vertical: ScrollBar {}
 
-                        Column {
-                            id: cards
+                        delegate: ClientCard {
+                            required property var model
+                            objectName: "clientCard:" + model.id
                             x: 16
-                            y: 16
-                            width: list.width - 32
-                            spacing: 12
-                            Repeater {
-                                model: root.viewModel.cards
-                                ClientCard {
-                                    required property var model
-                                    objectName: "clientCard:" + model.id
-                                    width: cards.width
-                                    card: model
-                                    texts: root.tr
-                                    menuEntries: root.viewModel.menuEntries
-                                    onActionChosen: action => root.runAction(model.id, action)
-                                    onQrToggled: required => root.viewModel.setQrRequired(model.id, required)
-                                }
-                            }
+                            width: ListView.view.width - 32
+                            card: model
+                            texts: root.tr
+                            menuEntries: root.viewModel.menuEntries
+                            onActionChosen: action => root.runAction(model.id, action)
+                            onQrToggled: required => root.viewModel.setQrRequired(model.id, required)
                         }
                     }
                 }

@@ -2,7 +2,8 @@
 // capitals, a chip with the number of articles and, for a category with a
 // row, the delete icon), then the drop hint while it holds no article or a
 // grid of cards (3 columns above 900 pixels of width, 2 above 560, else 1),
-// all cells of one height. The whole section takes the drop of an article
+// all cells of one height; only the rows of cards within the list's view
+// (viewTop, viewHeight) are made. The whole section takes the drop of an article
 // of another category, and shows an orange border and a light orange fill
 // while one hovers over it.
 pragma ComponentBehavior: Bound
@@ -23,6 +24,10 @@ Rectangle {
     // The screen's drag copy, moved by the cards.
     property Item dragCopy
     property real cellHeight: 176
+    // The list's view over this section, in the section's coordinates: the
+    // grid makes the cards of the rows in it (and a screen's worth around).
+    property real viewTop: 0
+    property real viewHeight: 100000
     signal cardTapped(var articleId)
     signal deleteArticleClicked(var articleId)
     signal deleteCategoryClicked()
@@ -128,20 +133,35 @@ Rectangle {
             }
         }
 
-        Grid {
-            id: grid
+        Item {
+            id: gridArea
             visible: (root.section?.count ?? 0) > 0
             Layout.fillWidth: true
-            columns: root.columns
-            spacing: 12
+            readonly property int gap: 12
+            readonly property int rows: Math.ceil((root.section?.count ?? 0) / root.columns)
+            implicitHeight: rows > 0 ? rows * (root.cellHeight + gap) - gap : 0
+            // The rows in the list's view and a screen's worth on either side.
+            readonly property real areaTop: column.y + gridArea.y
+            readonly property real shownTop: Math.max(0, Math.min(implicitHeight, root.viewTop - root.viewHeight - areaTop))
+            readonly property real shownBottom: Math.max(0, Math.min(implicitHeight, root.viewTop + 2 * root.viewHeight - areaTop))
 
-            Repeater {
+            GridView {
+                id: grid
+                y: gridArea.shownTop
+                width: gridArea.width + gridArea.gap
+                height: gridArea.shownBottom - gridArea.shownTop
+                contentY: gridArea.shownTop
+                interactive: false
+                cacheBuffer: 0
+                cellWidth: width / root.columns
+                cellHeight: root.cellHeight + gridArea.gap
                 model: root.section?.cards ?? null
-                ArticleCard {
+
+                delegate: ArticleCard {
                     required property ArticleCardTile tile
                     // The tile may go a moment before its delegate.
                     objectName: tile ? "articleCard:" + tile.card.id : ""
-                    width: (grid.width - (root.columns - 1) * grid.spacing) / root.columns
+                    width: grid.cellWidth - gridArea.gap
                     height: root.cellHeight
                     card: tile ? tile.card : ({})
                     texts: root.texts

@@ -4,7 +4,7 @@
 #include "core/i18n/labels.h"
 #include "core/i18n/language_providers.h"
 #include "core/i18n/view_dates.h"
-#include "features/technician/presentation/providers/intervention_providers.h"
+#include "core/interventions/intervention_providers.h"
 #include "features/technician/presentation/screens/technician_sections.h"
 #include "l10n/generated/app_localizations.h"
 #include "shared/widgets/month_grid.h"
@@ -104,7 +104,7 @@ QString TechnicianInterventionListViewModel::state() const
     if (!m_rows->hasValue()) {
         return QStringLiteral("loading");
     }
-    return m_cards.isEmpty() ? QStringLiteral("empty") : QStringLiteral("list");
+    return m_cards->count() == 0 ? QStringLiteral("empty") : QStringLiteral("list");
 }
 
 QString TechnicianInterventionListViewModel::errorText() const
@@ -124,14 +124,14 @@ void TechnicianInterventionListViewModel::openIntervention(qint64 interventionId
 
 void TechnicianInterventionListViewModel::rebuildCards()
 {
-    QVariantList result;
+    QList<QVariantMap> result;
     if (m_rows->hasValue() && !m_rows->hasError()) {
         const QList<Intervention> rows = m_rows->value().value<QList<Intervention>>();
         for (qsizetype i = 0; i < rows.size(); ++i) {
             result.append(m_cardOf(*this, rows[i], i));
         }
     }
-    m_cards = result;
+    m_cards->setRows(result);
     emit cardsChanged();
 }
 

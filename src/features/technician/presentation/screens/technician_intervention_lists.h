@@ -16,6 +16,7 @@
 #include "core/providers/provider_property.h"
 #include "core/providers/providers.h"
 #include "l10n/localizer.h"
+#include "shared/models/keyed_list_model.h"
 
 #include <QObject>
 #include <QString>
@@ -42,10 +43,11 @@ class TechnicianInterventionListViewModel : public QObject {
     // "loading", "error", "empty" or "list".
     Q_PROPERTY(QString state READ state NOTIFY cardsChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY cardsChanged)
-    // [{id, icon, tint, accent, title, subtitle, pill, anchor}]: the marker's
-    // icon in `accent` on a pale `tint`, the pill's text in `accent` on a
-    // pale `tint`; `anchor` is the tour anchor id of the card, or empty.
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY cardsChanged)
+    // One row per intervention, keyed by id: id, icon, tint, accent, title,
+    // subtitle, pill, anchor: the marker's icon in `accent` on a pale
+    // `tint`, the pill's text in `accent` on a pale `tint`; `anchor` is the
+    // tour anchor id of the card, or empty.
+    Q_PROPERTY(KeyedListModel *cards READ cards CONSTANT)
 
 public:
     using TextKey = QString (AppLocalizations::*)() const;
@@ -55,7 +57,7 @@ public:
     QString emptyIcon() const { return m_emptyIcon; }
     QString state() const;
     QString errorText() const;
-    QVariantList cards() const { return m_cards; }
+    KeyedListModel *cards() const { return m_cards; }
 
     // A card was tapped: asks for the intervention's screen.
     Q_INVOKABLE void openIntervention(qint64 interventionId);
@@ -90,7 +92,11 @@ private:
     QString m_emptyIcon;
     CardOf m_cardOf;
     ProviderProperty *m_rows;
-    QVariantList m_cards;
+    KeyedListModel *m_cards =
+        new KeyedListModel({QStringLiteral("id"), QStringLiteral("icon"), QStringLiteral("tint"),
+                            QStringLiteral("accent"), QStringLiteral("title"), QStringLiteral("subtitle"),
+                            QStringLiteral("pill"), QStringLiteral("anchor")},
+                           QStringLiteral("id"), this);
 };
 
 // Today's list: a completed intervention in green with techStatusCompleted,

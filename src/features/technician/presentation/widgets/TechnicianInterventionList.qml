@@ -105,10 +105,10 @@ Page {
         delegate: PremiumCard {
             id: card
 
-            required property var modelData
+            required property var model
             required property int index
             // The tour anchor id of the card, or empty.
-            readonly property string tourAnchor: modelData.anchor
+            readonly property string tourAnchor: model.anchor
 
             objectName: "interventionCard" + index
             width: ListView.view.width
@@ -116,7 +116,7 @@ Page {
             margin: 6
             padding: 14
             tappable: true
-            onTapped: root.viewModel.openIntervention(card.modelData.id)
+            onTapped: root.viewModel.openIntervention(card.model.id)
 
             RowLayout {
                 id: row
@@ -129,12 +129,12 @@ Page {
                     Layout.preferredWidth: 48
                     Layout.preferredHeight: 48
                     radius: 12
-                    color: AppTheme.withOpacity(card.modelData.tint, 0.14)
+                    color: AppTheme.withOpacity(card.model.tint, 0.14)
                     AppIcon {
                         anchors.centerIn: parent
-                        name: card.modelData.icon
+                        name: card.model.icon
                         size: 26
-                        color: card.modelData.accent
+                        color: card.model.accent
                     }
                 }
 
@@ -144,7 +144,7 @@ Page {
                     Label {
                         objectName: "cardTitle"
                         Layout.fillWidth: true
-                        text: card.modelData.title
+                        text: card.model.title
                         wrapMode: Text.WordWrap
                         font.pixelSize: 16
                         font.bold: true
@@ -153,7 +153,7 @@ Page {
                     Label {
                         objectName: "cardSubtitle"
                         Layout.fillWidth: true
-                        text: card.modelData.subtitle
+                        text: card.model.subtitle
                         wrapMode: Text.WordWrap
                         font: AppTheme.bodyMedium
                         color: AppTheme.onSurfaceVariant
@@ -167,17 +167,17 @@ Page {
                     Layout.preferredWidth: textWidth + 20
                     Layout.preferredHeight: pill.height + 8
                     radius: Math.min(height / 2, 14)
-                    color: AppTheme.withOpacity(card.modelData.tint, 0.14)
+                    color: AppTheme.withOpacity(card.model.tint, 0.14)
                     Label {
                         id: pill
                         objectName: "cardPill"
                         anchors.centerIn: parent
                         width: parent.textWidth
-                        text: card.modelData.pill
+                        text: card.model.pill
                         wrapMode: Text.WordWrap
                         horizontalAlignment: Text.AlignHCenter
                         font: AppTheme.labelMedium
-                        color: card.modelData.accent
+                        color: card.model.accent
                     }
                 }
             }

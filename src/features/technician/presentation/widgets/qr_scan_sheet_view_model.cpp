@@ -12,6 +12,8 @@ QrScanSheetViewModel::QrScanSheetViewModel(Localizer &localizer, QString station
 {
     connect(m_scanner.get(), &QrScanner::detected, this, &QrScanSheetViewModel::onDetected);
     connect(m_scanner.get(), &QrScanner::busyChanged, this, &QrScanSheetViewModel::busyChanged);
+    connect(m_scanner.get(), &QrScanner::cameraAvailableChanged, this,
+            &QrScanSheetViewModel::cameraAvailableChanged);
     connect(m_scanner.get(), &QrScanner::unreadable, this, [this] {
         m_unreadable = true;
         emit unreadableChanged();

@@ -34,7 +34,7 @@ class QrScanSheetViewModel : public QObject {
     // The last chosen picture held no readable code.
     Q_PROPERTY(bool unreadable READ unreadable NOTIFY unreadableChanged)
     // The scanner has a camera: the sheet shows its preview.
-    Q_PROPERTY(bool cameraAvailable READ cameraAvailable CONSTANT)
+    Q_PROPERTY(bool cameraAvailable READ cameraAvailable NOTIFY cameraAvailableChanged)
     // The development setting: the sheet has the typed-code field.
     Q_PROPERTY(bool typedEntryEnabled READ typedEntryEnabled CONSTANT)
 
@@ -72,6 +72,7 @@ signals:
     void languageChanged();
     void busyChanged();
     void unreadableChanged();
+    void cameraAvailableChanged();
     // The sheet is to close (a code was taken).
     void closeRequested();
 
