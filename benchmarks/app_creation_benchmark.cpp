@@ -14,6 +14,7 @@
 #include "core/providers/provider_container.h"
 
 #include "support/fake_credential_store.h"
+#include "support/find_item.h"
 #include "support/scoped_env.h"
 #include "support/task_driver.h"
 
@@ -44,20 +45,6 @@ namespace {
 QCoro::Task<> noPreparation()
 {
     co_return;
-}
-
-// The item of that name below `root`, through the items' children.
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root || root->objectName() == name) {
-        return root;
-    }
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
 }
 
 struct Run {
@@ -101,12 +88,15 @@ Run runOnce(VantoroApp::Creation creation)
     QElapsedTimer sinceTurn;
     QTimer turn;
     turn.setInterval(0);
+    // A page made over several frames has its fields before it is complete.
+    const auto loginComplete = [&] { return routedPageComplete(window->contentItem()); };
     const auto stage = [&] {
-        return QStringLiteral("ready %1, parts %2, pages %3, login %4")
+        return QStringLiteral("ready %1, parts %2, pages %3, login %4, complete %5")
             .arg(bootstrap->ready())
             .arg(bootstrap->app() ? bootstrap->app()->partsMade() : 0)
             .arg(findItem(window->contentItem(), QStringLiteral("routedPages")) != nullptr)
-            .arg(findItem(window->contentItem(), QStringLiteral("emailField")) != nullptr);
+            .arg(findItem(window->contentItem(), QStringLiteral("emailField")) != nullptr)
+            .arg(loginComplete());
     };
     QObject::connect(&turn, &QTimer::timeout, [&] {
         if (sinceTurn.elapsed() > run.longestBlockMs) {
@@ -117,7 +107,7 @@ Run runOnce(VantoroApp::Creation creation)
     });
     const auto loginShown = [&] {
         QQuickItem *field = findItem(window->contentItem(), QStringLiteral("emailField"));
-        return field && field->isVisible();
+        return loginComplete() && field && field->isVisible();
     };
     total.start();
     sinceTurn.start();

@@ -32,6 +32,7 @@ ApplicationWindow {
         sourceComponent: VantoroAppView {
             app: root.bootstrap.app
             asynchronousPages: !root.bootstrap.fading
+            incubatePages: !root.bootstrap.fading
         }
     }
 

@@ -107,6 +107,22 @@ Item {
                     console.warn(component.errorString());
                     return;
                 }
+                if (root.incubatePages) {
+                    // Made over several frames; the route's item holds the
+                    // page once it is complete.
+                    const incubator = component.incubateObject(routeItem, properties, Qt.Asynchronous);
+                    const place = () => {
+                        if (incubator.status !== Component.Ready)
+                            return;
+                        incubator.object.anchors.fill = routeItem;
+                        routeItem.screen = incubator.object;
+                    };
+                    if (incubator.status === Component.Loading)
+                        incubator.onStatusChanged = place;
+                    else
+                        place();
+                    return;
+                }
                 const screen = component.createObject(routeItem, properties);
                 screen.anchors.fill = routeItem;
                 routeItem.screen = screen;

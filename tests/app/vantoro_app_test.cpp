@@ -15,16 +15,31 @@
 #include "core/tenant/tenant_read_only_provider.h"
 #include "features/splash/presentation/screens/splash_controller.h"
 
+#include "core/cloud/backend_client_setup.h"
+
 #include "support/await_task.h"
 #include "support/fake_clock.h"
+#include "support/fake_credential_store.h"
+#include "support/find_item.h"
 #include "support/scoped_env.h"
 
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Vantoro_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_RouterPlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_SplashPlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_UpdatePlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_WidgetsPlugin)
 
 namespace {
 
@@ -138,7 +153,9 @@ TEST_F(VantoroAppTest, ReadOnlyFollowsTheRoleAndTheRegistryRow)
 // The splash runs on a clock that stands still, so nothing here depends on
 // how fast the machine is: what is checked is how many parts of the
 // application were made when the event loop last turned, and when a skip
-// posted at the start of the creation (as a click is) was handled.
+// posted at the start of the creation (as a click is) was handled; then, in
+// the program's window, when a skip posted while the login page is being
+// made beneath the splash was handled.
 TEST_F(VantoroAppTest, ASkipDuringTheCreationIsAnsweredBetweenItsParts)
 {
     const struct {
@@ -209,4 +226,60 @@ TEST_F(VantoroAppTest, ASkipDuringTheCreationIsAnsweredBetweenItsParts)
         signIn(std::nullopt);
         bootstrap.reset();
     }
+
+    // The login page is made over several frames beneath the splash: its
+    // fields stand before it is complete, and a skip posted then is handled
+    // before it is.
+    FakeCredentialStore credentials;
+    awaitTask(initializeBackendClient(container, QUrl(QStringLiteral("http://127.0.0.1:1")),
+                                      QStringLiteral("key"), credentials));
+    FakeClock clock;
+    AppBootstrap bootstrap([] { return noPreparation(); },
+                           [&] {
+                               return std::make_unique<VantoroApp>(container, localizer, log,
+                                                                   VantoroApp::Creation::inParts);
+                           },
+                           localizer, false, false);
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    engine->addImportPath(QStringLiteral("qrc:/"));
+    engine->setInitialProperties({{QStringLiteral("bootstrap"), QVariant::fromValue(&bootstrap)}});
+    engine->load(QUrl::fromLocalFile(QStringLiteral(VANTORO_MAIN_QML)));
+    auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().value(0));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto *splashLoader = findItem(window->contentItem(), QStringLiteral("splash"));
+    ASSERT_TRUE(splashLoader);
+    auto *splash =
+        splashLoader->property("item").value<QObject *>()->property("controller").value<SplashController *>();
+    ASSERT_TRUE(splash);
+    ASSERT_FALSE(splash->complete());
+    const auto loginComplete = [&] { return routedPageComplete(window->contentItem()); };
+    bool skipPosted = false;
+    bool skipHandled = false;
+    bool completeAtSkip = true;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        if (!skipPosted && findItem(window->contentItem(), QStringLiteral("emailField")) &&
+            !loginComplete()) {
+            skipPosted = true;
+            QMetaObject::invokeMethod(
+                splash,
+                [&] {
+                    splash->skip();
+                    skipHandled = true;
+                    completeAtSkip = loginComplete();
+                },
+                Qt::QueuedConnection);
+        }
+    });
+    turn.start();
+    bootstrap.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loginComplete() && skipHandled; }, 10000))
+        << "skip posted " << skipPosted << ", handled " << skipHandled;
+    turn.stop();
+    EXPECT_FALSE(completeAtSkip);
+    EXPECT_TRUE(splash->complete());
+    EXPECT_TRUE(bootstrap.fading());
+    engine.reset();
 }

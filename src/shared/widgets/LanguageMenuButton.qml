@@ -138,17 +138,32 @@ Item {
         }
 
         MenuSeparator {}
+    }
 
-        Repeater {
-            model: root.controller.languageItems
+    // The nine languages' entries, each put in the menu at its place in the
+    // table. Made over several frames (a page made beneath the splash), they
+    // come in any order, and the menu appends whatever is added to it: each
+    // goes after the divider and the entries of the languages before it.
+    Instantiator {
+        id: languages
 
-            Entry {
-                required property var modelData
+        model: root.controller.languageItems
 
-                controller: root.controller
-                text: modelData.text
-                value: modelData.value
+        delegate: Entry {
+            required property var modelData
+
+            controller: root.controller
+            text: modelData.text
+            value: modelData.value
+        }
+
+        onObjectAdded: (index, entry) => {
+            let at = 2;
+            for (let i = 0; i < index; ++i) {
+                if (languages.objectAt(i))
+                    ++at;
             }
+            menu.insertItem(at, entry);
         }
     }
 }
