@@ -31,6 +31,7 @@ ApplicationWindow {
         focus: root.bootstrap.fading
         sourceComponent: VantoroAppView {
             app: root.bootstrap.app
+            asynchronousPages: !root.bootstrap.fading
         }
     }
 

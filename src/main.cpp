@@ -77,7 +77,9 @@ int main(int argc, char *argv[])
     constexpr bool reducedMotion = false;
     auto bootstrap = std::make_unique<AppBootstrap>(
         [&container] { return prepareApp(container); },
-        [&container, &localizer, &log] { return std::make_unique<VantoroApp>(container, localizer, log); },
+        [&container, &localizer, &log] {
+            return std::make_unique<VantoroApp>(container, localizer, log, VantoroApp::Creation::inParts);
+        },
         localizer, SplashController::skipRequested(QCoreApplication::arguments()), reducedMotion);
 
     auto engine = std::make_unique<QQmlApplicationEngine>();

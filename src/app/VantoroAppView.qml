@@ -1,17 +1,14 @@
 // The routed application: the page the router shows, with the deletion
 // banner standing above it while the company is read-only (the banner takes
-// the top of the window), all inside the update overlay. Taps on the window
-// are logged from here on.
+// the top of the window), all inside the update overlay. Every route's page
+// is mounted from the route table (app_pages.cpp) through the application.
+// Taps on the window are logged from here on.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vantoro.App
-import Vantoro.Auth
-import Vantoro.Campaigns
-import Vantoro.Client
-import Vantoro.Office
 import Vantoro.Router
-import Vantoro.Technician
+import Vantoro.Theme
 import Vantoro.Update
 import Vantoro.Widgets
 
@@ -19,6 +16,13 @@ Item {
     id: root
 
     required property VantoroApp app
+    // The pages' files load in the background (beneath the splash, so that
+    // it answers a click or a key meanwhile); otherwise each page is made at
+    // once.
+    property bool asynchronousPages: false
+    // The pages are made over several frames (beneath the splash, so that it
+    // answers a click or a key meanwhile); otherwise each at once.
+    property bool incubatePages: false
 
     AppUpdateOverlay {
         anchors.fill: parent
@@ -33,7 +37,8 @@ Item {
                 visible: root.app.readOnly
                 Layout.fillWidth: true
                 implicitHeight: bannerRow.implicitHeight + 20
-                color: "#FFF3E0"
+                // Dark orange on light amber.
+                color: "#FFF8E1"
 
                 RowLayout {
                     id: bannerRow
@@ -54,8 +59,7 @@ Item {
                         objectName: "deletionBannerText"
                         text: root.app.deletionBannerText
                         color: "#E65100"
-                        font.pixelSize: 13
-                        font.weight: Font.DemiBold
+                        font: AppTheme.fontOfSize(12.5, Font.DemiBold)
                         wrapMode: Text.WordWrap
                         Layout.fillWidth: true
                         Layout.alignment: Qt.AlignVCenter
@@ -68,138 +72,66 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 controller: root.app.router
-                pages: ({
-                    "/": loginPage,
-                    "/office": officePage,
-                    "/technician": technicianHomePage,
-                    "/technician/:id": interventionPage,
-                    "/technician/adulticide/:id": adulticidePage,
-                    "/technician/larvicide/:id": larvicidePage,
-                    "/client/:id": clientPortalPage
-                })
+                pages: {
+                    const pages = {};
+                    for (const pattern of root.app.routePatterns)
+                        pages[pattern] = routePage;
+                    return pages;
+                }
             }
         }
     }
 
-    // The pages of the routes, each with the properties RoutedPages gives.
+    // The page of a route, with the properties RoutedPages gives: the page
+    // the route table names, filling it, with the view model the table makes.
     Component {
-        id: loginPage
+        id: routePage
 
         Item {
-            id: loginItem
+            id: routeItem
 
             property var page
             property RouterController controller
+            property Item screen: null
+            // The page's own stack, where it has one.
+            readonly property StackView innerStack: routeItem.screen && routeItem.screen.innerStack
+                                                    ? routeItem.screen.innerStack : null
+            // The page's file while it loads in the background.
+            property var loading: null
 
-            LoginScreen {
-                anchors.fill: parent
-                viewModel: root.app.createLoginViewModel(loginItem)
+            function show(component, properties) {
+                if (component.status === Component.Loading)
+                    return;
+                routeItem.loading = null;
+                if (component.status !== Component.Ready) {
+                    console.warn(component.errorString());
+                    return;
+                }
+                const screen = component.createObject(routeItem, properties);
+                screen.anchors.fill = routeItem;
+                routeItem.screen = screen;
             }
-        }
-    }
 
-    Component {
-        id: interventionPage
-
-        Item {
-            id: interventionItem
-
-            property var page
-            property RouterController controller
-
-            InterventionScreen {
-                anchors.fill: parent
-                controller: interventionItem.controller
-                viewModel: root.app.createInterventionViewModel(interventionItem, interventionItem.page.id)
+            Component.onCompleted: {
+                const mount = root.app.mountPage(routeItem, routeItem.page);
+                if (!mount.url)
+                    return;
+                const properties = { viewModel: mount.viewModel };
+                if (mount.takesController)
+                    properties.controller = routeItem.controller;
+                const component = Qt.createComponent(
+                    mount.url, root.asynchronousPages ? Component.Asynchronous : Component.PreferSynchronous);
+                if (component.status === Component.Loading) {
+                    const loaded = () => routeItem.show(component, properties);
+                    routeItem.loading = { component: component, loaded: loaded };
+                    component.statusChanged.connect(loaded);
+                } else {
+                    routeItem.show(component, properties);
+                }
             }
-        }
-    }
-
-    Component {
-        id: adulticidePage
-
-        Item {
-            id: adulticideItem
-
-            property var page
-            property RouterController controller
-
-            TechnicianAdulticideTrackerScreen {
-                anchors.fill: parent
-                controller: adulticideItem.controller
-                viewModel: root.app.createAdulticideTrackerViewModel(adulticideItem, adulticideItem.page.id)
-            }
-        }
-    }
-
-    Component {
-        id: larvicidePage
-
-        Item {
-            id: larvicideItem
-
-            property var page
-            property RouterController controller
-
-            TechnicianLarvicideScreen {
-                anchors.fill: parent
-                controller: larvicideItem.controller
-                viewModel: root.app.createLarvicideViewModel(larvicideItem, larvicideItem.page.id)
-            }
-        }
-    }
-
-    Component {
-        id: officePage
-
-        Item {
-            id: officeItem
-
-            property var page
-            property RouterController controller
-            readonly property StackView innerStack: officeShell.innerStack
-
-            OfficeShellScreen {
-                id: officeShell
-                anchors.fill: parent
-                viewModel: root.app.createOfficeShellViewModel(officeItem)
-                controller: officeItem.controller
-            }
-        }
-    }
-
-    Component {
-        id: technicianHomePage
-
-        Item {
-            id: technicianHomeItem
-
-            property var page
-            property RouterController controller
-
-            TechnicianHomeScreen {
-                anchors.fill: parent
-                viewModel: root.app.createTechnicianHomeViewModel(technicianHomeItem)
-                controller: technicianHomeItem.controller
-            }
-        }
-    }
-
-    Component {
-        id: clientPortalPage
-
-        Item {
-            id: clientPortalItem
-
-            property var page
-            property RouterController controller
-            readonly property StackView innerStack: clientPortalShell.innerStack
-
-            ClientPortalShellScreen {
-                id: clientPortalShell
-                anchors.fill: parent
-                controller: clientPortalItem.controller
-                viewModel: root.app.createClientPortalShellViewModel(clientPortalItem, clientPortalItem.page.id)
+            Component.onDestruction: {
+                if (routeItem.loading)
+                    routeItem.loading.component.statusChanged.disconnect(routeItem.loading.loaded);
             }
         }
     }

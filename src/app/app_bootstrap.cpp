@@ -39,6 +39,11 @@ AppBootstrap::AppBootstrap(Preparation prepare, AppFactory makeApp, Localizer &l
       m_reducedMotion(reducedMotion)
 {
     connect(&m_localizer, &Localizer::languageChanged, this, &AppBootstrap::languageChanged);
+    // A timer of no time fires once the events that came meanwhile (a
+    // click, a key, a frame of the splash) have been handled.
+    m_partTimer.setSingleShot(true);
+    m_partTimer.setInterval(0);
+    connect(&m_partTimer, &QTimer::timeout, this, &AppBootstrap::createNextPart);
 }
 
 AppBootstrap::~AppBootstrap() = default;
@@ -54,10 +59,23 @@ void AppBootstrap::start()
 
 void AppBootstrap::setReady()
 {
-    if (m_ready) {
+    if (m_ready || m_creating) {
         return;
     }
+    m_creating = true;
     m_app = m_makeApp();
+    createNextPart();
+}
+
+void AppBootstrap::createNextPart()
+{
+    if (m_app && !m_app->complete()) {
+        m_app->createNextPart();
+        if (!m_app->complete()) {
+            m_partTimer.start();
+            return;
+        }
+    }
     m_ready = true;
     emit readyChanged();
 }

@@ -1,11 +1,11 @@
 // The root of the program under the provider container: runs the start-up
 // preparation while the splash shows, then makes the routed application
-// (VantoroApp), which the window mounts beneath the splash, and follows the
-// splash out: ready (the preparation has ended, whether or not it failed),
-// fading (the splash has finished; it fades out over 450 ms and lets input
-// through), removed (the splash is gone, 450 ms of the program's Clock after
-// the fade began, or when the view's fade ends if that comes first). Each state is entered once, in
-// this order.
+// (VantoroApp) part by part, one part per turn of the event loop so that the
+// splash answers a click or a key meanwhile, which the window mounts beneath
+// the splash once it is whole, and follows the splash out: ready (the preparation has ended, whether or not
+// it failed), fading (the splash has finished; it fades out over 450 ms and lets input through), removed (the
+// splash is gone, 450 ms of the program's Clock after the fade began, or when the view's fade ends if that
+// comes first). Each state is entered once, in this order.
 //
 // A failed preparation is printed as "[Avvio] preparazione non riuscita:
 // <error>", a line break and the stack trace (the print reaches the
@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 
 #include <QObject>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoro/QCoroTask>
@@ -65,8 +66,9 @@ public:
     // The fade's end: drops the splash.
     Q_INVOKABLE void fadeEnded();
 
-    // Marks the bootstrap ready and makes the application (the preparation's
-    // end; public for the task that runs it).
+    // Makes the application, then marks the bootstrap ready once its last
+    // part is made (the preparation's end; public for the task that runs
+    // it).
     void setReady();
 
 signals:
@@ -76,12 +78,17 @@ signals:
     void languageChanged();
 
 private:
+    void createNextPart();
+
     Preparation m_prepare;
     AppFactory m_makeApp;
     Localizer &m_localizer;
     std::unique_ptr<VantoroApp> m_app;
     std::unique_ptr<ClockTimer> m_fadeTimer;
+    // Lets the event loop turn between the application's parts.
+    QTimer m_partTimer;
     bool m_started = false;
+    bool m_creating = false;
     bool m_ready = false;
     bool m_fading = false;
     bool m_removed = false;

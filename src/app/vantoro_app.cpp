@@ -1,5 +1,6 @@
 #include "app/vantoro_app.h"
 
+#include "app/app_pages.h"
 #include "core/cloud/periodic_sync_provider.h"
 #include "core/diagnostics/debug_log.h"
 #include "core/diagnostics/debug_tap_logger.h"
@@ -7,38 +8,65 @@
 #include "core/router/app_routes.h"
 #include "core/session/session_providers.h"
 #include "core/tenant/tenant_read_only_provider.h"
-#include "features/auth/presentation/screens/login_view_model_factory.h"
 #include "features/campaigns/presentation/screens/campaign_screen_support.h"
 
 #include <QLocale>
+#include <QQmlEngine>
 #include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
-
-// The client portal's page comes from the client module.
-Q_IMPORT_QML_PLUGIN(Vantoro_ClientPlugin)
 
 VantoroApp::VantoroApp(ProviderContainer &container, Localizer &localizer, DebugLog &log, QObject *parent)
+    : VantoroApp(container, localizer, log, Creation::whole, parent)
+{
+}
+
+VantoroApp::VantoroApp(ProviderContainer &container, Localizer &localizer, DebugLog &log, Creation creation,
+                       QObject *parent)
     : QObject(parent), m_container(container), m_localizer(localizer), m_log(log),
-      m_router(new RouterController(container, localizer, this)),
-      m_updateViewModel(new AppUpdateViewModel(container, localizer, this)),
       m_messenger(new ScaffoldMessenger(this))
 {
     appScaffoldMessengerKey().attach(m_messenger);
     connect(&m_localizer, &Localizer::languageChanged, this, &VantoroApp::languageChanged);
     connect(&m_localizer, &Localizer::languageChanged, this, &VantoroApp::readOnlyChanged);
+    if (creation == Creation::whole) {
+        while (createNextPart()) {
+        }
+    }
+}
 
-    // Following the provider is what keeps the periodic sync armed.
-    m_periodicSync = m_container.listen(periodicSyncProvider, [](const std::shared_ptr<PeriodicSync> &) {});
-    m_readOnlySubscription = m_container.listen(tenantReadOnlyProvider, [this](bool) { updateReadOnly(); });
-    m_deletionDateSubscription = m_container.listen(
-        tenantDeletionDateProvider, [this](const std::optional<QDateTime> &) { updateReadOnly(); });
-    updateReadOnly();
-    // A route saved from the notification is announced whatever page shows.
-    campaign_screens::showRouteSavedSnackBars(m_container, m_localizer, m_messenger, this);
-    m_sessionSubscription =
-        m_container.listen(sessionProvider, [this](const std::optional<AppSession> &session) {
-            m_log.add(QStringLiteral("sessione"), sessionLine(session));
-        });
+bool VantoroApp::createNextPart()
+{
+    switch (m_partsMade) {
+    case 0:
+        m_router = new RouterController(m_container, m_localizer, this);
+        break;
+    case 1:
+        m_updateViewModel = new AppUpdateViewModel(m_container, m_localizer, this);
+        break;
+    case 2:
+        // Following the provider is what keeps the periodic sync armed.
+        m_periodicSync =
+            m_container.listen(periodicSyncProvider, [](const std::shared_ptr<PeriodicSync> &) {});
+        break;
+    case 3:
+        m_readOnlySubscription =
+            m_container.listen(tenantReadOnlyProvider, [this](bool) { updateReadOnly(); });
+        m_deletionDateSubscription = m_container.listen(
+            tenantDeletionDateProvider, [this](const std::optional<QDateTime> &) { updateReadOnly(); });
+        updateReadOnly();
+        break;
+    case 4:
+        // A route saved from the notification is announced whatever page shows.
+        campaign_screens::showRouteSavedSnackBars(m_container, m_localizer, m_messenger, this);
+        m_sessionSubscription =
+            m_container.listen(sessionProvider, [this](const std::optional<AppSession> &session) {
+                m_log.add(QStringLiteral("sessione"), sessionLine(session));
+            });
+        break;
+    default:
+        return false;
+    }
+    ++m_partsMade;
+    return !complete();
 }
 
 VantoroApp::~VantoroApp()
@@ -84,51 +112,27 @@ QString VantoroApp::sessionLine(const std::optional<AppSession> &session)
     return QStringLiteral("accesso %1 ditta %2").arg(appRoleName(session->role), session->companyCode);
 }
 
-LoginViewModel *VantoroApp::createLoginViewModel(QObject *page)
+QStringList VantoroApp::routePatterns() const
 {
-    return ::createLoginViewModel(m_container, m_localizer, page).release();
+    QStringList patterns;
+    for (const AppPageEntry &entry : appPageEntries()) {
+        patterns.append(AppRoutes::pattern(entry.route));
+    }
+    return patterns;
 }
 
-namespace {
-
-// The row id of a page's route. The router lets through only ids of local
-// rows (and a client session only onto its own id); anything else is 0, which
-// the page shows as not found.
-qint64 routeIdOf(const QString &id)
+QVariantMap VantoroApp::mountPage(QObject *page, const QVariantMap &routePage)
 {
-    return AppRoutes::parseWholeNumber(id).value_or(0);
-}
-
-} // namespace
-
-InterventionScreenViewModel *VantoroApp::createInterventionViewModel(QObject *page, const QString &id)
-{
-    auto *screen = new InterventionScreenViewModel(m_container, m_localizer, routeIdOf(id), page);
-    return screen;
-}
-
-TechnicianAdulticideTrackerViewModel *VantoroApp::createAdulticideTrackerViewModel(QObject *page,
-                                                                                   const QString &id)
-{
-    return new TechnicianAdulticideTrackerViewModel(m_container, m_localizer, routeIdOf(id), page);
-}
-
-TechnicianLarvicideViewModel *VantoroApp::createLarvicideViewModel(QObject *page, const QString &id)
-{
-    return new TechnicianLarvicideViewModel(m_container, m_localizer, routeIdOf(id), page);
-}
-
-TechnicianHomeViewModel *VantoroApp::createTechnicianHomeViewModel(QObject *page)
-{
-    return new TechnicianHomeViewModel(m_container, m_localizer, page);
-}
-
-ClientPortalShellViewModel *VantoroApp::createClientPortalShellViewModel(QObject *page, const QString &id)
-{
-    return new ClientPortalShellViewModel(m_container, m_localizer, routeIdOf(id), page);
-}
-
-OfficeShellViewModel *VantoroApp::createOfficeShellViewModel(QObject *page)
-{
-    return new OfficeShellViewModel(m_container, m_localizer, page);
+    const std::optional<RoutePage> route =
+        AppRoutes::match(routePage.value(QStringLiteral("location")).toString());
+    const AppPageEntry *entry = route ? appPageOf(route->route) : nullptr;
+    if (!entry) {
+        return {};
+    }
+    QObject *viewModel = entry->viewModel(m_container, m_localizer, *route, page);
+    // The page owns it, not the QML engine.
+    QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::CppOwnership);
+    return {{QStringLiteral("url"), entry->page},
+            {QStringLiteral("viewModel"), QVariant::fromValue(viewModel)},
+            {QStringLiteral("takesController"), entry->takesController}};
 }

@@ -3,7 +3,8 @@
 // the company's read-only state (which sets the write guard's flag), logs
 // sign-in and sign-out under "sessione", owns the window's snack-bar
 // messenger (appScaffoldMessengerKey), the routed pages' controller and the
-// update overlay's view model, and logs the taps on its window.
+// update overlay's view model, mounts each route's page from the route table
+// (app_pages.h), and logs the taps on its window.
 //
 // The view (VantoroAppView.qml) stands the deletion banner above the page
 // while the company is read-only and wraps the page in the update overlay.
@@ -14,13 +15,6 @@
 #include "core/router/router_controller.h"
 #include "core/session/app_session.h"
 #include "core/utils/stream.h"
-#include "features/auth/presentation/screens/login_view_model.h"
-#include "features/campaigns/presentation/screens/technician_adulticide_tracker_view_model.h"
-#include "features/campaigns/presentation/screens/technician_larvicide_view_model.h"
-#include "features/client/presentation/screens/client_portal_shell_view_model.h"
-#include "features/office/presentation/screens/office_shell_view_model.h"
-#include "features/technician/presentation/screens/intervention_screen_view_model.h"
-#include "features/technician/presentation/screens/technician_home_view_model.h"
 #include "features/update/presentation/widgets/app_update_view_model.h"
 #include "l10n/localizer.h"
 #include "shared/widgets/scaffold_messenger.h"
@@ -29,6 +23,8 @@
 #include <QPointer>
 #include <QQuickWindow>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -40,9 +36,12 @@ class VantoroApp : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the start-up once the program is prepared")
+    // Both null until their parts are made; the view is made once the
+    // application is whole.
     Q_PROPERTY(RouterController *router READ router CONSTANT)
     Q_PROPERTY(AppUpdateViewModel *updateViewModel READ updateViewModel CONSTANT)
     Q_PROPERTY(ScaffoldMessenger *messenger READ messenger CONSTANT)
+    Q_PROPERTY(QStringList routePatterns READ routePatterns CONSTANT)
     Q_PROPERTY(LocalizedTexts *tr READ tr NOTIFY languageChanged)
     // The company is read-only: the deletion banner stands above the page.
     Q_PROPERTY(bool readOnly READ readOnly NOTIFY readOnlyChanged)
@@ -51,9 +50,25 @@ class VantoroApp : public QObject {
     Q_PROPERTY(QString deletionBannerText READ deletionBannerText NOTIFY readOnlyChanged)
 
 public:
+    // Made whole in the constructor, or in parts, one per createNextPart()
+    // (the bootstrap makes the application beneath the splash in parts, with
+    // the event loop turning between them, so that the splash answers a skip
+    // while the application is made).
+    enum class Creation { whole, inParts };
+
     // The container, the localizer and the log must outlive the application.
     VantoroApp(ProviderContainer &container, Localizer &localizer, DebugLog &log, QObject *parent = nullptr);
+    VantoroApp(ProviderContainer &container, Localizer &localizer, DebugLog &log, Creation creation,
+               QObject *parent = nullptr);
     ~VantoroApp() override;
+
+    // Makes the next part (the router's controller, the update overlay's
+    // view model, the periodic sync, the read-only state, the session lines);
+    // answers whether parts remain. Nothing once the application is whole.
+    bool createNextPart();
+    bool complete() const { return m_partsMade == kParts; }
+    int partsMade() const { return m_partsMade; }
+    static constexpr int kParts = 5;
 
     RouterController *router() const { return m_router; }
     AppUpdateViewModel *updateViewModel() const { return m_updateViewModel; }
@@ -62,32 +77,17 @@ public:
     bool readOnly() const { return m_readOnly; }
     QString deletionBannerText() const;
 
-    // The view model of the login page, owned by the page that asks.
-    Q_INVOKABLE LoginViewModel *createLoginViewModel(QObject *page);
-    // The view model of the office shell, owned by the page that asks.
-    Q_INVOKABLE OfficeShellViewModel *createOfficeShellViewModel(QObject *page);
+    // The patterns of the routes that have a page ("/office"), in matching
+    // order; the view mounts each of them through mountPage.
+    QStringList routePatterns() const;
 
-    // The view model of the intervention page of "/technician/<id>" (the id
-    // segment as the page map gives it), owned by the page that asks; its
-    // snack bars go to the window's messenger.
-    Q_INVOKABLE InterventionScreenViewModel *createInterventionViewModel(QObject *page, const QString &id);
-
-    // The view models of "/technician/adulticide/<id>" and
-    // "/technician/larvicide/<id>" (the id segment as the page map gives
-    // it), owned by the page that asks; their snack bars go to the window's
-    // messenger.
-    Q_INVOKABLE TechnicianAdulticideTrackerViewModel *createAdulticideTrackerViewModel(QObject *page,
-                                                                                       const QString &id);
-    Q_INVOKABLE TechnicianLarvicideViewModel *createLarvicideViewModel(QObject *page, const QString &id);
-
-    // The view model of the technician's home of "/technician", owned by the
-    // page that asks.
-    Q_INVOKABLE TechnicianHomeViewModel *createTechnicianHomeViewModel(QObject *page);
-
-    // The view model of the client portal of "/client/<id>" (the id segment
-    // as the page map gives it), owned by the page that asks.
-    Q_INVOKABLE ClientPortalShellViewModel *createClientPortalShellViewModel(QObject *page,
-                                                                             const QString &id);
+    // Mounts the page of a route: `routePage` is the page as the router
+    // controller describes it (RouterController::describe), `page` the item
+    // that shows it. Answers "url" (the page's address), "viewModel" (its
+    // view model, owned by `page`) and "takesController" (whether the page
+    // takes the router controller); an empty map for a location without a
+    // page in the route table.
+    Q_INVOKABLE QVariantMap mountPage(QObject *page, const QVariantMap &routePage);
 
     // Starts logging the taps on the window that shows the application.
     Q_INVOKABLE void attachWindow(QQuickWindow *window);
@@ -106,9 +106,10 @@ private:
     ProviderContainer &m_container;
     Localizer &m_localizer;
     DebugLog &m_log;
-    RouterController *m_router;
-    AppUpdateViewModel *m_updateViewModel;
+    RouterController *m_router = nullptr;
+    AppUpdateViewModel *m_updateViewModel = nullptr;
     ScaffoldMessenger *m_messenger;
+    int m_partsMade = 0;
     // Owned by the window it watches; deleted here when the application goes first.
     QPointer<DebugTapLogger> m_tapLogger;
     bool m_readOnly = false;

@@ -1,9 +1,10 @@
 // The program's window (src/Main.qml) for the window tests of the routed
 // application: a scratch home (documents, settings, no update checks), a
 // backend client whose address nothing answers, the bootstrap of the real
-// VantoroApp and the window it loads, shown once the splash has gone. A
-// test prepares its data between prepare() and show(). Each test binary
-// includes this header once: it imports the program's QML modules.
+// VantoroApp, made in parts as the program makes it, and the window it
+// loads, shown once the splash has gone. A test prepares its data between
+// prepare() and show(). Each test binary includes this header once: it
+// imports the program's QML modules.
 #pragma once
 
 #include "app/app_bootstrap.h"
@@ -59,7 +60,10 @@ public:
     {
         bootstrap = std::make_unique<AppBootstrap>(
             [] { return noPreparation(); },
-            [this] { return std::make_unique<VantoroApp>(container, localizer, log); }, localizer, true, false);
+            [this] {
+                return std::make_unique<VantoroApp>(container, localizer, log, VantoroApp::Creation::inParts);
+            },
+            localizer, true, false);
         engine = std::make_unique<QQmlApplicationEngine>();
         engine->addImportPath(QStringLiteral("qrc:/"));
         engine->setInitialProperties({{QStringLiteral("bootstrap"), QVariant::fromValue(bootstrap.get())}});

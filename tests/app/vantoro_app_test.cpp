@@ -1,21 +1,28 @@
 // The routed application's own work: the "sessione" lines of sign-in and
 // sign-out (none for the absent session at start), and the company's
 // read-only state, which follows the session's role and the registry row on
-// the device, sets the write guard's flag and words the deletion banner.
+// the device, sets the write guard's flag and words the deletion banner; and
+// its creation beneath the splash, part by part with the event loop turning
+// between the parts, so that a skip that lands meanwhile is answered at once.
 #include "app/vantoro_app.h"
+
+#include "app/app_bootstrap.h"
 
 #include "core/database/app_database_provider.h"
 #include "core/database/tenant_write_guard.h"
 #include "core/diagnostics/debug_log.h"
 #include "core/session/session_providers.h"
 #include "core/tenant/tenant_read_only_provider.h"
+#include "features/splash/presentation/screens/splash_controller.h"
 
 #include "support/await_task.h"
+#include "support/fake_clock.h"
 #include "support/scoped_env.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +72,11 @@ protected:
     DebugLog log;
     std::unique_ptr<VantoroApp> app;
 };
+
+QCoro::Task<> noPreparation()
+{
+    co_return;
+}
 
 } // namespace
 
@@ -120,5 +132,81 @@ TEST_F(VantoroAppTest, ReadOnlyFollowsTheRoleAndTheRegistryRow)
         } else {
             EXPECT_TRUE(app->deletionBannerText().isEmpty());
         }
+    }
+}
+
+// The splash runs on a clock that stands still, so nothing here depends on
+// how fast the machine is: what is checked is how many parts of the
+// application were made when the event loop last turned, and when a skip
+// posted at the start of the creation (as a click is) was handled.
+TEST_F(VantoroAppTest, ASkipDuringTheCreationIsAnsweredBetweenItsParts)
+{
+    const struct {
+        const char *name;
+        VantoroApp::Creation creation;
+        // The skip was handled before the application was whole, and the
+        // counts of parts the event loop turned at before it was.
+        bool skipBeforeWhole;
+        QList<int> turnsAt;
+    } cases[] = {
+        {"in parts, as the program makes it", VantoroApp::Creation::inParts, true, {1, 2, 3, 4}},
+        {"whole, in one block", VantoroApp::Creation::whole, false, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeClock clock;
+        SplashController splash;
+        splash.start();
+        ASSERT_FALSE(splash.complete());
+        VantoroApp *made = nullptr;
+        int partsAtSkip = -1;
+        AppBootstrap *bootstrapAtSkip = nullptr;
+        bool readyAtSkip = true;
+        QList<int> turnsAt;
+        std::unique_ptr<AppBootstrap> bootstrap;
+        bootstrap = std::make_unique<AppBootstrap>([] { return noPreparation(); },
+                                                   [&]() -> std::unique_ptr<VantoroApp> {
+                                                       // A click on the splash lands as the creation begins.
+                                                       QMetaObject::invokeMethod(
+                                                           &splash,
+                                                           [&] {
+                                                               splash.skip();
+                                                               partsAtSkip = made ? made->partsMade() : -1;
+                                                               bootstrapAtSkip = bootstrap.get();
+                                                               readyAtSkip = bootstrap->ready();
+                                                           },
+                                                           Qt::QueuedConnection);
+                                                       auto app = std::make_unique<VantoroApp>(
+                                                           container, localizer, log, c.creation);
+                                                       made = app.get();
+                                                       return app;
+                                                   },
+                                                   localizer, false, false);
+        // Each turn of the event loop, while the application is not whole.
+        QTimer turn;
+        turn.setInterval(0);
+        QObject::connect(&turn, &QTimer::timeout, [&] {
+            if (made && !bootstrap->ready() && (turnsAt.isEmpty() || turnsAt.last() != made->partsMade())) {
+                turnsAt << made->partsMade();
+            }
+        });
+        turn.start();
+        bootstrap->start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bootstrap->ready() && partsAtSkip >= 0; }, 5000));
+        turn.stop();
+
+        EXPECT_TRUE(splash.complete());
+        EXPECT_EQ(bootstrapAtSkip, bootstrap.get());
+        EXPECT_EQ(partsAtSkip < VantoroApp::kParts, c.skipBeforeWhole) << partsAtSkip;
+        EXPECT_EQ(!readyAtSkip, c.skipBeforeWhole);
+        EXPECT_EQ(turnsAt, c.turnsAt);
+        EXPECT_TRUE(made->complete());
+        // The application made in parts works as one made whole.
+        EXPECT_TRUE(made->router());
+        EXPECT_TRUE(made->updateViewModel());
+        signIn(session(AppRole::office, QStringLiteral("ACME")));
+        EXPECT_TRUE(sessionLines().last().endsWith(QStringLiteral("[sessione] accesso office ditta ACME")));
+        signIn(std::nullopt);
+        bootstrap.reset();
     }
 }

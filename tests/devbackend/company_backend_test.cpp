@@ -379,12 +379,6 @@ TEST_F(CompanyBackendTest, ParallelInvoicesWithOneProgressiveGiveOneInvoice)
             start.arrive_and_wait();
             HttpResult &result = results[static_cast<std::size_t>(i)];
             result = rpc(caller, "billing_issue_invoice", body);
-            if (!result.delivered) {
-                // The HTTP layer now and then loses an answer under this
-                // load; asked again, the call is decided by the progressive
-                // like any other (the invoices table tells what was issued).
-                result = rpc(caller, "billing_issue_invoice", body);
-            }
         });
     }
     for (std::thread &thread : threads) {

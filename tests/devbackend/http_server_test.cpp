@@ -4,7 +4,8 @@
 // in the gate and are cut at their deadline while normal requests go on;
 // streamed bodies have a read time-out; connections stay usable between
 // requests and pipelined requests are answered; a body refused unread ends
-// its connection after the answer.
+// its connection after the answer; a burst of connections waits for the
+// accept loop without being dropped.
 #include "connection_gate.h"
 #include "http_server.h"
 #include "request_checks.h"
@@ -13,9 +14,16 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <chrono>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace devbackend;
@@ -293,6 +301,88 @@ TEST_F(HttpServerTest, ABodyRefusedUnreadEndsItsConnectionAfterTheAnswer)
     const auto next = small.readAnswer(1s);
     ASSERT_TRUE(next.has_value());
     EXPECT_EQ(RawConnection::statusOf(*next), 200);
+}
+
+// Many clients connecting at once, before the accept loop takes any: every
+// connection must wait in the kernel's queue. With the backlog of 5 that
+// httplib listens with, the kernel drops the handshakes beyond the first few
+// (a client that already sent its request may then be reset); the answer of
+// such a call is lost although the server never saw a fault.
+TEST(HttpServerAcceptQueue, ABurstOfConnectionsWaitsForTheAcceptLoopAndIsAnswered)
+{
+    HttpServer::Limits limits;
+    limits.workers = 2;
+    HttpServer server(limits);
+    server.Get("/hello", [](const httplib::Request &, httplib::Response &response) {
+        response.set_content("hi", "text/plain");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+
+    constexpr int kBurst = 64;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    struct Sockets {
+        std::vector<int> fds;
+        ~Sockets()
+        {
+            for (const int fd : fds) {
+                ::close(fd);
+            }
+        }
+    } clients;
+    std::vector<pollfd> pending;
+    for (int i = 0; i < kBurst; ++i) {
+        const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ASSERT_GE(client, 0);
+        clients.fds.push_back(client);
+        pending.push_back(pollfd{client, POLLOUT, 0});
+        ASSERT_TRUE(::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 ||
+                    errno == EINPROGRESS)
+            << std::strerror(errno);
+    }
+    // Every handshake completes while nothing accepts (the bound is for a
+    // loaded machine; a queued handshake on loopback takes microseconds).
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (!pending.empty() && std::chrono::steady_clock::now() < until) {
+        ::poll(pending.data(), pending.size(), 100);
+        std::erase_if(pending, [](const pollfd &entry) { return entry.revents != 0; });
+    }
+    // Still connecting, or refused or reset by the kernel.
+    int unconnected = static_cast<int>(pending.size());
+    for (const int client : clients.fds) {
+        int error = 0;
+        socklen_t length = sizeof error;
+        ::getsockopt(client, SOL_SOCKET, SO_ERROR, &error, &length);
+        unconnected += error != 0;
+    }
+    ASSERT_EQ(unconnected, 0) << "of " << kBurst << " connections made while the accept loop was not running";
+
+    const std::string request = "GET /hello HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    const timeval patience{10, 0};
+    for (const int client : clients.fds) {
+        ::fcntl(client, F_SETFL, ::fcntl(client, F_GETFL, 0) & ~O_NONBLOCK);
+        ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+        EXPECT_EQ(::send(client, request.data(), request.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(request.size()));
+    }
+    std::thread listener([&] { server.listen_after_bind(); });
+    int answered = 0;
+    for (const int client : clients.fds) {
+        // Connection: close: the answer ends where the server closes.
+        std::string answer;
+        char chunk[4096];
+        ssize_t got = 0;
+        while ((got = ::recv(client, chunk, sizeof chunk, 0)) > 0) {
+            answer.append(chunk, static_cast<std::size_t>(got));
+        }
+        answered += RawConnection::statusOf(answer) == 200 && answer.ends_with("\r\n\r\nhi");
+    }
+    EXPECT_EQ(answered, kBurst);
+    server.stop();
+    listener.join();
 }
 
 } // namespace

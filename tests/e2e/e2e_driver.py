@@ -19,6 +19,7 @@ import socket
 import subprocess
 import threading
 import time
+import urllib.request
 
 # Lines of the program's stderr that fail the run: QML errors and warnings
 # (any "<file>.qml:<line>" message) and the faults named by their text.
@@ -70,6 +71,29 @@ class StandIn:
 
     def stop(self):
         _run([self.ctl, "stop", str(self.state)], check=False)
+
+    def as_operator(self, method, path, body=None):
+        """A request of the platform operator to the stand-in's REST or
+        function paths, as the operator's own tools make it; the decoded
+        answer (None when it has no body)."""
+        def call(method, path, body, token=None):
+            url = self.env["VANTORO_BACKEND_URL"] + path
+            key = self.env["VANTORO_BACKEND_PUBLISHABLE_KEY"]
+            request = urllib.request.Request(url, method=method,
+                                             data=None if body is None else json.dumps(body).encode("utf-8"))
+            request.add_header("apikey", key)
+            request.add_header("Authorization", "Bearer " + (token or key))
+            request.add_header("Content-Type", "application/json")
+            with urllib.request.urlopen(request, timeout=30) as answer:
+                text = answer.read().decode("utf-8")
+                return json.loads(text) if text else None
+
+        email = self.env["VANTORO_OPERATOR_EMAIL"]
+        password = self.env["VANTORO_DEVBACKEND_OPERATOR_PASSWORD"]
+        auth_email = call("POST", "/functions/v1/provision-user", {"email": email, "password": password})["authEmail"]
+        token = call("POST", "/auth/v1/token?grant_type=password",
+                     {"email": auth_email, "password": password})["access_token"]
+        return call(method, path, body, token)
 
     def program_env(self):
         """The settings that point the program at this stand-in."""

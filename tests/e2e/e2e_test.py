@@ -22,6 +22,9 @@ minutes):
   short (German, 400x850): the splash's skip, the office's sign-in in the
         device's language, its narrow navigation and a file dialog; the
         technician's sign-in on a second device, the intervention and back.
+  Both end with the company's deletion scheduled by the operator: the
+  office's next sync brings the date, and the read-only banner shows it in
+  the road's language above the office's pages.
 
 Usage: e2e_test.py <vantoro> <source dir> <build dir> [--road full|short]...
 """
@@ -369,6 +372,27 @@ class Run:
 
         self.step("client: signs in and opens the report", sign_in_and_open, 300)
 
+    def office_sees_the_deletion_banner(self, office):
+        """The operator schedules the company's deletion in the cloud; the
+        office's periodic sync brings the row, and the banner stands above
+        its page with the date in the road's format."""
+        code = self.stand_in.accounts["COMPANY_CODE"]
+        self.stand_in.as_operator("PATCH", f"/rest/v1/company_licenses?company_code=eq.{code}",
+                                  {"deletion_scheduled_for": "2027-03-15T09:00:00"})
+        date = DELETION_DATE[self.settings["catalogue"]]
+        expected = self.texts["deletionBanner"].replace("{deletionDate}", date)
+
+        def banner():
+            shown = office.wait("the deletion banner with the date",
+                                lambda items: (lambda b: b if b and b.get("text") == expected else None)(
+                                    find(items, name="deletionBannerText")), 150)
+            page = find(office.items(), name="officeShell")
+            if not page or page["y"] < shown["y"] + shown["h"]:
+                raise StepFailed("the office's page does not stand below the banner")
+            office.screenshot("deletion-banner")
+
+        self.step("office: the read-only banner with the scheduled date", banner, 180)
+
     def run(self):
         self.step("stand-in with the sample company", self.stand_in.start, 240)
         try:
@@ -391,6 +415,7 @@ class Run:
                 self.office_approves_and_opens_the_report(office)
                 client = self.device("client")
                 self.client_opens_the_report(client)
+            self.office_sees_the_deletion_banner(office)
             for device in self.devices:
                 device.check_health()
                 device.stop_program()
@@ -409,6 +434,9 @@ QT_TEXTS = {
     "it": {"Cancel": "Annulla", "Open": "Apri"},
     "de": {"Cancel": "Abbrechen", "Open": "Öffnen"},
 }
+
+# The scheduled deletion date as the banner shows it in each road's language.
+DELETION_DATE = {"it": "15/03/2027", "de": "15.03.2027"}
 
 MINIMAL_PDF = (b"%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
                b"2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"

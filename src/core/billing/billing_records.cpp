@@ -7,6 +7,7 @@
 #include "core/billing/invoice_numbering.h"
 #include "core/billing/invoice_text.h"
 #include "core/billing/issued_invoice.h"
+#include "core/tenant/enabled_modules.h"
 #include "platform/clock.h"
 
 #include <QDateTime>
@@ -47,23 +48,10 @@ QString updatedAt()
     return Clock::instance().now().toUTC().toString(Qt::ISODateWithMs);
 }
 
-// The comma list of module codes: parts trimmed, empty parts and names of no
-// module dropped, each module once in order of first appearance.
+// The comma list of module codes; none is the empty list.
 QList<CompanyModule> moduleList(const std::optional<QString> &text)
 {
-    QList<CompanyModule> modules;
-    if (!text) {
-        return modules;
-    }
-    for (const QString &part : text->split(QLatin1Char(','))) {
-        const QString name = part.trimmed();
-        for (const CompanyModule module : enumValues<CompanyModule>()) {
-            if (name == storedName(module) && !modules.contains(module)) {
-                modules.append(module);
-            }
-        }
-    }
-    return modules;
+    return text ? parseEnabledModules(*text) : QList<CompanyModule>();
 }
 
 BillingItemKind kindOf(const std::optional<QString> &name)

@@ -138,7 +138,8 @@ public:
     // the row reached the cloud now, false when it waits in the queue.
     //
     // The rows that more than one role writes also take the columns an update
-    // changed (changedColumnsOf the update's companion): the push then sends
+    // changed (changedColumnsOf the update's companion; none, the default,
+    // for the whole row, as an insert pushes it): the push then sends
     // only those, so it never puts back a value another role changed since
     // this device last pulled the row. The queue merges them into what waits
     // for the row, so an insert still queued goes out whole with the newer
@@ -146,25 +147,20 @@ public:
     // does not hold the row yet (a station seeded here, which reaches the
     // cloud with its first change), the stored row is sent whole.
 
-    QCoro::Task<bool> pushClient(Client client, bool includePassword = true);
-    QCoro::Task<bool> pushClient(Client client, bool includePassword, ChangedColumns changed);
-    QCoro::Task<bool> pushTechnician(Technician technician, bool includePassword = true);
-    QCoro::Task<bool> pushTechnician(Technician technician, bool includePassword, ChangedColumns changed);
-    QCoro::Task<bool> pushLicense(CompanyLicense company, bool includePassword = true);
-    QCoro::Task<bool> pushLicense(CompanyLicense company, bool includePassword, ChangedColumns changed);
+    QCoro::Task<bool> pushClient(Client client, bool includePassword = true, ChangedColumns changed = {});
+    QCoro::Task<bool> pushTechnician(Technician technician, bool includePassword = true,
+                                     ChangedColumns changed = {});
+    QCoro::Task<bool> pushLicense(CompanyLicense company, bool includePassword = true,
+                                  ChangedColumns changed = {});
     QCoro::Task<bool> pushSuperAdminSetting(SuperAdminSetting setting);
     QCoro::Task<bool> pushCompanyHoliday(CompanyHoliday holiday);
     QCoro::Task<bool> pushLarvicideCampaign(LarvicideCampaign campaign);
     QCoro::Task<bool> pushAdulticideCampaign(AdulticideCampaign campaign);
-    QCoro::Task<bool> pushTicket(Ticket ticket);
-    QCoro::Task<bool> pushTicket(Ticket ticket, ChangedColumns changed);
+    QCoro::Task<bool> pushTicket(Ticket ticket, ChangedColumns changed = {});
     QCoro::Task<bool> pushTicketMessage(TicketMessage message, QString companyCode);
-    QCoro::Task<bool> pushClientDocument(ClientDocument document);
-    QCoro::Task<bool> pushClientDocument(ClientDocument document, ChangedColumns changed);
-    QCoro::Task<bool> pushIntervention(Intervention intervention);
-    QCoro::Task<bool> pushIntervention(Intervention intervention, ChangedColumns changed);
-    QCoro::Task<bool> pushInterventionActivity(InterventionActivity activity);
-    QCoro::Task<bool> pushInterventionActivity(InterventionActivity activity, ChangedColumns changed);
+    QCoro::Task<bool> pushClientDocument(ClientDocument document, ChangedColumns changed = {});
+    QCoro::Task<bool> pushIntervention(Intervention intervention, ChangedColumns changed = {});
+    QCoro::Task<bool> pushInterventionActivity(InterventionActivity activity, ChangedColumns changed = {});
     QCoro::Task<bool> pushCompanyVehicle(CompanyVehicle vehicle);
     QCoro::Task<bool> pushAppRelease(AppRelease release);
     QCoro::Task<bool> pushTechnicianAttendance(TechnicianAttendance shift);
@@ -175,18 +171,16 @@ public:
     QCoro::Task<bool> pushCompanyBrandingSetting(CompanyBrandingSetting branding);
     QCoro::Task<bool> pushCompanyAttendanceSetting(CompanyAttendanceSetting setting);
     QCoro::Task<bool> pushCompanyPayrollSetting(CompanyPayrollSetting setting);
-    QCoro::Task<bool> pushInterventionCustomActivity(InterventionCustomActivity activity);
     QCoro::Task<bool> pushInterventionCustomActivity(InterventionCustomActivity activity,
-                                                     ChangedColumns changed);
+                                                     ChangedColumns changed = {});
     QCoro::Task<bool> pushTechnicianExpense(TechnicianExpense expense);
     QCoro::Task<bool> pushLarvicidePoint(LarvicidePoint point, QString companyCode);
     QCoro::Task<bool> pushMaterialSafetySheet(CompanyMaterialSafetySheet sheet);
     QCoro::Task<bool> pushArticleCategory(ArticleCategoryRow category);
     QCoro::Task<bool> pushCompanyCertification(CompanyCertification certification);
     QCoro::Task<bool> pushCustomActivityType(CustomActivityType type);
-    QCoro::Task<bool> pushInterventionStation(InterventionStation station, QString companyCode);
     QCoro::Task<bool> pushInterventionStation(InterventionStation station, QString companyCode,
-                                              ChangedColumns changed);
+                                              ChangedColumns changed = {});
 
     // ---- push queue (cloud_sync_service_push.cpp)
 
@@ -233,8 +227,10 @@ public:
     // Pulls the company row again (after a deletion request, its
     // cancellation, or a change of sample data); inside the sync scope.
     QCoro::Task<void> refreshLicense(std::shared_ptr<AppDatabase> database, QString companyCode);
-    // The operator's sync: the push queue, every company row, the release
-    // list; inside the sync scope.
+    // The operator's sync: the push queue, every company row (read in pages
+    // until the list is complete; a local row the list lacks is removed
+    // unless a queued push or deletion holds it), the release list; inside
+    // the sync scope.
     QCoro::Task<void> syncCompaniesFromCloud(std::shared_ptr<AppDatabase> database);
     // The operator's password hash from the cloud settings row; inside the
     // sync scope.
@@ -274,19 +270,6 @@ private:
     // Whether the backend still accepts the current session: none when it
     // could not be asked.
     QCoro::Task<std::optional<bool>> _isCurrentSessionValid();
-
-    // Sets a busy flag for its lifetime; the flag is cleared also when the
-    // pass that holds it fails.
-    class BusyFlag {
-    public:
-        explicit BusyFlag(bool &flag) : m_flag(flag) { m_flag = true; }
-        ~BusyFlag() { m_flag = false; }
-        BusyFlag(const BusyFlag &) = delete;
-        BusyFlag &operator=(const BusyFlag &) = delete;
-
-    private:
-        bool &m_flag;
-    };
 
     // ---- push path
 

@@ -11,6 +11,7 @@
 
 #include "core/cloud/cloud_sync_log.h"
 #include "core/database/app_database.h"
+#include "core/utils/scope_guard.h"
 
 namespace {
 
@@ -104,7 +105,9 @@ QCoro::Task<void> CloudSyncService::processDeletionQueue(std::shared_ptr<AppData
     if (_deletionQueueBusy) {
         co_return;
     }
-    const BusyFlag busy(_deletionQueueBusy);
+    // Cleared also when the pass fails.
+    _deletionQueueBusy = true;
+    const ScopeGuard notBusy([this] { _deletionQueueBusy = false; });
     const PendingDeletionsTable t;
     const QList<PendingDeletion> rows =
         co_await database->select(t).where(t.retryCount.isSmallerThan(kMaxDeletionAttempts)).get();

@@ -17,7 +17,9 @@
 // A row that does not fit its table (cloud_row_readers.h), or that a rule of
 // the local table refuses, is passed over and logged with its table and id;
 // the rest of the table still syncs. Pulls never delete local rows, except
-// the company row's copies under another id.
+// the company row's copies under another id and, in the operator's sync,
+// the company rows the cloud no longer lists (unless a queued push or
+// deletion holds them).
 //
 // The pull machinery is in cloud_table_pulls.h, the table pulls in
 // cloud_sync_service_pull_field.cpp and cloud_sync_service_pull_company.cpp.
@@ -97,22 +99,132 @@ QCoro::Task<void> CloudSyncService::TablePulls::_syncCompaniesFromCloud()
 QCoro::Task<void> CloudSyncService::TablePulls::_pullAllCompanies()
 {
     const QString name = QStringLiteral("company_licenses");
-    const SelectedRows rows = co_await _client.from(name).getRows();
+    const auto licenses = _database->companyLicenses();
+    // The rows here before the list is read: only those can have gone from
+    // the cloud. A company created meanwhile is not among them, nor is one
+    // whose queued push may land after the list was read.
+    const QList<CompanyLicense> stored = co_await _database->select(licenses).get();
+    const QSet<qint64> pendingBefore = co_await _locallyPendingIds(name);
+    QSet<qint64> localBefore;
+    for (const CompanyLicense &row : stored) {
+        localBefore.insert(row.id);
+    }
+    // The backend answers at most one page a request: the list is read page
+    // by page, in the order of the ids, until a page is not full.
+    QJsonArray rows;
+    QList<UnreadableRow> unreadable;
+    for (qint64 offset = 0;; offset += kPullPageSize) {
+        SelectedRows page = co_await _client.from(name)
+                                .order(QStringLiteral("id"), SortOrder::Descending, NullsOrder::Last)
+                                .offset(offset)
+                                .limit(kPullPageSize)
+                                .getRows();
+        const qsizetype received = page.rows.size() + page.unreadable.size();
+        for (const QJsonValue &value : std::as_const(page.rows)) {
+            rows.append(value);
+        }
+        unreadable.append(page.unreadable);
+        if (received < kPullPageSize) {
+            break;
+        }
+    }
     print(QStringLiteral("[CloudSync]   \"company_licenses\" (tutte, nessun filtro) → %1 riga/e.")
-              .arg(rows.rows.size() + rows.unreadable.size()));
-    printUnreadable(name, rows.unreadable);
+              .arg(rows.size() + unreadable.size()));
+    printUnreadable(name, unreadable);
     const QSet<qint64> skip = co_await _locallyPendingIds(name);
-    for (const QJsonValue &value : rows.rows) {
+    // The ids the cloud listed, also of rows this pass could not take; a row
+    // without a readable id leaves the list incomplete.
+    QSet<qint64> listed;
+    bool everyIdKnown = true;
+    for (const UnreadableRow &row : std::as_const(unreadable)) {
+        if (row.id) {
+            listed.insert(*row.id);
+        } else {
+            everyIdKnown = false;
+        }
+    }
+    // The rows are compared with the local ones in memory and the changed
+    // ones written in one unit: the registry can hold thousands.
+    QHash<qint64, CompanyLicense> localById;
+    QHash<QString, qint64> localIdOfCode;
+    for (const CompanyLicense &row : stored) {
+        localById.insert(row.id, row);
+        localIdOfCode.insert(row.companyCode, row.id);
+    }
+    QList<CompanyLicensesCompanion> changed;
+    QList<qint64> replaced;
+    for (const QJsonValue &value : std::as_const(rows)) {
         const CloudRow row(value.toObject());
+        CompanyLicensesCompanion companion;
         try {
-            if (skip.contains(row.id())) {
-                continue;
-            }
-        } catch (const CloudRowError &error) {
+            companion = companyLicenseFromCloud(row);
+            CompanyLicensesTable::validateIntegrity(companion, true);
+        } catch (const std::exception &error) {
             printPassedOver(name, idText(value), QString::fromUtf8(error.what()));
+            try {
+                listed.insert(row.id());
+            } catch (const std::exception &) {
+                everyIdKnown = false;
+            }
             continue;
         }
-        co_await _upsertLicenseRow(row);
+        const qint64 id = companion.id.value();
+        listed.insert(id);
+        if (skip.contains(id)) {
+            continue;
+        }
+        // The company's copy under another id gives way to the cloud's row.
+        const qint64 localIdOfItsCode = localIdOfCode.value(companion.companyCode.value(), id);
+        if (localIdOfItsCode != id) {
+            replaced.append(localIdOfItsCode);
+        }
+        const auto before = localById.constFind(id);
+        if (before == localById.cend() || !holdsSameValues(companion, *before)) {
+            changed.append(std::move(companion));
+        }
+    }
+    if (!changed.isEmpty() || !replaced.isEmpty()) {
+        const std::function<void(Batch &)> build = [&](Batch &batch) {
+            if (!replaced.isEmpty()) {
+                batch.deleteWhere(licenses, licenses.id.isIn(replaced));
+            }
+            batch.insertAll(changed, InsertMode::InsertOrUpdate);
+        };
+        co_await _database->batch(build);
+    }
+    if (everyIdKnown) {
+        co_await _dropCompaniesNotListed(localBefore - listed - pendingBefore - skip);
+    }
+}
+
+QCoro::Task<void> CloudSyncService::TablePulls::_dropCompaniesNotListed(QSet<qint64> candidates)
+{
+    if (candidates.isEmpty()) {
+        co_return;
+    }
+    // One statement, so a push or deletion queued since the skip set was
+    // read still keeps its row; the device's own sample company is never
+    // the cloud's.
+    QStringList marks;
+    QList<SqlValue> args;
+    for (const qint64 id : std::as_const(candidates)) {
+        marks.append(QStringLiteral("?"));
+        args.append(SqlValue(id));
+    }
+    args.append(SqlValue(QString::fromLatin1(seed::kDemoCompanyCode)));
+    const int removed = co_await _database->customStatement(
+        QStringLiteral(
+            "DELETE FROM company_licenses WHERE id IN (%1) AND company_code <> ? "
+            "AND id NOT IN (SELECT record_id FROM pending_pushes WHERE target_table_name = "
+            "'company_licenses') "
+            "AND id NOT IN (SELECT remote_record_id FROM pending_deletions WHERE target_table_name = "
+            "'company_licenses')")
+            .arg(marks.join(QLatin1Char(','))),
+        args);
+    if (removed > 0) {
+        print(QStringLiteral(
+                  "[CloudSync]   \"company_licenses\": %1 ditta/e non più nel cloud rimossa/e in locale.")
+                  .arg(removed));
     }
 }
 

@@ -25,6 +25,7 @@
 #include "core/cloud/cloud_sync_log.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/uncaught_errors.h"
+#include "core/utils/scope_guard.h"
 #include "platform/clock.h"
 
 #include <QJsonDocument>
@@ -284,7 +285,9 @@ QCoro::Task<void> CloudSyncService::processPushQueue(std::shared_ptr<AppDatabase
     if (_pushQueueBusy) {
         co_return;
     }
-    const BusyFlag busy(_pushQueueBusy);
+    // Cleared also when the pass fails.
+    _pushQueueBusy = true;
+    const ScopeGuard notBusy([this] { _pushQueueBusy = false; });
     const PendingPushesTable t;
     // Built before the co_await: GCC 12 rejects braced lists inside one.
     auto inIdOrder = database->select(t);

@@ -11,22 +11,10 @@
 #include "core/cloud/cloud_row_maps.h"
 #include "core/database/app_database.h"
 
-QCoro::Task<bool> CloudSyncService::pushClient(Client client, bool includePassword)
-{
-    const ChangedColumns whole;
-    co_return co_await pushClient(std::move(client), includePassword, whole);
-}
-
 QCoro::Task<bool> CloudSyncService::pushClient(Client client, bool includePassword, ChangedColumns changed)
 {
     const QJsonObject map = CloudRowMaps::changedOnly(CloudRowMaps::client(client, includePassword), changed);
     co_return co_await _upsert(QStringLiteral("clients"), map);
-}
-
-QCoro::Task<bool> CloudSyncService::pushTechnician(Technician technician, bool includePassword)
-{
-    const ChangedColumns whole;
-    co_return co_await pushTechnician(std::move(technician), includePassword, whole);
 }
 
 QCoro::Task<bool> CloudSyncService::pushTechnician(Technician technician, bool includePassword,
@@ -35,12 +23,6 @@ QCoro::Task<bool> CloudSyncService::pushTechnician(Technician technician, bool i
     const QJsonObject map =
         CloudRowMaps::changedOnly(CloudRowMaps::technician(technician, includePassword), changed);
     co_return co_await _upsert(QStringLiteral("technicians"), map);
-}
-
-QCoro::Task<bool> CloudSyncService::pushLicense(CompanyLicense company, bool includePassword)
-{
-    const ChangedColumns whole;
-    co_return co_await pushLicense(std::move(company), includePassword, whole);
 }
 
 QCoro::Task<bool> CloudSyncService::pushLicense(CompanyLicense company, bool includePassword,
@@ -74,12 +56,6 @@ QCoro::Task<bool> CloudSyncService::pushAdulticideCampaign(AdulticideCampaign ca
                                CloudRowMaps::adulticideCampaign(campaign));
 }
 
-QCoro::Task<bool> CloudSyncService::pushTicket(Ticket ticket)
-{
-    const ChangedColumns whole;
-    co_return co_await pushTicket(std::move(ticket), whole);
-}
-
 QCoro::Task<bool> CloudSyncService::pushTicket(Ticket ticket, ChangedColumns changed)
 {
     const QJsonObject map = CloudRowMaps::changedOnly(CloudRowMaps::ticket(ticket), changed);
@@ -92,22 +68,10 @@ QCoro::Task<bool> CloudSyncService::pushTicketMessage(TicketMessage message, QSt
                                CloudRowMaps::ticketMessage(message, companyCode));
 }
 
-QCoro::Task<bool> CloudSyncService::pushClientDocument(ClientDocument document)
-{
-    const ChangedColumns whole;
-    co_return co_await pushClientDocument(std::move(document), whole);
-}
-
 QCoro::Task<bool> CloudSyncService::pushClientDocument(ClientDocument document, ChangedColumns changed)
 {
     const QJsonObject map = CloudRowMaps::changedOnly(CloudRowMaps::clientDocument(document), changed);
     co_return co_await _upsert(QStringLiteral("client_documents"), map);
-}
-
-QCoro::Task<bool> CloudSyncService::pushIntervention(Intervention intervention)
-{
-    const ChangedColumns whole;
-    co_return co_await pushIntervention(std::move(intervention), whole);
 }
 
 QCoro::Task<bool> CloudSyncService::pushIntervention(Intervention intervention, ChangedColumns changed)
@@ -115,12 +79,6 @@ QCoro::Task<bool> CloudSyncService::pushIntervention(Intervention intervention, 
     const QJsonObject map = CloudRowMaps::changedOnly(CloudRowMaps::intervention(intervention), changed,
                                                       CloudRowMaps::kInterventionDerivedKeys);
     co_return co_await _upsert(QStringLiteral("interventions"), map);
-}
-
-QCoro::Task<bool> CloudSyncService::pushInterventionActivity(InterventionActivity activity)
-{
-    const ChangedColumns whole;
-    co_return co_await pushInterventionActivity(std::move(activity), whole);
 }
 
 QCoro::Task<bool> CloudSyncService::pushInterventionActivity(InterventionActivity activity,
@@ -190,12 +148,6 @@ QCoro::Task<bool> CloudSyncService::pushCompanyPayrollSetting(CompanyPayrollSett
                                CloudRowMaps::kCompanyCodeConflict);
 }
 
-QCoro::Task<bool> CloudSyncService::pushInterventionCustomActivity(InterventionCustomActivity activity)
-{
-    const ChangedColumns whole;
-    co_return co_await pushInterventionCustomActivity(std::move(activity), whole);
-}
-
 QCoro::Task<bool> CloudSyncService::pushInterventionCustomActivity(InterventionCustomActivity activity,
                                                                    ChangedColumns changed)
 {
@@ -237,12 +189,6 @@ QCoro::Task<bool> CloudSyncService::pushCustomActivityType(CustomActivityType ty
 {
     co_return co_await _upsert(QStringLiteral("custom_activity_types"),
                                CloudRowMaps::customActivityType(type));
-}
-
-QCoro::Task<bool> CloudSyncService::pushInterventionStation(InterventionStation station, QString companyCode)
-{
-    const ChangedColumns whole;
-    co_return co_await pushInterventionStation(std::move(station), companyCode, whole);
 }
 
 QCoro::Task<bool> CloudSyncService::pushInterventionStation(InterventionStation station, QString companyCode,

@@ -105,6 +105,9 @@ public:
     QCoro::Task<void> _syncCompaniesFromCloud();
     // Every company row, unfiltered (the operator sees them all).
     QCoro::Task<void> _pullAllCompanies();
+    // Removes the local company rows of these ids that no queued push or
+    // deletion holds (the operator's sync, after the whole list was read).
+    QCoro::Task<void> _dropCompaniesNotListed(QSet<qint64> candidates);
     QCoro::Task<void> _pullLicense();
     QCoro::Task<void> _pullSuperAdminSettings();
     QCoro::Task<void> _pullAppReleases();

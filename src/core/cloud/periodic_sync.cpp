@@ -4,6 +4,7 @@
 #include "core/cloud/cloud_sync_service.h"
 
 #include "core/diagnostics/uncaught_errors.h"
+#include "core/utils/scope_guard.h"
 #include "platform/clock.h"
 
 std::shared_ptr<PeriodicSync> PeriodicSync::create(Hooks hooks, std::vector<SyncTickStep> steps)
@@ -62,10 +63,7 @@ QCoro::Task<void> PeriodicSync::runSyncTick(AppSession session)
     const auto self = shared_from_this();
     m_running = true;
     // Cleared however the tick ends, a failure of a step included.
-    struct RunningFlag {
-        bool &running;
-        ~RunningFlag() { running = false; }
-    } runningFlag{m_running};
+    const ScopeGuard notRunning([this] { m_running = false; });
 
     const SyncTickServices services = m_hooks.services();
     const CloudSessionState state = co_await services.cloud->ensureCloudSession();

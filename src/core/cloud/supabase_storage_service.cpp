@@ -9,6 +9,7 @@
 #include "core/cloud/storage_queue_log.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/utils/safe_file_names.h"
+#include "core/utils/scope_guard.h"
 #include "platform/clock.h"
 
 #include <QDir>
@@ -22,18 +23,6 @@ using Status = PendingUploadStatus;
 using Direction = PendingUploadDirection;
 using storage_queue_detail::print;
 using Kind = DownloadLanding::Kind;
-
-// Runs its action when the scope ends, however it ends.
-template <typename F> class ScopeExit {
-public:
-    explicit ScopeExit(F action) : m_action(std::move(action)) {}
-    ~ScopeExit() { m_action(); }
-    ScopeExit(const ScopeExit &) = delete;
-    ScopeExit &operator=(const ScopeExit &) = delete;
-
-private:
-    F m_action;
-};
 
 bool isOffline(const std::exception_ptr &error)
 {
@@ -158,7 +147,7 @@ QCoro::Task<void> SupabaseStorageService::processQueue()
         co_return;
     }
     m_queueBusy = true;
-    const ScopeExit notBusy([this] { m_queueBusy = false; });
+    const ScopeGuard notBusy([this] { m_queueBusy = false; });
     co_await runPass();
 }
 
@@ -213,7 +202,7 @@ QCoro::Task<void> SupabaseStorageService::_processSingleUpload(PendingUpload row
     const auto self = shared_from_this();
     co_await _markUploading(row.id);
     _setUploadProgress(row.remotePath, 0.0);
-    const ScopeExit clearProgress(
+    const ScopeGuard clearProgress(
         [this, remotePath = row.remotePath] { _setUploadProgress(remotePath, std::nullopt); });
 
     std::exception_ptr failure;
@@ -323,7 +312,7 @@ QCoro::Task<void> SupabaseStorageService::_processSingleDownload(PendingUpload r
             }
             if (landing.gunzip) {
                 const QString scratch = scratchPathIn(QFileInfo(row.localFilePath).absolutePath());
-                const ScopeExit removeScratch([scratch] { QFile::remove(scratch); });
+                const ScopeGuard removeScratch([scratch] { QFile::remove(scratch); });
                 co_await m_files->downloadToFile(row.bucketId, row.remotePath, scratch);
                 co_await _applyDownloadedBytes(row, landing, scratch);
             } else {

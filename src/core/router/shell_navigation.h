@@ -6,7 +6,21 @@
 
 #include "core/providers/state_provider.h"
 
+#include <QList>
+
 #include <optional>
+
+// The mount of a shell's section or tab (an entry with an `id`) among the
+// mounts the program gives the shell, or null when it has none.
+template <typename Mount, typename Id> const Mount *sectionMountOf(const QList<Mount> &mounts, Id id)
+{
+    for (const Mount &mount : mounts) {
+        if (mount.id == id) {
+            return &mount;
+        }
+    }
+    return nullptr;
+}
 
 // The selected office section (an index among the sections the office shell
 // shows), 0 at first.

@@ -4,6 +4,7 @@
 
 #include "core/database/app_database_provider.h"
 #include "core/providers/providers.h"
+#include "core/tenant/company_license_query.h"
 
 #include <QString>
 
@@ -11,10 +12,6 @@
 
 inline const StreamProviderFamily<std::optional<CompanyLicense>, QString> companyLicenseByCodeProvider(
     [](Ref ref, const QString &companyCode) {
-        const auto database = ref.watch(appDatabaseProvider);
-        const CompanyLicensesTable t;
-        auto query = database->select(t);
-        query.where(t.companyCode.equals(companyCode));
-        return query.watchSingleOrNull();
+        return watchCompanyLicenseByCode(ref.watch(appDatabaseProvider), companyCode);
     },
     {.name = "companyLicenseByCodeProvider"});

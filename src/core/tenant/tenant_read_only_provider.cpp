@@ -3,6 +3,8 @@
 #include "core/database/app_database_provider.h"
 #include "core/database/tenant_write_guard.h"
 #include "core/session/session_providers.h"
+#include "core/tenant/company_license_query.h"
+#include "core/tenant/company_license_state.h"
 
 namespace {
 
@@ -18,17 +20,13 @@ const StreamProvider<std::optional<CompanyLicense>> signedInCompanyRowProvider(
         const auto session = ref.watch(sessionProvider);
         // Without a session no row matches: company codes are never empty.
         const QString companyCode = session ? session->companyCode : QString();
-        const auto database = ref.watch(appDatabaseProvider);
-        const CompanyLicensesTable t;
-        auto query = database->select(t);
-        query.where(t.companyCode.equals(companyCode));
-        return query.watchSingleOrNull();
+        return watchCompanyLicenseByCode(ref.watch(appDatabaseProvider), companyCode);
     },
     {.name = "signedInCompanyRowProvider"});
 
-const Provider<std::optional<QDateTime>> tenantDeletionDateProvider(
+const Provider<std::optional<QDateTime>> tenantDeletionScheduledProvider(
     [](Ref ref) -> std::optional<QDateTime> {
-        if (!roleCanBeReadOnly(ref.watch(sessionProvider))) {
+        if (!ref.watch(sessionProvider)) {
             return std::nullopt;
         }
         const auto row = ref.watch(signedInCompanyRowProvider);
@@ -37,12 +35,25 @@ const Provider<std::optional<QDateTime>> tenantDeletionDateProvider(
         }
         return row.value()->deletionScheduledFor;
     },
-    {.name = "tenantDeletionDateProvider"});
+    {.name = "tenantDeletionScheduledProvider"});
 
 const Provider<bool> tenantReadOnlyProvider(
     [](Ref ref) {
-        const bool readOnly = ref.watch(tenantDeletionDateProvider).has_value();
+        bool readOnly = false;
+        if (roleCanBeReadOnly(ref.watch(sessionProvider))) {
+            const auto row = ref.watch(signedInCompanyRowProvider);
+            readOnly = row.hasValue() && row.value() && CompanyLicenseState::isReadOnly(*row.value());
+        }
         TenantWriteGuard::setReadOnly(readOnly);
         return readOnly;
     },
     {.name = "tenantReadOnlyProvider"});
+
+const Provider<std::optional<QDateTime>> tenantDeletionDateProvider(
+    [](Ref ref) -> std::optional<QDateTime> {
+        if (!ref.watch(tenantReadOnlyProvider)) {
+            return std::nullopt;
+        }
+        return ref.watch(tenantDeletionScheduledProvider);
+    },
+    {.name = "tenantDeletionDateProvider"});

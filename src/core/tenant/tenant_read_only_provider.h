@@ -23,6 +23,11 @@ extern const StreamProvider<std::optional<CompanyLicense>> signedInCompanyRowPro
 // scheduled; false without a session, for the operator and for a client.
 extern const Provider<bool> tenantReadOnlyProvider;
 
+// The scheduled deletion of the signed-in company, whatever the role; none
+// without a session, while the row has not arrived, or when none is
+// scheduled.
+extern const Provider<std::optional<QDateTime>> tenantDeletionScheduledProvider;
+
 // The scheduled deletion date while the company is read-only, else none (the
 // deletion banner shows it).
 extern const Provider<std::optional<QDateTime>> tenantDeletionDateProvider;

@@ -3,6 +3,7 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QScreen>
 
 namespace {
 
@@ -39,6 +40,16 @@ QFont AppTheme::font(int pixelSize, QFont::Weight weight)
     QFont result = QGuiApplication::font();
     result.setPixelSize(pixelSize);
     result.setWeight(weight);
+    return result;
+}
+
+QFont AppTheme::fontOfSize(qreal pixelSize, int weight)
+{
+    QFont result = QGuiApplication::font();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    result.setPointSizeF(pixelSize * 72.0 / dpi);
+    result.setWeight(static_cast<QFont::Weight>(weight));
     return result;
 }
 

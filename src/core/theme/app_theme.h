@@ -111,6 +111,10 @@ public:
     static QFont labelLarge() { return font(14, QFont::Medium); }
     static QFont labelMedium() { return font(12, QFont::Medium); }
     static QFont labelSmall() { return font(11, QFont::Medium); }
+    // A font of a size between whole pixels (12.5): set in points for the
+    // screen's logical resolution, which is how a text gets a fractional
+    // pixel size.
+    Q_INVOKABLE static QFont fontOfSize(qreal pixelSize, int weight);
 
     // The colour with this opacity (0 to 1).
     Q_INVOKABLE static QColor withOpacity(const QColor &color, qreal opacity)

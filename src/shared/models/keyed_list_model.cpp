@@ -1,6 +1,8 @@
 // Bringing a keyed list model to a new full list by its difference.
 #include "shared/models/keyed_list_model.h"
 
+#include "shared/models/keyed_diff.h"
+
 namespace {
 
 int roleId(qsizetype index)
@@ -49,88 +51,39 @@ bool KeyedListModel::setRows(const QList<QVariantMap> &rows)
     for (const QVariantMap &row : rows) {
         newKeys.append(keyOf(row));
     }
-    bool changed = removeSurplus(newKeys);
-
-    // From here every kept row's key is still wanted, so each position
-    // either holds its row already, takes it from further down, or starts a
-    // run of rows that are new. `later` counts the kept rows of each key not
-    // yet placed.
-    QHash<QString, int> later;
-    for (const QString &key : std::as_const(m_keys)) {
-        ++later[key];
-    }
-    qsizetype i = 0;
-    while (i < rows.size()) {
-        const QString &key = newKeys.at(i);
-        if (later.value(key) == 0) {
-            qsizetype end = i + 1;
-            while (end < rows.size() && later.value(newKeys.at(end)) == 0) {
-                ++end;
-            }
-            beginInsertRows({}, static_cast<int>(i), static_cast<int>(end - 1));
-            m_rows.insert(i, end - i, QVariantMap());
-            m_keys.insert(i, end - i, QString());
-            for (qsizetype at = i; at < end; ++at) {
-                m_rows[at] = rows.at(at);
-                m_keys[at] = newKeys.at(at);
-            }
-            endInsertRows();
-            changed = true;
-            i = end;
-            continue;
-        }
-        if (m_keys.at(i) != key) {
-            const qsizetype from = m_keys.indexOf(key, i + 1);
-            Q_ASSERT(from > i);
-            beginMoveRows({}, static_cast<int>(from), static_cast<int>(from), {}, static_cast<int>(i));
-            m_rows.move(from, i);
-            m_keys.move(from, i);
-            endMoveRows();
-            changed = true;
-        }
-        --later[key];
-        changed = updateRow(static_cast<int>(i), rows.at(i)) || changed;
-        ++i;
-    }
+    const bool changed = applyKeyedDiff(
+        m_keys, newKeys,
+        {.remove =
+             [&](qsizetype first, qsizetype last) {
+                 beginRemoveRows({}, static_cast<int>(first), static_cast<int>(last));
+                 m_rows.remove(first, last - first + 1);
+                 m_keys.remove(first, last - first + 1);
+                 endRemoveRows();
+             },
+         .insert =
+             [&](qsizetype first, qsizetype last) {
+                 beginInsertRows({}, static_cast<int>(first), static_cast<int>(last));
+                 m_rows.insert(first, last - first + 1, QVariantMap());
+                 m_keys.insert(first, last - first + 1, QString());
+                 for (qsizetype at = first; at <= last; ++at) {
+                     m_rows[at] = rows.at(at);
+                     m_keys[at] = newKeys.at(at);
+                 }
+                 endInsertRows();
+             },
+         .move =
+             [&](qsizetype from, qsizetype to) {
+                 beginMoveRows({}, static_cast<int>(from), static_cast<int>(from), {}, static_cast<int>(to));
+                 m_rows.move(from, to);
+                 m_keys.move(from, to);
+                 endMoveRows();
+             },
+         .update = [&](qsizetype at) { return updateRow(static_cast<int>(at), rows.at(at)); }});
     Q_ASSERT(m_rows.size() == rows.size());
     if (m_rows.size() != countBefore) {
         emit countChanged();
     }
     return changed;
-}
-
-bool KeyedListModel::removeSurplus(const QStringList &newKeys)
-{
-    QHash<QString, int> wanted;
-    for (const QString &key : newKeys) {
-        ++wanted[key];
-    }
-    QList<bool> surplus(m_keys.size(), false);
-    for (qsizetype i = 0; i < m_keys.size(); ++i) {
-        int &left = wanted[m_keys.at(i)];
-        if (left > 0) {
-            --left;
-        } else {
-            surplus[i] = true;
-        }
-    }
-    bool removed = false;
-    for (qsizetype last = m_keys.size() - 1; last >= 0; --last) {
-        if (!surplus.at(last)) {
-            continue;
-        }
-        qsizetype first = last;
-        while (first > 0 && surplus.at(first - 1)) {
-            --first;
-        }
-        beginRemoveRows({}, static_cast<int>(first), static_cast<int>(last));
-        m_rows.remove(first, last - first + 1);
-        m_keys.remove(first, last - first + 1);
-        endRemoveRows();
-        removed = true;
-        last = first;
-    }
-    return removed;
 }
 
 bool KeyedListModel::updateRow(int at, const QVariantMap &row)

@@ -54,9 +54,6 @@ signals:
 
 private:
     QString keyOf(const QVariantMap &row) const;
-    // Drops, as ranges from the end, the rows whose key the new list holds
-    // fewer times (or not at all).
-    bool removeSurplus(const QStringList &newKeys);
     // Replaces the row at `at` by `row` (same key) and announces the roles
     // whose values differ.
     bool updateRow(int at, const QVariantMap &row);

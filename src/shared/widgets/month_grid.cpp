@@ -1,5 +1,6 @@
 #include "shared/widgets/month_grid.h"
 
+#include "core/theme/app_colors.h"
 #include "shared/widgets/date_picker_model.h"
 
 #include <QFontMetricsF>
@@ -182,13 +183,13 @@ QColor approvalStatusColor(ReportApprovalStatus status)
 {
     switch (status) {
     case ReportApprovalStatus::pendingApproval:
-        return QColor::fromRgb(0xFFFF6B35);
+        return QColor::fromRgb(AppColors::accentOrange);
     case ReportApprovalStatus::approved:
         return QColor::fromRgb(0xFF2FBF71);
     case ReportApprovalStatus::notSubmitted:
         break;
     }
-    return QColor::fromRgb(0xFF102347);
+    return QColor::fromRgb(AppColors::navy);
 }
 
 } // namespace month_grid

@@ -86,8 +86,9 @@ QString narrowChipText(const QString &client, const QFont &font, qreal width, qr
 QVariantList cellsForView(const QList<DayCell> &cells, const AppDates &dates,
                           const std::function<QString(int hidden)> &moreText);
 
-// The colour of an approval status on chips, tiles and pills: not submitted
-// dark navy, pending orange, approved green.
+// The colour of an approval status wherever a report's or a campaign's
+// status shows (calendar chips, report tiles, campaign pills, the client's
+// history): not submitted dark navy, pending orange, approved green.
 QColor approvalStatusColor(ReportApprovalStatus status);
 
 } // namespace month_grid

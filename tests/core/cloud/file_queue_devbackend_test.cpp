@@ -142,7 +142,14 @@ TEST_F(FileQueueDevBackendTest, EveryBucketKindLandsAtItsPathWithItsContentType)
     // operator's, under the platform's company code.
     awaitTask(
         files->uploadBytes(bucket::bugReports, "ACME/bug-reports/1.txt", "log", "text/plain; charset=utf-8"));
-    EXPECT_EQ(storedContentType(bucket::bugReports, "ACME/bug-reports/1.txt"), "text/plain; charset=utf-8");
+    {
+        // Only the operator reads problem reports back.
+        const std::string companyToken = api().accessToken();
+        api().signInOperator();
+        EXPECT_EQ(storedContentType(bucket::bugReports, "ACME/bug-reports/1.txt"),
+                  "text/plain; charset=utf-8");
+        api().setAccessToken(companyToken);
+    }
     auto operatorBackend =
         std::make_shared<BackendClient>(QUrl(QString::fromStdString(api().env().url)),
                                         QString::fromStdString(api().env().publishableKey), store);

@@ -220,15 +220,34 @@ std::function<QCoro::Task<bool>(CloudSyncService &, Row)> withCompany(QCoro::Tas
     return [push](CloudSyncService &sync, Row row) { return (sync.*push)(std::move(row), kCompany); };
 }
 
+// A push that also takes the changed columns sends the whole row here.
+template <typename Row>
+std::function<QCoro::Task<bool>(CloudSyncService &, Row)>
+withCompany(QCoro::Task<bool> (CloudSyncService::*push)(Row, QString, ChangedColumns))
+{
+    return [push](CloudSyncService &sync, Row row) {
+        return (sync.*push)(std::move(row), kCompany, std::nullopt);
+    };
+}
+
 template <typename Row> std::function<QCoro::Task<bool>(CloudSyncService &, Row)> plainPush(QCoro::Task<bool> (CloudSyncService::*push)(Row))
 {
     return [push](CloudSyncService &sync, Row row) { return (sync.*push)(std::move(row)); };
 }
 
 template <typename Row>
-std::function<QCoro::Task<bool>(CloudSyncService &, Row)> withPassword(QCoro::Task<bool> (CloudSyncService::*push)(Row, bool))
+std::function<QCoro::Task<bool>(CloudSyncService &, Row)>
+plainPush(QCoro::Task<bool> (CloudSyncService::*push)(Row, ChangedColumns))
 {
-    return [push](CloudSyncService &sync, Row row) { return (sync.*push)(std::move(row), true); };
+    return [push](CloudSyncService &sync, Row row) { return (sync.*push)(std::move(row), std::nullopt); };
+}
+
+template <typename Row>
+std::function<QCoro::Task<bool>(CloudSyncService &, Row)>
+withPassword(QCoro::Task<bool> (CloudSyncService::*push)(Row, bool, ChangedColumns))
+{
+    return
+        [push](CloudSyncService &sync, Row row) { return (sync.*push)(std::move(row), true, std::nullopt); };
 }
 
 TEST_F(FullSyncTest, BReproducesEverySyncedColumnOfEveryTable)

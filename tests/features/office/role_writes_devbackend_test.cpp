@@ -8,11 +8,11 @@
 #include "core/cloud/cloud_row_maps.h"
 #include "core/cloud/cloud_sync_fixture.h"
 #include "core/database/database_test_support.h"
+#include "core/documents/client_document_repository_impl.h"
+#include "core/interventions/intervention_repository_impl.h"
 #include "core/utils/password_hash.h"
-#include "features/documents/data/repositories/client_document_repository_impl.h"
 #include "features/office/data/repositories/office_intervention_repository_impl.h"
 #include "features/office/data/repositories/technician_repository_impl.h"
-#include "features/technician/data/repositories/intervention_repository_impl.h"
 #include "sync_device.h"
 
 using namespace cloud_sync_testing;

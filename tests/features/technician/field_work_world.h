@@ -11,7 +11,7 @@
 #include "core/database/app_database.h"
 #include "core/database/sync_id.h"
 #include "core/diagnostics/uncaught_errors.h"
-#include "features/technician/data/repositories/intervention_repository_impl.h"
+#include "core/interventions/intervention_repository_impl.h"
 
 #include "support/await_task.h"
 #include "support/fake_credential_store.h"

@@ -2,7 +2,7 @@
 // them: the technician lists need a technician session and follow it,
 // families share one member per value, and the stock and catalogue follow the
 // session's company.
-#include "features/technician/presentation/providers/intervention_providers.h"
+#include "core/interventions/intervention_providers.h"
 
 #include "core/cloud/backend_client_setup.h"
 #include "core/database/sync_id.h"

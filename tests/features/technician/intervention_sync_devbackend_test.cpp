@@ -5,7 +5,7 @@
 
 #include "core/cloud/cloud_row_maps.h"
 #include "core/database/sync_id.h"
-#include "features/technician/data/repositories/intervention_repository_impl.h"
+#include "core/interventions/intervention_repository_impl.h"
 
 using namespace cloud_sync_testing;
 

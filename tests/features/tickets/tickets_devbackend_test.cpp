@@ -5,7 +5,7 @@
 // sync's pull.
 #include "core/cloud/cloud_sync_fixture.h"
 
-#include "features/tickets/data/repositories/ticket_repository_impl.h"
+#include "core/tickets/ticket_repository_impl.h"
 #include "sync_device.h"
 #include "ticket_test_support.h"
 

@@ -6,12 +6,12 @@
 #include "network_time.h"
 #include "request_checks.h"
 #include "request_scope.h"
+#include "server_log.h"
 
 #include <QJsonObject>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <thread>
 
 namespace devbackend {
@@ -114,8 +114,8 @@ void DevBackendServer::run()
     if (!m_settings.readyFile.empty()) {
         writeReadyFile(m_settings.readyFile, m_port);
     }
-    std::cerr << "vantoro-devbackend listening on http://127.0.0.1:" << m_port
-              << (m_settings.controlEnabled ? " (control endpoint enabled)" : "") << std::endl;
+    logLine("vantoro-devbackend listening on http://127.0.0.1:" + std::to_string(m_port) +
+            (m_settings.controlEnabled ? " (control endpoint enabled)" : ""));
     m_server.listen_after_bind();
 }
 
@@ -163,12 +163,10 @@ void DevBackendServer::handle(const httplib::Request &request, httplib::Response
         try {
             reply = route(request, content);
         } catch (const PgError &error) {
-            std::cerr << "database error on " << request.method << " " << request.path << ": " << error.what()
-                      << std::endl;
+            logLine("database error on " + request.method + " " + request.path + ": " + error.what());
             reply = RestApi::pgErrorReply(error, false);
         } catch (const std::exception &error) {
-            std::cerr << "error on " << request.method << " " << request.path << ": " << error.what()
-                      << std::endl;
+            logLine("error on " + request.method + " " + request.path + ": " + error.what());
             reply = jsonReply(500, QJsonObject{{"message", "internal error"}});
         }
         send(reply, response);
@@ -178,9 +176,9 @@ void DevBackendServer::handle(const httplib::Request &request, httplib::Response
     entry.milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     if (loggable) {
-        std::cerr << request.method << ' ' << request.path << " -> "
-                  << (dropped ? "dropped" : std::to_string(reply.status))
-                  << (entry.fault.empty() ? "" : " (injected " + entry.fault + ")") << std::endl;
+        logLine(request.method + ' ' + request.path + " -> " +
+                (dropped ? "dropped" : std::to_string(reply.status)) +
+                (entry.fault.empty() ? "" : " (injected " + entry.fault + ")"));
         if (m_settings.controlEnabled) {
             m_control.record(std::move(entry));
         }

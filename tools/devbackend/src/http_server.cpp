@@ -169,6 +169,31 @@ HttpServer::~HttpServer()
     m_gate.reset();
 }
 
+int HttpServer::bind_to_any_port(const std::string &host, int socket_flags)
+{
+    const int port = httplib::Server::bind_to_any_port(host, socket_flags);
+    if (port > 0) {
+        deepenAcceptQueue();
+    }
+    return port;
+}
+
+bool HttpServer::bind_to_port(const std::string &host, int port, int socket_flags)
+{
+    const bool bound = httplib::Server::bind_to_port(host, port, socket_flags);
+    if (bound) {
+        deepenAcceptQueue();
+    }
+    return bound;
+}
+
+void HttpServer::deepenAcceptQueue()
+{
+    // listen() on a listening socket only sets its backlog anew; the kernel
+    // caps it at net.core.somaxconn.
+    ::listen(svr_sock_, SOMAXCONN);
+}
+
 bool HttpServer::process_and_close_socket(socket_t sock)
 {
     // An answer goes out in two writes (head, body); without this the second

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 namespace devbackend {
 
@@ -31,10 +32,20 @@ public:
     explicit HttpServer(Limits limits);
     ~HttpServer() override;
 
+    // Bind as httplib::Server does, then let the kernel queue as many
+    // connections as it allows until the accept loop takes them. httplib
+    // listens with a backlog of 5: a burst of clients connecting at once
+    // overflows that queue, and a connection the kernel then drops or resets
+    // never reaches the server, so its client gets no answer.
+    int bind_to_any_port(const std::string &host, int socket_flags = 0);
+    bool bind_to_port(const std::string &host, int port, int socket_flags = 0);
+
     // Connections waiting in the gate (for tests).
     std::size_t waitingConnections() const { return m_gate->waiting(); }
 
 private:
+    void deepenAcceptQueue();
+
     // Called by the accept loop for every new connection (inline: see the
     // constructor); hands it to the gate instead of processing it.
     bool process_and_close_socket(socket_t sock) override;

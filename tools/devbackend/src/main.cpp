@@ -1,9 +1,10 @@
 // Entry point of vantoro-devbackend, the local stand-in of the hosted backend.
 #include "devbackend_server.h"
+#include "server_log.h"
 #include "settings.h"
 
 #include <csignal>
-#include <iostream>
+#include <string>
 
 int main(int argc, char **argv)
 {
@@ -13,7 +14,7 @@ int main(int argc, char **argv)
         devbackend::DevBackendServer server(devbackend::Settings::fromCommandLine(argc, argv));
         server.run();
     } catch (const std::exception &error) {
-        std::cerr << "vantoro-devbackend: " << error.what() << std::endl;
+        devbackend::logLine(std::string("vantoro-devbackend: ") + error.what());
         return 1;
     }
     return 0;

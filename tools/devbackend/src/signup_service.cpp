@@ -4,12 +4,12 @@
 #include "ascii.h"
 #include "core/utils/password_hash.h"
 #include "crypto.h"
+#include "server_log.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <iostream>
 
 namespace devbackend {
 
@@ -190,7 +190,7 @@ HttpReply SignupService::signup(const httplib::Request &request)
     } catch (const PgError &error) {
         // The message names no value of the request: every value is a bound
         // parameter and the checks above ran first.
-        std::cerr << "sign-up: database error " << error.sqlstate << std::endl;
+        logLine("sign-up: database error " + error.sqlstate);
         return refused(500, "server");
     }
     return refused(400, "invalid_action");

@@ -92,6 +92,13 @@ const std::map<TechnicianActivityType, QString> &defaultArticleCodeForActivity()
     return codes;
 }
 
+std::optional<QString> defaultArticleCodeOf(TechnicianActivityType type)
+{
+    const auto &defaults = defaultArticleCodeForActivity();
+    const auto found = defaults.find(type);
+    return found == defaults.end() ? std::nullopt : std::optional(found->second);
+}
+
 const std::vector<std::pair<QString, TechnicianActivityType>> &articleTargetActivityTypes()
 {
     using T = TechnicianActivityType;

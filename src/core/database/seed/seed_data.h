@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,9 @@ std::vector<ArticleSeedEntry> allArticleSeedEntries();
 // Activity type → code of its default article (ten keys); Field work falls
 // back to it when no article was chosen for an activity or a station.
 const std::map<TechnicianActivityType, QString> &defaultArticleCodeForActivity();
+// The default article of one activity type, none when it has none: the one
+// lookup of that map for tiles and repositories alike.
+std::optional<QString> defaultArticleCodeOf(TechnicianActivityType type);
 
 // Article code → activity type the article is meant for, in the order the
 // target step writes them. "UV-NEON-15" and "UV-NEON-20" have no target.

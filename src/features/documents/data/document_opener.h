@@ -11,7 +11,7 @@
 #pragma once
 
 #include "core/cloud/supabase_storage_service.h"
-#include "features/documents/domain/document_file.h"
+#include "core/documents/document_file.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

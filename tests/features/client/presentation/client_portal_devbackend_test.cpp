@@ -5,12 +5,13 @@
 // message can be written.
 #include "client_portal_window.h"
 
+#include "app/app_pages.h"
 #include "core/cloud/cloud_sync_fixture.h"
 #include "core/cloud/cloud_sync_service_provider.h"
 #include "core/cloud/supabase_storage_service.h"
+#include "core/documents/client_document_repository_impl.h"
 #include "features/client/presentation/screens/client_support_view_model.h"
 #include "features/client/presentation/screens/client_ticket_detail_view_model.h"
-#include "features/documents/data/repositories/client_document_repository_impl.h"
 
 using namespace cloud_sync_testing;
 
@@ -65,7 +66,7 @@ protected:
 TEST_F(ClientPortalSyncTest, ADocumentTheOfficeUploadsRaisesTheBadgeAfterThePull)
 {
     const std::unique_ptr<PortalWorld> device = clientDevice();
-    ClientPortalShellViewModel portal(device->container, device->localizer, kClientId);
+    ClientPortalShellViewModel portal(device->container, device->localizer, kClientId, clientTabMounts());
     ASSERT_TRUE(QTest::qWaitFor([&] { return portal.state() == "tabs"; }));
     EXPECT_EQ(portal.badgeText(), QString());
 
@@ -86,7 +87,7 @@ TEST_F(ClientPortalSyncTest, AScheduledDeletionStopsNewTicketsAndMessages)
     const qint64 ticket = awaitTask(device->database()->insert(
         TicketsCompanion::insert(kClientId, QStringLiteral("Formiche in cucina"), QStringLiteral("Da ieri"),
                                  {.companyCode = kCompany})));
-    ClientPortalShellViewModel portal(device->container, device->localizer, kClientId);
+    ClientPortalShellViewModel portal(device->container, device->localizer, kClientId, clientTabMounts());
     ASSERT_TRUE(QTest::qWaitFor([&] { return portal.state() == "tabs"; }));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return portal.companyName() != ClientPortalShellViewModel::kProductName; }));

@@ -4,7 +4,7 @@
 // client row, and signing out and in again.
 #include "client_portal_window.h"
 
-#include "features/documents/domain/document_file.h"
+#include "core/documents/document_file.h"
 
 #include "support/fake_url_launcher.h"
 

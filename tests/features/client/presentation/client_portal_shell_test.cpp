@@ -3,6 +3,7 @@
 // tab requests, and what the pages are made from.
 #include "client_portal_window.h"
 
+#include "app/app_pages.h"
 #include "core/i18n/label_enums.h"
 #include "features/client/presentation/screens/client_support_view_model.h"
 
@@ -94,7 +95,7 @@ TEST_F(ClientPortalShellTest, ChipBadgeAndCompanyFollowTheRows)
 {
     const qint64 id = world.addPortalClient("   ");
     world.signInAsClient(id);
-    Shell shell(world.container, world.localizer, id);
+    Shell shell(world.container, world.localizer, id, clientTabMounts());
     ASSERT_TRUE(waitForState(shell, "tabs"));
     // A blank name: "?" in the circle and the name as stored beside it.
     EXPECT_EQ(shell.chipInitial(), "?");
@@ -130,7 +131,7 @@ TEST_F(ClientPortalShellTest, WithoutARegistryRowTheProductNameStandsIn)
     const CompanyLicensesTable t;
     awaitTask(world.database()->deleteWhere(t, t.companyCode.equals(PortalWorld::kCompany)));
     const qint64 id = world.addPortalClient("Bar Rossi");
-    Shell shell(world.container, world.localizer, id);
+    Shell shell(world.container, world.localizer, id, clientTabMounts());
     ASSERT_TRUE(waitForState(shell, "tabs"));
     EXPECT_EQ(shell.chipInitial(), "B");
     EXPECT_EQ(shell.companyName(), "Vantoro");
@@ -139,7 +140,7 @@ TEST_F(ClientPortalShellTest, WithoutARegistryRowTheProductNameStandsIn)
 
 TEST_F(ClientPortalShellTest, AMissingClientIsNotFound)
 {
-    Shell shell(world.container, world.localizer, 424242);
+    Shell shell(world.container, world.localizer, 424242, clientTabMounts());
     ASSERT_TRUE(waitForState(shell, "notFound"));
     EXPECT_EQ(shell.createPageViewModel(0, &shell), nullptr);
 }
@@ -147,7 +148,7 @@ TEST_F(ClientPortalShellTest, AMissingClientIsNotFound)
 TEST_F(ClientPortalShellTest, TheTourSwitchesOnlyToShownTabsOnceTheRowHasLoaded)
 {
     const qint64 id = world.addPortalClient("Bar Rossi");
-    Shell shell(world.container, world.localizer, id);
+    Shell shell(world.container, world.localizer, id, clientTabMounts());
     // Before the row has loaded.
     ASSERT_EQ(shell.state(), "loading");
     EXPECT_FALSE(shell.navigateTour(QVariant::fromValue(ClientTabId::supporto)));
@@ -179,7 +180,7 @@ TEST_F(ClientPortalShellTest, TheTourSwitchesOnlyToShownTabsOnceTheRowHasLoaded)
 TEST_F(ClientPortalShellTest, RequestsMoveToShownTabsAndAreSetBack)
 {
     const qint64 id = world.addPortalClient("Bar Rossi");
-    Shell shell(world.container, world.localizer, id);
+    Shell shell(world.container, world.localizer, id, clientTabMounts());
     ASSERT_TRUE(waitForState(shell, "tabs"));
 
     const struct {
@@ -212,7 +213,7 @@ TEST_F(ClientPortalShellTest, RequestsMoveToShownTabsAndAreSetBack)
 TEST_F(ClientPortalShellTest, ARequestBeforeTheRowLoadsIsHandledOnceItArrives)
 {
     const qint64 id = world.addPortalClient("Bar Rossi");
-    Shell shell(world.container, world.localizer, id);
+    Shell shell(world.container, world.localizer, id, clientTabMounts());
     ASSERT_EQ(shell.state(), "loading");
     world.container.notifier(clientTabRequestProvider).setState(ClientTabId::supporto);
     EXPECT_EQ(world.tabRequest(), ClientTabId::supporto);
@@ -226,7 +227,7 @@ TEST_F(ClientPortalShellTest, ARequestBeforeTheRowLoadsIsHandledOnceItArrives)
 TEST_F(ClientPortalShellTest, PagesFollowTheReadOnlyFlagAndAreRemadeForANewName)
 {
     const qint64 id = world.addPortalClient("Bar Rossi");
-    Shell shell(world.container, world.localizer, id);
+    Shell shell(world.container, world.localizer, id, clientTabMounts());
     ASSERT_TRUE(waitForState(shell, "tabs"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shell.companyName() == "Acme Disinfestazioni"; }));
     QObject pages;

@@ -7,9 +7,9 @@
 
 #include "features/office/presentation/master_data_world.h"
 
+#include "core/documents/document_file.h"
+#include "core/documents/document_providers.h"
 #include "core/utils/document_file_support.h"
-#include "features/documents/domain/document_file.h"
-#include "features/documents/presentation/providers/document_providers.h"
 #include "features/documents/presentation/screens/client_documents_tab_view_model.h"
 #include "features/documents/presentation/screens/office_material_safety_sheets_view_model.h"
 #include "features/documents/presentation/screens/onsite_documents_view_model.h"

@@ -6,10 +6,10 @@
 // discharge, a movement recorded, the snack bar and the reset form.
 #include "master_data_world.h"
 
+#include "core/diagnostics/uncaught_errors.h"
+#include "core/interventions/intervention_providers.h"
 #include "features/office/presentation/screens/warehouse_view_model.h"
 #include "features/office/presentation/widgets/office_dialogs.h"
-#include "features/technician/presentation/providers/intervention_providers.h"
-#include "core/diagnostics/uncaught_errors.h"
 #include "support/fake_file_picker.h"
 #include "support/render_support.h"
 #include "support/text_layout_check.h"

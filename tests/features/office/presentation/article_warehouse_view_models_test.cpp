@@ -8,9 +8,9 @@
 
 #include "core/company_settings/company_settings_providers.h"
 #include "core/i18n/language_providers.h"
+#include "core/interventions/intervention_providers.h"
 #include "core/utils/document_files.h"
 #include "core/utils/image_limits.h"
-#include "features/technician/presentation/providers/intervention_providers.h"
 #include "l10n/app_localizations_delegate.h"
 #include "l10n/generated/app_localizations.h"
 #include "master_data_world.h"

@@ -346,7 +346,7 @@ TEST_F(OfficeCalendarQuickTest, EverySectionOfTheTableLoadsItsPage)
 {
     ASSERT_NO_FATAL_FAILURE(show());
     for (int index = 0; index < int(officeScreenEntries().size()); ++index) {
-        SCOPED_TRACE(officeScreenEntries()[index].page.toStdString());
+        SCOPED_TRACE(view->shell->sectionPage(index).toStdString());
         view->shell->select(index);
         QQuickItem *host = nullptr;
         QQuickItem *page = nullptr;

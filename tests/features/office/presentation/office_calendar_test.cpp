@@ -6,6 +6,7 @@
 // deactivated technician, and what save writes for blanks and "unassigned".
 #include "office_screen_world.h"
 
+#include "app/app_pages.h"
 #include "core/router/shell_navigation.h"
 #include "features/office/presentation/screens/calendar_grid.h"
 #include "features/office/presentation/screens/calendar_view_model.h"
@@ -165,7 +166,7 @@ TEST(OfficeSectionsTest, OnlyBuiltSectionsAreShownAndTheTourSwitchesAmongThem)
     EXPECT_EQ(officeNavAnchorId(OfficeScreenId::rapportiIntervento),
               QStringLiteral("office.nav.rapportiIntervento"));
 
-    OfficeShellViewModel shell(container, world.localizer);
+    OfficeShellViewModel shell(container, world.localizer, officeSectionMounts());
     container.notifier(officeShellTabIndexProvider).setState(14);
     EXPECT_EQ(shell.selectedIndex(), count - 1) << "an index beyond the last selects the last";
     container.notifier(officeShellTabIndexProvider).setState(-3);

@@ -6,6 +6,7 @@
 
 #include "office_screen_world.h"
 
+#include "app/app_pages.h"
 #include "core/router/router_controller.h"
 #include "features/office/presentation/screens/calendar_view_model.h"
 #include "features/office/presentation/screens/office_sections.h"
@@ -59,7 +60,8 @@ struct OfficeScreensView {
     // The shell opens on `start` (the calendar unless the test names another).
     OfficeScreensView(OfficeScreenWorld &world, QSize size, OfficeScreenId start = OfficeScreenId::calendario)
         : router(std::make_unique<RouterController>(*world.container, world.localizer)),
-          shell(std::make_unique<OfficeShellViewModel>(*world.container, world.localizer)),
+          shell(std::make_unique<OfficeShellViewModel>(*world.container, world.localizer,
+                                                       officeSectionMounts())),
           engine(std::make_unique<QQmlApplicationEngine>())
     {
         world.container->notifier(officeShellTabIndexProvider).setState(officeScreenIndexOf(start).value_or(0));

@@ -13,7 +13,7 @@
 #include "core/database/seed/seed_data.h"
 #include "core/database/sync_id.h"
 #include "core/diagnostics/uncaught_errors.h"
-#include "features/technician/presentation/providers/intervention_providers.h"
+#include "core/interventions/intervention_providers.h"
 #include "features/technician/presentation/screens/intervention_screen_view_model.h"
 #include "l10n/generated/app_localizations.h"
 

@@ -3,6 +3,7 @@
 // offers it once per run.
 #include "permissions_wizard_window.h"
 
+#include "app/app_pages.h"
 #include "core/providers/provider_container.h"
 #include "core/session/session_providers.h"
 #include "l10n/generated/app_localizations.h"
@@ -188,7 +189,8 @@ protected:
     std::unique_ptr<Home> startHome()
     {
         auto home = std::make_unique<Home>();
-        home->model = std::make_unique<TechnicianHomeViewModel>(container, localizer);
+        home->model =
+            std::make_unique<TechnicianHomeViewModel>(container, localizer, technicianSectionMounts());
         QObject::connect(home->model.get(), &TechnicianHomeViewModel::tourMayStart,
                          [raw = home.get()] { ++raw->tours; });
         home->model->startUp();

@@ -7,6 +7,7 @@
 // its sheet, the month actions, the today cell at local midnight).
 #include "technician_home_world.h"
 
+#include "app/app_pages.h"
 #include "core/router/logout.h"
 #include "core/router/shell_navigation.h"
 #include "features/technician/presentation/screens/technician_calendar_view_model.h"
@@ -65,7 +66,7 @@ bool waitForMonth(const TechnicianCalendarViewModel &calendar)
 TEST(TechnicianHomeTest, TheStoredIndexIsClampedToTheShownSections)
 {
     TechnicianHomeWorld world;
-    TechnicianHomeViewModel home(*world.container, world.localizer);
+    TechnicianHomeViewModel home(*world.container, world.localizer, technicianSectionMounts());
     const int last = home.sectionCount() - 1;
     ASSERT_EQ(visibleTechnicianEntries().last().id, TechnicianScreenId::presenze);
     const struct {
@@ -81,7 +82,7 @@ TEST(TechnicianHomeTest, TheStoredIndexIsClampedToTheShownSections)
 TEST(TechnicianHomeTest, TheDestinationsAreTheShownSectionsWithTheirLabelsAnchorsAndSelectedIcon)
 {
     TechnicianHomeWorld world;
-    TechnicianHomeViewModel home(*world.container, world.localizer);
+    TechnicianHomeViewModel home(*world.container, world.localizer, technicianSectionMounts());
     const AppLocalizations &t = world.texts();
     const QVariantList destinations = home.destinations();
     ASSERT_EQ(destinations.size(), 7);
@@ -149,7 +150,7 @@ TEST(TechnicianHomeTest, AfterLogoutANewSignInOpensOnTheFirstSectionAndTheWizard
 {
     TechnicianHomeWorld world;
     {
-        TechnicianHomeViewModel home(*world.container, world.localizer);
+        TechnicianHomeViewModel home(*world.container, world.localizer, technicianSectionMounts());
         home.startUp();
         EXPECT_TRUE(TechnicianHomeViewModel::permissionsWizardHandled());
         home.select(2);
@@ -161,7 +162,7 @@ TEST(TechnicianHomeTest, AfterLogoutANewSignInOpensOnTheFirstSectionAndTheWizard
     EXPECT_TRUE(TechnicianHomeViewModel::permissionsWizardHandled());
 
     world.signIn(QStringLiteral("Anna Gialli"));
-    TechnicianHomeViewModel home(*world.container, world.localizer);
+    TechnicianHomeViewModel home(*world.container, world.localizer, technicianSectionMounts());
     EXPECT_EQ(home.selectedIndex(), 0);
     EXPECT_EQ(home.sectionPage(home.selectedIndex()), QStringLiteral("TechnicianTodayScreen.qml"));
     home.startUp();
@@ -171,7 +172,7 @@ TEST(TechnicianHomeTest, AfterLogoutANewSignInOpensOnTheFirstSectionAndTheWizard
 TEST(TechnicianHomeTest, EachSectionGetsTheViewModelOfItsPage)
 {
     TechnicianHomeWorld world;
-    TechnicianHomeViewModel home(*world.container, world.localizer);
+    TechnicianHomeViewModel home(*world.container, world.localizer, technicianSectionMounts());
     QObject owner;
     const char *const classes[] = {"TechnicianTodayViewModel",          "TechnicianCalendarViewModel",
                                    "TechnicianReportsViewModel",        "TechnicianCampaignsViewModel",

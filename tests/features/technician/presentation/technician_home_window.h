@@ -7,6 +7,7 @@
 
 #include "technician_home_world.h"
 
+#include "app/app_pages.h"
 #include "core/router/router_controller.h"
 #include "features/technician/presentation/screens/technician_calendar_view_model.h"
 #include "features/technician/presentation/screens/technician_home_view_model.h"
@@ -92,7 +93,8 @@ struct TechnicianHomeView {
 
     TechnicianHomeView(technician_home_testing::TechnicianHomeWorld &world, QSize size)
         : router(std::make_unique<RouterController>(*world.container, world.localizer)),
-          home(std::make_unique<TechnicianHomeViewModel>(*world.container, world.localizer)),
+          home(std::make_unique<TechnicianHomeViewModel>(*world.container, world.localizer,
+                                                         technicianSectionMounts())),
           engine(std::make_unique<QQmlApplicationEngine>())
     {
         appScaffoldMessengerKey().attach(&messenger);

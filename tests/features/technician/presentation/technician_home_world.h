@@ -10,8 +10,8 @@
 #include "core/cloud/backend_client_setup.h"
 #include "core/database/sync_id.h"
 #include "core/diagnostics/uncaught_errors.h"
+#include "core/interventions/intervention_providers.h"
 #include "core/session/session_providers.h"
-#include "features/technician/presentation/providers/intervention_providers.h"
 #include "l10n/generated/app_localizations.h"
 #include "l10n/localizer.h"
 

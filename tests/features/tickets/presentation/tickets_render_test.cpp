@@ -6,8 +6,8 @@
 // Pictures go to <build>/renders/.
 #include "tickets_harness.h"
 
-#include "features/tickets/presentation/widgets/ticket_message_input_model.h"
 #include "l10n/generated/app_localizations.h"
+#include "shared/tickets/ticket_message_input_model.h"
 
 #include "support/render_support.h"
 #include "support/text_layout_check.h"
@@ -22,6 +22,7 @@
 Q_IMPORT_QML_PLUGIN(Vantoro_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_TicketsPlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_TicketThreadPlugin)
 
 using namespace render_support;
 
@@ -204,7 +205,7 @@ TEST(OfficeTicketsRenderTest, TheLockStripOfADisabledComposer)
 import QtQuick
 import QtQuick.Controls
 import Vantoro.Theme
-import Vantoro.Tickets
+import Vantoro.TicketThread
 
 ApplicationWindow {
     id: window

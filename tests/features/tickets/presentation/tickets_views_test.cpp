@@ -6,7 +6,7 @@
 #include "features/tickets/domain/office_ticket_list.h"
 #include "features/tickets/presentation/screens/office_ticket_detail_view_model.h"
 #include "features/tickets/presentation/screens/office_tickets_view_model.h"
-#include "features/tickets/presentation/widgets/ticket_view_support.h"
+#include "shared/tickets/ticket_view_support.h"
 
 #include <QVariantList>
 #include <QVariantMap>

@@ -9,7 +9,7 @@
 #include "core/database/app_database_provider.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/session/session_providers.h"
-#include "features/tickets/presentation/providers/ticket_providers.h"
+#include "core/tickets/ticket_providers.h"
 #include "l10n/localizer.h"
 
 #include "support/await_task.h"

@@ -9,6 +9,7 @@
 #include "core/map/mapbox_tile_prefetcher.h"
 #include "core/session/session_providers.h"
 #include "core/utils/geo_path_codec.h"
+#include "core/utils/scope_guard.h"
 #include "features/campaigns/presentation/providers/campaign_providers.h"
 
 #include <QDebug>
@@ -16,32 +17,6 @@
 
 #include <cmath>
 #include <limits>
-
-// Holds an action for the lifetime of one request and gives it back at the
-// end, unless a Stop took the recorder over meanwhile.
-class AdulticideRouteRecorder::ActionGuard {
-public:
-    ActionGuard(std::shared_ptr<AdulticideRouteRecorder> recorder, Action action)
-        : m_recorder(std::move(recorder)), m_action(action)
-    {
-        m_recorder->setAction(action);
-    }
-    ~ActionGuard()
-    {
-        if (m_recorder->m_action == m_action) {
-            if (m_action == Action::starting || m_action == Action::resuming) {
-                m_recorder->m_startWriting = false;
-            }
-            m_recorder->setAction(Action::none);
-        }
-    }
-    ActionGuard(const ActionGuard &) = delete;
-    ActionGuard &operator=(const ActionGuard &) = delete;
-
-private:
-    std::shared_ptr<AdulticideRouteRecorder> m_recorder;
-    Action m_action;
-};
 
 AdulticideRouteRecorder::AdulticideRouteRecorder(ProviderContainer &container) : m_container(container) {}
 
@@ -55,6 +30,16 @@ void AdulticideRouteRecorder::setAction(Action action)
     if (m_action != action) {
         m_action = action;
         emit actionChanged();
+    }
+}
+
+void AdulticideRouteRecorder::_releaseAction(Action action)
+{
+    if (m_action == action) {
+        if (action == Action::starting || action == Action::resuming) {
+            m_startWriting = false;
+        }
+        setAction(Action::none);
     }
 }
 
@@ -90,7 +75,9 @@ QCoro::Task<void> AdulticideRouteRecorder::start(qint64 id, ViewContext context,
         co_return;
     }
     const auto self = shared_from_this();
-    const ActionGuard guard(self, Action::starting);
+    // Held for the whole request, however it ends.
+    setAction(Action::starting);
+    const ScopeGuard releaseAction([self] { self->_releaseAction(Action::starting); });
     const quint64 epoch = m_startEpoch;
     remember(context);
     const std::shared_ptr<AdulticideRepository> repository = m_container.read(adulticideRepositoryProvider);
@@ -157,7 +144,9 @@ QCoro::Task<void> AdulticideRouteRecorder::resumeIfNeeded(qint64 id, ViewContext
         co_return;
     }
     const auto self = shared_from_this();
-    const ActionGuard guard(self, Action::resuming);
+    // Held for the whole request, however it ends.
+    setAction(Action::resuming);
+    const ScopeGuard releaseAction([self] { self->_releaseAction(Action::resuming); });
     const quint64 epoch = m_startEpoch;
     remember(context);
 
@@ -187,7 +176,9 @@ QCoro::Task<void> AdulticideRouteRecorder::pause(qint64 id)
         co_return;
     }
     const auto self = shared_from_this();
-    const ActionGuard guard(self, Action::pausing);
+    // Held for the whole request, however it ends.
+    setAction(Action::pausing);
+    const ScopeGuard releaseAction([self] { self->_releaseAction(Action::pausing); });
     co_await pauseRecording(m_container.read(adulticideRepositoryProvider), id);
 }
 
@@ -226,7 +217,9 @@ QCoro::Task<void> AdulticideRouteRecorder::stop(qint64 id)
         ++m_startEpoch;
     }
     const auto self = shared_from_this();
-    const ActionGuard guard(self, Action::stopping);
+    // Held for the whole request, however it ends.
+    setAction(Action::stopping);
+    const ScopeGuard releaseAction([self] { self->_releaseAction(Action::stopping); });
     const std::shared_ptr<AdulticideRepository> repository = m_container.read(adulticideRepositoryProvider);
     const bool ownsService = m_recording == id;
     if (ownsService) {

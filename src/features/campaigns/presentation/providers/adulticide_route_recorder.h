@@ -99,8 +99,6 @@ signals:
     void routeSaved(qint64 id);
 
 private:
-    class ActionGuard;
-
     void _subscribeToPositionStream(qint64 id);
     void _unsubscribe();
     void onFix(qint64 id, const DevicePosition &fix);
@@ -117,6 +115,9 @@ private:
     void ensureReceiver();
     void removeReceiver();
     void setAction(Action action);
+    // The end of a request that held `action`: gives it back, unless a Stop
+    // took the recorder over meanwhile.
+    void _releaseAction(Action action);
     void remember(const ViewContext &context);
 
     ProviderContainer &m_container;

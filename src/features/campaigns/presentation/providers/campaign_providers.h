@@ -14,11 +14,11 @@
 #include "core/cloud/cloud_sync_service_provider.h"
 #include "core/cloud/supabase_storage_service_provider.h"
 #include "core/database/app_database_provider.h"
+#include "core/interventions/intervention_providers.h"
 #include "core/providers/providers.h"
 #include "core/session/session_providers.h"
 #include "features/campaigns/data/repositories/adulticide_repository_impl.h"
 #include "features/campaigns/data/repositories/larvicide_repository_impl.h"
-#include "features/technician/presentation/providers/intervention_providers.h"
 
 #include <memory>
 #include <optional>

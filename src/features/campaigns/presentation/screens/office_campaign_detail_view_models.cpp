@@ -4,6 +4,7 @@
 #include "core/i18n/labels.h"
 #include "features/campaigns/presentation/providers/campaign_providers.h"
 #include "features/campaigns/presentation/widgets/campaign_view_support.h"
+#include "shared/widgets/month_grid.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ QString CampaignReviewViewModel::statusLabel() const
 
 QColor CampaignReviewViewModel::statusColor() const
 {
-    return campaign_view::approvalColor(m_common ? m_common->status : ReportApprovalStatus::notSubmitted);
+    return month_grid::approvalStatusColor(m_common ? m_common->status : ReportApprovalStatus::notSubmitted);
 }
 
 bool CampaignReviewViewModel::pending() const

@@ -7,6 +7,7 @@
 #include "features/campaigns/presentation/screens/office_campaign_detail_view_models.h"
 #include "features/campaigns/presentation/widgets/campaign_view_support.h"
 #include "features/office/presentation/providers/office_providers.h"
+#include "shared/widgets/month_grid.h"
 
 #include <QVariantMap>
 
@@ -20,7 +21,7 @@ QVariantMap cardOf(const Campaign &campaign, const AppLocalizations &texts, cons
         {QStringLiteral("title"), campaign.name},
         {QStringLiteral("subtitle"), subtitle},
         {QStringLiteral("statusLabel"), approvalStatusLabel(texts, campaign.approvalStatus)},
-        {QStringLiteral("statusColor"), campaign_view::approvalColor(campaign.approvalStatus)},
+        {QStringLiteral("statusColor"), month_grid::approvalStatusColor(campaign.approvalStatus)},
     };
 }
 

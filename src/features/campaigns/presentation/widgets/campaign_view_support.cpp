@@ -53,19 +53,6 @@ QString clientAndTechnician(const AppLocalizations &texts, const std::optional<Q
            technician.value_or(texts.commonUnassigned());
 }
 
-QColor approvalColor(ReportApprovalStatus status)
-{
-    switch (status) {
-    case ReportApprovalStatus::approved:
-        return approvedColor;
-    case ReportApprovalStatus::pendingApproval:
-        return pendingColor;
-    case ReportApprovalStatus::notSubmitted:
-        break;
-    }
-    return notSubmittedColor;
-}
-
 QVariantList technicianPath(qint64 campaignId, const std::optional<QString> &pathJson)
 {
     QList<TimedGeoPoint> path;

@@ -1,8 +1,8 @@
 // What the campaign screens of the office and the client portal word and
 // draw alike: the distance and the average speed with a point as decimal
-// separator in every language, the client and technician line, the approval
-// status chip with its colour, and the map inputs of a campaign (the recorded
-// path, the numbered points; the planned route comes from KmlRouteFollower).
+// separator in every language, the client and technician line, and the map
+// inputs of a campaign (the recorded path, the numbered points; the planned
+// route comes from KmlRouteFollower).
 #pragma once
 
 #include "core/database/tables/database_tables.h"
@@ -25,11 +25,11 @@ namespace campaign_view {
 // error's text in the language current when it fails.
 ProviderProperty::ErrorText streamErrorText(Localizer &localizer);
 
-// Colours that carry meaning on the campaign screens.
-inline const QColor approvedColor{0x2F, 0xBF, 0x71};     // 0xFF2FBF71
-inline const QColor pendingColor{0xFF, 0x6B, 0x35};      // 0xFFFF6B35
-inline const QColor notSubmittedColor{0x10, 0x23, 0x47}; // 0xFF102347
-inline const QColor untreatedColor{0xE5, 0x39, 0x35};    // 0xFFE53935
+// Colours that carry meaning on the campaign screens; a campaign's approval
+// status has the colour of every approval status
+// (month_grid::approvalStatusColor).
+inline const QColor pendingColor{0xFF, 0x6B, 0x35};   // 0xFFFF6B35
+inline const QColor untreatedColor{0xE5, 0x39, 0x35}; // 0xFFE53935
 
 // The metres in kilometres with exactly two decimals ("1.23").
 QString kilometres(double meters);
@@ -41,7 +41,6 @@ QString averageSpeed(const AppLocalizations &texts, const std::optional<QDateTim
 // "<client or commonNoClient> · <technician or commonUnassigned>".
 QString clientAndTechnician(const AppLocalizations &texts, const std::optional<QString> &clientName,
                             const std::optional<QString> &technician);
-QColor approvalColor(ReportApprovalStatus status);
 
 // The recorded path as {latitude, longitude, timestamp, speed?}. A stored
 // path that does not decode gives no path: the failure is logged and the

@@ -9,7 +9,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Vantoro.Theme
 import Vantoro.Widgets
-import Vantoro.Tickets
+import Vantoro.TicketThread
 import Vantoro.Client
 
 Item {

@@ -1,11 +1,8 @@
 #include "features/client/presentation/screens/client_intervention_timeline.h"
 
-#include "core/theme/app_colors.h"
 #include "l10n/generated/app_localizations.h"
 
 namespace {
-
-constexpr QRgb kApprovedGreen = 0xFF2FBF71;
 
 bool scheduledAfter(const Intervention &intervention, const QDateTime &now)
 {
@@ -26,19 +23,6 @@ ClientInterventionSplit splitClientInterventions(const QList<Intervention> &inte
         }
     }
     return split;
-}
-
-QColor timelineStatusColor(ReportApprovalStatus status)
-{
-    switch (status) {
-    case ReportApprovalStatus::approved:
-        return QColor::fromRgba(kApprovedGreen);
-    case ReportApprovalStatus::pendingApproval:
-        return QColor::fromRgba(AppColors::accentOrange);
-    case ReportApprovalStatus::notSubmitted:
-        return QColor::fromRgba(AppColors::navy);
-    }
-    return QColor::fromRgba(AppColors::navy);
 }
 
 QString timelineStatusLabel(const AppLocalizations &texts, const Intervention &intervention,

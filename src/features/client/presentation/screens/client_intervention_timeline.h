@@ -23,9 +23,6 @@ struct ClientInterventionSplit {
 ClientInterventionSplit splitClientInterventions(const QList<Intervention> &interventions,
                                                  const QDateTime &now);
 
-// approved green, pendingApproval orange, notSubmitted navy.
-QColor timelineStatusColor(ReportApprovalStatus status);
-
 // The first that holds: approved, awaiting the office, scheduled later than
 // now (planned), else in progress.
 QString timelineStatusLabel(const AppLocalizations &texts, const Intervention &intervention,

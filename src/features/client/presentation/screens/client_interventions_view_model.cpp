@@ -3,13 +3,14 @@
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/describe_error.h"
 #include "core/i18n/language_providers.h"
-#include "core/providers/settled_value.h"
 #include "core/i18n/view_dates.h"
+#include "core/providers/settled_value.h"
 #include "features/client/presentation/providers/client_providers.h"
 #include "features/client/presentation/screens/client_intervention_timeline.h"
 #include "features/client/presentation/screens/report_preview_screen.h"
 #include "l10n/generated/app_localizations.h"
 #include "platform/clock.h"
+#include "shared/widgets/month_grid.h"
 #include "shared/widgets/scaffold_messenger.h"
 
 #include <QQuickItem>
@@ -59,7 +60,7 @@ QVariantMap ClientInterventionsViewModel::rowOf(const Intervention &intervention
         {QStringLiteral("technicianText"),
          technician.isEmpty() ? texts.timelineTechnicianUnassigned() : texts.timelineTechnician(technician)},
         {QStringLiteral("statusLabel"), timelineStatusLabel(texts, intervention, now)},
-        {QStringLiteral("statusColor"), timelineStatusColor(intervention.approvalStatus)},
+        {QStringLiteral("statusColor"), month_grid::approvalStatusColor(intervention.approvalStatus)},
         {QStringLiteral("offersReport"), timelineOffersReport(intervention)},
     };
 }

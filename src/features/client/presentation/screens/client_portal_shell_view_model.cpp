@@ -1,9 +1,9 @@
 #include "features/client/presentation/screens/client_portal_shell_view_model.h"
 
+#include "core/documents/document_providers.h"
+#include "core/i18n/describe_error.h"
 #include "core/router/shell_navigation.h"
 #include "features/client/presentation/providers/client_providers.h"
-#include "features/documents/presentation/providers/document_providers.h"
-#include "features/documents/presentation/widgets/document_view_support.h"
 #include "l10n/generated/app_localizations.h"
 
 #include <QQmlEngine>
@@ -12,10 +12,12 @@
 #include <QVariantMap>
 
 ClientPortalShellViewModel::ClientPortalShellViewModel(ProviderContainer &container, Localizer &localizer,
-                                                       qint64 clientId, QObject *parent)
+                                                       qint64 clientId, ClientTabMounts mounts,
+                                                       QObject *parent)
     : QObject(parent), m_container(container), m_localizer(localizer), m_clientId(clientId),
+      m_mounts(std::move(mounts)),
       m_client(new ProviderProperty(container, clientByIdProvider(clientId), this, DefaultToVariant(),
-                                    document_view::streamErrorText(localizer))),
+                                    localizedErrorText(localizer))),
       m_unread(new ProviderProperty(container, clientDocumentsUnreadCountProvider(clientId), this)),
       m_pages(tabCount())
 {
@@ -120,10 +122,17 @@ void ClientPortalShellViewModel::select(int index)
     }
 }
 
+const ClientTabMount *ClientPortalShellViewModel::mountAt(int index) const
+{
+    return index >= 0 && index < tabCount() ? sectionMountOf(m_mounts, shownClientTabEntries()[index].id)
+                                            : nullptr;
+}
+
 QObject *ClientPortalShellViewModel::createPageViewModel(int index, QObject *parent)
 {
     const std::optional<Client> client = currentClient();
-    if (!client || index < 0 || index >= tabCount()) {
+    const ClientTabMount *mount = mountAt(index);
+    if (!client || !mount) {
         return nullptr;
     }
     if (m_pages[index]) {
@@ -131,11 +140,11 @@ QObject *ClientPortalShellViewModel::createPageViewModel(int index, QObject *par
         m_pages[index]->deleteLater();
     }
     const ClientPortalPageInputs inputs{*client, companyName(), readOnly()};
-    QObject *viewModel = shownClientTabEntries()[index].viewModel(m_container, m_localizer, inputs, parent);
+    QObject *viewModel = mount->viewModel(m_container, m_localizer, inputs, parent);
     // The page's host owns it, not the QML engine.
     QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::CppOwnership);
     m_pages[index] = viewModel;
-    if (shownClientTabEntries()[index].showsClientRow) {
+    if (mount->showsClientRow) {
         m_madeFrom = inputs;
     }
     return viewModel;
@@ -143,7 +152,8 @@ QObject *ClientPortalShellViewModel::createPageViewModel(int index, QObject *par
 
 QString ClientPortalShellViewModel::pagePath(int index) const
 {
-    return index >= 0 && index < tabCount() ? shownClientTabEntries()[index].page : QString();
+    const ClientTabMount *mount = mountAt(index);
+    return mount ? mount->page : QString();
 }
 
 bool ClientPortalShellViewModel::navigateTour(const QVariant &section)
@@ -204,9 +214,9 @@ void ClientPortalShellViewModel::pageInputsMayHaveChanged()
         return;
     }
     m_madeFrom.reset();
-    const QList<ClientTabEntry> &entries = shownClientTabEntries();
-    for (int i = 0; i < entries.size(); ++i) {
-        if (entries[i].showsClientRow && m_pages[i]) {
+    for (int i = 0; i < tabCount(); ++i) {
+        const ClientTabMount *mount = mountAt(i);
+        if (mount && mount->showsClientRow && m_pages[i]) {
             emit pageOutdated(i);
         }
     }

@@ -2,7 +2,8 @@
 // bar's client chip, the body's state (the client row loading, failed,
 // missing, or the tabs), the shown tabs with their labels, icons and tour
 // anchors, the selected tab, the documents tab's unread badge, and the view
-// model of each tab's page.
+// model of each tab's page, as the program mounts it (the mounts given at
+// construction; a tab without one shows nothing).
 //
 // The pages are made from the client row, the company's name (the
 // registry row's, "Vantoro" while that row loads or is missing) and whether
@@ -65,7 +66,7 @@ public:
 
     // The container and the localizer must outlive the view model.
     ClientPortalShellViewModel(ProviderContainer &container, Localizer &localizer, qint64 clientId,
-                               QObject *parent = nullptr);
+                               ClientTabMounts mounts, QObject *parent = nullptr);
 
     // The letter in the chip's circle: the first whole character (a user
     // perceives as one) of the trimmed name, upper-cased; "?" for no row or
@@ -115,6 +116,7 @@ signals:
 
 private:
     std::optional<Client> currentClient() const;
+    const ClientTabMount *mountAt(int index) const;
     void clientRowChanged();
     void followCompany(const QString &companyCode);
     void pageInputsMayHaveChanged();
@@ -125,6 +127,7 @@ private:
     ProviderContainer &m_container;
     Localizer &m_localizer;
     qint64 m_clientId;
+    ClientTabMounts m_mounts;
     ProviderProperty *m_client;
     ProviderProperty *m_unread;
     // Follow the company of the loaded row; null before.

@@ -2,10 +2,10 @@
 
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/labels.h"
+#include "core/tickets/ticket_providers.h"
 #include "features/client/presentation/screens/client_ticket_detail_view_model.h"
-#include "features/tickets/presentation/providers/ticket_providers.h"
-#include "features/tickets/presentation/widgets/ticket_view_support.h"
 #include "l10n/generated/app_localizations.h"
+#include "shared/tickets/ticket_view_support.h"
 
 #include <QVariantMap>
 

@@ -10,9 +10,9 @@
 #include "core/database/tables/database_tables.h"
 #include "core/providers/provider_container.h"
 #include "core/providers/provider_property.h"
-#include "features/tickets/presentation/widgets/ticket_message_input_model.h"
-#include "features/tickets/presentation/widgets/ticket_message_list_model.h"
 #include "l10n/localizer.h"
+#include "shared/tickets/ticket_message_input_model.h"
+#include "shared/tickets/ticket_message_list_model.h"
 
 #include <QColor>
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "features/documents/presentation/screens/client_documents_tab_view_model.h"
 
 #include "core/diagnostics/uncaught_errors.h"
-#include "features/documents/domain/document_file.h"
-#include "features/documents/presentation/providers/document_providers.h"
+#include "core/documents/document_file.h"
+#include "core/documents/document_providers.h"
 #include "features/documents/presentation/widgets/document_view_support.h"
 
 ClientDocumentsTabViewModel::ClientDocumentsTabViewModel(ProviderContainer &container, Localizer &localizer,

@@ -1,8 +1,8 @@
 #include "features/documents/presentation/screens/material_safety_sheets_list_view_model.h"
 
+#include "core/documents/document_file.h"
+#include "core/documents/document_providers.h"
 #include "core/utils/document_file_support.h"
-#include "features/documents/domain/document_file.h"
-#include "features/documents/presentation/providers/document_providers.h"
 #include "features/documents/presentation/widgets/document_view_support.h"
 
 #include <QVariantMap>

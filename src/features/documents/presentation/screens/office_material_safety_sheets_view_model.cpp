@@ -1,7 +1,7 @@
 #include "features/documents/presentation/screens/office_material_safety_sheets_view_model.h"
 
 #include "core/diagnostics/uncaught_errors.h"
-#include "features/documents/presentation/providers/document_providers.h"
+#include "core/documents/document_providers.h"
 
 #include <QQmlEngine>
 

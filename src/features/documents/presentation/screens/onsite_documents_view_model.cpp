@@ -1,7 +1,7 @@
 #include "features/documents/presentation/screens/onsite_documents_view_model.h"
 
-#include "features/documents/domain/document_file.h"
-#include "features/documents/presentation/providers/document_providers.h"
+#include "core/documents/document_file.h"
+#include "core/documents/document_providers.h"
 #include "features/documents/presentation/widgets/document_view_support.h"
 
 OnsiteDocumentsViewModel::OnsiteDocumentsViewModel(ProviderContainer &container, Localizer &localizer,

@@ -1,7 +1,7 @@
 #include "features/documents/presentation/widgets/material_safety_sheet_upload_dialog_model.h"
 
+#include "core/documents/document_providers.h"
 #include "core/session/session_providers.h"
-#include "features/documents/presentation/providers/document_providers.h"
 
 namespace {
 

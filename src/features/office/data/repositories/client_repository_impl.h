@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/cloud/changed_columns.h"
-#include "features/documents/domain/repositories/client_document_repository.h"
+#include "core/documents/client_document_repository.h"
 #include "features/office/domain/repositories/client_repository.h"
 
 #include <memory>

@@ -1,12 +1,12 @@
 // The approvals screen: the pending list, its cards and the two decisions.
 #include "features/office/presentation/screens/approvals_view_model.h"
 
+#include "core/interventions/intervention_providers.h"
 #include "features/office/presentation/providers/office_providers.h"
 #include "features/office/presentation/widgets/dialog_write.h"
 #include "features/office/presentation/widgets/master_data_dates.h"
 #include "features/office/presentation/widgets/office_dialogs.h"
 #include "features/office/presentation/widgets/schedule_texts.h"
-#include "features/technician/presentation/providers/intervention_providers.h"
 #include "l10n/generated/app_localizations.h"
 
 #include "core/diagnostics/uncaught_errors.h"
@@ -143,12 +143,13 @@ void ApprovalsViewModel::refresh()
 
 void ApprovalsViewModel::decide(qint64 id, QCoro::Task<void> write)
 {
-    m_busy.insert(id);
-    refresh();
-    const QPointer<ApprovalsViewModel> self(this);
-    runDialogWrite(this, std::move(write), [self, id](bool) {
-        self->m_busy.remove(id);
-        self->refresh();
+    runDialogWrite(this, std::move(write), [this, id](bool busy) {
+        if (busy) {
+            m_busy.insert(id);
+        } else {
+            m_busy.remove(id);
+        }
+        refresh();
     });
 }
 

@@ -15,8 +15,8 @@
 #include "core/providers/provider_container.h"
 #include "core/providers/provider_property.h"
 #include "features/office/presentation/screens/warehouse_view_model.h"
-#include "features/technician/presentation/widgets/tile_list_model.h"
 #include "l10n/localizer.h"
+#include "shared/models/tile_list_model.h"
 
 #include <QHash>
 #include <QList>

@@ -20,7 +20,6 @@
 
 namespace calendar_grid {
 
-using month_grid::approvalStatusColor;
 using month_grid::cellsForView;
 using month_grid::DayCell;
 using month_grid::firstOfMonth;

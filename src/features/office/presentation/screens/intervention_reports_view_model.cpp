@@ -2,6 +2,7 @@
 #include "features/office/presentation/screens/intervention_reports_view_model.h"
 
 #include "core/diagnostics/uncaught_errors.h"
+#include "core/interventions/intervention_providers.h"
 #include "core/providers/settled_value.h"
 #include "core/tenant/company_license_by_code_provider.h"
 #include "features/client/presentation/screens/report_preview_screen.h"
@@ -12,7 +13,6 @@
 #include "features/office/presentation/widgets/master_data_dates.h"
 #include "features/office/presentation/widgets/office_dialogs.h"
 #include "features/office/presentation/widgets/schedule_texts.h"
-#include "features/technician/presentation/providers/intervention_providers.h"
 #include "l10n/generated/app_localizations.h"
 #include "platform/clock.h"
 #include "shared/widgets/date_picker_model.h"
@@ -232,8 +232,12 @@ void InterventionReportsViewModel::deleteReport(qint64 reportId)
     if (m_deleting.contains(reportId)) {
         return;
     }
-    m_deleting.insert(reportId);
-    const QPointer<InterventionReportsViewModel> self(this);
     runDialogWrite(this, m_container.read(officeInterventionRepositoryProvider)->deleteIntervention(reportId),
-                   [self, reportId](bool) { self->m_deleting.remove(reportId); });
+                   [this, reportId](bool busy) {
+                       if (busy) {
+                           m_deleting.insert(reportId);
+                       } else {
+                           m_deleting.remove(reportId);
+                       }
+                   });
 }

@@ -3,12 +3,12 @@
 
 #include "core/router/shell_navigation.h"
 #include "core/theme/app_colors.h"
+#include "core/tickets/ticket_providers.h"
 #include "features/office/presentation/providers/critical_stock_provider.h"
 #include "features/office/presentation/providers/office_providers.h"
 #include "features/office/presentation/screens/office_sections.h"
 #include "features/office/presentation/widgets/article_numbers.h"
 #include "features/office/presentation/widgets/master_data_dates.h"
-#include "features/tickets/presentation/providers/ticket_providers.h"
 #include "l10n/generated/app_localizations.h"
 #include "platform/clock.h"
 

@@ -1,11 +1,14 @@
 // The sections of the office shell: the fixed table of the sections this
-// build shows, in navigation order, each with its icon, its page and the
-// view model its page gets; the lookups the dashboard's cards and the guided
-// tour use to switch sections; and the tour anchors of the navigation items.
+// build shows, in navigation order, each with its icon; the lookups the
+// dashboard's cards and the guided tour use to switch sections; and the tour
+// anchors of the navigation items.
 //
 // A section joins the shell with one entry in officeScreenEntries()
-// (office_sections.cpp); a section whose screen is not built is not listed,
-// and the shell shows nothing in its place.
+// (office_sections.cpp) and its mount in the program's route table
+// (src/app/app_pages.cpp), which names its page and makes its view model:
+// the program mounts the pages, some of which other features own. A
+// section whose screen is not built is not listed, and the shell shows
+// nothing in its place.
 #pragma once
 
 #include "core/i18n/label_enums.h"
@@ -26,14 +29,20 @@ struct OfficeScreenEntry {
     OfficeScreenId id;
     // The outlined Material icon of its navigation item.
     QString icon;
+};
+
+// What a section shows, as the program mounts it.
+struct OfficeSectionMount {
+    OfficeScreenId id;
     // Its page, which takes a required property `viewModel`: a QML file of
     // this module, named relative to the shell, or the "qrc:/Vantoro/..."
-    // address of a page in another feature's module (whose plugin
-    // office_sections.cpp imports).
+    // address of a page in another feature's module (whose plugin the
+    // mounting program imports).
     QString page;
     // The view model of its page, owned by `parent`.
     std::function<QObject *(ProviderContainer &, Localizer &, QObject *parent)> viewModel;
 };
+using OfficeSectionMounts = QList<OfficeSectionMount>;
 
 // The sections the shell shows, in navigation order.
 const QList<OfficeScreenEntry> &officeScreenEntries();

@@ -5,15 +5,15 @@
 #include "core/router/shell_navigation.h"
 #include "core/session/session_providers.h"
 #include "features/office/presentation/providers/office_repository_providers.h"
-#include "features/office/presentation/screens/office_sections.h"
 #include "l10n/generated/app_localizations.h"
 #include "shared/widgets/shell_chrome.h"
 
 #include <QQmlEngine>
 #include <QVariantMap>
 
-OfficeShellViewModel::OfficeShellViewModel(ProviderContainer &container, Localizer &localizer, QObject *parent)
-    : QObject(parent), m_container(container), m_localizer(localizer),
+OfficeShellViewModel::OfficeShellViewModel(ProviderContainer &container, Localizer &localizer,
+                                           OfficeSectionMounts mounts, QObject *parent)
+    : QObject(parent), m_container(container), m_localizer(localizer), m_mounts(std::move(mounts)),
       m_tabIndex(new ProviderProperty(container, officeShellTabIndexProvider, this)),
       m_session(new ProviderProperty(container, sessionProvider, this))
 {
@@ -44,11 +44,13 @@ QString OfficeShellViewModel::title() const
 QVariantList OfficeShellViewModel::destinations() const
 {
     QVariantList result;
-    for (const OfficeScreenEntry &entry : officeScreenEntries()) {
-        result.append(QVariantMap{{QStringLiteral("icon"), entry.icon},
-                                  {QStringLiteral("label"), officeSectionLabel(m_localizer.catalogue(), entry.id)},
-                                  {QStringLiteral("anchor"), officeNavAnchorId(entry.id)},
-                                  {QStringLiteral("page"), entry.page}});
+    const QList<OfficeScreenEntry> &entries = officeScreenEntries();
+    for (int i = 0; i < entries.size(); ++i) {
+        result.append(
+            QVariantMap{{QStringLiteral("icon"), entries[i].icon},
+                        {QStringLiteral("label"), officeSectionLabel(m_localizer.catalogue(), entries[i].id)},
+                        {QStringLiteral("anchor"), officeNavAnchorId(entries[i].id)},
+                        {QStringLiteral("page"), sectionPage(i)}});
     }
     return result;
 }
@@ -95,12 +97,19 @@ void OfficeShellViewModel::select(int index)
     }
 }
 
+const OfficeSectionMount *OfficeShellViewModel::mountAt(int index) const
+{
+    return index >= 0 && index < sectionCount() ? sectionMountOf(m_mounts, officeScreenEntries()[index].id)
+                                                : nullptr;
+}
+
 QObject *OfficeShellViewModel::createSectionViewModel(int index, QObject *parent)
 {
-    if (index < 0 || index >= sectionCount()) {
+    const OfficeSectionMount *mount = mountAt(index);
+    if (!mount) {
         return nullptr;
     }
-    QObject *viewModel = officeScreenEntries()[index].viewModel(m_container, m_localizer, parent);
+    QObject *viewModel = mount->viewModel(m_container, m_localizer, parent);
     // The page's parent owns it, not the QML engine.
     QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::CppOwnership);
     return viewModel;
@@ -120,5 +129,6 @@ void OfficeShellViewModel::handOverSectionViewModel(QObject *viewModel, QObject 
 
 QString OfficeShellViewModel::sectionPage(int index) const
 {
-    return index >= 0 && index < sectionCount() ? officeScreenEntries()[index].page : QString();
+    const OfficeSectionMount *mount = mountAt(index);
+    return mount ? mount->page : QString();
 }

@@ -2,12 +2,14 @@
 // session at "/office": the shown sections as navigation destinations (icon,
 // label, tour anchor), the selected one from officeShellTabIndexProvider
 // clamped to the shown sections, the user's name and company, and the view
-// model of each section's page. Creating it starts, without waiting, the
+// model of each section's page, as the program mounts it (the mounts given
+// at construction; a section without one shows nothing). Creating it starts, without waiting, the
 // report documents still owed for the session's company.
 #pragma once
 
 #include "core/providers/provider_container.h"
 #include "core/providers/provider_property.h"
+#include "features/office/presentation/screens/office_sections.h"
 #include "l10n/localizer.h"
 
 #include <QObject>
@@ -33,7 +35,8 @@ class OfficeShellViewModel : public QObject {
 
 public:
     // The container and the localizer must outlive the view model.
-    OfficeShellViewModel(ProviderContainer &container, Localizer &localizer, QObject *parent = nullptr);
+    OfficeShellViewModel(ProviderContainer &container, Localizer &localizer, OfficeSectionMounts mounts,
+                         QObject *parent = nullptr);
 
     QString title() const;
     QVariantList destinations() const;
@@ -52,7 +55,8 @@ public:
     // two go together when the next section replaces the page; without a
     // page (it could not be made) the view model goes at once.
     Q_INVOKABLE void handOverSectionViewModel(QObject *viewModel, QObject *page);
-    // The page file of the section at `index` (in this module).
+    // The page of the section at `index`: a file of this module named
+    // relative to the shell, or a "qrc:/" address; empty without a mount.
     Q_INVOKABLE QString sectionPage(int index) const;
 
 signals:
@@ -63,9 +67,11 @@ signals:
 private:
     // Makes the report documents still owed for the session's company.
     static QCoro::Task<> generateOwedReports(ProviderContainer &container);
+    const OfficeSectionMount *mountAt(int index) const;
 
     ProviderContainer &m_container;
     Localizer &m_localizer;
+    OfficeSectionMounts m_mounts;
     ProviderProperty *m_tabIndex;
     ProviderProperty *m_session;
 };

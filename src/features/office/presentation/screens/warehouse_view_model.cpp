@@ -5,11 +5,11 @@
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/describe_error.h"
 #include "core/i18n/labels.h"
+#include "core/interventions/intervention_providers.h"
 #include "core/session/session_providers.h"
 #include "features/office/presentation/providers/office_providers.h"
 #include "features/office/presentation/widgets/article_numbers.h"
 #include "features/office/presentation/widgets/master_data_form.h"
-#include "features/technician/presentation/providers/intervention_providers.h"
 #include "l10n/generated/app_localizations.h"
 #include "shared/widgets/scaffold_messenger.h"
 

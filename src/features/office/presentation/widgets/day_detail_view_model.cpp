@@ -7,6 +7,7 @@
 #include "features/office/presentation/widgets/schedule_texts.h"
 #include "features/office/presentation/widgets/whatsapp_composer.h"
 #include "l10n/generated/app_localizations.h"
+#include "shared/widgets/month_grid.h"
 
 #include <QEasingCurve>
 #include <QPointF>
@@ -67,7 +68,7 @@ QVariantList DayDetailViewModel::tiles() const
              technician.isEmpty() ? QString() : t.timelineTechnician(technician)},
             {QStringLiteral("notes"),
              notes.isEmpty() ? QString() : intervention.officeNotes.value_or(QString())},
-            {QStringLiteral("color"), calendar_grid::approvalStatusColor(intervention.approvalStatus)}});
+            {QStringLiteral("color"), month_grid::approvalStatusColor(intervention.approvalStatus)}});
     }
     return result;
 }

@@ -4,12 +4,11 @@
 
 #include <QPointer>
 
-#include <exception>
-
 namespace {
 
 QCoro::Task<> awaitDialogWrite(QPointer<QObject> model, QCoro::Task<> write,
-                               std::function<void(bool succeeded)> done)
+                               std::function<void(bool busy)> setBusy, std::function<void()> close,
+                               std::function<bool(std::exception_ptr failure)> tellFailure)
 {
     std::exception_ptr failure;
     try {
@@ -18,7 +17,14 @@ QCoro::Task<> awaitDialogWrite(QPointer<QObject> model, QCoro::Task<> write,
         failure = std::current_exception();
     }
     if (model) {
-        done(!failure);
+        setBusy(false);
+        if (!failure) {
+            if (close) {
+                close();
+            }
+        } else if (tellFailure && tellFailure(failure)) {
+            failure = nullptr;
+        }
     }
     if (failure) {
         std::rethrow_exception(failure);
@@ -27,7 +33,10 @@ QCoro::Task<> awaitDialogWrite(QPointer<QObject> model, QCoro::Task<> write,
 
 } // namespace
 
-void runDialogWrite(QObject *model, QCoro::Task<> write, std::function<void(bool succeeded)> done)
+void runDialogWrite(QObject *model, QCoro::Task<> write, std::function<void(bool busy)> setBusy,
+                    std::function<void()> close, std::function<bool(std::exception_ptr failure)> tellFailure)
 {
-    UncaughtErrors::runDetached(awaitDialogWrite(model, std::move(write), std::move(done)));
+    setBusy(true);
+    UncaughtErrors::runDetached(awaitDialogWrite(model, std::move(write), std::move(setBusy),
+                                                 std::move(close), std::move(tellFailure)));
 }

@@ -86,8 +86,11 @@ void EventDetailDialogModel::save(const QString &notes)
     if (m_busy) {
         return;
     }
-    start(m_container.read(officeInterventionRepositoryProvider)
-              ->reschedule(m_intervention.id, m_scheduledAt, saveOptions(notes)));
+    runDialogWrite(
+        this,
+        m_container.read(officeInterventionRepositoryProvider)
+            ->reschedule(m_intervention.id, m_scheduledAt, saveOptions(notes)),
+        [this](bool busy) { setBusy(busy); }, [this] { emit finished(); });
 }
 
 void EventDetailDialogModel::deleteIntervention()
@@ -95,18 +98,13 @@ void EventDetailDialogModel::deleteIntervention()
     if (m_busy) {
         return;
     }
-    start(m_container.read(officeInterventionRepositoryProvider)->deleteIntervention(m_intervention.id));
+    runDialogWrite(
+        this, m_container.read(officeInterventionRepositoryProvider)->deleteIntervention(m_intervention.id),
+        [this](bool busy) { setBusy(busy); }, [this] { emit finished(); });
 }
 
-void EventDetailDialogModel::start(QCoro::Task<> write)
+void EventDetailDialogModel::setBusy(bool busy)
 {
-    m_busy = true;
+    m_busy = busy;
     emit changed();
-    runDialogWrite(this, std::move(write), [this](bool succeeded) {
-        m_busy = false;
-        emit changed();
-        if (succeeded) {
-            emit finished();
-        }
-    });
 }

@@ -90,7 +90,7 @@ signals:
     void finished();
 
 private:
-    void start(QCoro::Task<> write);
+    void setBusy(bool busy);
 
     ProviderContainer &m_container;
     Localizer &m_localizer;

@@ -1,7 +1,7 @@
 // Writes and closing of the master-data forms.
 #include "features/office/presentation/widgets/master_data_form.h"
 
-#include "core/diagnostics/uncaught_errors.h"
+#include "features/office/presentation/widgets/dialog_write.h"
 #include "shared/widgets/scaffold_messenger.h"
 
 std::optional<MasterDataForm::WriteFailure> MasterDataForm::describeWriteFailure(std::exception_ptr) const
@@ -9,36 +9,35 @@ std::optional<MasterDataForm::WriteFailure> MasterDataForm::describeWriteFailure
     return std::nullopt;
 }
 
-void MasterDataForm::startWrite(std::shared_ptr<void> service, QCoro::Task<> write)
+namespace {
+
+// The write, with the service it runs on held until it has ended. A local,
+// not the parameter: it goes as the write ends, before the form hears of it,
+// while the frame that held the parameter may last a little longer.
+QCoro::Task<> holding(std::shared_ptr<void> service, QCoro::Task<> write)
 {
-    setBusy(true);
-    UncaughtErrors::runDetached(runWrite(this, std::move(service), std::move(write)));
+    const std::shared_ptr<void> held = std::move(service);
+    co_await std::move(write);
 }
 
-QCoro::Task<> MasterDataForm::runWrite(QPointer<MasterDataForm> form, std::shared_ptr<void> service,
-                                       QCoro::Task<> write)
+} // namespace
+
+void MasterDataForm::startWrite(std::shared_ptr<void> service, QCoro::Task<> write)
 {
-    std::exception_ptr failure;
-    try {
-        co_await std::move(write);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    service.reset();
-    if (form) {
-        form->setBusy(false);
-        const std::optional<WriteFailure> named = failure ? form->describeWriteFailure(failure) : std::nullopt;
-        if (named) {
+    runDialogWrite(
+        this, holding(std::move(service), std::move(write)), [this](bool busy) { setBusy(busy); },
+        [this] { emit closeRequested(); },
+        [this](std::exception_ptr failure) {
+            const std::optional<WriteFailure> named = describeWriteFailure(failure);
+            if (!named) {
+                return false;
+            }
             showAppSnackBar(named->message);
-            failure = nullptr;
-        }
-        if (!failure && (!named || named->close)) {
-            emit form->closeRequested();
-        }
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+            if (named->close) {
+                emit closeRequested();
+            }
+            return true;
+        });
 }
 
 void MasterDataForm::setBusy(bool busy)

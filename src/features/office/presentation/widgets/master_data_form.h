@@ -52,8 +52,6 @@ protected:
     void startWrite(std::shared_ptr<void> service, QCoro::Task<> write);
 
 private:
-    static QCoro::Task<> runWrite(QPointer<MasterDataForm> form, std::shared_ptr<void> service,
-                                  QCoro::Task<> write);
     void setBusy(bool busy);
 
     bool m_busy = false;

@@ -3,11 +3,11 @@
 #include "features/office/presentation/widgets/report_preview_view_model.h"
 
 #include "core/i18n/labels.h"
+#include "core/interventions/intervention_providers.h"
 #include "core/utils/local_image_bytes.h"
 #include "features/office/presentation/widgets/article_numbers.h"
 #include "features/office/presentation/widgets/master_data_dates.h"
 #include "features/office/presentation/widgets/signature_image_provider.h"
-#include "features/technician/presentation/providers/intervention_providers.h"
 #include "l10n/generated/app_localizations.h"
 #include "shared/models/bait_consumption_x.h"
 #include "shared/models/technician_activity_type_x.h"

@@ -91,19 +91,16 @@ void ScheduleInterventionDialogModel::plan(const QString &notes)
     if (m_busy || m_clients.isEmpty()) {
         return;
     }
-    m_busy = true;
-    emit changed();
     const std::shared_ptr<OfficeInterventionRepository> repository =
         m_container.read(officeInterventionRepositoryProvider);
-    runDialogWrite(this,
-                   scheduled(repository->scheduleIntervention(
-                       m_clients[m_clientIndex].id, m_container.read(currentCompanyCodeProvider),
-                       trimmedOrNone(notes), m_scheduledAt, technician())),
-                   [this](bool succeeded) {
-                       m_busy = false;
-                       emit changed();
-                       if (succeeded) {
-                           emit finished();
-                       }
-                   });
+    runDialogWrite(
+        this,
+        scheduled(repository->scheduleIntervention(m_clients[m_clientIndex].id,
+                                                   m_container.read(currentCompanyCodeProvider),
+                                                   trimmedOrNone(notes), m_scheduledAt, technician())),
+        [this](bool busy) {
+            m_busy = busy;
+            emit changed();
+        },
+        [this] { emit finished(); });
 }

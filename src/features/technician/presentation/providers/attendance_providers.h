@@ -6,11 +6,11 @@
 
 #include "core/cloud/cloud_sync_service_provider.h"
 #include "core/database/app_database_provider.h"
+#include "core/interventions/intervention_providers.h"
 #include "core/providers/providers.h"
 #include "core/session/session_providers.h"
 #include "features/technician/data/repositories/attendance_repository_impl.h"
 #include "features/technician/data/services/network_time_service.h"
-#include "features/technician/presentation/providers/intervention_providers.h"
 
 #include <memory>
 

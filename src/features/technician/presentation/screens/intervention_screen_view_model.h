@@ -19,8 +19,8 @@
 #include "features/technician/presentation/widgets/activity_tile_view_model.h"
 #include "features/technician/presentation/widgets/custom_activity_tile_view_model.h"
 #include "features/technician/presentation/widgets/signature_pad_model.h"
-#include "features/technician/presentation/widgets/tile_list_model.h"
 #include "l10n/localizer.h"
+#include "shared/models/tile_list_model.h"
 
 #include <QObject>
 #include <QPointer>

@@ -13,9 +13,9 @@
 #pragma once
 
 #include "core/database/tables/database_tables.h"
+#include "core/interventions/intervention_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/providers/provider_property.h"
-#include "features/technician/presentation/providers/intervention_providers.h"
 #include "l10n/localizer.h"
 #include "platform/clock.h"
 #include "shared/widgets/month_grid.h"

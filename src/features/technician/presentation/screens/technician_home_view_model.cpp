@@ -6,7 +6,6 @@
 #include "core/router/shell_navigation.h"
 #include "core/session/session_providers.h"
 #include "features/technician/presentation/screens/technician_permissions_wizard_view_model.h"
-#include "features/technician/presentation/screens/technician_sections.h"
 #include "l10n/generated/app_localizations.h"
 #include "shared/widgets/shell_chrome.h"
 
@@ -15,8 +14,8 @@
 #include <QVariantMap>
 
 TechnicianHomeViewModel::TechnicianHomeViewModel(ProviderContainer &container, Localizer &localizer,
-                                                 QObject *parent)
-    : QObject(parent), m_container(container), m_localizer(localizer),
+                                                 TechnicianSectionMounts mounts, QObject *parent)
+    : QObject(parent), m_container(container), m_localizer(localizer), m_mounts(std::move(mounts)),
       m_tabIndex(new ProviderProperty(container, technicianShellTabIndexProvider, this))
 {
     connect(m_tabIndex, &ProviderProperty::changed, this, &TechnicianHomeViewModel::selectedIndexChanged);
@@ -36,7 +35,7 @@ QVariantList TechnicianHomeViewModel::destinations() const
             QVariantMap{{QStringLiteral("icon"), i == selected ? entry.selectedIcon : entry.icon},
                         {QStringLiteral("label"), technicianSectionLabel(m_localizer.catalogue(), entry.id)},
                         {QStringLiteral("anchor"), technicianNavAnchorId(entry.id)},
-                        {QStringLiteral("page"), entry.page}});
+                        {QStringLiteral("page"), sectionPage(i)}});
     }
     return result;
 }
@@ -72,12 +71,20 @@ void TechnicianHomeViewModel::select(int index)
     }
 }
 
+const TechnicianSectionMount *TechnicianHomeViewModel::mountAt(int index) const
+{
+    return index >= 0 && index < sectionCount()
+               ? sectionMountOf(m_mounts, visibleTechnicianEntries()[index].id)
+               : nullptr;
+}
+
 QObject *TechnicianHomeViewModel::createSectionViewModel(int index, QObject *parent)
 {
-    if (index < 0 || index >= sectionCount()) {
+    const TechnicianSectionMount *mount = mountAt(index);
+    if (!mount) {
         return nullptr;
     }
-    QObject *viewModel = visibleTechnicianEntries()[index].viewModel(m_container, m_localizer, parent);
+    QObject *viewModel = mount->viewModel(m_container, m_localizer, parent);
     // The page's parent owns it, not the QML engine.
     QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::CppOwnership);
     return viewModel;
@@ -85,7 +92,8 @@ QObject *TechnicianHomeViewModel::createSectionViewModel(int index, QObject *par
 
 QString TechnicianHomeViewModel::sectionPage(int index) const
 {
-    return index >= 0 && index < sectionCount() ? visibleTechnicianEntries()[index].page : QString();
+    const TechnicianSectionMount *mount = mountAt(index);
+    return mount ? mount->page : QString();
 }
 
 void TechnicianHomeViewModel::startUp()

@@ -18,6 +18,7 @@
 
 #include "core/providers/provider_container.h"
 #include "core/providers/provider_property.h"
+#include "features/technician/presentation/screens/technician_sections.h"
 #include "l10n/localizer.h"
 
 #include <QCoro/QCoroTask>
@@ -46,7 +47,8 @@ class TechnicianHomeViewModel : public QObject {
 
 public:
     // The container and the localizer must outlive the view model.
-    TechnicianHomeViewModel(ProviderContainer &container, Localizer &localizer, QObject *parent = nullptr);
+    TechnicianHomeViewModel(ProviderContainer &container, Localizer &localizer,
+                            TechnicianSectionMounts mounts, QObject *parent = nullptr);
 
     QVariantList destinations() const;
     int sectionCount() const;
@@ -59,7 +61,8 @@ public:
     Q_INVOKABLE void select(int index);
     // The view model of the section's page at `index`, owned by `parent`.
     Q_INVOKABLE QObject *createSectionViewModel(int index, QObject *parent);
-    // The page file of the section at `index` (in this module).
+    // The page of the section at `index`: a file of this module named
+    // relative to the home, or a "qrc:/" address; empty without a mount.
     Q_INVOKABLE QString sectionPage(int index) const;
 
     // The start-up sequence of this home, after its first frame; later calls
@@ -80,6 +83,7 @@ signals:
     void tourMayStart();
 
 private:
+    const TechnicianSectionMount *mountAt(int index) const;
     static QCoro::Task<void> runStartUp(QPointer<TechnicianHomeViewModel> self);
     void wizardClosed();
 
@@ -88,6 +92,7 @@ private:
 
     ProviderContainer &m_container;
     Localizer &m_localizer;
+    TechnicianSectionMounts m_mounts;
     ProviderProperty *m_tabIndex;
     bool m_started = false;
     QPointer<QObject> m_wizard;

@@ -4,7 +4,7 @@
 #include "core/i18n/labels.h"
 #include "core/i18n/language_providers.h"
 #include "core/i18n/view_dates.h"
-#include "features/technician/presentation/providers/intervention_providers.h"
+#include "core/interventions/intervention_providers.h"
 #include "features/technician/presentation/screens/technician_sections.h"
 #include "l10n/generated/app_localizations.h"
 #include "shared/widgets/month_grid.h"

@@ -1,17 +1,9 @@
 // Following the catalogue article of a tile's product.
 #include "features/technician/presentation/widgets/activity_product.h"
 
-#include "core/database/seed/seed_data.h"
-#include "features/technician/presentation/providers/intervention_providers.h"
+#include "core/interventions/intervention_providers.h"
 #include "features/technician/presentation/widgets/product_options_model.h"
 #include "l10n/generated/app_localizations.h"
-
-std::optional<QString> defaultArticleCodeOf(TechnicianActivityType type)
-{
-    const auto &defaults = defaultArticleCodeForActivity();
-    const auto found = defaults.find(type);
-    return found == defaults.end() ? std::nullopt : std::optional(found->second);
-}
 
 ActivityProduct::ActivityProduct(ProviderContainer &container, Localizer &localizer, QObject *parent)
     : QObject(parent), m_container(container), m_localizer(localizer)

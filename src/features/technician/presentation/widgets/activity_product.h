@@ -17,9 +17,6 @@
 
 #include <optional>
 
-// The built-in default article of an activity, none when it has none.
-std::optional<QString> defaultArticleCodeOf(TechnicianActivityType type);
-
 class ActivityProduct : public QObject {
     Q_OBJECT
     QML_ELEMENT

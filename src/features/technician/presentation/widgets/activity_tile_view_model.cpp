@@ -1,10 +1,11 @@
 // One standard activity tile: its done box, product, description and stations.
 #include "features/technician/presentation/widgets/activity_tile_view_model.h"
 
+#include "core/database/seed/seed_data.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/describe_error.h"
 #include "core/i18n/labels.h"
-#include "features/technician/presentation/providers/intervention_providers.h"
+#include "core/interventions/intervention_providers.h"
 #include "features/technician/presentation/widgets/followed_note.h"
 #include "l10n/generated/app_localizations.h"
 #include "shared/models/technician_activity_type_x.h"

@@ -13,8 +13,8 @@
 #include "core/providers/provider_property.h"
 #include "features/technician/presentation/widgets/activity_product.h"
 #include "features/technician/presentation/widgets/station_tile_view_model.h"
-#include "features/technician/presentation/widgets/tile_list_model.h"
 #include "l10n/localizer.h"
+#include "shared/models/tile_list_model.h"
 
 #include <QObject>
 #include <QPointer>

@@ -2,7 +2,7 @@
 #include "features/technician/presentation/widgets/custom_activity_tile_view_model.h"
 
 #include "core/diagnostics/uncaught_errors.h"
-#include "features/technician/presentation/providers/intervention_providers.h"
+#include "core/interventions/intervention_providers.h"
 #include "features/technician/presentation/widgets/followed_note.h"
 
 CustomActivityTileViewModel::CustomActivityTileViewModel(ProviderContainer &container, Localizer &localizer,

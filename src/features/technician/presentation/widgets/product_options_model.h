@@ -12,7 +12,7 @@
 #pragma once
 
 #include "core/database/app_database.h"
-#include "features/technician/presentation/providers/intervention_providers.h"
+#include "core/interventions/intervention_providers.h"
 
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>

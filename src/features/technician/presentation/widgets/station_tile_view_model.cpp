@@ -1,10 +1,11 @@
 // One station tile: its states and the writes of its controls.
 #include "features/technician/presentation/widgets/station_tile_view_model.h"
 
+#include "core/database/seed/seed_data.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/describe_error.h"
 #include "core/i18n/labels.h"
-#include "features/technician/presentation/providers/intervention_providers.h"
+#include "core/interventions/intervention_providers.h"
 #include "l10n/generated/app_localizations.h"
 #include "platform/file_picker.h"
 #include "shared/models/bait_consumption_x.h"

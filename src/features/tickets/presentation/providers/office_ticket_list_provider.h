@@ -4,9 +4,9 @@
 // Loading and failing as the tickets do.
 #pragma once
 
+#include "core/tickets/ticket_providers.h"
 #include "features/office/presentation/providers/office_providers.h"
 #include "features/tickets/domain/office_ticket_list.h"
-#include "features/tickets/presentation/providers/ticket_providers.h"
 
 inline const Provider<AsyncValue<QList<OfficeTicketListItem>>> officeTicketListProvider(
     [](Ref ref) {

@@ -9,6 +9,7 @@ import QtQuick.Layouts
 import Vantoro.Theme
 import Vantoro.Widgets
 import Vantoro.Tickets
+import Vantoro.TicketThread
 
 Item {
     id: root

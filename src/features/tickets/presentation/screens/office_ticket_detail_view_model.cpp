@@ -3,9 +3,14 @@
 #include "core/database/sql/enum_traits.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/labels.h"
-#include "features/tickets/presentation/providers/ticket_providers.h"
-#include "features/tickets/presentation/widgets/ticket_view_support.h"
+#include "core/tickets/ticket_providers.h"
 #include "l10n/generated/app_localizations.h"
+#include "shared/tickets/ticket_view_support.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+
+// The thread and composer the ticket page embeds.
+Q_IMPORT_QML_PLUGIN(Vantoro_TicketThreadPlugin)
 
 #include <QVariantMap>
 

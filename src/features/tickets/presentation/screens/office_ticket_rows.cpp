@@ -1,8 +1,8 @@
 #include "features/tickets/presentation/screens/office_ticket_rows.h"
 
 #include "core/i18n/labels.h"
-#include "features/tickets/presentation/widgets/ticket_view_support.h"
 #include "l10n/generated/app_localizations.h"
+#include "shared/tickets/ticket_view_support.h"
 
 #include <QVariantList>
 #include <QVariantMap>

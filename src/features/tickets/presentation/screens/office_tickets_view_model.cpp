@@ -3,8 +3,8 @@
 #include "features/tickets/presentation/providers/office_ticket_list_provider.h"
 #include "features/tickets/presentation/screens/office_ticket_detail_view_model.h"
 #include "features/tickets/presentation/screens/office_ticket_rows.h"
-#include "features/tickets/presentation/widgets/ticket_view_support.h"
 #include "l10n/generated/app_localizations.h"
+#include "shared/tickets/ticket_view_support.h"
 
 #include <QPointer>
 #include <QVariantList>

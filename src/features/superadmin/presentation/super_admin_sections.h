@@ -1,0 +1,28 @@
+// The sections of the operator's workspace, in the order of the enumeration
+// and of the navigation, and the position of a section among them (the
+// index that superAdminShellTabIndexProvider holds).
+#pragma once
+
+#include "core/database/sql/enum_traits.h"
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+enum class SuperAdminScreenId {
+    licenzeDitte,
+    segnalazioni,
+    sicurezzaCompliance,
+    impostazioni,
+};
+template <> struct EnumTraits<SuperAdminScreenId> {
+    static constexpr std::string_view typeName = "SuperAdminScreenId";
+    static constexpr std::array<std::string_view, 4> names{"licenzeDitte", "segnalazioni",
+                                                           "sicurezzaCompliance", "impostazioni"};
+};
+
+// The sections the operator's shell lists, in its order.
+const std::array<SuperAdminScreenId, 4> &superAdminSections();
+
+// The position of the section in superAdminSections(), or none.
+std::optional<int> superAdminScreenIndexOf(SuperAdminScreenId id);
