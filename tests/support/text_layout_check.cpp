@@ -265,6 +265,29 @@ QStringList textLayoutProblems(QQuickItem *root)
     return problems;
 }
 
+bool showsInWholeWords(const QString &shown, const QString &text)
+{
+    const QChar ellipsis(0x2026);
+    const QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    qsizetype next = 0;
+    bool cut = false;
+    for (const QString &line : shown.split(QLatin1Char('\n'))) {
+        const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            cut = parts[i].endsWith(ellipsis);
+            const bool whole = cut ? i + 1 == parts.size() && next < words.size() &&
+                                         !parts[i].chopped(1).isEmpty() &&
+                                         words[next].startsWith(parts[i].chopped(1))
+                                   : next < words.size() && parts[i] == words[next];
+            if (!whole) {
+                return false;
+            }
+            ++next;
+        }
+    }
+    return next == words.size() || cut;
+}
+
 bool waitUntilSettled(QQuickWindow *window, int timeoutMs)
 {
     return QTest::qWaitFor([window] { return !animating(window) && !QQuickTest::qIsPolishScheduled(window); },

@@ -3,6 +3,9 @@
 #include "core/theme/app_colors.h"
 #include "shared/widgets/date_picker_model.h"
 
+#include <QFontMetricsF>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -60,22 +63,84 @@ QString chipText(const AppDates &dates, const Intervention &intervention)
     return dates.time(*intervention.scheduledAt) + QLatin1Char(' ') + intervention.clientName;
 }
 
+bool isNarrowCell(qreal cellWidth)
+{
+    return cellWidth < kNarrowCellWidth;
+}
+
+int chipsShown(qreal cellWidth, qreal room, qreal chipStep, qreal moreHeight, int count)
+{
+    if (isNarrowCell(cellWidth)) {
+        return std::min(count, kNarrowChipLimit);
+    }
+    int shown = std::min(count, kChipLimit);
+    while (shown > 1 && shown * chipStep + (count > shown ? moreHeight : 0) > room) {
+        --shown;
+    }
+    return shown;
+}
+
 namespace {
 
-// The time line of a stacked chip: the time, whose "AM"/"PM" may go to a
-// line of its own in a narrow cell (the locale joins them with a no-break
-// space).
-QString chipTime(const AppDates &dates, const Intervention &intervention)
+// The width of `text` on one line of a Qt Quick text of `font`, which lays
+// out with the font's design metrics.
+qreal advance(const QString &text, const QFont &font)
 {
-    if (!intervention.scheduledAt) {
-        return {};
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    return line.isValid() ? line.naturalTextWidth() : 0;
+}
+
+// `text` as it fits `width`: whole, or its longest start (whole characters,
+// trailing blanks dropped) with an ellipsis; the ellipsis alone when not
+// even one character fits with it.
+QString elided(const QString &text, const QFont &font, qreal width)
+{
+    if (advance(text, font) <= width) {
+        return text;
     }
-    QString time = dates.time(*intervention.scheduledAt);
-    time.replace(QChar(0x202F), QLatin1Char(' ')).replace(QChar(0x00A0), QLatin1Char(' '));
-    return time;
+    const QString ellipsis(QChar(0x2026));
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    graphemes.toEnd();
+    for (qsizetype end = graphemes.toPreviousBoundary(); end > 0; end = graphemes.toPreviousBoundary()) {
+        const QString shown = text.left(end).trimmed() + ellipsis;
+        if (advance(shown, font) <= width) {
+            return shown;
+        }
+    }
+    return ellipsis;
 }
 
 } // namespace
+
+QString narrowChipText(const QString &client, const QFont &font, qreal width, qreal height)
+{
+    const qreal lineHeight = QFontMetricsF(font).height();
+    const int maxLines =
+        std::clamp(lineHeight > 0 ? static_cast<int>(height / lineHeight) : 1, 1, kNarrowChipLines);
+    const QStringList words = client.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList lines;
+    qsizetype next = 0;
+    while (next < words.size()) {
+        if (lines.size() == maxLines - 1) {
+            // The last line takes what is left.
+            lines.append(elided(words.mid(next).join(QLatin1Char(' ')), font, width));
+            break;
+        }
+        QString line = words[next++];
+        while (next < words.size() && advance(line + QLatin1Char(' ') + words[next], font) <= width) {
+            line += QLatin1Char(' ') + words[next++];
+        }
+        lines.append(elided(line, font, width));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
 
 QVariantList cellsForView(const QList<DayCell> &cells, const AppDates &dates,
                           const std::function<QString(int hidden)> &moreText)
@@ -88,20 +153,28 @@ QVariantList cellsForView(const QList<DayCell> &cells, const AppDates &dates,
             chips.append(
                 QVariantMap{{QStringLiteral("id"), intervention.id},
                             {QStringLiteral("text"), chipText(dates, intervention)},
-                            {QStringLiteral("time"), chipTime(dates, intervention)},
+                            {QStringLiteral("time"),
+                             intervention.scheduledAt ? dates.time(*intervention.scheduledAt) : QString()},
                             {QStringLiteral("client"), intervention.clientName},
                             {QStringLiteral("color"), approvalStatusColor(intervention.approvalStatus)}});
         }
-        const int hidden = static_cast<int>(cell.interventions.size()) - kChipLimit;
-        const int narrowHidden = static_cast<int>(cell.interventions.size()) - kNarrowChipLimit;
+        const int count = static_cast<int>(cell.interventions.size());
+        const int hidden = count - kChipLimit;
+        const int narrowHidden = count - kNarrowChipLimit;
+        QStringList moreTexts;
+        for (int shown = 0; shown <= kChipLimit; ++shown) {
+            moreTexts.append(count > shown ? moreText(count - shown) : QString());
+        }
         result.append(QVariantMap{
             {QStringLiteral("date"), cell.date.toString(Qt::ISODate)},
             {QStringLiteral("day"), cell.date.day()},
             {QStringLiteral("inMonth"), cell.inMonth},
             {QStringLiteral("isToday"), cell.isToday},
+            {QStringLiteral("count"), count},
             {QStringLiteral("chips"), chips},
             {QStringLiteral("moreText"), hidden > 0 ? moreText(hidden) : QString()},
-            {QStringLiteral("narrowMoreText"), narrowHidden > 0 ? moreText(narrowHidden) : QString()}});
+            {QStringLiteral("narrowMoreText"), narrowHidden > 0 ? moreText(narrowHidden) : QString()},
+            {QStringLiteral("moreTexts"), moreTexts}});
     }
     return result;
 }

@@ -1,7 +1,7 @@
 // The month grid that the office and the technician calendars share: six
 // weeks from the Monday on or before the first of the month, the grouping of
-// interventions into its day cells, the one line of a chip and the colour of
-// an approval status. Every day is a calendar day (local midnight to the next
+// interventions into its day cells, what a chip shows at a cell's width and
+// the colour of an approval status. Every day is a calendar day (local midnight to the next
 // local midnight), so a daylight-saving change moves no intervention to
 // another cell.
 #pragma once
@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QDate>
 #include <QDateTime>
+#include <QFont>
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -24,9 +25,15 @@ namespace month_grid {
 inline constexpr int kGridDays = 42;
 // Chips a day cell shows before the "more" line.
 inline constexpr int kChipLimit = 3;
-// Chips a narrow day cell (a phone's month) shows, each with the time over
-// the client, before its "more" line.
+// A day cell narrower than this is a narrow one (a phone's month): it shows
+// kNarrowChipLimit chips, each with the client alone on up to kNarrowChipLines
+// lines (the day's sheet tells the time), then its "more" line. A wider cell
+// shows up to kChipLimit chips of one line, the time before the client.
+inline constexpr qreal kNarrowCellWidth = 102;
+// Chips a narrow day cell shows before its "more" line.
 inline constexpr int kNarrowChipLimit = 1;
+// Lines the client of a narrow cell's chip takes at the most.
+inline constexpr int kNarrowChipLines = 2;
 
 // The first day of the month `date` lies in.
 QDate firstOfMonth(QDate date);
@@ -54,11 +61,28 @@ QList<DayCell> monthCells(QDate month, QDate today, const QList<Intervention> &i
 // time.
 QString chipText(const AppDates &dates, const Intervention &intervention);
 
+// Whether a day cell of `cellWidth` is a narrow one.
+bool isNarrowCell(qreal cellWidth);
+// The chips a day cell of `count` interventions shows: kNarrowChipLimit in a
+// narrow cell; else up to kChipLimit, fewer (one at the least) where those
+// of `chipStep` each and, with any left over, the line of the others
+// (`moreHeight`) would not fit the `room` under the day's number.
+int chipsShown(qreal cellWidth, qreal room, qreal chipStep, qreal moreHeight, int count);
+
+// The client of a narrow cell's chip as a text of `font` shows it in a box of
+// `width` by `height`: its words on as many lines as the height holds (one
+// at the least, kNarrowChipLines at the most), joined by line feeds and
+// broken between words only. A word wider than a line ends in an ellipsis,
+// as does the last line when words are left over. The widths are those of a
+// Qt Quick text of the font.
+QString narrowChipText(const QString &client, const QFont &font, qreal width, qreal height);
+
 // The cells as the month views show them: {date (ISO), day, inMonth,
-// isToday, chips: [{id, text, time, client, color}] (the first kChipLimit
-// of the day; time and client apart for a chip too narrow for one line),
-// moreText (moreText(the others) when the day has more, else empty),
-// narrowMoreText (the same beyond kNarrowChipLimit)}.
+// isToday, count (of the day's interventions), chips: [{id, text, time,
+// client, color}] (the first kChipLimit of the day; time and client apart, a
+// narrow cell's chip shows the client), moreText (moreText(the others) when
+// the day has more, else empty), narrowMoreText (the same beyond
+// kNarrowChipLimit), moreTexts (the same beyond 0 to kChipLimit chips)}.
 QVariantList cellsForView(const QList<DayCell> &cells, const AppDates &dates,
                           const std::function<QString(int hidden)> &moreText);
 

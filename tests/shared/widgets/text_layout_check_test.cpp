@@ -1,7 +1,8 @@
 // The render tests' text check on a fixture of one text per fault next to
 // its sound counterpart: a word broken across lines, a font shrunk to fit,
 // a one-line text elided to a stump, a text cut by its clipping parent, a
-// text wider than its box. The sound texts report nothing.
+// text wider than its box. The sound texts report nothing. And the check of
+// a text set on lines in whole words.
 #include "support/text_layout_check.h"
 
 #include <QQmlApplicationEngine>
@@ -76,6 +77,29 @@ TEST(TextLayoutCheckTest, NamesEachFaultAndPassesTheSoundTexts)
         } else {
             EXPECT_EQ(found, QStringList());
         }
+    }
+}
+
+TEST(TextLayoutCheckTest, TellsLinesOfWholeWordsFromABrokenWord)
+{
+    const QString e(QChar(0x2026));
+    const struct {
+        QString shown;
+        bool whole;
+    } cases[] = {
+        {"Ristorante\nIl Faro", true},
+        {"Risto" + e + "\nIl Faro", true},
+        {"Ristorante\nIl Fa" + e, true},
+        {"Ristorante Il" + e, true},
+        {"Ristorante\nIl", false},       // words left out without an ellipsis
+        {"Risto\nrante Il Faro", false}, // a word broken across lines
+        {"Ri" + e + " Il Faro", false},  // a cut word that does not end its line
+        {"10:30 Ristorante\nIl Faro", false},
+        {e + "\nIl Faro", false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(showsInWholeWords(c.shown, QStringLiteral("Ristorante Il Faro")), c.whole)
+            << c.shown.toStdString();
     }
 }
 

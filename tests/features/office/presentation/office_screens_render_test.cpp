@@ -4,12 +4,15 @@
 // bar) over a month with a five-job day and the three status colours, a
 // cell hovered by a dragged chip, the scheduling dialog with the QR note,
 // the day dialog filled and empty, and the event dialog of an intervention
-// whose technician was deactivated. Every text shows whole and apart from
-// the others; a chip's line is cut with an ellipsis by design.
+// whose technician was deactivated; the month on a phone, whose chips show
+// the client alone in whole words, and on a desktop. Every text shows whole
+// and apart from the others; a chip's line is cut with an ellipsis by
+// design.
 #include "core/theme/app_colors.h"
 #include "office_screens_window.h"
 
 #include "support/fake_clock.h"
+#include "support/month_chip_check.h"
 #include "support/text_layout_check.h"
 
 #include <QQuickStyle>
@@ -130,6 +133,28 @@ TEST_P(OfficeScreensRenderTest, ShellWideAndNarrowOverAMonth)
     ASSERT_NO_FATAL_FAILURE(show(kNarrow));
     EXPECT_TRUE(item(view->window, QStringLiteral("bottomBar"))->isVisible());
     look(windowRoot(), QStringLiteral("office_shell_narrow"));
+}
+
+// On a phone a chip shows its client alone, broken between words only; on a
+// desktop the time before the client on one line.
+TEST_P(OfficeScreensRenderTest, TheMonthsChipsOnAPhoneAndADesktop)
+{
+    const struct {
+        const char *day;
+        QString client;
+    } chips[] = {
+        {"2026-02-27", "Bianchi Spa"}, {"2026-03-10", "Panificio Verdi"}, {"2026-03-12", "Scuola Primaria"},
+        {"2026-03-18", "Rossi Srl"},   {"2026-03-23", "Rossi Srl"},
+    };
+    for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+        const bool phone = size.width() < 600;
+        ASSERT_NO_FATAL_FAILURE(show(size));
+        look(windowRoot(), QStringLiteral("office_calendar_%1x%2").arg(size.width()).arg(size.height()));
+        for (const auto &c : chips) {
+            SCOPED_TRACE(std::string(c.day) + (phone ? " phone" : " desktop"));
+            expectMonthChip(view->cell(QLatin1String(c.day)), c.client, phone);
+        }
+    }
 }
 
 TEST_P(OfficeScreensRenderTest, ACellHoveredByADraggedChip)

@@ -4,13 +4,15 @@
 // completed job, a job in progress and one without address; the reports in
 // the three approval colours; the month with a five-job day; the day sheet
 // with jobs and empty; the attendance section; empty today and reports
-// lists. Every text shows whole and apart from the others; a chip's line is
+// lists; the month's chips on a phone, the client alone in whole words, and
+// on a desktop. Every text shows whole and apart from the others; a chip's line is
 // cut with an ellipsis by design. Snack bars stand above the bottom bar and
 // above an open sheet.
 #include "technician_home_window.h"
 
 #include "features/technician/presentation/screens/technician_sections.h"
 
+#include "support/month_chip_check.h"
 #include "support/text_layout_check.h"
 #include "support/theme_environment.h"
 
@@ -191,6 +193,38 @@ TEST_P(TechnicianHomeRenderTest, EmptyTodayAndReports)
         ASSERT_NO_FATAL_FAILURE(select(2));
         ASSERT_TRUE(QTest::qWaitFor([&] { return view->in(2, QStringLiteral("listEmpty"))->isVisible(); }));
         look(view->window->contentItem(), QStringLiteral("technician_reports_empty") + suffix);
+        view->home->select(0);
+    }
+}
+
+// On a phone a chip shows its client alone, broken between words only; on a
+// desktop the time before the client on one line.
+TEST_P(TechnicianHomeRenderTest, TheMonthsChipsOnAPhoneAndADesktop)
+{
+    world.emplace(QDate(2026, 3, 18), QTime(10, 0), GetParam());
+    fill();
+    const struct {
+        const char *day;
+        QString client;
+    } chips[] = {
+        {"2026-02-26", "Bianchi Spa"},          {"2026-03-10", "Farmacia Centrale"},
+        {"2026-03-16", "Rossi Alimentari Srl"}, {"2026-03-18", "Hotel Miramare"},
+        {"2026-03-24", "Ristorante Il Faro"},
+    };
+    for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+        const bool phone = size.width() < 600;
+        ASSERT_NO_FATAL_FAILURE(show(size));
+        ASSERT_NO_FATAL_FAILURE(select(1));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            QQuickItem *busyDay = findItem(view->section(1), QStringLiteral("dayCell:2026-03-18"));
+            return busyDay && findItem(busyDay, QStringLiteral("dayMore"));
+        }));
+        look(view->window->contentItem(), QStringLiteral("technician_month_") + sizeName(size));
+        for (const auto &c : chips) {
+            SCOPED_TRACE(std::string(c.day) + (phone ? " phone" : " desktop"));
+            expectMonthChip(findItem(view->section(1), QStringLiteral("dayCell:") + QLatin1String(c.day)),
+                            c.client, phone);
+        }
         view->home->select(0);
     }
 }

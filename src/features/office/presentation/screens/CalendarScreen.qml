@@ -145,6 +145,7 @@ Item {
                         Layout.preferredHeight: 1
                         cellData: root.viewModel.cells[index]
                         ghost: dragGhost
+                        viewModel: root.viewModel
                         onTapped: root.viewModel.showMonthDayDetailDialog(cellData.date)
                         onDropped: id => root.viewModel.rescheduleToDay(id, cellData.date)
                     }

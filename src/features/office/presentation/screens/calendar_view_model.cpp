@@ -104,6 +104,16 @@ void CalendarViewModel::showToday()
     setMonth(Clock::instance().now().date());
 }
 
+bool CalendarViewModel::narrowCell(qreal width)
+{
+    return month_grid::isNarrowCell(width);
+}
+
+QString CalendarViewModel::narrowChipText(const QString &client, const QFont &font, qreal width, qreal height)
+{
+    return month_grid::narrowChipText(client, font, width, height);
+}
+
 bool CalendarViewModel::rescheduleToDay(qint64 interventionId, const QString &day)
 {
     const QList<Intervention> shown = interventions();

@@ -19,6 +19,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -43,7 +44,8 @@ class CalendarViewModel : public QObject {
     Q_PROPERTY(QString dayDetailLabel READ dayDetailLabel NOTIFY textsChanged)
     Q_PROPERTY(QStringList weekdays READ weekdays NOTIFY textsChanged)
     // 42 cells: {date (ISO), day, inMonth, isToday, chips: [{id, text,
-    // color}], moreText (empty when every chip shows)}.
+    // time, client, color}], moreText (empty when every chip shows),
+    // narrowMoreText (the same for a narrow cell)}.
     Q_PROPERTY(QVariantList cells READ cells NOTIFY cellsChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY cellsChanged)
     // commonErrorWithDetail of a failed range; empty otherwise.
@@ -72,6 +74,15 @@ public:
     Q_INVOKABLE void previousMonth();
     Q_INVOKABLE void nextMonth();
     Q_INVOKABLE void showToday();
+
+    // Whether a day cell of `width` is a narrow one (a phone's month): one
+    // chip with the client alone, then the line of the others.
+    Q_INVOKABLE static bool narrowCell(qreal width);
+    // The client as a narrow cell's chip shows it, a text of `font` in a
+    // box of `width` by `height`: whole words on one or two lines, a word
+    // too wide for its line elided (month_grid::narrowChipText).
+    Q_INVOKABLE static QString narrowChipText(const QString &client, const QFont &font, qreal width,
+                                              qreal height);
 
     // The drop of an intervention of the grid on a day (ISO): it moves there
     // at its hour and minute, technician and notes kept, without waiting.

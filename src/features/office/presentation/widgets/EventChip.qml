@@ -1,5 +1,6 @@
 // One intervention in a day cell: the time and the client name on one line,
-// or, in a narrow cell, the time over the client, cut with an ellipsis, tinted with its approval status and a bar of it at
+// cut with an ellipsis, or, in a narrow cell, the client alone on the lines
+// the view model sets, tinted with its approval status and a bar of it at
 // the left. Dragging it moves the screen's drag copy (`ghost`) with the
 // pointer while the chip stays faded in its cell; a tap is the cell's tap.
 import QtQuick
@@ -10,15 +11,19 @@ import Vantoro.Office
 Rectangle {
     id: chip
 
-    // {id, text, color}
+    // {id, text, client, color}
     required property var chip
     // The screen's drag copy (CalendarScreen's dragGhost).
     required property Item ghost
+    required property CalendarViewModel viewModel
+    // In a narrow cell (a phone's month), with the height its text may take.
+    property bool narrow: false
+    property real room: 0
     signal tapped()
 
     readonly property bool dragged: area.drag.active
 
-    implicitHeight: stacked ? stack.implicitHeight + 4 : 18
+    implicitHeight: narrow ? client.implicitHeight + 4 : 18
     radius: 4
     color: Qt.rgba(chip.chip.color.r, chip.chip.color.g, chip.chip.color.b, 0.14)
     opacity: dragged ? 0.25 : 1
@@ -30,16 +35,12 @@ Rectangle {
         color: chip.chip.color
     }
 
-    // Too narrow for the time and the client on one line (a phone's month):
-    // the time over the client.
-    readonly property bool stacked: width < 96 && chip.chip.time !== ""
-
     Label {
         objectName: "eventChipText"
         anchors.fill: parent
         anchors.leftMargin: 6
         anchors.rightMargin: 3
-        visible: !chip.stacked
+        visible: !chip.narrow
         verticalAlignment: Text.AlignVCenter
         text: chip.chip.text
         elide: Text.ElideRight
@@ -48,31 +49,18 @@ Rectangle {
         font.bold: true
         color: AppTheme.onSurface
     }
-    Column {
-        id: stack
+    Label {
+        id: client
+        objectName: "eventChipClient"
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.leftMargin: 5
-        anchors.rightMargin: 2
+        anchors.leftMargin: 4
+        anchors.rightMargin: 1
         anchors.verticalCenter: parent.verticalCenter
-        visible: chip.stacked
-        Label {
-            objectName: "eventChipTime"
-            width: parent.width
-            text: chip.chip.time
-            wrapMode: Text.WordWrap
-            font.pixelSize: 10
-            font.bold: true
-            color: AppTheme.onSurface
-        }
-        Label {
-            objectName: "eventChipClient"
-            width: parent.width
-            text: chip.chip.client
-            elide: Text.ElideRight
-            font.pixelSize: 10
-            color: AppTheme.onSurface
-        }
+        visible: chip.narrow
+        text: chip.narrow ? chip.viewModel.narrowChipText(chip.chip.client, font, width, chip.room) : ""
+        font.pixelSize: 10
+        color: AppTheme.onSurface
     }
 
     MouseArea {

@@ -18,11 +18,12 @@ Rectangle {
     // {date, day, inMonth, isToday, chips, moreText, narrowMoreText}
     required property var cellData
     required property Item ghost
+    required property CalendarViewModel viewModel
     signal tapped()
     signal dropped(var interventionId)
-    // A phone's month: one chip, the time over the client, then the line of
-    // the others.
-    readonly property bool narrow: width < 102
+    // A phone's month: one chip with the client alone, then the line of the
+    // others.
+    readonly property bool narrow: viewModel.narrowCell(width)
 
     readonly property bool hovered: drop.containsDrag
     readonly property color accent: "#FF6B35"
@@ -51,11 +52,14 @@ Rectangle {
     }
 
     ColumnLayout {
+        id: column
         anchors.fill: parent
-        anchors.margins: 3
+        // A narrow cell gives its chip all but the border.
+        anchors.margins: cell.narrow ? 2 : 3
         spacing: 2
 
         Rectangle {
+            id: dayCircle
             Layout.alignment: Qt.AlignRight | Qt.AlignTop
             Layout.preferredWidth: 22
             Layout.preferredHeight: 22
@@ -81,16 +85,24 @@ Rectangle {
                 visible: !cell.narrow || index < 1
                 chip: modelData
                 ghost: cell.ghost
+                viewModel: cell.viewModel
+                narrow: cell.narrow
+                // What the column leaves a narrow chip's text: less the day,
+                // the line of the others, the spacings and the chip's own
+                // padding.
+                room: column.height - dayCircle.height - (more.visible ? more.implicitHeight + column.spacing : 0)
+                      - 2 * column.spacing - 4
                 onTapped: cell.tapped()
             }
         }
 
         Label {
+            id: more
             objectName: "dayMore"
             visible: text !== ""
             Layout.fillWidth: true
             text: cell.narrow ? cell.cellData.narrowMoreText : cell.cellData.moreText
-            font.pixelSize: 10
+            font.pixelSize: cell.narrow ? 9 : 10
             color: AppTheme.outline
             elide: Text.ElideRight
         }

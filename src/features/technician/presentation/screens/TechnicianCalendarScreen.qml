@@ -45,15 +45,21 @@ Page {
     }
 
     // One intervention in a day cell: the time and the client name on one
-    // line, or in a narrow cell the time over the client, cut with an ellipsis, tinted with its approval colour and with a
-    // 2.5-pixel bar of it at the left.
+    // line, cut with an ellipsis, or in a narrow cell the client alone on
+    // the lines the view model sets, tinted with its approval colour and
+    // with a 2.5-pixel bar of it at the left.
     component EventChip: Rectangle {
         id: chip
 
-        // {id, text, color}
+        // {id, text, client, color}
         required property var chip
+        required property TechnicianCalendarViewModel viewModel
+        // In a narrow cell (a phone's month), with the height its text may
+        // take.
+        property bool narrow: false
+        property real room: 0
 
-        implicitHeight: stacked ? stack.implicitHeight + 3 : 16
+        implicitHeight: narrow ? client.implicitHeight + 3 : 16
         radius: 3
         color: Qt.rgba(chip.chip.color.r, chip.chip.color.g, chip.chip.color.b, 0.14)
         clip: true
@@ -64,16 +70,12 @@ Page {
             color: chip.chip.color
         }
 
-        // Too narrow for the time and the client on one line (a phone's
-        // month): the time over the client.
-        readonly property bool stacked: width < 96 && chip.chip.time !== ""
-
         Label {
             objectName: "eventChipText"
             anchors.fill: parent
             anchors.leftMargin: 5
             anchors.rightMargin: 2
-            visible: !chip.stacked
+            visible: !chip.narrow
             verticalAlignment: Text.AlignVCenter
             text: chip.chip.text
             elide: Text.ElideRight
@@ -82,31 +84,18 @@ Page {
             font.bold: true
             color: AppTheme.onSurface
         }
-        Column {
-            id: stack
+        Label {
+            id: client
+            objectName: "eventChipClient"
             anchors.left: parent.left
             anchors.right: parent.right
-            anchors.leftMargin: 4
+            anchors.leftMargin: 3.5
             anchors.rightMargin: 1
             anchors.verticalCenter: parent.verticalCenter
-            visible: chip.stacked
-            Label {
-                objectName: "eventChipTime"
-                width: parent.width
-                text: chip.chip.time
-                wrapMode: Text.WordWrap
-                font.pixelSize: 10
-                font.bold: true
-                color: AppTheme.onSurface
-            }
-            Label {
-                objectName: "eventChipClient"
-                width: parent.width
-                text: chip.chip.client
-                elide: Text.ElideRight
-                font.pixelSize: 10
-                color: AppTheme.onSurface
-            }
+            visible: chip.narrow
+            text: chip.narrow ? chip.viewModel.narrowChipText(chip.chip.client, font, width, chip.room) : ""
+            font.pixelSize: 10
+            color: AppTheme.onSurface
         }
     }
 
@@ -119,10 +108,16 @@ Page {
 
         // {date, day, inMonth, isToday, chips, moreText, narrowMoreText}
         required property var cellData
+        required property TechnicianCalendarViewModel viewModel
         signal tapped()
-        // A phone's month: one chip, the time over the client, then the
-        // line of the others.
-        readonly property bool narrow: width < 102
+        // A phone's month: one chip with the client alone, then the line of
+        // the others.
+        readonly property bool narrow: viewModel.narrowCell(width)
+        // The chips that fit under the day's number with the line of the
+        // others.
+        readonly property int shown: viewModel.chipsShown(width, column.height - dayCircle.height - column.spacing,
+                                                          16 + column.spacing, more.implicitHeight + column.spacing,
+                                                          cellData.count)
 
         objectName: "dayCell:" + cellData.date
         radius: 6
@@ -137,11 +132,14 @@ Page {
         }
 
         ColumnLayout {
+            id: column
             anchors.fill: parent
-            anchors.margins: 3
+            // A narrow cell gives its chip all but the border.
+            anchors.margins: cell.narrow ? 2 : 3
             spacing: 2
 
             Rectangle {
+                id: dayCircle
                 Layout.alignment: Qt.AlignRight | Qt.AlignTop
                 Layout.preferredWidth: 20
                 Layout.preferredHeight: 20
@@ -164,16 +162,24 @@ Page {
                     required property var modelData
                     required property int index
                     Layout.fillWidth: true
-                    visible: !cell.narrow || index < 1
+                    visible: index < cell.shown
                     chip: modelData
+                    viewModel: cell.viewModel
+                    narrow: cell.narrow
+                    // What the column leaves a narrow chip's text: less the
+                    // day, the line of the others, the spacings and the
+                    // chip's own padding.
+                    room: column.height - dayCircle.height
+                          - (more.visible ? more.implicitHeight + column.spacing : 0) - 2 * column.spacing - 3
                 }
             }
 
             Label {
+                id: more
                 objectName: "dayMore"
                 visible: text !== ""
                 Layout.fillWidth: true
-                text: cell.narrow ? cell.cellData.narrowMoreText : cell.cellData.moreText
+                text: cell.cellData.moreTexts[cell.shown]
                 font.pixelSize: 9
                 color: AppTheme.outline
                 elide: Text.ElideRight
@@ -325,6 +331,7 @@ Page {
                         Layout.preferredWidth: 1
                         Layout.preferredHeight: 1
                         cellData: root.viewModel.cells[index]
+                        viewModel: root.viewModel
                         onTapped: daySheet.show(cellData.date)
                     }
                 }

@@ -115,6 +115,23 @@ void TechnicianCalendarViewModel::showToday()
     setMonth(Clock::instance().now().toLocalTime().date());
 }
 
+bool TechnicianCalendarViewModel::narrowCell(qreal width)
+{
+    return month_grid::isNarrowCell(width);
+}
+
+int TechnicianCalendarViewModel::chipsShown(qreal width, qreal room, qreal chipStep, qreal moreHeight,
+                                            int count)
+{
+    return month_grid::chipsShown(width, room, chipStep, moreHeight, count);
+}
+
+QString TechnicianCalendarViewModel::narrowChipText(const QString &client, const QFont &font, qreal width,
+                                                    qreal height)
+{
+    return month_grid::narrowChipText(client, font, width, height);
+}
+
 QVariantMap TechnicianCalendarViewModel::daySheet(const QString &day) const
 {
     const QDate date = QDate::fromString(day, Qt::ISODate);

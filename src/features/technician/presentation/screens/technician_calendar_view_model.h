@@ -21,6 +21,7 @@
 #include "shared/widgets/month_grid.h"
 
 #include <QDate>
+#include <QFont>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -42,7 +43,9 @@ class TechnicianCalendarViewModel : public QObject {
     // The first day of the shown month (ISO).
     Q_PROPERTY(QString month READ monthText NOTIFY monthChanged)
     // 42 cells: {date (ISO), day, inMonth, isToday, chips: [{id, text,
-    // color}], moreText (empty when every chip shows)}.
+    // time, client, color}], count, moreText (empty when every chip
+    // shows), narrowMoreText (the same for a narrow cell), moreTexts}
+    // (month_grid::cellsForView).
     Q_PROPERTY(QVariantList cells READ cells NOTIFY cellsChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY cellsChanged)
     // commonErrorWithDetail of a failed month; empty otherwise.
@@ -71,6 +74,18 @@ public:
     Q_INVOKABLE void previousMonth();
     Q_INVOKABLE void nextMonth();
     Q_INVOKABLE void showToday();
+
+    // Whether a day cell of `width` is a narrow one (a phone's month): one
+    // chip with the client alone, then the line of the others.
+    Q_INVOKABLE static bool narrowCell(qreal width);
+    // The chips a day cell shows where its chips and the line of the others
+    // fit (month_grid::chipsShown).
+    Q_INVOKABLE static int chipsShown(qreal width, qreal room, qreal chipStep, qreal moreHeight, int count);
+    // The client as a narrow cell's chip shows it, a text of `font` in a
+    // box of `width` by `height`: whole words on one or two lines, a word
+    // too wide for its line elided (month_grid::narrowChipText).
+    Q_INVOKABLE static QString narrowChipText(const QString &client, const QFont &font, qreal width,
+                                              qreal height);
 
     // The sheet of a grid day (ISO): {title (the full date), rows: [{id,
     // client, time}] by time, emptyText (techCalendarDayEmpty)}.
