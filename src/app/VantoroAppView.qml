@@ -98,6 +98,8 @@ Item {
                                                     ? routeItem.screen.innerStack : null
             // The page's file while it loads in the background.
             property var loading: null
+            // The page while it is made over several frames.
+            property var making: null
 
             function show(component, properties) {
                 if (component.status === Component.Loading)
@@ -111,9 +113,18 @@ Item {
                     // Made over several frames; the route's item holds the
                     // page once it is complete.
                     const incubator = component.incubateObject(routeItem, properties, Qt.Asynchronous);
+                    // A route left before its page is complete (a restored
+                    // session leaving the login page) drops the page.
+                    const making = { gone: false };
+                    routeItem.making = making;
                     const place = () => {
                         if (incubator.status !== Component.Ready)
                             return;
+                        if (making.gone) {
+                            incubator.object.destroy();
+                            return;
+                        }
+                        routeItem.making = null;
                         incubator.object.anchors.fill = routeItem;
                         routeItem.screen = incubator.object;
                     };
@@ -148,6 +159,8 @@ Item {
             Component.onDestruction: {
                 if (routeItem.loading)
                     routeItem.loading.component.statusChanged.disconnect(routeItem.loading.loaded);
+                if (routeItem.making)
+                    routeItem.making.gone = true;
             }
         }
     }
