@@ -1,6 +1,7 @@
 #include "core/billing/invoice_problem.h"
 
 #include "core/billing/fatturapa.h"
+#include "core/billing/subscription_error.h"
 #include "l10n/generated/app_localizations.h"
 
 namespace {
@@ -54,4 +55,18 @@ QList<InvoiceProblem> customerProblems(const CompanyBillingProfile &profile)
 QString invoiceProblemText(const AppLocalizations &texts, InvoiceProblem problem)
 {
     return (texts.*kProblemTexts[static_cast<std::size_t>(problem)])();
+}
+
+QString billingErrorText(const AppLocalizations &texts, const QString &code)
+{
+    if (code == QLatin1String("stale_progressive")) {
+        return texts.invoiceErrorStale();
+    }
+    if (code == QLatin1String("duplicate_number")) {
+        return texts.invoiceErrorDuplicateNumber();
+    }
+    if (code == QLatin1String("offline")) {
+        return texts.billingOffline();
+    }
+    return changeErrorText(texts, code);
 }

@@ -49,3 +49,8 @@ template <> struct EnumTraits<InvoiceProblem> {
 QList<InvoiceProblem> customerProblems(const CompanyBillingProfile &profile);
 
 QString invoiceProblemText(const AppLocalizations &texts, InvoiceProblem problem);
+
+// The users' text of a SubscriptionError code of the billing calls: the
+// issuing refusals and "offline" have their own, any other code the text of
+// changeErrorText.
+QString billingErrorText(const AppLocalizations &texts, const QString &code);

@@ -2,6 +2,8 @@
 // in Italian and German.
 #include "core/billing/subscription_error.h"
 
+#include "core/billing/invoice_problem.h"
+
 #include "l10n/app_localizations_delegate.h"
 #include "l10n/generated/app_localizations.h"
 
@@ -84,6 +86,31 @@ TEST(SubscriptionErrorTest, EveryCodeHasItsTextInItalianAndGerman)
     EXPECT_EQ(changeErrorText(*de, "forbidden"), de->changeErrorForbidden());
     EXPECT_EQ(changeErrorText(*it, "offline"), it->signupErrorOffline());
     EXPECT_EQ(subscriptionErrorText(*it, "forbidden"), it->signupErrorServer());
+}
+
+// The billing calls' own codes have texts of their own in every language;
+// every other code reads as the change's text.
+TEST(SubscriptionErrorTest, BillingCodesHaveTheirOwnTextsElseTheChangeText)
+{
+    const auto it = localizationsFor("it");
+    EXPECT_EQ(billingErrorText(*it, "stale_progressive"),
+              "Un'altra fattura è stata appena emessa: riapri questa finestra e riprova.");
+    EXPECT_EQ(billingErrorText(*it, "duplicate_number"), "Questo numero è già stato usato quest'anno.");
+    EXPECT_EQ(billingErrorText(*it, "offline"), "Serve la connessione per la fatturazione.");
+    for (const char *language : {"it", "en", "de", "fr", "es", "pt", "nl", "pl", "ro"}) {
+        SCOPED_TRACE(language);
+        const auto texts = localizationsFor(QLatin1String(language));
+        QStringList own;
+        for (const char *code : {"stale_progressive", "duplicate_number", "offline"}) {
+            own << billingErrorText(*texts, code);
+            EXPECT_NE(own.last(), changeErrorText(*texts, code)) << code;
+        }
+        own.removeDuplicates();
+        EXPECT_EQ(own.size(), 3);
+        for (const char *code : {"forbidden", "reference_required", "server", "items_not_invoiceable"}) {
+            EXPECT_EQ(billingErrorText(*texts, code), changeErrorText(*texts, code)) << code;
+        }
+    }
 }
 
 } // namespace
