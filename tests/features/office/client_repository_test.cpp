@@ -1,8 +1,8 @@
 // ClientRepositoryImpl: what create, update and setLanguage store and queue
 // for the cloud, and a client's deletion taking its stations along.
+#include "core/company_lists/client_repository_impl.h"
 #include "core/utils/password_hash.h"
 #include "features/office/data/repositories/client_contract_station_repository_impl.h"
-#include "features/office/data/repositories/client_repository_impl.h"
 #include "office_repository_fixture.h"
 
 using namespace office_testing;

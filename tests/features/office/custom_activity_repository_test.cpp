@@ -1,6 +1,6 @@
 // CustomActivityRepository: sort order, trimmed names, the article, archiving,
 // the name check and the list.
-#include "features/office/data/repositories/custom_activity_repository.h"
+#include "core/company_lists/custom_activity_repository.h"
 #include "office_repository_fixture.h"
 #include "support/fake_clock.h"
 

@@ -4,10 +4,10 @@
 // tests first give the cloud a value the program never wrote (a marker) and
 // check that it survives.
 #include "core/cloud/cloud_sync_fixture.h"
+#include "core/company_lists/client_repository_impl.h"
+#include "core/company_lists/technician_repository_impl.h"
 #include "core/utils/password_hash.h"
 #include "features/office/data/repositories/client_contract_station_repository_impl.h"
-#include "features/office/data/repositories/client_repository_impl.h"
-#include "features/office/data/repositories/technician_repository_impl.h"
 
 using namespace cloud_sync_testing;
 

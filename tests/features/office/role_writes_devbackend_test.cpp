@@ -7,12 +7,12 @@
 // cloud, and both devices hold exactly the cloud's row.
 #include "core/cloud/cloud_row_maps.h"
 #include "core/cloud/cloud_sync_fixture.h"
+#include "core/company_lists/technician_repository_impl.h"
 #include "core/database/database_test_support.h"
 #include "core/documents/client_document_repository_impl.h"
 #include "core/interventions/intervention_repository_impl.h"
 #include "core/utils/password_hash.h"
 #include "features/office/data/repositories/office_intervention_repository_impl.h"
-#include "features/office/data/repositories/technician_repository_impl.h"
 #include "sync_device.h"
 
 using namespace cloud_sync_testing;

@@ -1,7 +1,7 @@
 // TechnicianRepositoryImpl and VehicleRepositoryImpl: what updates write,
 // the active flag and the lists, the vehicles' change time.
+#include "core/company_lists/technician_repository_impl.h"
 #include "core/utils/password_hash.h"
-#include "features/office/data/repositories/technician_repository_impl.h"
 #include "features/office/data/repositories/vehicle_repository_impl.h"
 #include "office_repository_fixture.h"
 #include "support/fake_clock.h"

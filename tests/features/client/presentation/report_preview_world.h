@@ -6,7 +6,7 @@
 #include "../../office/presentation/office_screen_world.h"
 
 #include "core/database/sync_id.h"
-#include "features/client/presentation/screens/report_preview_screen_view_model.h"
+#include "shared/report_preview/report_preview_screen_view_model.h"
 
 #include "support/fake_clock.h"
 

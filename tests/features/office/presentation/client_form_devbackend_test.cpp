@@ -2,9 +2,9 @@
 // fields empty, the push leaves the password out and the cloud keeps its
 // hash and e-mail; saved with a new password, the push sends its hash.
 #include "core/cloud/cloud_sync_fixture.h"
+#include "core/company_lists/client_repository_impl.h"
 #include "core/session/session_providers.h"
 #include "core/utils/password_hash.h"
-#include "features/office/data/repositories/client_repository_impl.h"
 #include "features/office/presentation/widgets/client_form_view_model.h"
 #include "l10n/localizer.h"
 

@@ -1,12 +1,12 @@
 #include "features/campaigns/presentation/screens/office_campaigns_view_model.h"
 
+#include "core/company_lists/company_list_providers.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/labels.h"
 #include "core/providers/settled_value.h"
 #include "features/campaigns/presentation/providers/campaign_providers.h"
 #include "features/campaigns/presentation/screens/office_campaign_detail_view_models.h"
 #include "features/campaigns/presentation/widgets/campaign_view_support.h"
-#include "features/office/presentation/providers/office_providers.h"
 #include "shared/widgets/month_grid.h"
 
 #include <QVariantMap>

@@ -7,13 +7,17 @@
 #include "core/providers/settled_value.h"
 #include "features/client/presentation/providers/client_providers.h"
 #include "features/client/presentation/screens/client_intervention_timeline.h"
-#include "features/client/presentation/screens/report_preview_screen.h"
 #include "l10n/generated/app_localizations.h"
 #include "platform/clock.h"
+#include "shared/report_preview/report_preview_screen.h"
 #include "shared/widgets/month_grid.h"
 #include "shared/widgets/scaffold_messenger.h"
 
 #include <QQuickItem>
+#include <QtQml/qqmlextensionplugin.h>
+
+// The report preview's module: registered wherever the history is linked.
+Q_IMPORT_QML_PLUGIN(Vantoro_ReportPreviewPlugin)
 
 namespace {
 

@@ -9,6 +9,7 @@
 // officeShellTabIndexProvider is with the other shells' section state.
 #include "core/router/shell_navigation.h"
 
+#include "core/company_lists/company_list_providers.h"
 #include "core/i18n/app_language.h"
 #include "core/i18n/language_providers.h"
 #include "core/providers/providers.h"
@@ -37,33 +38,11 @@ struct DateRange {
     }
 };
 
-inline const StreamProvider<QList<Client>> clientsProvider(
-    [](Ref ref) {
-        return ref.watch(clientRepositoryProvider)->watchAll(ref.watch(currentCompanyCodeProvider));
-    },
-    {.name = "clientsProvider"});
-
 inline const StreamProvider<QList<Technician>> techniciansProvider(
     [](Ref ref) {
         return ref.watch(technicianRepositoryProvider)->watchAll(ref.watch(currentCompanyCodeProvider));
     },
     {.name = "techniciansProvider"});
-
-// The full names of the company's active technicians, by name: the choices of
-// the scheduling dialog.
-inline const StreamProvider<QStringList> activeTechnicianNamesProvider(
-    [](Ref ref) {
-        return mapStream<QStringList, QList<Technician>>(
-            ref.watch(technicianRepositoryProvider)->watchActive(ref.watch(currentCompanyCodeProvider)),
-            [](const QList<Technician> &technicians) {
-                QStringList names;
-                for (const Technician &technician : technicians) {
-                    names.append(technician.fullName);
-                }
-                return names;
-            });
-    },
-    {.name = "activeTechnicianNamesProvider"});
 
 inline const StreamProvider<QList<ArticleCatalogItem>> articlesProvider(
     [](Ref ref) {
@@ -90,12 +69,6 @@ inline const StreamProvider<QList<ArticleCategoryRow>> articleCategoriesProvider
         return repository->watchAll(companyCode, defaultArticleCategoryNames(*catalogue));
     },
     {.name = "articleCategoriesProvider"});
-
-inline const StreamProvider<QList<CustomActivityType>> customActivityTypesProvider(
-    [](Ref ref) {
-        return ref.watch(customActivityRepositoryProvider)->watch(ref.watch(currentCompanyCodeProvider));
-    },
-    {.name = "customActivityTypesProvider"});
 
 inline const StreamProvider<QList<CompanyVehicle>> vehiclesProvider(
     [](Ref ref) {

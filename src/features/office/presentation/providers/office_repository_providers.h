@@ -6,6 +6,7 @@
 
 #include "core/cloud/cloud_sync_service_provider.h"
 #include "core/cloud/supabase_storage_service_provider.h"
+#include "core/company_lists/company_list_providers.h"
 #include "core/database/app_database_provider.h"
 #include "core/documents/document_providers.h"
 #include "core/pdf/intervention_report_builder_provider.h"
@@ -13,23 +14,12 @@
 #include "features/office/data/repositories/article_category_repository_impl.h"
 #include "features/office/data/repositories/article_repository_impl.h"
 #include "features/office/data/repositories/client_contract_station_repository_impl.h"
-#include "features/office/data/repositories/client_repository_impl.h"
-#include "features/office/data/repositories/custom_activity_repository.h"
 #include "features/office/data/repositories/office_attendance_repository_impl.h"
 #include "features/office/data/repositories/office_intervention_repository_impl.h"
-#include "features/office/data/repositories/technician_repository_impl.h"
 #include "features/office/data/repositories/vehicle_repository_impl.h"
 #include "features/office/data/repositories/warehouse_movement_repository_impl.h"
 
 #include <memory>
-
-inline const Provider<std::shared_ptr<ClientRepository>> clientRepositoryProvider(
-    [](Ref ref) -> std::shared_ptr<ClientRepository> {
-        return std::make_shared<ClientRepositoryImpl>(ref.watch(appDatabaseProvider),
-                                                      ref.watch(cloudSyncServiceProvider),
-                                                      ref.watch(clientDocumentRepositoryProvider));
-    },
-    {.name = "clientRepositoryProvider"});
 
 inline const Provider<std::shared_ptr<ClientContractStationRepository>>
     clientContractStationRepositoryProvider(
@@ -38,13 +28,6 @@ inline const Provider<std::shared_ptr<ClientContractStationRepository>>
                                                                          ref.watch(cloudSyncServiceProvider));
         },
         {.name = "clientContractStationRepositoryProvider"});
-
-inline const Provider<std::shared_ptr<TechnicianRepository>> technicianRepositoryProvider(
-    [](Ref ref) -> std::shared_ptr<TechnicianRepository> {
-        return std::make_shared<TechnicianRepositoryImpl>(ref.watch(appDatabaseProvider),
-                                                          ref.watch(cloudSyncServiceProvider));
-    },
-    {.name = "technicianRepositoryProvider"});
 
 inline const Provider<std::shared_ptr<VehicleRepository>> vehicleRepositoryProvider(
     [](Ref ref) -> std::shared_ptr<VehicleRepository> {
@@ -74,13 +57,6 @@ inline const Provider<std::shared_ptr<WarehouseMovementRepository>> warehouseMov
                                                                  ref.watch(cloudSyncServiceProvider));
     },
     {.name = "warehouseMovementRepositoryProvider"});
-
-inline const Provider<std::shared_ptr<CustomActivityRepository>> customActivityRepositoryProvider(
-    [](Ref ref) {
-        return std::make_shared<CustomActivityRepository>(ref.watch(appDatabaseProvider),
-                                                          ref.watch(cloudSyncServiceProvider));
-    },
-    {.name = "customActivityRepositoryProvider"});
 
 inline const Provider<std::shared_ptr<OfficeInterventionRepository>> officeInterventionRepositoryProvider(
     [](Ref ref) -> std::shared_ptr<OfficeInterventionRepository> {

@@ -5,7 +5,6 @@
 #include "core/interventions/intervention_providers.h"
 #include "core/providers/settled_value.h"
 #include "core/tenant/company_license_by_code_provider.h"
-#include "features/client/presentation/screens/report_preview_screen.h"
 #include "features/office/domain/entities/synthetic_client.h"
 #include "features/office/presentation/providers/office_providers.h"
 #include "features/office/presentation/screens/approved_reports.h"
@@ -15,6 +14,7 @@
 #include "features/office/presentation/widgets/schedule_texts.h"
 #include "l10n/generated/app_localizations.h"
 #include "platform/clock.h"
+#include "shared/report_preview/report_preview_screen.h"
 #include "shared/widgets/date_picker_model.h"
 #include "shared/widgets/scaffold_messenger.h"
 
@@ -25,7 +25,7 @@
 #include <algorithm>
 
 // The report preview's module: registered wherever the archive is linked.
-Q_IMPORT_QML_PLUGIN(Vantoro_ClientPlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_ReportPreviewPlugin)
 
 InterventionReportsViewModel::InterventionReportsViewModel(ProviderContainer &container, Localizer &localizer,
                                                            QObject *parent)

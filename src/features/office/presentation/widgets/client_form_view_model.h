@@ -13,10 +13,10 @@
 // not caught: they reach the uncaught-error hook and the dialog stays open.
 #pragma once
 
+#include "core/company_lists/client_repository.h"
 #include "core/database/tables/database_tables.h"
 #include "core/providers/provider_container.h"
 #include "features/office/domain/entities/coordinate_text.h"
-#include "features/office/domain/repositories/client_repository.h"
 #include "l10n/localizer.h"
 
 #include <QObject>

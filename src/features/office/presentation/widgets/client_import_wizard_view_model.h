@@ -14,9 +14,9 @@
 //   counts every row created.
 #pragma once
 
+#include "core/company_lists/client_repository.h"
 #include "core/providers/provider_container.h"
 #include "features/office/data/import/client_import_file.h"
-#include "features/office/domain/repositories/client_repository.h"
 #include "features/office/presentation/widgets/client_import_drafts_model.h"
 #include "l10n/localizer.h"
 

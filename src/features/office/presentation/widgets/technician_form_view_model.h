@@ -13,9 +13,9 @@
 // uncaught-error hook.
 #pragma once
 
+#include "core/company_lists/technician_repository.h"
 #include "core/database/tables/database_tables.h"
 #include "core/providers/provider_container.h"
-#include "features/office/domain/repositories/technician_repository.h"
 #include "features/office/presentation/widgets/master_data_form.h"
 #include "l10n/localizer.h"
 

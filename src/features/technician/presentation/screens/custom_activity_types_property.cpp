@@ -1,7 +1,7 @@
 // The custom activity types followed for the intervention screen.
 #include "features/technician/presentation/screens/custom_activity_types_property.h"
 
-#include "features/office/presentation/providers/office_providers.h"
+#include "core/company_lists/company_list_providers.h"
 
 ProviderProperty *followCustomActivityTypes(ProviderContainer &container, QObject *parent)
 {

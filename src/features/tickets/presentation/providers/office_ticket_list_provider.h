@@ -4,8 +4,8 @@
 // Loading and failing as the tickets do.
 #pragma once
 
+#include "core/company_lists/company_list_providers.h"
 #include "core/tickets/ticket_providers.h"
-#include "features/office/presentation/providers/office_providers.h"
 #include "features/tickets/domain/office_ticket_list.h"
 
 inline const Provider<AsyncValue<QList<OfficeTicketListItem>>> officeTicketListProvider(

@@ -1,7 +1,7 @@
 // Makes the report preview's view model and shows its page.
-#include "features/client/presentation/screens/report_preview_screen.h"
+#include "shared/report_preview/report_preview_screen.h"
 
-#include "features/client/presentation/screens/report_preview_screen_view_model.h"
+#include "shared/report_preview/report_preview_screen_view_model.h"
 #include "shared/widgets/module_dialogs.h"
 #include "shared/widgets/scaffold_messenger.h"
 
@@ -15,7 +15,7 @@ QCoro::Task<> showReportPreviewScreen(QQuickItem *context, ProviderContainer &re
     auto *viewModel =
         new ReportPreviewScreenViewModel(ref, localizer, std::move(intervention), std::move(activities),
                                          std::move(client), std::move(companyName));
-    return runModuleDialog(QPointer<QQuickItem>(context), QStringLiteral("Vantoro.Client"),
+    return runModuleDialog(QPointer<QQuickItem>(context), QStringLiteral("Vantoro.ReportPreview"),
                            QStringLiteral("ReportPreviewScreen"), viewModel, localizer,
                            QStringLiteral("Cliente"));
 }

@@ -2,7 +2,7 @@
 // nothing and pushes nothing.
 #pragma once
 
-#include "features/client/domain/repositories/client_intervention_repository.h"
+#include "core/client_interventions/client_intervention_repository.h"
 
 #include <memory>
 

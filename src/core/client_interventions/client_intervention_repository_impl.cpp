@@ -1,5 +1,5 @@
 // The client side's watched selects.
-#include "features/client/data/repositories/client_intervention_repository_impl.h"
+#include "core/client_interventions/client_intervention_repository_impl.h"
 
 #include "core/database/app_database.h"
 

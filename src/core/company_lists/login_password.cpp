@@ -1,4 +1,4 @@
-#include "features/office/data/repositories/login_password.h"
+#include "core/company_lists/login_password.h"
 
 #include "core/utils/password_hash.h"
 

@@ -1,14 +1,14 @@
 // The report preview: watched inputs, coalesced builds, the pages' images,
 // print and share.
-#include "features/client/presentation/screens/report_preview_screen_view_model.h"
+#include "shared/report_preview/report_preview_screen_view_model.h"
 
+#include "core/client_interventions/client_intervention_providers.h"
 #include "core/company_settings/company_settings_providers.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/language_providers.h"
 #include "core/interventions/intervention_providers.h"
 #include "core/pdf/intervention_report_builder_provider.h"
 #include "core/pdf/pdf_page_images.h"
-#include "features/client/presentation/providers/client_providers.h"
 #include "l10n/generated/app_localizations.h"
 #include "platform/document_printer.h"
 #include "platform/file_picker.h"

@@ -2,7 +2,7 @@
 // calling view: the view model is made from the opener's rows, its snack
 // bars go to the application's messenger (appScaffoldMessengerKey), and the
 // page goes when it is closed (or the calling view goes). `context` is an
-// item of a view whose QML engine can import Vantoro.Client.
+// item of a view whose QML engine can import Vantoro.ReportPreview.
 #pragma once
 
 #include "core/database/tables/database_tables.h"

@@ -1,4 +1,4 @@
-#include "features/office/data/repositories/custom_activity_repository.h"
+#include "core/company_lists/custom_activity_repository.h"
 
 #include "core/cloud/cloud_sync_service.h"
 #include "core/cloud/cloud_write_steps.h"

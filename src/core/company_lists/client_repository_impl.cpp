@@ -1,9 +1,9 @@
-#include "features/office/data/repositories/client_repository_impl.h"
+#include "core/company_lists/client_repository_impl.h"
 
 #include "core/cloud/cloud_sync_service.h"
 #include "core/cloud/cloud_write_steps.h"
+#include "core/company_lists/login_password.h"
 #include "core/database/app_database.h"
-#include "features/office/data/repositories/login_password.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "features/office/data/repositories/technician_repository_impl.h"
+#include "core/company_lists/technician_repository_impl.h"
 
 #include "core/cloud/cloud_sync_service.h"
 #include "core/cloud/cloud_write_steps.h"
+#include "core/company_lists/login_password.h"
 #include "core/database/app_database.h"
-#include "features/office/data/repositories/login_password.h"
 
 TechnicianRepositoryImpl::TechnicianRepositoryImpl(std::shared_ptr<AppDatabase> database,
                                                    std::shared_ptr<CloudSyncService> cloudSync)

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "core/cloud/changed_columns.h"
+#include "core/company_lists/client_repository.h"
 #include "core/documents/client_document_repository.h"
-#include "features/office/domain/repositories/client_repository.h"
 
 #include <memory>
 

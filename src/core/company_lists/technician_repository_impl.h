@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/cloud/changed_columns.h"
-#include "features/office/domain/repositories/technician_repository.h"
+#include "core/company_lists/technician_repository.h"
 
 #include <memory>
 

@@ -15,7 +15,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Vantoro.Theme
 import Vantoro.Widgets
-import Vantoro.Client
+import Vantoro.ReportPreview
 
 Popup {
     id: root
