@@ -383,12 +383,17 @@ class Run:
         expected = self.texts["deletionBanner"].replace("{deletionDate}", date)
 
         def banner():
-            shown = office.wait("the deletion banner with the date",
-                                lambda items: (lambda b: b if b and b.get("text") == expected else None)(
-                                    find(items, name="deletionBannerText")), 150)
-            page = find(office.items(), name="officeShell")
-            if not page or page["y"] < shown["y"] + shown["h"]:
-                raise StepFailed("the office's page does not stand below the banner")
+            # The banner's text and the page's place below it are looked at in
+            # one snapshot: the page moves down one layout pass after the
+            # banner shows.
+            def placed(items):
+                shown = find(items, name="deletionBannerText")
+                if not shown or shown.get("text") != expected:
+                    return None
+                page = find(items, name="officeShell")
+                return shown if page and page["y"] >= shown["y"] + shown["h"] else None
+
+            office.wait("the deletion banner with the date, the office's page below it", placed, 150)
             office.screenshot("deletion-banner")
 
         self.step("office: the read-only banner with the scheduled date", banner, 180)
