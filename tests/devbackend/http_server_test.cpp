@@ -343,15 +343,14 @@ TEST(HttpServerAcceptQueue, ABurstOfConnectionsWaitsForTheAcceptLoopAndIsAnswere
                     errno == EINPROGRESS)
             << std::strerror(errno);
     }
-    // Every handshake completes while nothing accepts (the bound is for a
-    // loaded machine; a queued handshake on loopback takes microseconds).
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (!pending.empty() && std::chrono::steady_clock::now() < until) {
-        ::poll(pending.data(), pending.size(), 100);
+    // Every handshake ends while nothing accepts: queued at once, or, where
+    // the listening queue is full, refused once the client's retries give up.
+    while (!pending.empty()) {
+        ::poll(pending.data(), pending.size(), -1);
         std::erase_if(pending, [](const pollfd &entry) { return entry.revents != 0; });
     }
-    // Still connecting, or refused or reset by the kernel.
-    int unconnected = static_cast<int>(pending.size());
+    // Refused or reset by the kernel.
+    int unconnected = 0;
     for (const int client : clients.fds) {
         int error = 0;
         socklen_t length = sizeof error;
