@@ -1,0 +1,239 @@
+// The office's card of the report letterhead: title and introduction, the
+// logo tile (a tap opens the image picker) with its explanation, the seven
+// text fields (VAT number and phone, e-mail and website side by side; the
+// footer note on two lines) and the save button at the right, disabled with
+// a small spinner and commonSaving while the save runs. Layout only: every
+// decision is the BrandingSectionViewModel's.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Vantoro.Theme
+import Vantoro.Widgets
+import Vantoro.Settings
+
+PremiumCard {
+    id: root
+
+    required property BrandingSectionViewModel viewModel
+    readonly property var tr: viewModel.tr
+
+    objectName: "brandingSection"
+    Material.accent: AppTheme.navy
+
+    // One line of text entry under its label.
+    component Field: TextField {
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        selectByMouse: true
+    }
+
+    ColumnLayout {
+        width: root.width - 2 * root.padding
+        spacing: 12
+
+        Label {
+            Layout.fillWidth: true
+            text: root.tr.brandingTitle
+            font: AppTheme.titleMedium
+            color: AppTheme.navy
+            wrapMode: Text.Wrap
+        }
+        Label {
+            Layout.fillWidth: true
+            text: root.tr.brandingIntro
+            font: AppTheme.bodyMedium
+            color: AppTheme.onSurfaceVariant
+            wrapMode: Text.Wrap
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 16
+
+            AbstractButton {
+                id: logoTile
+                objectName: "brandingLogoTile"
+                Layout.preferredWidth: 90
+                Layout.preferredHeight: 90
+                Layout.alignment: Qt.AlignTop
+                onClicked: root.viewModel.pickLogo()
+
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 12
+                    color: AppTheme.surfaceVariant
+                    border.color: AppTheme.hairline
+                    clip: true
+
+                    Image {
+                        id: logoImage
+                        objectName: "brandingLogoImage"
+                        anchors.fill: parent
+                        anchors.margins: 6
+                        source: root.viewModel.logoSource
+                        asynchronous: true
+                        cache: false
+                        fillMode: Image.PreserveAspectFit
+                        sourceSize: Qt.size(180, 180)
+                    }
+                    AppIcon {
+                        objectName: "brandingLogoIcon"
+                        anchors.centerIn: parent
+                        visible: logoImage.status !== Image.Ready
+                        name: "storefront"
+                        size: 40
+                        color: AppTheme.navy
+                    }
+                }
+                Rectangle {
+                    x: parent.width - width + 4
+                    y: parent.height - height + 4
+                    width: 26
+                    height: 26
+                    radius: 13
+                    color: AppTheme.navy
+                    border.color: "white"
+                    border.width: 2
+                    AppIcon {
+                        anchors.centerIn: parent
+                        name: "edit"
+                        size: 14
+                        color: "white"
+                    }
+                }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignVCenter
+                spacing: 4
+                Label {
+                    Layout.fillWidth: true
+                    text: root.tr.brandingLogo
+                    font: AppTheme.titleSmall
+                    color: AppTheme.onSurface
+                    wrapMode: Text.Wrap
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: root.tr.brandingLogoHint
+                    font: AppTheme.bodySmall
+                    color: AppTheme.onSurfaceVariant
+                    wrapMode: Text.Wrap
+                }
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Field {
+                objectName: "brandingDisplayName"
+                placeholderText: root.tr.brandingCompanyName
+                text: root.viewModel.displayName
+                onTextEdited: root.viewModel.displayName = text
+            }
+            Label {
+                Layout.fillWidth: true
+                text: root.tr.brandingCompanyNameHint
+                font: AppTheme.bodySmall
+                color: AppTheme.onSurfaceVariant
+                wrapMode: Text.Wrap
+            }
+        }
+        Field {
+            objectName: "brandingAddress"
+            placeholderText: root.tr.commonAddress
+            text: root.viewModel.address
+            onTextEdited: root.viewModel.address = text
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+            Field {
+                objectName: "brandingVatNumber"
+                placeholderText: root.tr.brandingVatNumber
+                text: root.viewModel.vatNumber
+                onTextEdited: root.viewModel.vatNumber = text
+            }
+            Field {
+                objectName: "brandingPhone"
+                placeholderText: root.tr.commonPhone
+                inputMethodHints: Qt.ImhDialableCharactersOnly
+                text: root.viewModel.phone
+                onTextEdited: root.viewModel.phone = text
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+            Field {
+                objectName: "brandingEmail"
+                placeholderText: root.tr.brandingEmail
+                inputMethodHints: Qt.ImhEmailCharactersOnly
+                text: root.viewModel.email
+                onTextEdited: root.viewModel.email = text
+            }
+            Field {
+                objectName: "brandingWebsite"
+                placeholderText: root.tr.brandingWebsite
+                inputMethodHints: Qt.ImhUrlCharactersOnly
+                text: root.viewModel.website
+                onTextEdited: root.viewModel.website = text
+            }
+        }
+        TextArea {
+            objectName: "brandingFooterNote"
+            Layout.fillWidth: true
+            // Two lines at the least.
+            Layout.preferredHeight: Math.max(implicitHeight,
+                                             topPadding + bottomPadding + 2 * footerMetrics.lineSpacing)
+            placeholderText: root.tr.brandingFooterNote
+            wrapMode: TextEdit.Wrap
+            selectByMouse: true
+            text: root.viewModel.footerNote
+            FontMetrics {
+                id: footerMetrics
+                font: parent.font
+            }
+            onTextChanged: {
+                if (text !== root.viewModel.footerNote) {
+                    root.viewModel.footerNote = text;
+                }
+            }
+        }
+
+        Button {
+            id: saveButton
+            objectName: "brandingSave"
+            Layout.alignment: Qt.AlignRight
+            highlighted: true
+            enabled: !root.viewModel.saving
+            Material.background: AppTheme.navy
+            onClicked: root.viewModel.save()
+            contentItem: RowLayout {
+                spacing: 8
+                BusyIndicator {
+                    Layout.preferredWidth: 18
+                    Layout.preferredHeight: 18
+                    visible: root.viewModel.saving
+                    running: visible
+                    padding: 0
+                    Material.accent: "white"
+                }
+                AppIcon {
+                    visible: !root.viewModel.saving
+                    name: "save"
+                    size: 18
+                    color: "white"
+                }
+                Label {
+                    objectName: "brandingSaveText"
+                    text: root.viewModel.saving ? root.tr.commonSaving : root.tr.commonSave
+                    font: AppTheme.labelLarge
+                    color: "white"
+                }
+            }
+        }
+    }
+}
