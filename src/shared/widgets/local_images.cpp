@@ -48,10 +48,15 @@ QImage LocalImageProvider::requestImage(const QString &id, QSize *size, const QS
     return image;
 }
 
-LocalImages *LocalImages::create(QQmlEngine *engine, QJSEngine *)
+QUrl LocalImages::address(const QString &path, const QString &revision)
 {
-    if (engine) {
-        LocalImageProvider::installOn(*engine);
+    // The engine is known once it has made this singleton; the provider goes
+    // on it before the first address is used.
+    if (!m_installed) {
+        if (QQmlEngine *engine = qmlEngine(this)) {
+            LocalImageProvider::installOn(*engine);
+            m_installed = true;
+        }
     }
-    return new LocalImages;
+    return LocalImageProvider::address(path, revision);
 }

@@ -13,7 +13,6 @@
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
-class QJSEngine;
 
 class LocalImageProvider : public QQuickImageProvider {
 public:
@@ -36,10 +35,10 @@ class LocalImages : public QObject {
     QML_SINGLETON
 
 public:
-    static LocalImages *create(QQmlEngine *engine, QJSEngine *);
+    // The address of the file's image (LocalImageProvider::address), with
+    // the provider installed on this singleton's engine.
+    Q_INVOKABLE QUrl address(const QString &path, const QString &revision = QString());
 
-    Q_INVOKABLE QUrl address(const QString &path, const QString &revision = QString()) const
-    {
-        return LocalImageProvider::address(path, revision);
-    }
+private:
+    bool m_installed = false;
 };

@@ -13,6 +13,7 @@
 #include "../../../core/pdf/pdf_tools.h"
 #include "../../../core/pdf/report_fixture.h"
 #include "core/cloud/local_file_paths.h"
+#include "core/cloud/remote_paths.h"
 #include "core/cloud/supabase_storage_service.h"
 #include "core/database/sync_id.h"
 #include "core/pdf/intervention_report_pdf.h"
@@ -67,6 +68,16 @@ QList<QSize> firstPageImages(const QByteArray &pdf)
     return sizes;
 }
 
+// The images of the first report's first page that the second lacks.
+QList<QSize> imagesBeyond(const QByteArray &report, const QByteArray &without)
+{
+    QList<QSize> extra = firstPageImages(report);
+    for (const QSize &size : firstPageImages(without)) {
+        extra.removeOne(size);
+    }
+    return extra;
+}
+
 class BrandingSyncTest : public CloudSyncFixture {
 protected:
     void prepare() override
@@ -104,9 +115,12 @@ protected:
     // A's save, its push and its upload.
     void saveOnA(BrandingTexts texts, std::optional<QByteArray> logo)
     {
+        const int pushes = loggedRequests("POST", "/rest/v1/company_branding_settings", true);
         awaitTask(branding->save(kCompany, std::move(texts), std::move(logo)));
         ASSERT_TRUE(sendQueuedFiles(*storage));
-        ASSERT_TRUE(waitUntil([&] { return queuedPushes().isEmpty(); }));
+        ASSERT_TRUE(waitUntil([&] {
+            return loggedRequests("POST", "/rest/v1/company_branding_settings", true) == pushes + 1;
+        }));
     }
     std::optional<CompanyBrandingSetting> brandingOfB()
     {
@@ -138,15 +152,25 @@ protected:
         return {object.status, QByteArray::fromStdString(object.body),
                 type == object.headers.end() ? std::string() : type->second};
     }
-    // B's report of the sample intervention with B's branding row and the
-    // registry's name.
-    QByteArray reportOfB()
+    // B's report of the sample intervention with B's branding row (without
+    // its logo: the report prints the name in its place) and the registry's
+    // name.
+    QByteArray reportOfB(bool withLogo = true)
     {
         InterventionReportInput input = sampleReportInput(files);
         input.branding = brandingOfB();
+        if (!withLogo && input.branding) {
+            input.branding->logoPlaceholder.reset();
+        }
         input.certifications.clear();
         input.companyName = QStringLiteral("ACME Disinfestazioni Registro");
         return awaitTask(buildInterventionReportPdf(input));
+    }
+    // The aspect ratio of the one logo B's report draws; 0 without one.
+    double logoAspectOfB()
+    {
+        const QList<QSize> logo = imagesBeyond(reportOfB(), reportOfB(false));
+        return logo.size() == 1 ? double(logo.first().width()) / logo.first().height() : 0;
     }
 
     QTemporaryDir files;
@@ -183,9 +207,8 @@ TEST_F(BrandingSyncTest, TheLogoAndTheLetterheadReachTheOtherDeviceAndItsReport)
     ASSERT_TRUE(rowB && rowB->logoPlaceholder);
     EXPECT_EQ(*rowB->logoPlaceholder, companyLogoLocalPath(documentsB, kCompany, QStringLiteral("jpg")));
     EXPECT_EQ(readFile(*rowB->logoPlaceholder), first.bytes);
-    const QByteArray firstReport = reportOfB();
-    EXPECT_TRUE(firstPageImages(firstReport).contains(QSize(1024, 256)));
-    EXPECT_TRUE(pdftools::text(firstReport).contains(QStringLiteral("Rossi Pest Control")));
+    EXPECT_NEAR(logoAspectOfB(), 4.0, 0.05);
+    EXPECT_TRUE(pdftools::text(reportOfB(false)).contains(QStringLiteral("ROSSI PEST CONTROL")));
 
     // A picks another logo; B, which already shows one, fetches the new one
     // under the same name.
@@ -196,7 +219,7 @@ TEST_F(BrandingSyncTest, TheLogoAndTheLetterheadReachTheOtherDeviceAndItsReport)
     rowB = brandingOfB();
     ASSERT_TRUE(rowB && rowB->logoPlaceholder);
     EXPECT_EQ(jpegSize(readFile(*rowB->logoPlaceholder)), QSize(500, 500));
-    EXPECT_TRUE(firstPageImages(reportOfB()).contains(QSize(500, 500)));
+    EXPECT_NEAR(logoAspectOfB(), 1.0, 0.05);
 
     // Another sync of an unchanged row fetches nothing again.
     const int downloadsBefore = loggedRequests("POST", "/functions/v1/vantoro-files");
@@ -214,9 +237,10 @@ TEST_F(BrandingSyncTest, TheLogoAndTheLetterheadReachTheOtherDeviceAndItsReport)
     rowB = brandingOfB();
     ASSERT_TRUE(rowB);
     EXPECT_EQ(rowB->displayName, std::nullopt);
-    const QString report = pdftools::text(reportOfB());
-    EXPECT_TRUE(report.contains(QStringLiteral("ACME Disinfestazioni Registro"))) << report.toStdString();
-    EXPECT_FALSE(report.contains(QStringLiteral("Rossi Pest Control")));
+    const QString report = pdftools::text(reportOfB(false));
+    EXPECT_TRUE(report.contains(QStringLiteral("ACME DISINFESTAZIONI REGISTRO"))) << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("ROSSI PEST CONTROL")));
+    EXPECT_NEAR(logoAspectOfB(), 1.0, 0.05);
 }
 
 TEST_F(BrandingSyncTest, BadgesReachTheOtherDeviceNewestFirstWithTheirImagesAndGoWithTheirRows)

@@ -74,22 +74,23 @@ TEST_F(BrandingQuickTest, ABlankTitleUploadsNothingAndATitledBadgeIsStoredThenDe
     view.type("certificationTitleField", "   ");
     view.click("certificationUpload");
     QTest::qWait(300);
-    EXPECT_TRUE(view.shows("certificationUploadDialog"));
+    EXPECT_TRUE(view.shows("certificationUploadContent"));
     EXPECT_TRUE(world.badges().isEmpty());
     EXPECT_TRUE(world.snackBars.isEmpty());
 
     view.type("certificationTitleField", "ISO 9001");
     view.click("certificationUpload");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.find("certificationUploadDialog"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.find("certificationUploadContent"); }));
     ASSERT_EQ(world.badges().size(), 1);
     const qint64 id = world.badges().first().id;
     ASSERT_TRUE(render_support::waitUntilShown(view.window, "certificationChip:" + QString::number(id)));
 
     QQuickItem *chip = view.find("certificationChip:" + QString::number(id));
     render_support::click(view.window, render_support::findItem(chip, "certificationDelete"));
-    QQuickItem *confirmation = render_support::waitUntilShown(view.window, "certificationDeleteConfirmation");
-    ASSERT_TRUE(confirmation);
-    QMetaObject::invokeMethod(confirmation, "accept");
+    ASSERT_TRUE(render_support::waitUntilShown(view.window, "confirmationMessage"));
+    EXPECT_EQ(view.textOf("confirmationMessage"),
+              world.localizer.catalogue().certificationsDeleteBody(QStringLiteral("ISO 9001")));
+    view.click("confirmationConfirm");
     ASSERT_TRUE(QTest::qWaitFor([&] { return world.badges().isEmpty(); }));
     ASSERT_TRUE(render_support::waitUntilShown(view.window, "certificationsEmpty"));
     EXPECT_TRUE(world.uncaughtErrors.isEmpty()) << world.uncaughtErrors.join('\n').toStdString();

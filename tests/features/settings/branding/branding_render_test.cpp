@@ -49,7 +49,7 @@ void render(BrandingCardWindow &view, const QString &name, const QString &checke
 {
     QTest::mouseMove(view.window, QPoint(1, 1));
     QTest::qWait(300);
-    view.expectTextsFit(checked);
+    view.expectTextsFit(checked, QStringLiteral("certificationTitle"));
     render_support::saveRender(view.window, name);
 }
 
@@ -147,14 +147,14 @@ TEST(BrandingRender, Badges)
                    world.localizer.catalogue().certificationsImageChosen();
         }));
         view.type("certificationTitleField", "ISO 45001");
-        render(view, "certifications-upload-dialog" + suffix, "certificationUploadDialog");
+        render(view, "certifications-upload-dialog" + suffix, "certificationUploadContent");
         view.click("certificationCancel");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !view.find("certificationUploadDialog"); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view.find("certificationUploadContent"); }));
 
         QQuickItem *chip = view.find("certificationChip:" + QString::number(pulled));
         ASSERT_TRUE(chip);
         render_support::click(view.window, render_support::findItem(chip, "certificationDelete"));
-        ASSERT_TRUE(render_support::waitUntilShown(view.window, "certificationDeleteConfirmation"));
-        render(view, "certifications-delete" + suffix, "certificationDeleteConfirmation");
+        ASSERT_TRUE(render_support::waitUntilShown(view.window, "confirmationMessage"));
+        render(view, "certifications-delete" + suffix, "confirmationMessage");
     });
 }

@@ -54,17 +54,19 @@ TEST_F(BrandingViewModelsTest, FieldsAreFilledFromTheFirstRowOnlyAndTypedTextIsK
 TEST_F(BrandingViewModelsTest, SavingStoresTrimmedTextsAndThePickedLogoThenSaysSo)
 {
     BrandingSectionViewModel card(world.container, world.localizer);
-    EXPECT_EQ(card.logoSource(), QUrl());
+    EXPECT_EQ(card.logoPath(), QString());
 
     const QString picked = world.pictureFile(QStringLiteral("logo.png"), QSize(600, 300), Qt::darkCyan);
     world.picker.answers.append(picked);
     card.pickLogo();
     ASSERT_TRUE(BrandingWorld::waitUntil([&] { return card.hasPendingLogo(); }));
-    EXPECT_TRUE(card.logoSource().toString().startsWith(QStringLiteral("image://vantorolocal/")));
+    EXPECT_EQ(card.logoPath(), picked);
+    const QString firstRevision = card.logoRevision();
     // A cancelled second pick keeps the first.
     card.pickLogo();
     QTest::qWait(50);
     EXPECT_TRUE(card.hasPendingLogo());
+    EXPECT_EQ(card.logoRevision(), firstRevision);
 
     card.setDisplayName(QStringLiteral("  Rossi  "));
     card.setAddress(QStringLiteral("   "));
@@ -86,11 +88,8 @@ TEST_F(BrandingViewModelsTest, SavingStoresTrimmedTextsAndThePickedLogoThenSaysS
     EXPECT_EQ(world.snackBars, QStringList{texts().brandingSaved()});
     // The tile now shows the stored file.
     EXPECT_FALSE(card.hasPendingLogo());
-    ASSERT_TRUE(BrandingWorld::waitUntil([&] { return !card.logoSource().isEmpty(); }));
-    EXPECT_NE(
-        card.logoSource().toString().indexOf(QString::fromLatin1(row->logoPlaceholder->toUtf8().toBase64(
-            QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))),
-        -1);
+    ASSERT_TRUE(BrandingWorld::waitUntil([&] { return card.logoPath() == *row->logoPlaceholder; }));
+    EXPECT_EQ(card.logoRevision(), QString::number(row->updatedAt.toMSecsSinceEpoch()));
 }
 
 TEST_F(BrandingViewModelsTest, AFailedSaveKeepsTheInputsAndTellsWhy)
@@ -171,7 +170,7 @@ TEST_F(BrandingViewModelsTest, TheUploadDialogStartsOnlyWithATitleAndAnImageAndC
     ASSERT_TRUE(BrandingWorld::waitUntil([&] { return card.state() == QStringLiteral("list"); }));
     const QVariantMap row = card.badges()->rows().at(0);
     EXPECT_EQ(row.value(QStringLiteral("title")).toString(), QStringLiteral("ISO 9001"));
-    EXPECT_FALSE(row.value(QStringLiteral("image")).toUrl().isEmpty());
+    EXPECT_EQ(row.value(QStringLiteral("imagePath")).toString(), world.badges().first().imagePlaceholder);
     EXPECT_EQ(card.deleteBody(world.badges().first().id),
               texts().certificationsDeleteBody(QStringLiteral("ISO 9001")));
     delete dialog;
@@ -206,7 +205,7 @@ TEST_F(BrandingViewModelsTest, ABadgeWithoutItsImageHasNoAddressForThePlaceholde
         QStringLiteral("Pulled"), QString(), {.id = 77, .companyCode = BrandingWorld::kCompany})));
     CertificationsSectionViewModel card(world.container, world.localizer);
     ASSERT_TRUE(BrandingWorld::waitUntil([&] { return card.state() == QStringLiteral("list"); }));
-    EXPECT_TRUE(card.badges()->rows().at(0).value(QStringLiteral("image")).toUrl().isEmpty());
+    EXPECT_EQ(card.badges()->rows().at(0).value(QStringLiteral("imagePath")).toString(), QString());
 
     card.deleteBadge(77);
     ASSERT_TRUE(BrandingWorld::waitUntil([&] { return card.state() == QStringLiteral("empty"); }));

@@ -97,13 +97,20 @@ ApplicationWindow {
             QTest::keyClick(window, c.toLatin1());
         }
     }
-    // The texts under the item are whole and apart.
-    void expectTextsFit(const QString &name = QString()) const
+    // The texts under the item are whole and apart, except those named
+    // `elidedBy` (a badge's title is one line, cut with an ellipsis).
+    void expectTextsFit(const QString &name = QString(), const QString &elidedBy = QString()) const
     {
         ASSERT_TRUE(waitUntilSettled(window));
         QQuickItem *root = name.isEmpty() ? window->contentItem() : find(name);
         ASSERT_TRUE(root) << name.toStdString();
-        const QStringList problems = textLayoutProblems(root);
+        QStringList problems = textLayoutProblems(root);
+        if (!elidedBy.isEmpty()) {
+            problems.removeIf([&](const QString &problem) {
+                return problem.startsWith(elidedBy + QStringLiteral(" \"")) &&
+                       problem.endsWith(QStringLiteral("is cut off (elided or truncated)"));
+            });
+        }
         EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
     }
 

@@ -21,11 +21,39 @@ PremiumCard {
     objectName: "brandingSection"
     Material.accent: AppTheme.navy
 
-    // One line of text entry under its label.
-    component Field: TextField {
+    // One line of text entry under its label; a text set while the field
+    // has no focus shows from its start.
+    component LabeledField: ColumnLayout {
+        id: labeled
+        property string label
+        property string name
+        property string value
+        property int hints: Qt.ImhNone
+        signal edited(string text)
+
         Layout.fillWidth: true
         Layout.preferredWidth: 1
-        selectByMouse: true
+        spacing: 0
+        Label {
+            Layout.fillWidth: true
+            text: labeled.label
+            font: AppTheme.labelMedium
+            color: AppTheme.onSurfaceVariant
+            wrapMode: Text.Wrap
+        }
+        TextField {
+            objectName: labeled.name
+            Layout.fillWidth: true
+            text: labeled.value
+            inputMethodHints: labeled.hints
+            selectByMouse: true
+            onTextEdited: labeled.edited(text)
+            onTextChanged: {
+                if (!activeFocus) {
+                    cursorPosition = 0;
+                }
+            }
+        }
     }
 
     ColumnLayout {
@@ -71,7 +99,7 @@ PremiumCard {
                         objectName: "brandingLogoImage"
                         anchors.fill: parent
                         anchors.margins: 6
-                        source: root.viewModel.logoSource
+                        source: LocalImages.address(root.viewModel.logoPath, root.viewModel.logoRevision)
                         asynchronous: true
                         cache: false
                         fillMode: Image.PreserveAspectFit
@@ -127,11 +155,11 @@ PremiumCard {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Field {
-                objectName: "brandingDisplayName"
-                placeholderText: root.tr.brandingCompanyName
-                text: root.viewModel.displayName
-                onTextEdited: root.viewModel.displayName = text
+            LabeledField {
+                name: "brandingDisplayName"
+                label: root.tr.brandingCompanyName
+                value: root.viewModel.displayName
+                onEdited: text => root.viewModel.displayName = text
             }
             Label {
                 Layout.fillWidth: true
@@ -141,60 +169,67 @@ PremiumCard {
                 wrapMode: Text.Wrap
             }
         }
-        Field {
-            objectName: "brandingAddress"
-            placeholderText: root.tr.commonAddress
-            text: root.viewModel.address
-            onTextEdited: root.viewModel.address = text
+        LabeledField {
+            name: "brandingAddress"
+            label: root.tr.commonAddress
+            value: root.viewModel.address
+            onEdited: text => root.viewModel.address = text
         }
         RowLayout {
             Layout.fillWidth: true
             spacing: 12
-            Field {
-                objectName: "brandingVatNumber"
-                placeholderText: root.tr.brandingVatNumber
-                text: root.viewModel.vatNumber
-                onTextEdited: root.viewModel.vatNumber = text
+            LabeledField {
+                name: "brandingVatNumber"
+                label: root.tr.brandingVatNumber
+                value: root.viewModel.vatNumber
+                onEdited: text => root.viewModel.vatNumber = text
             }
-            Field {
-                objectName: "brandingPhone"
-                placeholderText: root.tr.commonPhone
-                inputMethodHints: Qt.ImhDialableCharactersOnly
-                text: root.viewModel.phone
-                onTextEdited: root.viewModel.phone = text
+            LabeledField {
+                name: "brandingPhone"
+                label: root.tr.commonPhone
+                value: root.viewModel.phone
+                hints: Qt.ImhDialableCharactersOnly
+                onEdited: text => root.viewModel.phone = text
             }
         }
         RowLayout {
             Layout.fillWidth: true
             spacing: 12
-            Field {
-                objectName: "brandingEmail"
-                placeholderText: root.tr.brandingEmail
-                inputMethodHints: Qt.ImhEmailCharactersOnly
-                text: root.viewModel.email
-                onTextEdited: root.viewModel.email = text
+            LabeledField {
+                name: "brandingEmail"
+                label: root.tr.brandingEmail
+                value: root.viewModel.email
+                hints: Qt.ImhEmailCharactersOnly
+                onEdited: text => root.viewModel.email = text
             }
-            Field {
-                objectName: "brandingWebsite"
-                placeholderText: root.tr.brandingWebsite
-                inputMethodHints: Qt.ImhUrlCharactersOnly
-                text: root.viewModel.website
-                onTextEdited: root.viewModel.website = text
+            LabeledField {
+                name: "brandingWebsite"
+                label: root.tr.brandingWebsite
+                value: root.viewModel.website
+                hints: Qt.ImhUrlCharactersOnly
+                onEdited: text => root.viewModel.website = text
             }
+        }
+        Label {
+            Layout.fillWidth: true
+            text: root.tr.brandingFooterNote
+            font: AppTheme.labelMedium
+            color: AppTheme.onSurfaceVariant
+            wrapMode: Text.Wrap
         }
         TextArea {
+            id: footerNote
             objectName: "brandingFooterNote"
             Layout.fillWidth: true
             // Two lines at the least.
             Layout.preferredHeight: Math.max(implicitHeight,
                                              topPadding + bottomPadding + 2 * footerMetrics.lineSpacing)
-            placeholderText: root.tr.brandingFooterNote
             wrapMode: TextEdit.Wrap
             selectByMouse: true
             text: root.viewModel.footerNote
             FontMetrics {
                 id: footerMetrics
-                font: parent.font
+                font: footerNote.font
             }
             onTextChanged: {
                 if (text !== root.viewModel.footerNote) {

@@ -36,7 +36,7 @@ Rectangle {
                 id: image
                 objectName: "certificationImage"
                 anchors.fill: parent
-                source: root.badge.image
+                source: LocalImages.address(root.badge.imagePath)
                 asynchronous: true
                 cache: false
                 fillMode: Image.PreserveAspectCrop
@@ -61,7 +61,7 @@ Rectangle {
             objectName: "certificationTitle"
             Layout.fillWidth: true
             text: root.badge.title
-            font.pixelSize: 11.5
+            font.pixelSize: 12
             font.bold: true
             color: AppTheme.onSurface
             elide: Text.ElideRight

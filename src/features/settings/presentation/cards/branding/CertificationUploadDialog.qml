@@ -38,6 +38,7 @@ Dialog {
     }
 
     contentItem: ColumnLayout {
+        objectName: "certificationUploadContent"
         spacing: 12
 
         TextField {
@@ -51,12 +52,17 @@ Dialog {
         Button {
             objectName: "certificationChooseImage"
             Layout.fillWidth: true
-            flat: false
-            highlighted: false
+            flat: true
             enabled: !root.viewModel.uploading
-            Material.background: "white"
             Material.foreground: AppTheme.navy
             onClicked: root.viewModel.chooseImage()
+            background: Rectangle {
+                implicitHeight: 40
+                radius: 20
+                color: parent.down ? AppTheme.withOpacity(AppTheme.navy, 0.08) : "transparent"
+                border.color: AppTheme.outline
+                opacity: parent.enabled ? 1 : 0.5
+            }
             contentItem: RowLayout {
                 spacing: 8
                 AppIcon {

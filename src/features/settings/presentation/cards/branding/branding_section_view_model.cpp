@@ -6,7 +6,6 @@
 #include "features/settings/presentation/providers/company_branding_providers.h"
 #include "features/settings/presentation/widgets/card_write.h"
 #include "features/settings/presentation/widgets/image_pick.h"
-#include "shared/widgets/local_images.h"
 #include "shared/widgets/scaffold_messenger.h"
 
 namespace {
@@ -45,19 +44,24 @@ void BrandingSectionViewModel::setField(Field field, const QString &text)
     }
 }
 
-QUrl BrandingSectionViewModel::logoSource() const
+QString BrandingSectionViewModel::logoPath() const
 {
     if (m_pendingLogo) {
-        return LocalImageProvider::address(m_pendingLogo->path, QStringLiteral("picked-%1").arg(m_pickCount));
+        return m_pendingLogo->path;
     }
     const std::optional<CompanyBrandingSetting> row = brandingRow(*m_branding);
-    if (!row || !row->logoPlaceholder) {
-        return QUrl();
+    return row ? row->logoPlaceholder.value_or(QString()) : QString();
+}
+
+QString BrandingSectionViewModel::logoRevision() const
+{
+    if (m_pendingLogo) {
+        return QStringLiteral("picked-%1").arg(m_pickCount);
     }
     // A new logo is written under the same name: the row's save time tells
     // the versions apart.
-    return LocalImageProvider::address(*row->logoPlaceholder,
-                                       QString::number(row->updatedAt.toMSecsSinceEpoch()));
+    const std::optional<CompanyBrandingSetting> row = brandingRow(*m_branding);
+    return row ? QString::number(row->updatedAt.toMSecsSinceEpoch()) : QString();
 }
 
 void BrandingSectionViewModel::rowChanged()

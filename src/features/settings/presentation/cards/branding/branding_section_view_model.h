@@ -14,7 +14,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoro/QCoroTask>
@@ -35,10 +34,12 @@ class BrandingSectionViewModel : public QObject {
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY fieldsChanged)
     Q_PROPERTY(QString website READ website WRITE setWebsite NOTIFY fieldsChanged)
     Q_PROPERTY(QString footerNote READ footerNote WRITE setFooterNote NOTIFY fieldsChanged)
-    // The image the tile shows (LocalImages' address): the picked file, else
+    // The file the tile shows (through LocalImages): the picked file, else
     // the stored logo; empty for the icon. A stored logo that gives no image
-    // shows the icon too.
-    Q_PROPERTY(QUrl logoSource READ logoSource NOTIFY logoChanged)
+    // shows the icon too. The revision tells a new file under the same name
+    // from the one shown before.
+    Q_PROPERTY(QString logoPath READ logoPath NOTIFY logoChanged)
+    Q_PROPERTY(QString logoRevision READ logoRevision NOTIFY logoChanged)
     Q_PROPERTY(bool hasPendingLogo READ hasPendingLogo NOTIFY logoChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
 
@@ -65,7 +66,8 @@ public:
     void setEmail(const QString &text) { setField(Email, text); }
     void setWebsite(const QString &text) { setField(Website, text); }
     void setFooterNote(const QString &text) { setField(FooterNote, text); }
-    QUrl logoSource() const;
+    QString logoPath() const;
+    QString logoRevision() const;
     bool hasPendingLogo() const { return m_pendingLogo.has_value(); }
     bool saving() const { return m_saving; }
     // Whether the fields were filled from a stored row.

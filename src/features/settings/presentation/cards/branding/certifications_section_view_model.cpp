@@ -5,7 +5,6 @@
 #include "core/i18n/describe_error.h"
 #include "features/settings/presentation/providers/company_branding_providers.h"
 #include "features/settings/presentation/widgets/card_write.h"
-#include "shared/widgets/local_images.h"
 
 #include <QVariantMap>
 
@@ -68,7 +67,7 @@ void CertificationsSectionViewModel::refresh()
         rows.append(QVariantMap{
             {QStringLiteral("id"), badge.id},
             {QStringLiteral("title"), badge.title},
-            {QStringLiteral("image"), LocalImageProvider::address(badge.imagePlaceholder)},
+            {QStringLiteral("imagePath"), badge.imagePlaceholder},
         });
     }
     m_rows->setRows(rows);

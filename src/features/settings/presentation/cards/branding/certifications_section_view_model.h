@@ -28,7 +28,8 @@ class CertificationsSectionViewModel : public QObject {
     Q_PROPERTY(QString state READ state NOTIFY changed)
     // commonErrorWithDetail with the failure.
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    // {id, title, image (LocalImages' address, empty without an image)}.
+    // {id, title, imagePath (shown through LocalImages; empty without an
+    // image)}.
     Q_PROPERTY(KeyedListModel *badges READ badges CONSTANT)
 
 public:
@@ -58,6 +59,7 @@ private:
     ProviderContainer &m_container;
     Localizer &m_localizer;
     ProviderProperty *m_certifications;
-    KeyedListModel *m_rows = new KeyedListModel(
-        {QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("image")}, QStringLiteral("id"), this);
+    KeyedListModel *m_rows =
+        new KeyedListModel({QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("imagePath")},
+                           QStringLiteral("id"), this);
 };
