@@ -8,8 +8,7 @@
 #include "core/database/app_database.h"
 #include "core/database/sync_id.h"
 #include "core/database/tenant_write_guard.h"
-#include "core/utils/atomic_file.h"
-#include "core/utils/image_compression.h"
+#include "features/settings/data/stored_image_upload.h"
 #include "platform/clock.h"
 
 namespace {
@@ -86,17 +85,11 @@ QCoro::Task<QString> CompanyBrandingRepositoryImpl::_saveLogoAndEnqueueUpload(QB
                                                                               QString companyCode)
 {
     const auto self = shared_from_this();
-    QByteArray jpeg = co_await compressPhotoBytes(std::move(bytes));
-    // The compression ran on a worker: the company may have turned
-    // read-only meanwhile.
-    if (TenantWriteGuard::readOnly()) {
-        throw ReadOnlyTenantException();
-    }
     const QString localPath = companyLogoLocalPath(_storage->documentsDir(), companyCode, kLogoExtension);
-    co_await writeFileAtomically(localPath, std::move(jpeg));
-    FileTransferRequest upload{bucket::companyLogos, companyCode, mimeTypeForExtension(kLogoExtension),
-                               localPath, companyLogoRemotePath(companyCode, kLogoExtension)};
-    co_await _storage->enqueueUpload(std::move(upload));
+    QCoro::Task<void> storing =
+        storeImageAndQueueUpload(_storage, std::move(bytes), localPath, bucket::companyLogos, companyCode,
+                                 companyLogoRemotePath(companyCode, kLogoExtension));
+    co_await std::move(storing);
     co_return localPath;
 }
 

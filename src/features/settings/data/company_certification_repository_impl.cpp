@@ -8,8 +8,7 @@
 #include "core/database/app_database.h"
 #include "core/database/sync_id.h"
 #include "core/diagnostics/uncaught_errors.h"
-#include "core/utils/atomic_file.h"
-#include "core/utils/image_compression.h"
+#include "features/settings/data/stored_image_upload.h"
 
 namespace {
 
@@ -64,14 +63,12 @@ CompanyCertificationRepositoryImpl::_saveCertificationAndEnqueueUpload(QByteArra
                                                                        QString companyCode)
 {
     const auto self = shared_from_this();
-    QByteArray jpeg = co_await compressPhotoBytes(std::move(bytes));
     const QString localPath = certificationLocalPath(_storage->documentsDir(), id, kImageExtension);
-    co_await writeFileAtomically(localPath, std::move(jpeg));
     const QString objectName = QStringLiteral("cert_%1.%2").arg(id).arg(kImageExtension);
-    FileTransferRequest upload{bucket::companyCertifications, companyCode,
-                               mimeTypeForExtension(kImageExtension), localPath,
-                               companyCertificationRemotePath(companyCode, objectName)};
-    co_await _storage->enqueueUpload(std::move(upload));
+    QCoro::Task<void> storing =
+        storeImageAndQueueUpload(_storage, std::move(bytes), localPath, bucket::companyCertifications,
+                                 companyCode, companyCertificationRemotePath(companyCode, objectName));
+    co_await std::move(storing);
     co_return localPath;
 }
 

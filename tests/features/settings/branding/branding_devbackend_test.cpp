@@ -133,19 +133,6 @@ protected:
         const CompanyCertificationsTable t;
         return awaitTask(device->database()->select(t).orderBy({t.uploadedAt.desc(), t.id.desc()}).get());
     }
-    struct StoredObject {
-        int status = 0;
-        QByteArray bytes;
-        std::string contentType;
-    };
-    StoredObject storedObject(const QString &bucketId, const QString &path)
-    {
-        const auto answer =
-            operatorApi().post("/functions/v1/vantoro-files",
-                               QJsonObject{{"action", "download-url"}, {"bucket", bucketId}, {"path", path}});
-        if (answer.status != 200) {
-            return {answer.status, {}, {}};
-        }
         const auto object =
             operatorApi().sendUrl("GET", answer.object().value("url").toString().toStdString());
         const auto type = object.headers.find("Content-Type");
