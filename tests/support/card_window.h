@@ -68,6 +68,11 @@ ApplicationWindow {
         if (!engine.rootObjects().isEmpty()) {
             window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
         }
+        // The pointer away from the cards once the window shows, so that no
+        // hover shows in a picture.
+        if (window && QTest::qWaitForWindowExposed(window)) {
+            QTest::mouseMove(window, QPoint(size.width() - 2, size.height() - 2));
+        }
     }
 };
 

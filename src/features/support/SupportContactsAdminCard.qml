@@ -31,6 +31,14 @@ PremiumCard {
             color: AppTheme.onSurfaceVariant
             wrapMode: Text.WordWrap
         }
+        Label {
+            Layout.fillWidth: true
+            Layout.bottomMargin: -10
+            text: root.texts.supportAdminEmail
+            font: AppTheme.labelMedium
+            color: AppTheme.onSurfaceVariant
+            wrapMode: Text.WordWrap
+        }
         TextField {
             objectName: "supportAdminEmailField"
             Layout.fillWidth: true
@@ -39,6 +47,14 @@ PremiumCard {
             selectByMouse: true
             text: root.viewModel.email
             onTextEdited: root.viewModel.email = text
+        }
+        Label {
+            Layout.fillWidth: true
+            Layout.bottomMargin: -10
+            text: root.texts.supportAdminWhatsapp
+            font: AppTheme.labelMedium
+            color: AppTheme.onSurfaceVariant
+            wrapMode: Text.WordWrap
         }
         TextField {
             objectName: "supportAdminWhatsappField"
