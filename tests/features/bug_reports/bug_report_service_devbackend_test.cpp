@@ -18,6 +18,7 @@
 #include "devbackend/devbackend_fixture.h"
 #include "support/app_sessions.h"
 #include "support/await_task.h"
+#include "support/backend_sign_in.h"
 #include "support/fake_credential_store.h"
 #include "support/snack_bar_recorder.h"
 
@@ -56,10 +57,7 @@ protected:
     void signIn(BackendClient &backend, const std::string &email, const std::string &password,
                 const std::optional<std::string> &companyCode)
     {
-        const HttpResult provisioned = api().provision(email, password, companyCode);
-        ASSERT_EQ(provisioned.status, 200) << provisioned.body;
-        awaitTask(backend.signInWithPassword(provisioned.object().value("authEmail").toString(),
-                                             QString::fromStdString(password)));
+        signInBackend(api(), backend, email, password, companyCode);
     }
 
     QJsonArray reportRows()

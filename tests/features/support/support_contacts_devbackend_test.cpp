@@ -15,6 +15,7 @@
 #include "devbackend/devbackend_fixture.h"
 #include "support/app_sessions.h"
 #include "support/await_task.h"
+#include "support/backend_sign_in.h"
 #include "support/fake_credential_store.h"
 #include "support/fake_preferences.h"
 #include "support/fake_url_launcher.h"
@@ -65,10 +66,7 @@ protected:
     void signIn(BackendClient &backend, const std::string &email, const std::string &password,
                 const std::optional<std::string> &companyCode)
     {
-        const HttpResult provisioned = api().provision(email, password, companyCode);
-        ASSERT_EQ(provisioned.status, 200) << provisioned.body;
-        awaitTask(backend.signInWithPassword(provisioned.object().value("authEmail").toString(),
-                                             QString::fromStdString(password)));
+        signInBackend(api(), backend, email, password, companyCode);
     }
     void signInOperator(Device &device)
     {
