@@ -29,7 +29,9 @@ RowLayout {
     }
     Label {
         Layout.fillWidth: true
-        Layout.alignment: Qt.AlignVCenter
+        // At least as tall as the icon, the title in its middle.
+        Layout.minimumHeight: 40
+        verticalAlignment: Text.AlignVCenter
         text: root.title
         font: AppTheme.titleMedium
         color: AppTheme.onSurface

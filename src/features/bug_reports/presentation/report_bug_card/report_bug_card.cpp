@@ -67,20 +67,21 @@ void ReportBugDialogViewModel::send()
         setError(QStringLiteral("bugReportNoteRequired"));
         return;
     }
-    if (!m_container.read(sessionProvider)) {
+    const std::optional<AppSession> session = m_container.read(sessionProvider);
+    if (!session) {
         return;
     }
     setSending(true);
     setError(QString());
-    UncaughtErrors::runDetached(runSend(this, &m_container, note, m_localizer.catalogue().bugReportSent()));
+    UncaughtErrors::runDetached(runSend(this, m_container.read(bugReportServiceProvider), note, *session,
+                                        m_localizer.catalogue().bugReportSent()));
 }
 
 QCoro::Task<> ReportBugDialogViewModel::runSend(QPointer<ReportBugDialogViewModel> dialog,
-                                                ProviderContainer *container, QString note, QString sentText)
+                                                std::shared_ptr<BugReportService> service, QString note,
+                                                AppSession session, QString sentText)
 {
-    const std::optional<AppSession> session = container->read(sessionProvider);
-    const std::shared_ptr<BugReportService> service = container->read(bugReportServiceProvider);
-    QCoro::Task<BugReportSendResult> sending = service->send(note, *session);
+    QCoro::Task<BugReportSendResult> sending = service->send(note, session);
     const BugReportSendResult result = co_await std::move(sending);
     if (dialog) {
         dialog->finish(result, sentText);

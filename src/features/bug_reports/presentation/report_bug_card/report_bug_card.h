@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/providers/provider_container.h"
+#include "core/session/app_session.h"
 #include "features/bug_reports/domain/bug_report.h"
 #include "l10n/localizer.h"
 
@@ -12,7 +13,11 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
+
 #include <qcoro/qcorotask.h>
+
+class BugReportService;
 
 class ReportBugDialogViewModel : public QObject {
     Q_OBJECT
@@ -59,8 +64,9 @@ signals:
 private:
     void setSending(bool sending);
     void setError(const QString &key);
-    static QCoro::Task<> runSend(QPointer<ReportBugDialogViewModel> dialog, ProviderContainer *container,
-                                 QString note, QString sentText);
+    static QCoro::Task<> runSend(QPointer<ReportBugDialogViewModel> dialog,
+                                 std::shared_ptr<BugReportService> service, QString note, AppSession session,
+                                 QString sentText);
     void finish(BugReportSendResult result, const QString &sentText);
 
     ProviderContainer &m_container;
