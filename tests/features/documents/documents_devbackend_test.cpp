@@ -149,12 +149,6 @@ protected:
         const ClientDocumentsTable t;
         return awaitTask(database->select(t).where(t.id.equals(id)).getSingleOrNull());
     }
-        const auto object =
-            operatorApi().sendUrl("GET", answer.object().value("url").toString().toStdString());
-        const auto type = object.headers.find("Content-Type");
-        return {object.status, QByteArray::fromStdString(object.body),
-                type == object.headers.end() ? std::string() : type->second};
-    }
     int fileFunctionCalls() { return loggedRequests("POST", "/functions/v1/vantoro-files"); }
     void goOfflineEverywhere()
     {

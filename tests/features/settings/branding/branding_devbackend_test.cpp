@@ -133,12 +133,6 @@ protected:
         const CompanyCertificationsTable t;
         return awaitTask(device->database()->select(t).orderBy({t.uploadedAt.desc(), t.id.desc()}).get());
     }
-        const auto object =
-            operatorApi().sendUrl("GET", answer.object().value("url").toString().toStdString());
-        const auto type = object.headers.find("Content-Type");
-        return {object.status, QByteArray::fromStdString(object.body),
-                type == object.headers.end() ? std::string() : type->second};
-    }
     // B's report of the sample intervention with B's branding row (without
     // its logo: the report prints the name in its place) and the registry's
     // name.

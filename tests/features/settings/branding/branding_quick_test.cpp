@@ -1,8 +1,9 @@
 // The branding group's cards driven through their QML in a window under a
 // virtual X server, over an office device whose cloud is out of reach:
 // typing the letterhead and saving it, the logo chosen through the fake
-// picker and shown at once, a blank-title badge upload doing nothing, a
-// badge uploaded and deleted after its confirmation.
+// picker and shown at once (and the icon once its file has gone), a
+// blank-title badge upload doing nothing, a badge uploaded and deleted after
+// its confirmation.
 #include "branding_window.h"
 
 #include "features/settings/presentation/cards/branding/branding_section_view_model.h"
@@ -53,6 +54,14 @@ TEST_F(BrandingQuickTest, TypingTheLetterheadAndALogoThenSaving)
     EXPECT_FALSE(model.hasPendingLogo());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view.shows("brandingLogoIcon"); }));
     EXPECT_TRUE(world.uncaughtErrors.isEmpty()) << world.uncaughtErrors.join('\n').toStdString();
+
+    // A stored logo whose file has gone shows the shop-front icon.
+    ASSERT_TRUE(QFile::remove(*row->logoPlaceholder));
+    BrandingSectionViewModel reopened(world.container, world.localizer);
+    BrandingCardWindow again(world, BrandingCardWindow::Card::branding, QSize(1280, 800), &reopened);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(again.window));
+    EXPECT_TRUE(render_support::waitUntilShown(again.window, "brandingLogoIcon"));
+    EXPECT_EQ(again.textOf("brandingDisplayName"), QStringLiteral("Rossi Srl"));
 }
 
 TEST_F(BrandingQuickTest, ABlankTitleUploadsNothingAndATitledBadgeIsStoredThenDeleted)
