@@ -1,0 +1,58 @@
+#include "core/holidays/holiday_sync_tick.h"
+
+#include "core/cloud/periodic_sync_provider.h"
+#include "core/database/tenant_write_guard.h"
+#include "core/holidays/holiday_providers.h"
+#include "core/holidays/holiday_recheck.h"
+
+#include <QDebug>
+
+namespace {
+
+QString failureText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
+} // namespace
+
+SyncTickStep holidayRecheckTickStep(HolidayRepositorySource repository)
+{
+    return {QStringLiteral("holidayRecheck"), SyncTickRoles::companyOnly,
+            [repository](SyncTickServices services, AppSession session) -> QCoro::Task<void> {
+                if (TenantWriteGuard::readOnly()) {
+                    co_return;
+                }
+                std::exception_ptr failure;
+                try {
+                    QCoro::Task<std::optional<HolidaySyncOutcome>> recheck =
+                        maybeRecheckHolidays(session.companyCode, services.database, repository());
+                    co_await std::move(recheck);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                if (failure) {
+                    qDebug().noquote()
+                        << QStringLiteral("[Festività] controllo non riuscito: %1").arg(failureText(failure));
+                }
+            }};
+}
+
+std::vector<SyncTickStep> syncTickStepsWithHolidayRecheck(HolidayRepositorySource repository)
+{
+    std::vector<SyncTickStep> steps = syncTickSteps();
+    steps.push_back(holidayRecheckTickStep(std::move(repository)));
+    return steps;
+}
+
+std::shared_ptr<PeriodicSync> startPeriodicSyncWithHolidays(Ref ref)
+{
+    return startPeriodicSync(
+        ref, syncTickStepsWithHolidayRecheck([ref] { return ref.read(holidayRepositoryProvider); }));
+}
