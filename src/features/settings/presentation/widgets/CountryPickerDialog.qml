@@ -53,10 +53,13 @@ Dialog {
         color: AppTheme.onSurface
     }
 
-    contentItem: ColumnLayout {
+    contentItem: Item {
         objectName: "countryPickerContent"
         implicitWidth: 420
         implicitHeight: 460
+
+    ColumnLayout {
+        anchors.fill: parent
         spacing: 8
 
         TextField {
@@ -137,6 +140,7 @@ Dialog {
                 }
             }
         }
+    }
     }
 
     footer: DialogButtonBox {
