@@ -33,6 +33,7 @@ RowLayout {
         color: AppTheme.onSurface
     }
     Label {
+        objectName: "holidayPendingName"
         Layout.fillWidth: true
         text: rowModel.name
         elide: Text.ElideRight
