@@ -20,24 +20,6 @@ namespace {
 
 const auto *const themeEnvironment = addThemeEnvironment();
 
-// The visible button under `root` that shows the text (a drop-down's
-// entry), or nullptr.
-QQuickItem *buttonShowing(QQuickItem *root, const QString &text)
-{
-    if (!root || !root->isVisible()) {
-        return nullptr;
-    }
-    if (root->property("text").toString() == text && root->inherits("QQuickAbstractButton")) {
-        return root;
-    }
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = buttonShowing(child, text)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 // Types the text into the focused field, key by key.
 void typeText(QQuickWindow *window, const QString &text)
 {
