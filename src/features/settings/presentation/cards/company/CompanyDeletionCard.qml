@@ -1,0 +1,81 @@
+// The company deletion card: the dark red title and what a deletion means,
+// then either the request button or the scheduled date with the cancel
+// button. Layout only: every decision is the CompanyDeletionCardViewModel's.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vantoro.Theme
+import Vantoro.Widgets
+import Vantoro.Settings
+
+PremiumCard {
+    id: root
+
+    required property CompanyDeletionCardViewModel viewModel
+    readonly property var tr: viewModel.tr
+
+    Connections {
+        target: root.viewModel
+        function onConfirmationRequested(dialog) {
+            confirmComponent.createObject(root, { dialog: dialog, tr: root.tr }).open();
+        }
+    }
+    Component {
+        id: confirmComponent
+        ConfirmDeletionDialog {
+            onAccepted: root.viewModel.confirmRequest()
+            onClosed: {
+                dialog.deleteLater();
+                destroy();
+            }
+        }
+    }
+
+    ColumnLayout {
+        width: root.width - 2 * root.padding
+        spacing: 12
+
+        CardHeader {
+            Layout.fillWidth: true
+            title: root.tr.deletionCardTitle
+            iconName: "delete_forever"
+            tone: AppTheme.error
+            tinted: false
+        }
+        Label {
+            Layout.fillWidth: true
+            text: root.tr.deletionCardBody
+            font: AppTheme.bodyMedium
+            color: AppTheme.onSurfaceVariant
+            wrapMode: Text.WordWrap
+        }
+        BusyButton {
+            objectName: "deletionRequest"
+            visible: !root.viewModel.scheduled
+            outlined: true
+            tone: AppTheme.error
+            iconName: "delete"
+            busy: root.viewModel.busy
+            text: root.tr.deletionRequestAction
+            onClicked: root.viewModel.request()
+        }
+        Label {
+            objectName: "deletionScheduledText"
+            visible: root.viewModel.scheduled
+            Layout.fillWidth: true
+            text: root.viewModel.scheduledText
+            font.bold: true
+            font.pixelSize: AppTheme.bodyMedium.pixelSize
+            color: AppTheme.error
+            wrapMode: Text.WordWrap
+        }
+        BusyButton {
+            objectName: "deletionCancel"
+            visible: root.viewModel.scheduled
+            iconName: "undo"
+            busy: root.viewModel.busy
+            text: root.tr.deletionCancelAction
+            onClicked: root.viewModel.cancelDeletion()
+        }
+    }
+}
