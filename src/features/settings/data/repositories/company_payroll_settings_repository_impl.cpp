@@ -19,7 +19,7 @@ Stream<std::optional<CompanyPayrollSetting>> CompanyPayrollSettingsRepositoryImp
     return watchCompanyRowOf<CompanyPayrollSettingsTable>(_database, companyCode);
 }
 
-QCoro::Task<void> CompanyPayrollSettingsRepositoryImpl::save(QString companyCode, PayrollPercents percents)
+QCoro::Task<void> CompanyPayrollSettingsRepositoryImpl::save(QString companyCode, PremiumRates percents)
 {
     const auto self = shared_from_this();
     // Reading the row and writing it in one transaction keeps two quick saves

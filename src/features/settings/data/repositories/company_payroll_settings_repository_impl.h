@@ -19,7 +19,7 @@ public:
                                          std::shared_ptr<CloudSyncService> cloudSync);
 
     Stream<std::optional<CompanyPayrollSetting>> watch(QString companyCode) override;
-    QCoro::Task<void> save(QString companyCode, PayrollPercents percents) override;
+    QCoro::Task<void> save(QString companyCode, PremiumRates percents) override;
 
 private:
     void _pushToCloud(qint64 id);

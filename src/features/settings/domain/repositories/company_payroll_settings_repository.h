@@ -5,24 +5,12 @@
 
 #include "core/database/tables/database_tables.h"
 #include "core/utils/stream.h"
+#include "features/technician/domain/attendance/attendance_premiums.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
 
 #include <optional>
-
-// The seven percentages, each given by name where they are written.
-struct PayrollPercents {
-    double nightPercent = 0;
-    double holidayPercent = 0;
-    double nightHolidayPercent = 0;
-    double overtimePercent = 0;
-    double nightOvertimePercent = 0;
-    double holidayOvertimePercent = 0;
-    double nightHolidayOvertimePercent = 0;
-
-    bool operator==(const PayrollPercents &) const = default;
-};
 
 class CompanyPayrollSettingsRepository {
 public:
@@ -32,5 +20,5 @@ public:
     virtual Stream<std::optional<CompanyPayrollSetting>> watch(QString companyCode) = 0;
     // Stores the seven percentages as given (no range is checked) and pushes
     // the row without waiting.
-    virtual QCoro::Task<void> save(QString companyCode, PayrollPercents percents) = 0;
+    virtual QCoro::Task<void> save(QString companyCode, PremiumRates percents) = 0;
 };

@@ -54,7 +54,7 @@ void PayrollPremiumsSectionViewModel::save()
     const auto percent = [this](Field field) {
         return settings_numbers::parseDecimal(m_fields[field]).value_or(0);
     };
-    const PayrollPercents percents{
+    const PremiumRates percents{
         .nightPercent = percent(Night),
         .holidayPercent = percent(Holiday),
         .nightHolidayPercent = percent(NightHoliday),
