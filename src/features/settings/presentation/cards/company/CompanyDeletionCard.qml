@@ -24,9 +24,11 @@ PremiumCard {
         id: confirmComponent
         ConfirmDeletionDialog {
             onAccepted: root.viewModel.confirmRequest()
+            // The dialog goes first, then its model (both at the next turn
+            // of the event loop, in this order).
             onClosed: {
-                dialog.deleteLater();
                 destroy();
+                dialog.dispose();
             }
         }
     }

@@ -20,7 +20,10 @@ Dialog {
     anchors.centerIn: parent
     parent: Overlay.overlay
     width: Math.min(420, parent ? parent.width - 32 : 420)
-    title: dialog.titleText
+    header: DialogTitle {
+        objectName: root.objectName + "Title"
+        text: root.dialog.titleText
+    }
     onOpened: codeInput.input.forceActiveFocus()
 
     contentItem: ColumnLayout {

@@ -28,9 +28,11 @@ PremiumCard {
     Component {
         id: dialogComponent
         CustomActivityDialog {
+            // The dialog goes first, then its model (both at the next turn
+            // of the event loop, in this order).
             onClosed: {
-                dialog.deleteLater();
                 destroy();
+                dialog.dispose();
             }
         }
     }
@@ -43,6 +45,7 @@ PremiumCard {
             destructive: true
             filledConfirm: true
             confirmText: root.tr.settingsCustomActivitiesRemove
+            header: DialogTitle { text: title }
             onAccepted: root.viewModel.confirmRemove(typeId)
             onClosed: destroy()
         }

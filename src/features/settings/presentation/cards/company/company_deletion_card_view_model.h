@@ -41,6 +41,8 @@ public:
     QString typed() const { return m_typed; }
     void setTyped(const QString &text);
     bool canConfirm() const { return deletionCodeConfirms(m_typed, m_companyCode); }
+    // The dialog has closed: the model goes.
+    Q_INVOKABLE void dispose() { deleteLater(); }
 
 signals:
     void typedChanged();

@@ -71,6 +71,8 @@ public:
     Q_INVOKABLE void chooseProduct(int index);
     // Save or Enter.
     Q_INVOKABLE void save();
+    // The dialog has closed: the model goes.
+    Q_INVOKABLE void dispose() { deleteLater(); }
 
 signals:
     void nameChanged();
