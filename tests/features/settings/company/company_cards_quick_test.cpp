@@ -54,22 +54,6 @@ protected:
         QTest::keyClick(window(), Qt::Key_Delete);
         typeText(text);
     }
-    QObject *waitForPopup(const QString &name)
-    {
-        QObject *popup = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                popup = window()->findChild<QObject *>(name);
-                return popup && popup->property("opened").toBool();
-            },
-            5000))
-            << name.toStdString();
-        return popup;
-    }
-    static bool gone(const QPointer<QObject> &popup)
-    {
-        return QTest::qWaitFor([&] { return !popup || !popup->property("visible").toBool(); }, 5000);
-    }
     QList<CustomActivityType> types()
     {
         return awaitTask(world.database()->select(CustomActivityTypesTable()).get());
@@ -125,7 +109,7 @@ TEST_F(CompanyCardsQuickTest, EnterInTheActivityDialogSavesOnce)
     showCard(QStringLiteral("activities"));
     ASSERT_TRUE(shows(window(), QStringLiteral("customActivitiesEmpty")));
     click(window(), QStringLiteral("customActivityAdd"));
-    QPointer<QObject> dialog = waitForPopup(QStringLiteral("customActivityDialog"));
+    QPointer<QObject> dialog = waitForPopup(window(), QStringLiteral("customActivityDialog"));
     ASSERT_TRUE(dialog);
     // The name field has the focus: Enter on a blank name shows the error.
     ASSERT_TRUE(QTest::qWaitFor([&] { return window()->activeFocusItem() == findItem(window(), "customActivityNameInput"); }));
@@ -136,7 +120,7 @@ TEST_F(CompanyCardsQuickTest, EnterInTheActivityDialogSavesOnce)
     typeText(QStringLiteral("Zanzare"));
     QTest::keyClick(window(), Qt::Key_Return);
     QTest::keyClick(window(), Qt::Key_Return);
-    ASSERT_TRUE(gone(dialog));
+    ASSERT_TRUE(popupGone(dialog));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shows(window(), QStringLiteral("customActivityRow11")); }));
     QTest::qWait(100);
     ASSERT_EQ(types().size(), 1);
@@ -144,18 +128,18 @@ TEST_F(CompanyCardsQuickTest, EnterInTheActivityDialogSavesOnce)
 
     // Edit through the row's button, then remove after the confirmation.
     click(window(), QStringLiteral("customActivityEdit11"));
-    dialog = waitForPopup(QStringLiteral("customActivityDialog"));
+    dialog = waitForPopup(window(), QStringLiteral("customActivityDialog"));
     ASSERT_TRUE(dialog);
     QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
     typeText(QStringLiteral("Zanzare tigre"));
     click(window(), QStringLiteral("customActivitySave"));
-    ASSERT_TRUE(gone(dialog));
+    ASSERT_TRUE(popupGone(dialog));
     ASSERT_TRUE(QTest::qWaitFor([&] { return types().first().name == QStringLiteral("Zanzare tigre"); }));
     click(window(), QStringLiteral("customActivityRemove11"));
-    QPointer<QObject> confirm = waitForPopup(QStringLiteral("customActivityRemoveDialog"));
+    QPointer<QObject> confirm = waitForPopup(window(), QStringLiteral("customActivityRemoveDialog"));
     ASSERT_TRUE(confirm);
     click(window(), QStringLiteral("confirmationConfirm"));
-    ASSERT_TRUE(gone(confirm));
+    ASSERT_TRUE(popupGone(confirm));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shows(window(), QStringLiteral("customActivitiesEmpty")); }));
     EXPECT_TRUE(types().first().archived);
 }
@@ -167,7 +151,7 @@ TEST_F(CompanyCardsQuickTest, TheCompanyCodeTypedInTheDeletionDialog)
     showCard(QStringLiteral("deletion"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shows(window(), QStringLiteral("deletionRequest")); }));
     click(window(), QStringLiteral("deletionRequest"));
-    QPointer<QObject> dialog = waitForPopup(QStringLiteral("confirmDeletionDialog"));
+    QPointer<QObject> dialog = waitForPopup(window(), QStringLiteral("confirmDeletionDialog"));
     ASSERT_TRUE(dialog);
     QQuickItem *confirm = findItem(window(), QStringLiteral("deletionConfirmButton"));
     ASSERT_TRUE(confirm);
@@ -183,18 +167,18 @@ TEST_F(CompanyCardsQuickTest, TheCompanyCodeTypedInTheDeletionDialog)
     }
     // Cancel: nothing asked of the backend.
     click(window(), QStringLiteral("deletionConfirmCancel"));
-    ASSERT_TRUE(gone(dialog));
+    ASSERT_TRUE(popupGone(dialog));
     QTest::qWait(100);
     EXPECT_FALSE(view->deletion->busy());
     EXPECT_TRUE(world.snackBars.isEmpty());
 
     // Confirmed: the backend, out of reach here, answers with the failure.
     click(window(), QStringLiteral("deletionRequest"));
-    dialog = waitForPopup(QStringLiteral("confirmDeletionDialog"));
+    dialog = waitForPopup(window(), QStringLiteral("confirmDeletionDialog"));
     ASSERT_TRUE(dialog);
     type(QStringLiteral("deletionCodeFieldInput"), QStringLiteral("acme"));
     click(window(), QStringLiteral("deletionConfirmButton"));
-    ASSERT_TRUE(gone(dialog));
+    ASSERT_TRUE(popupGone(dialog));
     ASSERT_TRUE(QTest::qWaitFor([&] { return world.snackBars.contains(world.texts().deletionFailed()); }));
     EXPECT_TRUE(shows(window(), QStringLiteral("deletionRequest")));
 }

@@ -62,23 +62,11 @@ protected:
         EXPECT_TRUE(problems.isEmpty()) << name.toStdString() << ":\n"
                                         << problems.join(QLatin1Char('\n')).toStdString();
     }
-    QObject *waitForPopup(const QString &name)
-    {
-        QObject *popup = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                popup = window()->findChild<QObject *>(name);
-                return popup && popup->property("opened").toBool();
-            },
-            5000))
-            << name.toStdString();
-        return popup;
-    }
     void closePopup(QObject *popup)
     {
         const QPointer<QObject> watched(popup);
         QMetaObject::invokeMethod(popup, "close");
-        EXPECT_TRUE(QTest::qWaitFor([watched] { return !watched || !watched->property("visible").toBool(); }, 5000));
+        EXPECT_TRUE(popupGone(watched));
     }
 
     std::optional<CompanyCardsView> view;
@@ -139,7 +127,7 @@ TEST_F(CompanyCardsRenderTest, CardsAndDialogsInGermanAndItalian)
 
             // The confirmation, with a code typed that does not match.
             view->deletion->request();
-            QObject *confirm = waitForPopup(QStringLiteral("confirmDeletionDialog"));
+            QObject *confirm = waitForPopup(window(), QStringLiteral("confirmDeletionDialog"));
             ASSERT_TRUE(confirm);
             shot(QStringLiteral("deletion"), prefix + QStringLiteral("deletion-confirm"), confirm);
             closePopup(confirm);
@@ -167,12 +155,12 @@ TEST_F(CompanyCardsRenderTest, CardsAndDialogsInGermanAndItalian)
 
             window()->setProperty("card", QStringLiteral("activities"));
             view->activities->edit(view->activities->types()->rows().first().value("id").toLongLong());
-            QObject *dialog = waitForPopup(QStringLiteral("customActivityDialog"));
+            QObject *dialog = waitForPopup(window(), QStringLiteral("customActivityDialog"));
             ASSERT_TRUE(dialog);
             shot(QStringLiteral("activities"), prefix + QStringLiteral("activity-dialog-edit"), dialog);
             closePopup(dialog);
             view->activities->edit(0);
-            dialog = waitForPopup(QStringLiteral("customActivityDialog"));
+            dialog = waitForPopup(window(), QStringLiteral("customActivityDialog"));
             ASSERT_TRUE(dialog);
             click(window(), findItem(dialog->property("contentItem").value<QQuickItem *>()->parentItem(),
                                      QStringLiteral("customActivitySave")));
@@ -180,7 +168,7 @@ TEST_F(CompanyCardsRenderTest, CardsAndDialogsInGermanAndItalian)
             shot(QStringLiteral("activities"), prefix + QStringLiteral("activity-dialog-required"), dialog);
             closePopup(dialog);
             view->activities->remove(view->activities->types()->rows().first().value("id").toLongLong());
-            QObject *remove = waitForPopup(QStringLiteral("customActivityRemoveDialog"));
+            QObject *remove = waitForPopup(window(), QStringLiteral("customActivityRemoveDialog"));
             ASSERT_TRUE(remove);
             shot(QStringLiteral("activities"), prefix + QStringLiteral("activity-remove"), remove);
             closePopup(remove);

@@ -11,6 +11,7 @@
 #include "features/settings/presentation/cards/company/custom_activities_card_view_model.h"
 #include "features/settings/presentation/cards/company/payroll_premiums_section_view_model.h"
 
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
@@ -81,6 +82,27 @@ ApplicationWindow {
     }
 }
 )";
+
+// Waits until the popup of that name has opened; the popup (null after a
+// failed expectation).
+inline QObject *waitForPopup(QQuickWindow *window, const QString &name)
+{
+    QObject *popup = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            popup = window->findChild<QObject *>(name);
+            return popup && popup->property("opened").toBool();
+        },
+        5000))
+        << name.toStdString();
+    return popup;
+}
+
+// Whether the popup has gone (closed or destroyed) within 5 s.
+inline bool popupGone(const QPointer<QObject> &popup)
+{
+    return QTest::qWaitFor([&] { return !popup || !popup->property("visible").toBool(); }, 5000);
+}
 
 // The window over a world, with the four cards' view models.
 struct CompanyCardsView {
