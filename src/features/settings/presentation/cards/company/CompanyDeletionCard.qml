@@ -37,12 +37,21 @@ PremiumCard {
         width: root.width - 2 * root.padding
         spacing: 12
 
-        CardHeader {
+        RowLayout {
             Layout.fillWidth: true
-            title: root.tr.deletionCardTitle
-            iconName: "delete_forever"
-            tone: AppTheme.error
-            tinted: false
+            spacing: 12
+            AppIcon {
+                name: "delete_forever"
+                size: 24
+                color: AppTheme.error
+            }
+            Label {
+                Layout.fillWidth: true
+                text: root.tr.deletionCardTitle
+                font: AppTheme.titleMedium
+                color: AppTheme.error
+                wrapMode: Text.WordWrap
+            }
         }
         Label {
             Layout.fillWidth: true

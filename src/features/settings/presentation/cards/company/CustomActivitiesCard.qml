@@ -55,11 +55,17 @@ PremiumCard {
         width: root.width - 2 * root.padding
         spacing: 12
 
-        CardHeader {
+        SettingsCardHeader {
             Layout.fillWidth: true
+            icon: "checklist"
             title: root.tr.settingsCustomActivitiesTitle
-            intro: root.tr.settingsCustomActivitiesIntro
-            iconName: "checklist"
+        }
+        Label {
+            Layout.fillWidth: true
+            text: root.tr.settingsCustomActivitiesIntro
+            font: AppTheme.bodyMedium
+            color: AppTheme.onSurfaceVariant
+            wrapMode: Text.WordWrap
         }
         Label {
             objectName: "customActivitiesEmpty"
