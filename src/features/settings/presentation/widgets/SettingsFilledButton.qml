@@ -10,7 +10,7 @@ import Vantoro.Widgets
 Button {
     id: root
 
-    property string icon
+    property string iconName
     property bool busy: false
     property string busyText
 
@@ -36,8 +36,8 @@ Button {
             Material.accent: "white"
         }
         AppIcon {
-            visible: !root.busy && root.icon !== ""
-            name: root.icon
+            visible: !root.busy && root.iconName !== ""
+            name: root.iconName
             size: 20
             color: "white"
         }

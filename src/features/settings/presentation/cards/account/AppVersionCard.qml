@@ -96,6 +96,7 @@ PremiumCard {
                 Material.elevation: 0
                 Material.background: AppTheme.secondaryContainer
                 Material.foreground: AppTheme.onSecondaryContainer
+                font.capitalization: Font.MixedCase
                 onClicked: root.viewModel.install()
             }
         }

@@ -83,7 +83,7 @@ PremiumCard {
             objectName: "passwordUpdate"
             Layout.alignment: Qt.AlignRight
             Layout.maximumWidth: column.width
-            icon: "save"
+            iconName: "save"
             text: root.tr.passwordUpdate
             busy: root.viewModel.busy
             busyText: root.tr.commonSaving

@@ -31,33 +31,31 @@ PremiumCard {
 
         ButtonGroup { id: choices }
 
-        RadioButton {
-            id: deviceEntry
-            objectName: "languageDevice"
+        ColumnLayout {
             Layout.fillWidth: true
-            ButtonGroup.group: choices
-            checked: root.viewModel.selectedValue === ""
-            onClicked: root.viewModel.choose("")
-            Material.accent: AppTheme.navy
-            contentItem: ColumnLayout {
-                spacing: 0
-                Label {
-                    Layout.fillWidth: true
-                    leftPadding: deviceEntry.indicator.width + deviceEntry.spacing
-                    text: root.tr.languageSystemDefault
-                    wrapMode: Text.WordWrap
-                    font: AppTheme.bodyLarge
-                }
-                Label {
-                    objectName: "languageDeviceDetail"
-                    Layout.fillWidth: true
-                    leftPadding: deviceEntry.indicator.width + deviceEntry.spacing
-                    visible: text !== ""
-                    text: root.viewModel.deviceDetail
-                    wrapMode: Text.WordWrap
-                    font: AppTheme.bodySmall
-                    color: AppTheme.onSurfaceVariant
-                }
+            spacing: 0
+            RadioButton {
+                id: deviceEntry
+                objectName: "languageDevice"
+                Layout.fillWidth: true
+                ButtonGroup.group: choices
+                text: root.tr.languageSystemDefault
+                font: AppTheme.bodyLarge
+                checked: root.viewModel.selectedValue === ""
+                onClicked: root.viewModel.choose("")
+                Material.accent: AppTheme.navy
+            }
+            Label {
+                objectName: "languageDeviceDetail"
+                Layout.fillWidth: true
+                Layout.leftMargin: deviceEntry.leftPadding + deviceEntry.indicator.width + deviceEntry.spacing
+                Layout.topMargin: -10
+                Layout.bottomMargin: 4
+                visible: text !== ""
+                text: root.viewModel.deviceDetail
+                wrapMode: Text.WordWrap
+                font: AppTheme.bodySmall
+                color: AppTheme.onSurfaceVariant
             }
         }
 

@@ -96,7 +96,7 @@ PremiumCard {
                 }
                 SettingsFilledButton {
                     objectName: "releaseDownload_" + row.model.id
-                    icon: "download"
+                    iconName: "download"
                     text: root.tr.releasesDownload
                     onClicked: root.viewModel.download(row.model.remotePath)
                 }
