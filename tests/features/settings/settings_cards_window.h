@@ -25,6 +25,7 @@
 #include "support/await_task.h"
 #include "support/fake_credential_store.h"
 #include "support/fake_preferences.h"
+#include "support/message_capture.h"
 #include "support/render_support.h"
 
 #include <QCoreApplication>
@@ -196,7 +197,9 @@ ApplicationWindow {
 }
 )";
 
+// A QML error or warning while the view lives fails the test.
 struct SettingsCardsView {
+    MessageCapture messages;
     ScaffoldMessenger messenger;
     std::unique_ptr<QQmlApplicationEngine> engine = std::make_unique<QQmlApplicationEngine>();
     QQuickWindow *window = nullptr;
@@ -221,6 +224,7 @@ struct SettingsCardsView {
     {
         engine.reset();
         appScaffoldMessengerKey().attach(nullptr);
+        EXPECT_EQ(messages.qmlWarnings(), QStringList());
     }
     QString snackBarText() const
     {
