@@ -37,35 +37,61 @@ QCoro::Task<void> changeOwnPassword(ProviderContainer &container, OwnPasswordSte
     co_await std::move(change);
 }
 
+namespace {
+
+// The action of a role whose password lives in its own row: the row is read
+// again just before each step, written back with the new password by
+// `write` and pushed whole, password included, by `push`.
+template <typename Row>
+QCoro::Task<void> changeOwnPasswordOfRow(ProviderContainer &container,
+                                         std::function<QCoro::Task<Row>()> readRow,
+                                         std::function<QCoro::Task<void>(Row, QString)> write,
+                                         std::function<QCoro::Task<bool>(Row)> push, QString newPassword)
+{
+    OwnPasswordStep local = [readRow, write, newPassword]() -> QCoro::Task<void> {
+        Row row = co_await readRow();
+        co_await write(std::move(row), newPassword);
+    };
+    OwnPasswordStep cloud = [readRow, push]() -> QCoro::Task<void> {
+        Row row = co_await readRow();
+        co_await push(std::move(row));
+    };
+    QCoro::Task<void> change =
+        changeOwnPassword(container.read(cloudSyncServiceProvider), std::move(local), std::move(newPassword),
+                          std::move(cloud), CredentialStorage());
+    co_await std::move(change);
+}
+
+} // namespace
+
 QCoro::Task<void> changeTechnicianOwnPassword(ProviderContainer &container, qint64 technicianId,
                                               QString newPassword)
 {
     const std::shared_ptr<AppDatabase> database = container.read(appDatabaseProvider);
     const std::shared_ptr<TechnicianRepository> technicians = container.read(technicianRepositoryProvider);
     const std::shared_ptr<CloudSyncService> cloudSync = container.read(cloudSyncServiceProvider);
-    const auto readRow = [database, technicianId]() -> QCoro::Task<Technician> {
+    std::function<QCoro::Task<Technician>()> readRow = [database, technicianId]() -> QCoro::Task<Technician> {
         const TechniciansTable t;
         co_return co_await database->select(t).where(t.id.equals(technicianId)).getSingle();
     };
-    OwnPasswordStep local = [readRow, technicians, technicianId, newPassword]() -> QCoro::Task<void> {
-        const Technician row = co_await readRow();
+    std::function<QCoro::Task<void>(Technician, QString)> write = [technicians](Technician row,
+                                                                                QString password) {
         TechnicianRepository::UpdateRequest request;
-        request.id = technicianId;
+        request.id = row.id;
         request.fullName = row.fullName;
         request.technicianCode = row.technicianCode;
         request.phoneNumber = row.phoneNumber;
         request.hireDate = row.hireDate;
         request.isActive = row.isActive;
         request.loginEmail = row.loginEmail;
-        request.loginPassword = newPassword;
-        co_await technicians->update(std::move(request));
+        request.loginPassword = std::move(password);
+        return technicians->update(std::move(request));
     };
-    OwnPasswordStep cloud = [readRow, cloudSync]() -> QCoro::Task<void> {
-        Technician row = co_await readRow();
-        co_await cloudSync->pushTechnician(std::move(row), true);
+    std::function<QCoro::Task<bool>(Technician)> push = [cloudSync](Technician row) {
+        return cloudSync->pushTechnician(std::move(row), true);
     };
-    QCoro::Task<void> change = changeOwnPassword(cloudSync, std::move(local), std::move(newPassword),
-                                                 std::move(cloud), CredentialStorage());
+    QCoro::Task<void> change = changeOwnPasswordOfRow(container, std::move(readRow), std::move(write),
+                                                      std::move(push), std::move(newPassword));
     co_await std::move(change);
 }
 
@@ -74,14 +100,14 @@ QCoro::Task<void> changeClientOwnPassword(ProviderContainer &container, qint64 c
     const std::shared_ptr<AppDatabase> database = container.read(appDatabaseProvider);
     const std::shared_ptr<ClientRepository> clients = container.read(clientRepositoryProvider);
     const std::shared_ptr<CloudSyncService> cloudSync = container.read(cloudSyncServiceProvider);
-    const auto readRow = [database, clientId]() -> QCoro::Task<Client> {
+    std::function<QCoro::Task<Client>()> readRow = [database, clientId]() -> QCoro::Task<Client> {
         const ClientsTable t;
         co_return co_await database->select(t).where(t.id.equals(clientId)).getSingle();
     };
-    OwnPasswordStep local = [readRow, clients, clientId, newPassword]() -> QCoro::Task<void> {
-        const Client row = co_await readRow();
+    // The login e-mail is not given, so it stays as it is.
+    std::function<QCoro::Task<void>(Client, QString)> write = [clients](Client row, QString password) {
         ClientRepository::UpdateRequest request;
-        request.id = clientId;
+        request.id = row.id;
         request.name = row.name;
         request.address = row.address;
         request.city = row.city;
@@ -94,14 +120,13 @@ QCoro::Task<void> changeClientOwnPassword(ProviderContainer &container, qint64 c
         request.qrCodeRequired = row.qrCodeRequired;
         request.noticeHours = row.noticeHours;
         request.notes = row.notes;
-        request.loginPassword = newPassword;
-        co_await clients->update(std::move(request));
+        request.loginPassword = std::move(password);
+        return clients->update(std::move(request));
     };
-    OwnPasswordStep cloud = [readRow, cloudSync]() -> QCoro::Task<void> {
-        Client row = co_await readRow();
-        co_await cloudSync->pushClient(std::move(row), true);
+    std::function<QCoro::Task<bool>(Client)> push = [cloudSync](Client row) {
+        return cloudSync->pushClient(std::move(row), true);
     };
-    QCoro::Task<void> change = changeOwnPassword(cloudSync, std::move(local), std::move(newPassword),
-                                                 std::move(cloud), CredentialStorage());
+    QCoro::Task<void> change = changeOwnPasswordOfRow(container, std::move(readRow), std::move(write),
+                                                      std::move(push), std::move(newPassword));
     co_await std::move(change);
 }

@@ -195,7 +195,7 @@ TEST(LanguageCardTest, AChoiceSwitchesTheViewsAndIsConfirmedInTheirNewLanguage)
     EXPECT_EQ(card.selectedValue(), QString());
     EXPECT_EQ(card.deviceDetail(), QStringLiteral("Ora: Italiano"));
 
-    card.choose(QStringLiteral("en"));
+    card.chooseAndConfirm(QStringLiteral("en"));
     EXPECT_EQ(world.localizer.localeName(), QStringLiteral("en"));
     EXPECT_EQ(card.selectedValue(), QStringLiteral("en"));
     EXPECT_EQ(card.deviceDetail(), QString()) << "the detail belongs to the selected device entry";
@@ -208,10 +208,10 @@ TEST(LanguageCardTest, TheDeviceEntryNamesTheLanguageTheViewsShow)
     // documents is Italian.
     LanguageWorld world(QStringLiteral("ja-JP"));
     LanguageCardViewModel card(world.container, world.localizer);
-    card.choose(QStringLiteral("fr"));
+    card.chooseAndConfirm(QStringLiteral("fr"));
     ASSERT_EQ(world.localizer.localeName(), QStringLiteral("fr"));
 
-    card.choose(QString());
+    card.chooseAndConfirm(QString());
     ASSERT_EQ(world.container.read(effectiveLanguageProvider).code(), QStringLiteral("it"));
     EXPECT_EQ(world.localizer.localeName(), QStringLiteral("de"));
     EXPECT_EQ(card.deviceDetail(), localizationsFor("de")->languageSystemDefaultDetail("Deutsch"));

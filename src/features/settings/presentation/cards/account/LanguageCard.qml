@@ -42,7 +42,7 @@ PremiumCard {
                 text: root.tr.languageSystemDefault
                 font: AppTheme.bodyLarge
                 checked: root.viewModel.selectedValue === ""
-                onClicked: root.viewModel.choose("")
+                onClicked: root.viewModel.chooseAndConfirm("")
                 Material.accent: AppTheme.navy
             }
             Label {
@@ -69,7 +69,7 @@ PremiumCard {
                 text: modelData.text
                 font: AppTheme.bodyLarge
                 checked: root.viewModel.selectedValue === modelData.value
-                onClicked: root.viewModel.choose(modelData.value)
+                onClicked: root.viewModel.chooseAndConfirm(modelData.value)
                 Material.accent: AppTheme.navy
             }
         }
