@@ -26,7 +26,13 @@ PremiumCard {
             Layout.fillWidth: true
             icon: "translate"
             title: root.tr.languageCardTitle
-            subtitle: root.tr.languageCardSubtitle
+        }
+        Label {
+            Layout.fillWidth: true
+            text: root.tr.languageCardSubtitle
+            wrapMode: Text.WordWrap
+            font: AppTheme.bodyMedium
+            color: AppTheme.onSurfaceVariant
         }
 
         ButtonGroup { id: choices }

@@ -26,7 +26,13 @@ PremiumCard {
             Layout.fillWidth: true
             icon: "system_update_alt"
             title: root.tr.releasesTitle
-            subtitle: root.tr.releasesIntro
+        }
+        Label {
+            Layout.fillWidth: true
+            text: root.tr.releasesIntro
+            wrapMode: Text.WordWrap
+            font: AppTheme.bodyMedium
+            color: AppTheme.onSurfaceVariant
         }
 
         BusyIndicator {
