@@ -7,6 +7,7 @@
 #include "core/cloud/backend_client_setup.h"
 #include "core/cloud/supabase_storage_service_provider.h"
 #include "core/database/app_database_provider.h"
+#include "features/settings/data/app_release_files.h"
 #include "features/settings/data/app_release_repository_impl.h"
 #include "features/settings/domain/upload_state.h"
 #include "l10n/app_localizations_delegate.h"
@@ -15,6 +16,7 @@
 #include "l10n/qstring_printer.h"
 #include "support/await_task.h"
 #include "support/fake_credential_store.h"
+#include "support/fake_file_picker.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -173,6 +175,21 @@ TEST(AppReleaseNamesTest, StoredNameAndContentType)
         EXPECT_EQ(AppReleaseRepositoryImpl::contentTypeOf(QLatin1String(c.name)), QLatin1String(c.type))
             << c.name;
     }
+}
+
+TEST(PickAppReleaseFileTest, OnlyInstallersAreOfferedAndThePickedNameIsKept)
+{
+    FakeFilePicker picker;
+    picker.answers.append(
+        PickedFile{QStringLiteral("/home/op/Scaricati/Vantoro Setup è.exe"), QByteArray("MZ")});
+    picker.answers.append(FakeFilePicker::Cancel{});
+    const std::optional<PickedReleaseFile> picked = awaitTask(pickAppReleaseFile());
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(picked->name, QStringLiteral("Vantoro Setup è.exe"));
+    EXPECT_EQ(picked->bytes, QByteArray("MZ"));
+    ASSERT_EQ(picker.requests.size(), 1);
+    EXPECT_EQ(picker.requests.first().extensions, QStringList({"exe", "msi", "apk"}));
+    EXPECT_FALSE(awaitTask(pickAppReleaseFile()).has_value()) << "cancelled";
 }
 
 namespace {
