@@ -67,7 +67,7 @@ Dialog {
                 Layout.fillWidth: true
                 text: root.texts.billingProfileIntro
                 wrapMode: Text.WordWrap
-                font.pixelSize: 12.5
+                font.pixelSize: 13
                 color: AppTheme.onSurfaceVariant
             }
             Repeater {

@@ -119,7 +119,7 @@ Dialog {
                         Layout.fillWidth: true
                         text: root.texts.billingFieldChargeStampHelp
                         wrapMode: Text.WordWrap
-                        font.pixelSize: 11.5
+                        font.pixelSize: 12
                         color: AppTheme.onSurfaceVariant
                     }
                 }

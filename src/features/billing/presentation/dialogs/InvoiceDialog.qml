@@ -203,7 +203,7 @@ Dialog {
                     Layout.fillWidth: true
                     text: root.texts.invoiceNumberHelp
                     wrapMode: Text.WordWrap
-                    font.pixelSize: 11.5
+                    font.pixelSize: 12
                     color: AppTheme.onSurfaceVariant
                 }
             }
@@ -278,7 +278,7 @@ Dialog {
                     Label {
                         Layout.fillWidth: true
                         text: root.texts.invoiceForfettarioNote
-                        font.pixelSize: 11.5
+                        font.pixelSize: 12
                         color: AppTheme.onSurfaceVariant
                         wrapMode: Text.WordWrap
                     }

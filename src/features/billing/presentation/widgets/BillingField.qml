@@ -82,7 +82,7 @@ ColumnLayout {
         wrapMode: Text.WordWrap
         maximumLineCount: 3
         elide: Text.ElideRight
-        font.pixelSize: 11.5
+        font.pixelSize: 12
         color: AppTheme.onSurfaceVariant
     }
 }

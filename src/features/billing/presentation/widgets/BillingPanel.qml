@@ -29,62 +29,73 @@ Item {
     Rectangle {
         id: card
         width: root.width
-        height: Math.min(list.contentHeight, 260) + 16
+        height: scroller.height + 16
         radius: 12
         color: Qt.rgba(AppTheme.navy.r, AppTheme.navy.g, AppTheme.navy.b, 0.05)
 
-        ListView {
-            id: list
+        Flickable {
+            id: scroller
             objectName: "billingPanelList"
-            anchors.fill: parent
-            anchors.margins: 8
+            x: 8
+            y: 8
+            width: parent.width - 16
+            height: Math.min(rows.implicitHeight, 260)
+            contentWidth: width
+            contentHeight: rows.implicitHeight
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
-            model: root.viewModel.groups
-            header: BillingPanelHeader {
-                width: list.width
-                height: implicitHeight + 12
-                text: root.viewModel.headerText
-            }
-            delegate: ItemDelegate {
-                id: row
-                required property string code
-                required property string title
-                required property string subtitle
-                required property bool canInvoice
-                objectName: "billingGroup:" + code
-                width: list.width
-                padding: 6
-                background: null
-                contentItem: RowLayout {
-                    spacing: 8
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        spacing: 0
-                        Label {
-                            objectName: "billingGroupTitle:" + row.code
-                            Layout.fillWidth: true
-                            text: row.title
-                            font.weight: Font.Bold
-                            elide: Text.ElideRight
+
+            Column {
+                id: rows
+                width: scroller.width
+                BillingPanelHeader {
+                    width: rows.width
+                    height: implicitHeight + 12
+                    text: root.viewModel.headerText
+                }
+                Repeater {
+                    model: root.viewModel.groups
+                    delegate: ItemDelegate {
+                        id: row
+                        required property string code
+                        required property string title
+                        required property string subtitle
+                        required property bool canInvoice
+                        objectName: "billingGroup:" + code
+                        width: rows.width
+                        padding: 6
+                        background: null
+                        contentItem: RowLayout {
+                            spacing: 8
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                spacing: 0
+                                Label {
+                                    objectName: "billingGroupTitle:" + row.code
+                                    Layout.fillWidth: true
+                                    text: row.title
+                                    font.weight: Font.Bold
+                                    elide: Text.ElideRight
+                                }
+                                Label {
+                                    objectName: "billingGroupSubtitle:" + row.code
+                                    Layout.fillWidth: true
+                                    text: row.subtitle
+                                    font.pixelSize: 13
+                                    color: AppTheme.onSurfaceVariant
+                                    elide: Text.ElideRight
+                                }
+                            }
+                            Button {
+                                objectName: "billingInvoice:" + row.code
+                                text: root.texts.billingPanelInvoice
+                                enabled: row.canInvoice
+                                highlighted: true
+                                Material.background: AppTheme.navy
+                                onClicked: root.viewModel.invoice(row.code, root)
+                            }
                         }
-                        Label {
-                            objectName: "billingGroupSubtitle:" + row.code
-                            Layout.fillWidth: true
-                            text: row.subtitle
-                            font.pixelSize: 12.5
-                            color: AppTheme.onSurfaceVariant
-                            elide: Text.ElideRight
-                        }
-                    }
-                    Button {
-                        objectName: "billingInvoice:" + row.code
-                        text: root.texts.billingPanelInvoice
-                        enabled: row.canInvoice
-                        highlighted: true
-                        Material.background: AppTheme.navy
-                        onClicked: root.viewModel.invoice(row.code, root)
                     }
                 }
             }

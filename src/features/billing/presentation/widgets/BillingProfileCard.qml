@@ -52,7 +52,7 @@ PremiumCard {
             visible: !root.viewModel.loading
             Layout.fillWidth: true
             text: root.viewModel.statusText
-            font.pixelSize: 12.5
+            font.pixelSize: 13
             wrapMode: Text.WordWrap
             color: AppTheme.onSurfaceVariant
         }

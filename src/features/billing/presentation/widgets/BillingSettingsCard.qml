@@ -51,7 +51,7 @@ PremiumCard {
         Label {
             Layout.fillWidth: true
             text: root.texts.billingSettingsIntro
-            font.pixelSize: 12.5
+            font.pixelSize: 13
             color: AppTheme.onSurfaceVariant
             wrapMode: Text.WordWrap
         }
