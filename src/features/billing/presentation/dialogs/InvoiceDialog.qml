@@ -75,6 +75,7 @@ Dialog {
         Material.accent: AppTheme.navy
         onAboutToShow: noteField.text = ""
         contentItem: ColumnLayout {
+            objectName: "dismissContent"
             spacing: 12
             Label {
                 Layout.fillWidth: true

@@ -76,7 +76,7 @@ Item {
                                     Layout.fillWidth: true
                                     text: row.title
                                     font.weight: Font.Bold
-                                    elide: Text.ElideRight
+                                    wrapMode: Text.WordWrap
                                 }
                                 Label {
                                     objectName: "billingGroupSubtitle:" + row.code
@@ -84,7 +84,7 @@ Item {
                                     text: row.subtitle
                                     font.pixelSize: 13
                                     color: AppTheme.onSurfaceVariant
-                                    elide: Text.ElideRight
+                                    wrapMode: Text.WordWrap
                                 }
                             }
                             Button {

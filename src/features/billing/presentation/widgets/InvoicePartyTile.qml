@@ -49,7 +49,8 @@ Rectangle {
                     required property string modelData
                     Layout.fillWidth: true
                     text: modelData
-                    wrapMode: Text.WordWrap
+                    // Certified e-mail addresses are long words.
+                    wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                     color: AppTheme.onSurface
                 }
             }
