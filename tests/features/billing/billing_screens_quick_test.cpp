@@ -258,6 +258,45 @@ TEST_F(BillingScreensTest, TheOperatorInvoicesACompanyFromThePanelAndSavesAFileT
     view.reset();
 }
 
+TEST_F(BillingScreensTest, ThePanelShowsNothingWithoutItemsAndScrollsBeyond260Pixels)
+{
+    BillingPanelModel panel(world->container, world->localizer, registryProvider);
+    view = std::make_unique<BillingWindow>(*world, BillingWindow::View::panel, QSize(1280, 800), &panel);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window));
+    QTest::qWait(500);
+    QQuickItem *root = view->find("billingPanel");
+    ASSERT_TRUE(root);
+    EXPECT_FALSE(root->isVisible());
+    EXPECT_EQ(root->implicitHeight(), 0);
+    view.reset();
+
+    // Ten companies; the last of 10 and 2 euros.
+    for (int n = 0; n < 10; ++n) {
+        const std::string code = "C" + std::to_string(n);
+        seed("billing_items",
+             QJsonArray{QJsonObject{
+                 {"company_code", QString::fromStdString(code)},
+                 {"created_at", QStringLiteral("2026-11-%1T08:00:00Z").arg(20 - n, 2, 10, QLatin1Char('0'))},
+                 {"amount", n == 9 ? 10 : 1}}});
+    }
+    seed("billing_items",
+         QJsonArray{
+             QJsonObject{{"company_code", "C9"}, {"created_at", "2026-01-01T08:00:00Z"}, {"amount", 2}}});
+    world->container.invalidate(pendingBillingItemsProvider);
+    view = std::make_unique<BillingWindow>(*world, BillingWindow::View::panel, QSize(1280, 800), &panel);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.groups()->count() == 10; }, 15000));
+    ASSERT_TRUE(render_support::waitUntilShown(view->window, "billingGroup:C0"));
+    EXPECT_EQ(panel.groups()->rows().first().value("code"), "C0");
+    EXPECT_EQ(panel.groups()->rows().last().value("subtitle"),
+              de->billingPanelItems(2, QString::fromUtf8("12\u00a0€")));
+    QQuickItem *list = view->find("billingPanelList");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->height(), 260);
+    EXPECT_GT(list->property("contentHeight").toReal(), 260);
+    view.reset();
+}
+
 TEST_F(BillingScreensTest, RefusalsKeepTheEditsAndASecondClickSendsNothing)
 {
     seedInvoicing();

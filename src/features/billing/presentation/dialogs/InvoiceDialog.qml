@@ -98,11 +98,9 @@ Dialog {
                 text: root.texts.commonCancel
                 onClicked: dismissConfirmation.close()
             }
-            Button {
+            BusyButton {
                 objectName: "dismissConfirm"
-                highlighted: true
                 text: root.texts.invoiceDismiss
-                Material.background: AppTheme.navy
                 onClicked: {
                     dismissConfirmation.close();
                     root.viewModel.dismiss(dismissConfirmation.lineKey, noteField.text);
@@ -171,6 +169,7 @@ Dialog {
                     BillingField {
                         objectName: "invoiceNumber"
                         Layout.preferredWidth: 160
+                        Layout.maximumWidth: 160
                         label: root.texts.invoiceNumber
                         initialText: root.viewModel.number
                         enabled: !root.viewModel.issuing
@@ -374,7 +373,7 @@ Dialog {
         BusyButton {
             objectName: "invoiceGenerate"
             text: root.texts.invoiceGenerate
-            icon.source: ""
+            iconName: "download"
             busy: root.viewModel.issuing
             enabled: root.viewModel.canIssue
             onClicked: root.viewModel.issue()

@@ -87,12 +87,10 @@ Item {
                                     wrapMode: Text.WordWrap
                                 }
                             }
-                            Button {
+                            BusyButton {
                                 objectName: "billingInvoice:" + row.code
                                 text: root.texts.billingPanelInvoice
                                 enabled: row.canInvoice
-                                highlighted: true
-                                Material.background: AppTheme.navy
                                 onClicked: root.viewModel.invoice(row.code, root)
                             }
                         }
