@@ -7,6 +7,8 @@
 // preview following each keystroke, and the profile card's states.
 #include "billing_window.h"
 
+#include "billing_test_data.h"
+
 #include "core/billing/fatturapa.h"
 #include "core/company_settings/company_settings_providers.h"
 #include "core/database/app_database_provider.h"
@@ -78,35 +80,8 @@ protected:
     }
     std::shared_ptr<BillingService> service() { return world->container.read(billingServiceProvider); }
 
-    static BillingSettings issuer()
-    {
-        BillingSettings settings;
-        settings.legalName = QStringLiteral("Vantoro di Mario Rossi");
-        settings.vatNumber = QStringLiteral("12345678903");
-        settings.taxCode = QStringLiteral("RSSMRA85T10A562S");
-        settings.address = QStringLiteral("Via Roma 1");
-        settings.postalCode = QStringLiteral("20121");
-        settings.city = QStringLiteral("Milano");
-        settings.province = QStringLiteral("MI");
-        settings.iban = QStringLiteral("IT60X0542811101000000123456");
-        settings.nextNumber = 7;
-        settings.numberYear = QDate::currentDate().year();
-        settings.numberFormat = QStringLiteral("{n}/{aaaa}");
-        return settings;
-    }
-    static CompanyBillingProfile customer()
-    {
-        CompanyBillingProfile profile;
-        profile.companyCode = QStringLiteral("ACME");
-        profile.legalName = QStringLiteral("Acme Disinfestazioni S.r.l.");
-        profile.vatNumber = QStringLiteral("00743110157");
-        profile.address = QStringLiteral("Corso Italia 22");
-        profile.postalCode = QStringLiteral("10121");
-        profile.city = QStringLiteral("Torino");
-        profile.province = QStringLiteral("TO");
-        profile.sdiCode = QStringLiteral("ABC1234");
-        return profile;
-    }
+    static BillingSettings issuer() { return billing_test_data::issuer(); }
+    static CompanyBillingProfile customer() { return billing_test_data::customer(); }
     // The issuer, the customer ACME and its two waiting items: an activation
     // with two add-on modules and, newer, a change; plus an item of a
     // company the registry lacks.

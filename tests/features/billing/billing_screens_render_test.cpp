@@ -7,6 +7,8 @@
 // <build>/renders/; every text is checked for clipping and overlap.
 #include "billing_window.h"
 
+#include "billing_test_data.h"
+
 #include "core/database/app_database_provider.h"
 #include "shared/widgets/module_dialogs.h"
 #include "support/test_http_server.h"
@@ -39,34 +41,15 @@ const StreamProvider<QList<CompanyLicense>> registryProvider(
 
 BillingSettings issuer()
 {
-    BillingSettings settings;
-    settings.legalName = QStringLiteral("Vantoro di Mario Rossi");
-    settings.vatNumber = QStringLiteral("12345678903");
-    settings.taxCode = QStringLiteral("RSSMRA85T10A562S");
-    settings.address = QStringLiteral("Via Roma 1");
-    settings.postalCode = QStringLiteral("20121");
-    settings.city = QStringLiteral("Milano");
-    settings.province = QStringLiteral("MI");
-    settings.iban = QStringLiteral("IT60X0542811101000000123456");
-    settings.nextNumber = 7;
-    settings.numberYear = QDate::currentDate().year();
-    settings.numberFormat = QStringLiteral("FPR {n}/{aa}");
-    return settings;
+    return billing_test_data::issuer(QDate::currentDate().year(), QStringLiteral("FPR {n}/{aa}"));
 }
 
 InvoiceDialogModel::Loaded loadedInvoice()
 {
     InvoiceDialogModel::Loaded loaded;
     loaded.settings = issuer();
-    CompanyBillingProfile profile;
-    profile.companyCode = QStringLiteral("ACME");
+    CompanyBillingProfile profile = billing_test_data::customer();
     profile.legalName = QStringLiteral("Acme Disinfestazioni e Servizi Ambientali S.r.l.");
-    profile.vatNumber = QStringLiteral("00743110157");
-    profile.address = QStringLiteral("Corso Italia 22");
-    profile.postalCode = QStringLiteral("10121");
-    profile.city = QStringLiteral("Torino");
-    profile.province = QStringLiteral("TO");
-    profile.sdiCode = QStringLiteral("ABC1234");
     profile.pec = QStringLiteral("acme@legalmail.it");
     loaded.profile = profile;
     BillingItem activation;

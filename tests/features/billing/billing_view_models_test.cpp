@@ -16,6 +16,7 @@
 #include "l10n/app_localizations_delegate.h"
 #include "l10n/generated/app_localizations.h"
 
+#include "billing_test_data.h"
 #include "support/fake_clock.h"
 
 #include <QTest>
@@ -26,35 +27,12 @@ namespace {
 
 BillingSettings issuer()
 {
-    BillingSettings settings;
-    settings.legalName = QStringLiteral("Vantoro di Mario Rossi");
-    settings.vatNumber = QStringLiteral("12345678903");
-    settings.taxCode = QStringLiteral("RSSMRA85T10A562S");
-    settings.address = QStringLiteral("Via Roma 1");
-    settings.postalCode = QStringLiteral("20121");
-    settings.city = QStringLiteral("Milano");
-    settings.province = QStringLiteral("MI");
-    settings.iban = QStringLiteral("IT60X0542811101000000123456");
-    settings.nextNumber = 7;
-    settings.numberYear = 2026;
-    settings.numberFormat = QStringLiteral("{n}/{aaaa}");
+    BillingSettings settings = billing_test_data::issuer(2026);
     settings.nextProgressive = 12;
     return settings;
 }
 
-CompanyBillingProfile customer()
-{
-    CompanyBillingProfile profile;
-    profile.companyCode = QStringLiteral("ACME");
-    profile.legalName = QStringLiteral("Acme Disinfestazioni S.r.l.");
-    profile.vatNumber = QStringLiteral("00743110157");
-    profile.address = QStringLiteral("Corso Italia 22");
-    profile.postalCode = QStringLiteral("10121");
-    profile.city = QStringLiteral("Torino");
-    profile.province = QStringLiteral("TO");
-    profile.sdiCode = QStringLiteral("ABC1234");
-    return profile;
-}
+using billing_test_data::customer;
 
 BillingItem activation()
 {

@@ -2,13 +2,10 @@
 
 #include "core/billing/invoice_numbering.h"
 #include "core/billing/invoice_problem.h"
-#include "core/billing/subscription_error.h"
-#include "core/diagnostics/uncaught_errors.h"
 #include "features/billing/presentation/providers/billing_providers.h"
 #include "features/billing/presentation/widgets/billing_view_support.h"
 #include "l10n/generated/app_localizations.h"
 #include "platform/clock.h"
-#include "shared/widgets/module_dialogs.h"
 
 #include <memory>
 
@@ -17,51 +14,41 @@ namespace {
 const QString kToken = QStringLiteral("{n}");
 constexpr int kMaxNumber = 999'999'999;
 
-std::optional<QString> valueOf(const QVariantMap &fields, const char *name)
+int currentYear()
 {
-    const QString text = fields.value(QLatin1String(name)).toString().trimmed();
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+    return Clock::instance().now().date().year();
+}
+
+QVariantMap fieldsOf(const BillingSettings &settings)
+{
+    const auto text = [](const std::optional<QString> &value) { return value.value_or(QString()); };
+    // A numbering of an earlier year restarts at 1.
+    const bool thisYear = !settings.numberYear || *settings.numberYear == currentYear();
+    return {{QStringLiteral("name"), text(settings.legalName)},
+            {QStringLiteral("vat"), text(settings.vatNumber)},
+            {QStringLiteral("taxCode"), text(settings.taxCode)},
+            {QStringLiteral("address"), text(settings.address)},
+            {QStringLiteral("postalCode"), text(settings.postalCode)},
+            {QStringLiteral("city"), text(settings.city)},
+            {QStringLiteral("province"), text(settings.province)},
+            {QStringLiteral("iban"), text(settings.iban)},
+            {QStringLiteral("days"), QString::number(settings.paymentDays)},
+            {QStringLiteral("nextNumber"), QString::number(thisYear ? settings.nextNumber : 1)},
+            {QStringLiteral("numberFormat"), settings.numberFormat}};
 }
 
 } // namespace
 
 BillingSettingsDialogModel::BillingSettingsDialogModel(ProviderContainer &container, Localizer &localizer,
                                                        BillingSettings settings, QObject *parent)
-    : QObject(parent), m_container(container), m_localizer(localizer), m_given(std::move(settings)),
+    : BillingFormModel(container, localizer, fieldsOf(settings), parent), m_given(std::move(settings)),
       m_chargeStamp(m_given.chargeStampDuty)
 {
-    const auto text = [](const std::optional<QString> &value) { return value.value_or(QString()); };
-    // A numbering of an earlier year restarts at 1.
-    const bool thisYear = !m_given.numberYear || *m_given.numberYear == currentYear();
-    m_fields = {{QStringLiteral("name"), text(m_given.legalName)},
-                {QStringLiteral("vat"), text(m_given.vatNumber)},
-                {QStringLiteral("taxCode"), text(m_given.taxCode)},
-                {QStringLiteral("address"), text(m_given.address)},
-                {QStringLiteral("postalCode"), text(m_given.postalCode)},
-                {QStringLiteral("city"), text(m_given.city)},
-                {QStringLiteral("province"), text(m_given.province)},
-                {QStringLiteral("iban"), text(m_given.iban)},
-                {QStringLiteral("days"), QString::number(m_given.paymentDays)},
-                {QStringLiteral("nextNumber"), QString::number(thisYear ? m_given.nextNumber : 1)},
-                {QStringLiteral("numberFormat"), m_given.numberFormat}};
-}
-
-int BillingSettingsDialogModel::currentYear() const
-{
-    return Clock::instance().now().date().year();
 }
 
 int BillingSettingsDialogModel::nextNumberValue() const
 {
-    return readWholeNumber(m_fields.value(QStringLiteral("nextNumber")).toString(), 1, 1, kMaxNumber);
-}
-
-void BillingSettingsDialogModel::setField(const QString &name, const QString &text)
-{
-    if (m_fields.contains(name) && m_fields.value(name).toString() != text) {
-        m_fields.insert(name, text);
-        emit changed();
-    }
+    return readWholeNumber(fields().value(QStringLiteral("nextNumber")).toString(), 1, 1, kMaxNumber);
 }
 
 void BillingSettingsDialogModel::setChargeStamp(bool charge)
@@ -74,79 +61,53 @@ void BillingSettingsDialogModel::setChargeStamp(bool charge)
 
 QString BillingSettingsDialogModel::_preview() const
 {
-    const QString pattern = m_fields.value(QStringLiteral("numberFormat")).toString().trimmed();
-    const AppLocalizations &texts = m_localizer.catalogue();
+    const QString pattern = fieldValue("numberFormat").value_or(QString());
     if (!InvoiceNumbering::isValidPattern(pattern)) {
-        return texts.billingProblemNumberFormat(kToken);
+        return texts().billingProblemNumberFormat(kToken);
     }
-    return texts.billingNumberPreview(InvoiceNumbering::format(pattern, nextNumberValue(), currentYear()));
+    return texts().billingNumberPreview(InvoiceNumbering::format(pattern, nextNumberValue(), currentYear()));
 }
 
 BillingSettings BillingSettingsDialogModel::record() const
 {
     BillingSettings record;
-    record.legalName = valueOf(m_fields, "name");
-    record.vatNumber = valueOf(m_fields, "vat");
-    record.taxCode = valueOf(m_fields, "taxCode");
-    record.address = valueOf(m_fields, "address");
-    record.postalCode = valueOf(m_fields, "postalCode");
-    record.city = valueOf(m_fields, "city");
-    record.province = valueOf(m_fields, "province");
+    record.legalName = fieldValue("name");
+    record.vatNumber = fieldValue("vat");
+    record.taxCode = fieldValue("taxCode");
+    record.address = fieldValue("address");
+    record.postalCode = fieldValue("postalCode");
+    record.city = fieldValue("city");
+    record.province = fieldValue("province");
     record.country = QStringLiteral("IT");
-    record.iban = valueOf(m_fields, "iban");
-    record.paymentDays = readWholeNumber(m_fields.value(QStringLiteral("days")).toString(), 30, 0, 365);
+    record.iban = fieldValue("iban");
+    record.paymentDays = readWholeNumber(fields().value(QStringLiteral("days")).toString(), 30, 0, 365);
     record.chargeStampDuty = m_chargeStamp;
     record.nextNumber = nextNumberValue();
     record.numberYear = currentYear();
-    record.numberFormat = m_fields.value(QStringLiteral("numberFormat")).toString().trimmed();
+    record.numberFormat = fieldValue("numberFormat").value_or(QString());
     record.nextProgressive = m_given.nextProgressive;
     return record;
 }
 
-void BillingSettingsDialogModel::save()
+QStringList BillingSettingsDialogModel::problems() const
 {
-    UncaughtErrors::runDetached(_save(this));
+    const BillingSettings settings = record();
+    QStringList lines;
+    for (const InvoiceProblem problem : issuerProblems(settings)) {
+        lines << invoiceProblemText(texts(), problem);
+    }
+    if (!InvoiceNumbering::isValidPattern(settings.numberFormat)) {
+        lines << texts().billingProblemNumberFormat(kToken);
+    }
+    return lines;
 }
 
-QCoro::Task<> BillingSettingsDialogModel::_save(QPointer<BillingSettingsDialogModel> self)
+QCoro::Task<void> BillingSettingsDialogModel::store()
 {
-    if (!self || self->m_saving) {
-        co_return;
-    }
-    const BillingSettings record = self->record();
-    const AppLocalizations &texts = self->m_localizer.catalogue();
-    QStringList problems;
-    for (const InvoiceProblem problem : issuerProblems(record)) {
-        problems << invoiceProblemText(texts, problem);
-    }
-    if (!InvoiceNumbering::isValidPattern(record.numberFormat)) {
-        problems << texts.billingProblemNumberFormat(kToken);
-    }
-    if (!problems.isEmpty()) {
-        self->m_errors = problems;
-        emit self->changed();
-        co_return;
-    }
-    self->m_saving = true;
-    self->m_errors.clear();
-    emit self->changed();
-    const std::shared_ptr<BillingService> service = self->m_container.read(billingServiceProvider);
-    try {
-        QCoro::Task<void> saving = service->saveSettings(record);
-        co_await std::move(saving);
-        if (self && self->m_open) {
-            self->m_saved = record;
-            self->m_saving = false;
-            emit self->changed();
-            emit self->closeRequested();
-        }
-    } catch (const SubscriptionError &error) {
-        if (self && self->m_open) {
-            self->m_saving = false;
-            self->m_errors = {billingErrorText(self->m_localizer.catalogue(), error.error())};
-            emit self->changed();
-        }
-    }
+    const std::shared_ptr<BillingService> service = m_container.read(billingServiceProvider);
+    const BillingSettings settings = record();
+    QCoro::Task<void> saving = service->saveSettings(settings);
+    co_await std::move(saving);
 }
 
 QCoro::Task<std::optional<BillingSettings>> showBillingSettingsDialog(QPointer<QQuickItem> context,
@@ -155,12 +116,6 @@ QCoro::Task<std::optional<BillingSettings>> showBillingSettingsDialog(QPointer<Q
                                                                       BillingSettings settings)
 {
     auto *model = new BillingSettingsDialogModel(container, localizer, std::move(settings));
-    const auto saved = std::make_shared<std::optional<BillingSettings>>();
-    QObject::connect(model, &BillingSettingsDialogModel::closeRequested, model,
-                     [saved, model] { *saved = model->saved(); });
-    QCoro::Task<> showing =
-        runModuleDialog(context, QStringLiteral("Vantoro.Billing"), QStringLiteral("BillingSettingsDialog"),
-                        model, localizer, QStringLiteral("Fatturazione"));
-    co_await std::move(showing);
-    co_return *saved;
+    return showBillingForm<BillingSettings>(std::move(context), QStringLiteral("BillingSettingsDialog"),
+                                            model, localizer, [model] { return model->saved(); });
 }

@@ -6,41 +6,28 @@
 #pragma once
 
 #include "core/billing/billing_settings.h"
-#include "core/providers/provider_container.h"
-#include "l10n/localizer.h"
+#include "features/billing/presentation/widgets/billing_form_model.h"
 
-#include <QPointer>
-#include <QQuickItem>
-#include <QStringList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
-
-#include <QCoro/QCoroTask>
 
 #include <optional>
 
-class BillingSettingsDialogModel : public QObject {
+class BillingSettingsDialogModel : public BillingFormModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by showBillingSettingsDialog")
 
-    // The field texts by name: name, vat, taxCode, address, postalCode,
-    // city, province, iban, days, nextNumber, numberFormat.
-    Q_PROPERTY(QVariantMap fields READ fields CONSTANT)
     Q_PROPERTY(bool chargeStamp READ chargeStamp WRITE setChargeStamp NOTIFY changed)
     Q_PROPERTY(QString preview READ _preview NOTIFY changed)
-    Q_PROPERTY(QStringList errors READ errors NOTIFY changed)
-    Q_PROPERTY(bool saving READ saving NOTIFY changed)
 
 public:
+    // Fields: name, vat, taxCode, address, postalCode, city, province, iban,
+    // days, nextNumber, numberFormat.
     BillingSettingsDialogModel(ProviderContainer &container, Localizer &localizer, BillingSettings settings,
                                QObject *parent = nullptr);
 
-    QVariantMap fields() const { return m_fields; }
     bool chargeStamp() const { return m_chargeStamp; }
     void setChargeStamp(bool charge);
-    QStringList errors() const { return m_errors; }
-    bool saving() const { return m_saving; }
     const std::optional<BillingSettings> &saved() const { return m_saved; }
 
     // The preview line of the next number, or the number-format problem.
@@ -48,27 +35,16 @@ public:
     // The record the fields hold, numbered in the current year.
     BillingSettings record() const;
 
-    Q_INVOKABLE void setField(const QString &name, const QString &text);
-    Q_INVOKABLE void save();
-    Q_INVOKABLE void dialogClosed() { m_open = false; }
-
-signals:
-    void changed();
-    void closeRequested();
+protected:
+    QStringList problems() const override;
+    QCoro::Task<void> store() override;
+    void stored() override { m_saved = record(); }
 
 private:
-    static QCoro::Task<> _save(QPointer<BillingSettingsDialogModel> self);
-    int currentYear() const;
     int nextNumberValue() const;
 
-    ProviderContainer &m_container;
-    Localizer &m_localizer;
     BillingSettings m_given;
-    QVariantMap m_fields;
     bool m_chargeStamp;
-    QStringList m_errors;
-    bool m_saving = false;
-    bool m_open = true;
     std::optional<BillingSettings> m_saved;
 };
 

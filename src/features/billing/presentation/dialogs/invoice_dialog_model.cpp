@@ -10,11 +10,11 @@
 #include "features/billing/presentation/dialogs/billing_profile_dialog_model.h"
 #include "features/billing/presentation/dialogs/billing_settings_dialog_model.h"
 #include "features/billing/presentation/providers/billing_providers.h"
+#include "features/billing/presentation/widgets/billing_form_model.h"
 #include "features/billing/presentation/widgets/billing_view_support.h"
 #include "l10n/app_localizations_delegate.h"
 #include "l10n/generated/app_localizations.h"
 #include "platform/clock.h"
-#include "shared/widgets/module_dialogs.h"
 #include "shared/widgets/scaffold_messenger.h"
 
 #include <QtDebug>
@@ -550,8 +550,7 @@ QCoro::Task<std::optional<bool>> showInvoiceDialog(QQuickItem *context, Provider
     const auto issued = std::make_shared<bool>(false);
     QObject::connect(model, &InvoiceDialogModel::closeRequested, model, [issued] { *issued = true; });
     QCoro::Task<> showing =
-        runModuleDialog(QPointer<QQuickItem>(context), QStringLiteral("Vantoro.Billing"),
-                        QStringLiteral("InvoiceDialog"), model, localizer, QStringLiteral("Fatturazione"));
+        runBillingDialog(QPointer<QQuickItem>(context), QStringLiteral("InvoiceDialog"), model, localizer);
     co_await std::move(showing);
     co_return *issued ? std::optional<bool>(true) : std::nullopt;
 }
