@@ -14,29 +14,30 @@
 
 #include <optional>
 
-// The company's row of a per-company settings table, watched; none while the
-// company has none. The settings repositories watch their rows with it.
-template <typename Table> auto watchCompanyRow(AppDatabase &database, const QString &companyCode)
+// A company's row of a per-company settings table, watched; none while the
+// company has none. The settings repositories watch their rows with it too.
+template <typename Table>
+auto watchCompanyRowOf(const std::shared_ptr<AppDatabase> &database, const QString &companyCode)
 {
     const Table t;
-    auto query = database.select(t);
+    auto query = database->select(t);
     query.where(t.companyCode.equals(companyCode));
     return query.watchSingleOrNull();
 }
 
-// The same for the signed-in company.
+// The signed-in company's row of a per-company settings table, watched.
 template <typename Table> auto watchCompanyRow(Ref ref)
 {
     const auto database = ref.watch(appDatabaseProvider);
-    return watchCompanyRow<Table>(*database, ref.watch(currentCompanyCodeProvider));
+    return watchCompanyRowOf<Table>(database, ref.watch(currentCompanyCodeProvider));
 }
 
 // The company's certification badges, newest first, watched.
-inline Stream<QList<CompanyCertification>> watchCompanyCertifications(AppDatabase &database,
+inline Stream<QList<CompanyCertification>> watchCompanyCertifications(const std::shared_ptr<AppDatabase> &database,
                                                                       const QString &companyCode)
 {
     const CompanyCertificationsTable t;
-    auto query = database.select(t);
+    auto query = database->select(t);
     query.where(t.companyCode.equals(companyCode)).orderBy({t.uploadedAt.desc(), t.id.desc()});
     return query.watch();
 }
@@ -83,6 +84,6 @@ inline const StreamProvider<std::optional<CompanyBrandingSetting>> companyBrandi
 inline const StreamProvider<QList<CompanyCertification>> companyCertificationsProvider(
     [](Ref ref) {
         const auto database = ref.watch(appDatabaseProvider);
-        return watchCompanyCertifications(*database, ref.watch(currentCompanyCodeProvider));
+        return watchCompanyCertifications(database, ref.watch(currentCompanyCodeProvider));
     },
     {.name = "companyCertificationsProvider"});

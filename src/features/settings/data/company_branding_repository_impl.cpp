@@ -26,7 +26,7 @@ CompanyBrandingRepositoryImpl::CompanyBrandingRepositoryImpl(std::shared_ptr<App
 
 Stream<std::optional<CompanyBrandingSetting>> CompanyBrandingRepositoryImpl::watch(QString companyCode)
 {
-    return watchCompanyRow<CompanyBrandingSettingsTable>(*_database, companyCode);
+    return watchCompanyRowOf<CompanyBrandingSettingsTable>(_database, companyCode);
 }
 
 QCoro::Task<void> CompanyBrandingRepositoryImpl::save(QString companyCode, BrandingTexts texts,

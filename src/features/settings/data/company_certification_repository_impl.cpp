@@ -26,7 +26,7 @@ CompanyCertificationRepositoryImpl::CompanyCertificationRepositoryImpl(
 
 Stream<QList<CompanyCertification>> CompanyCertificationRepositoryImpl::watchAll(QString companyCode)
 {
-    return watchCompanyCertifications(*_database, companyCode);
+    return watchCompanyCertifications(_database, companyCode);
 }
 
 QCoro::Task<qint64> CompanyCertificationRepositoryImpl::upload(QByteArray bytes, QString companyCode,
