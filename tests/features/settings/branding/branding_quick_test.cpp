@@ -40,7 +40,7 @@ TEST_F(BrandingQuickTest, TypingTheLetterheadAndALogoThenSaving)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return world.snackBars.contains(world.localizer.catalogue().brandingSaved()); }));
     EXPECT_FALSE(model.saving());
-    EXPECT_EQ(view.textOf("brandingSaveText"), world.localizer.catalogue().commonSave());
+    EXPECT_EQ(view.textOf("brandingSaveLabel"), world.localizer.catalogue().commonSave());
 
     const std::optional<CompanyBrandingSetting> row = world.brandingRow();
     ASSERT_TRUE(row);

@@ -238,37 +238,14 @@ PremiumCard {
             }
         }
 
-        Button {
-            id: saveButton
+        SettingsFilledButton {
             objectName: "brandingSave"
             Layout.alignment: Qt.AlignRight
-            highlighted: true
-            enabled: !root.viewModel.saving
-            Material.background: AppTheme.navy
+            iconName: "save"
+            text: root.tr.commonSave
+            busyText: root.tr.commonSaving
+            busy: root.viewModel.saving
             onClicked: root.viewModel.save()
-            contentItem: RowLayout {
-                spacing: 8
-                BusyIndicator {
-                    Layout.preferredWidth: 18
-                    Layout.preferredHeight: 18
-                    visible: root.viewModel.saving
-                    running: visible
-                    padding: 0
-                    Material.accent: "white"
-                }
-                AppIcon {
-                    visible: !root.viewModel.saving
-                    name: "save"
-                    size: 18
-                    color: "white"
-                }
-                Label {
-                    objectName: "brandingSaveText"
-                    text: root.viewModel.saving ? root.tr.commonSaving : root.tr.commonSave
-                    font: AppTheme.labelLarge
-                    color: "white"
-                }
-            }
         }
     }
 }
