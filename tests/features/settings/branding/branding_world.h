@@ -1,36 +1,21 @@
-// One office device for the tests of the branding and certification cards: a
-// provider container whose database and documents folder lie in a temporary
-// folder and whose backend is out of reach (pushes and uploads wait in the
-// local queues), an office session of ACME, the Italian catalogue, a fake
-// clock and file picker, the application's snack-bar messenger and the
-// uncaught-error hook, both recorded.
+// The office device of the branding and certification card tests: the
+// device of the company cards (company_cards_world.h), whose documents
+// folder lies in its temporary folder and whose cloud is out of reach, with
+// the two repositories and a fake file picker.
 #pragma once
 
-#include "core/cloud/backend_client_setup.h"
+#include "../company/company_cards_world.h"
+
 #include "core/company_settings/company_settings_providers.h"
-#include "core/database/app_database_provider.h"
 #include "core/database/tenant_write_guard.h"
-#include "core/diagnostics/uncaught_errors.h"
-#include "core/session/session_providers.h"
 #include "core/utils/document_files.h"
 #include "features/settings/presentation/providers/company_branding_providers.h"
-#include "l10n/localizer.h"
-#include "shared/widgets/scaffold_messenger.h"
 
-#include "support/await_task.h"
-#include "support/fake_clock.h"
-#include "support/fake_credential_store.h"
 #include "support/fake_file_picker.h"
-#include "support/scoped_env.h"
-#include "support/test_http_server.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <gtest/gtest.h>
 
 inline QByteArray imageBytes(QSize size, QColor colour, const char *format = "PNG")
 {
@@ -63,39 +48,13 @@ inline QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class BrandingWorld {
+// The office device of the company cards with the branding repositories, a
+// fake file picker and the company's read-only state lifted at the end.
+class BrandingWorld : public CompanyCardsWorld {
 public:
-    static inline const QString kCompany = QStringLiteral("ACME");
+    BrandingWorld() : CompanyCardsWorld(QDateTime(QDate(2026, 3, 2), QTime(9, 0))) {}
+    ~BrandingWorld() { TenantWriteGuard::setReadOnly(false); }
 
-    BrandingWorld() : clock(QDateTime(QDate(2026, 3, 2), QTime(9, 0)))
-    {
-        m_previousHandler = UncaughtErrors::setHandler([this](std::exception_ptr error, const QString &) {
-            uncaughtErrors.append(UncaughtErrors::describe(error));
-            return true;
-        });
-        env.set("XDG_DATA_HOME", dir.path().toUtf8());
-        localizer.setLocale(QStringLiteral("it"));
-        awaitTask(
-            initializeBackendClient(container, TestHttpServer::refusingUrl(), QStringLiteral("key"), store));
-        AppSession office;
-        office.role = AppRole::office;
-        office.companyCode = kCompany;
-        container.notifier(sessionProvider).setState(office);
-        appScaffoldMessengerKey().attach(&messenger);
-        QObject::connect(&messenger, &ScaffoldMessenger::snackBarRequested,
-                         [this](const QString &text) { snackBars.append(text); });
-    }
-    ~BrandingWorld()
-    {
-        TenantWriteGuard::setReadOnly(false);
-        appScaffoldMessengerKey().attach(nullptr);
-        container.dispose();
-        UncaughtErrors::setHandler(m_previousHandler);
-    }
-    BrandingWorld(const BrandingWorld &) = delete;
-    BrandingWorld &operator=(const BrandingWorld &) = delete;
-
-    std::shared_ptr<AppDatabase> database() { return container.read(appDatabaseProvider); }
     std::shared_ptr<CompanyBrandingRepository> branding()
     {
         return container.read(companyBrandingRepositoryProvider);
@@ -106,11 +65,7 @@ public:
     }
     QString documents() const { return applicationDocumentsDir(); }
 
-    std::optional<CompanyBrandingSetting> brandingRow()
-    {
-        const CompanyBrandingSettingsTable t;
-        return awaitTask(database()->select(t).where(t.companyCode.equals(kCompany)).getSingleOrNull());
-    }
+    std::optional<CompanyBrandingSetting> brandingRow() { return companyRow<CompanyBrandingSettingsTable>(); }
     QList<CompanyCertification> badges()
     {
         const CompanyCertificationsTable t;
@@ -146,23 +101,6 @@ public:
         file.write(imageBytes(size, colour));
         return path;
     }
-    // Waits until the condition holds (false after the time-out).
-    template <typename Condition> static bool waitUntil(Condition condition, int timeoutMs = 10000)
-    {
-        return QTest::qWaitFor(condition, timeoutMs);
-    }
 
-    FakeClock clock;
-    QTemporaryDir dir;
-    ScopedEnv env;
-    FakeCredentialStore store;
     FakeFilePicker picker;
-    ProviderContainer container;
-    Localizer localizer;
-    ScaffoldMessenger messenger;
-    QStringList snackBars;
-    QStringList uncaughtErrors;
-
-private:
-    UncaughtErrors::Handler m_previousHandler;
 };
