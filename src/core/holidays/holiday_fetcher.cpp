@@ -3,6 +3,7 @@
 #include "core/holidays/holiday_fetcher.h"
 
 #include "build_settings.h"
+#include "core/cloud/error_description.h"
 #include "core/cloud/http_client.h"
 #include "core/cloud/time_limit.h"
 #include "platform/clock.h"
@@ -130,19 +131,6 @@ QJsonArray arrayOf(const QByteArray &body)
     return document.array();
 }
 
-QString failureText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const BackendError &e) {
-        return e.text();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
-}
-
 // GET of url within the time limit; status 200 hands the body to parse.
 // failureLine gives the diagnostic line of a failure from host and text.
 template <typename T>
@@ -174,7 +162,7 @@ QCoro::Task<ReadOutcome<T>> readUrl(Services services, QUrl url, std::function<T
         failure = std::current_exception();
     }
     if (failure) {
-        failureMessage = failureText(failure);
+        failureMessage = errorText(failure);
     }
     qDebug().noquote() << failureLine(host, failureMessage);
     outcome.value = T{};

@@ -1,26 +1,12 @@
 #include "core/holidays/holiday_sync_tick.h"
 
+#include "core/cloud/error_description.h"
 #include "core/cloud/periodic_sync_provider.h"
 #include "core/database/tenant_write_guard.h"
 #include "core/holidays/holiday_providers.h"
 #include "core/holidays/holiday_recheck.h"
 
 #include <QDebug>
-
-namespace {
-
-QString failureText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
-}
-
-} // namespace
 
 SyncTickStep holidayRecheckTickStep(HolidayRepositorySource repository)
 {
@@ -39,7 +25,7 @@ SyncTickStep holidayRecheckTickStep(HolidayRepositorySource repository)
                 }
                 if (failure) {
                     qDebug().noquote()
-                        << QStringLiteral("[Festività] controllo non riuscito: %1").arg(failureText(failure));
+                        << QStringLiteral("[Festività] controllo non riuscito: %1").arg(errorText(failure));
                 }
             }};
 }

@@ -7,6 +7,7 @@
 #include "core/cloud/http_client.h"
 #include "core/database/database_test_support.h"
 #include "devbackend/devbackend_fixture.h"
+#include "holiday_stand_in.h"
 #include "support/fake_clock.h"
 #include "support/task_driver.h"
 
@@ -51,20 +52,11 @@ public:
         return HolidayFetcher(base + "/openholidays", base + "/nager", nullptr, clock);
     }
 
-    // Sets one fake's answer: {status?, delayMs?, body?}.
     void answer(const char *service, QJsonObject answer)
     {
-        answer.insert("service", service);
-        const HttpResult set = api().send("POST", "/__control/holidays", compactJson(answer),
-                                          {{"Content-Type", "application/json"}}, false);
-        ASSERT_EQ(set.status, 204) << set.body;
+        holiday_stand_in::setAnswer(api(), service, answer);
     }
-
-    // The queries the fakes received, as "<service> <path>" and the query.
-    QJsonArray queries()
-    {
-        return api().send("GET", "/__control/holidays", {}, {}, false).object()["queries"].toArray();
-    }
+    QJsonArray queries() { return holiday_stand_in::queries(api()); }
     QStringList services()
     {
         QStringList names;
@@ -73,7 +65,7 @@ public:
         }
         return names;
     }
-    void forgetQueries() { api().send("DELETE", "/__control/holidays", {}, {}, false); }
+    void forgetQueries() { holiday_stand_in::forget(api()); }
 };
 
 TEST_F(HolidayFetcherTest, FetchTakesOpenHolidaysFirstAndNagerOnlyWhenItGivesNothing)
@@ -244,7 +236,7 @@ TEST_F(HolidayFetcherTest, FetchTakesOpenHolidaysFirstAndNagerOnlyWhenItGivesNot
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        api().send("DELETE", "/__control/holidays", {}, {}, false);
+        forgetQueries();
         if (c.setUp) {
             c.setUp(*this);
         }
@@ -380,7 +372,7 @@ TEST_F(HolidayFetcherTest, SubdivisionsComeByNameFromOpenHolidaysElseByCodeFromN
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        api().send("DELETE", "/__control/holidays", {}, {}, false);
+        forgetQueries();
         if (c.setUp) {
             c.setUp(*this);
         }

@@ -2,12 +2,14 @@
 // which fetched holidays become proposals, what counts as disappeared, the
 // outcome of failing years, when a check is due and when its time is stored,
 // and proposals that meet rows stored meanwhile.
+#include "core/holidays/holiday_providers.h"
 #include "core/holidays/holiday_recheck.h"
 #include "core/holidays/holiday_repository_impl.h"
 #include "core/holidays/holiday_row_id.h"
 
 #include "core/database/app_database.h"
 #include "core/database/database_test_support.h"
+#include "core/database/tenant_write_guard.h"
 #include "support/fake_clock.h"
 
 #include <QMap>
@@ -45,7 +47,15 @@ public:
         co_return answers.value(year);
     }
 
+    QCoro::Task<QList<HolidaySubdivision>> subdivisions(QString countryCode) override
+    {
+        askedSubdivisions << countryCode;
+        co_return subdivisionList;
+    }
+
     QMap<int, HolidayFetchResult> answers;
+    QList<HolidaySubdivision> subdivisionList;
+    QStringList askedSubdivisions;
     // Runs while a fetch waits for its answer (a pull storing rows meanwhile).
     std::function<QCoro::Task<void>(int year)> beforeAnswer;
     QStringList asked;
@@ -333,6 +343,42 @@ TEST_F(HolidayRepositoryTest, WithoutACountryNothingIsAskedEvenWhenForced)
     EXPECT_EQ(recheck(false), std::nullopt);
     EXPECT_TRUE(fetcher->asked.isEmpty());
     EXPECT_TRUE(rows().isEmpty());
+}
+
+TEST_F(HolidayRepositoryTest, ACheckNowWhileReadOnlyReportsTheRefusalAndKeepsTheCheckTime)
+{
+    const QDateTime before = clock.now().addDays(-1);
+    setRegion(QStringLiteral("IT"), before);
+    fetcher->answers = {{2026, holidays({fetched({2026, 1, 1}, "Capodanno")})}, {2027, holidays({})}};
+    TenantWriteGuard::setReadOnly(true);
+    EXPECT_THROW(recheck(true), ReadOnlyTenantException);
+    TenantWriteGuard::setReadOnly(false);
+    EXPECT_EQ(checkedAt(), before);
+    EXPECT_TRUE(rows().isEmpty());
+}
+
+TEST_F(HolidayRepositoryTest, SubdivisionsOfABlankCountryAskNoFetcher)
+{
+    fetcher->subdivisionList = {{"CH-BE", "Bern"}};
+    ProviderContainer container;
+    int made = 0;
+    const std::shared_ptr<ScriptedFetcher> scripted = fetcher;
+    container.notifier(holidayFetcherFactoryProvider).setState([&made, scripted] {
+        ++made;
+        return std::static_pointer_cast<HolidayFetcher>(scripted);
+    });
+    const auto subdivisionsOf = [&](const QString &country) {
+        const auto subscription = container.listen(holidaySubdivisionsProvider(country),
+                                                   [](const AsyncValue<QList<HolidaySubdivision>> &) {});
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return container.read(holidaySubdivisionsProvider(country)).hasValue(); }));
+        return container.read(holidaySubdivisionsProvider(country)).value();
+    };
+    EXPECT_TRUE(subdivisionsOf(QStringLiteral("  ")).isEmpty());
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(subdivisionsOf(QStringLiteral("CH")), (QList<HolidaySubdivision>{{"CH-BE", "Bern"}}));
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(fetcher->askedSubdivisions, QStringList{"CH"});
 }
 
 TEST_F(HolidayRepositoryTest, ReviewRecordsTheDecisionAndWatchAllFollowsIt)

@@ -12,6 +12,7 @@
 #include "core/database/tenant_write_guard.h"
 #include "devbackend/devbackend_fixture.h"
 #include "features/settings/data/repositories/company_attendance_settings_repository_impl.h"
+#include "holiday_stand_in.h"
 #include "support/fake_clock.h"
 #include "sync_device.h"
 
@@ -53,16 +54,8 @@ class HolidaySyncTest : public DevBackendTest {
 protected:
     void answer(const char *service, QJsonObject answer)
     {
-        answer.insert("service", service);
-        const HttpResult set = api().send("POST", "/__control/holidays", compactJson(answer),
-                                          {{"Content-Type", "application/json"}}, false);
-        ASSERT_EQ(set.status, 204) << set.body;
+        holiday_stand_in::setAnswer(api(), service, answer);
     }
-    int holidayQueries()
-    {
-        return api().send("GET", "/__control/holidays", {}, {}, false).object()["queries"].toArray().size();
-    }
-    void forgetQueries() { api().send("DELETE", "/__control/holidays", {}, {}, false); }
     QTemporaryDir dir;
 };
 
@@ -100,11 +93,11 @@ TEST_F(HolidaySyncTest, TheTickAsksForTwoYearsOnlyWhenTheCheckIsDueAndNeverWhile
         row.holidayCountryCode = QStringLiteral("IT");
         row.holidaysCheckedAt = c.checkedAt;
         awaitTask(database->insert(row));
-        forgetQueries();
+        holiday_stand_in::forget(api());
         TenantWriteGuard::setReadOnly(c.readOnly);
         awaitTask(step.run(SyncTickServices{nullptr, database, nullptr}, office));
         TenantWriteGuard::setReadOnly(false);
-        EXPECT_EQ(holidayQueries(), c.queries);
+        EXPECT_EQ(holiday_stand_in::queries(api()).size(), c.queries);
     }
 }
 
