@@ -1,5 +1,7 @@
 #include "app/app_pages.h"
 
+#include "app/signup_page.h"
+
 #include "features/auth/presentation/screens/login_view_model_factory.h"
 #include "features/campaigns/presentation/screens/client_campaigns_view_model.h"
 #include "features/campaigns/presentation/screens/office_campaigns_view_model.h"
@@ -42,6 +44,8 @@ Q_IMPORT_QML_PLUGIN(Vantoro_ClientPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_CompliancePlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_DocumentsPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_OfficePlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_SignupPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_TechnicianPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_TicketsPlugin)
 
@@ -69,9 +73,12 @@ QObject *makeRowViewModel(ProviderContainer &container, Localizer &localizer, co
 const QList<AppPageEntry> &appPageEntries()
 {
     static const QList<AppPageEntry> entries{
-        {AppRouteId::login, QStringLiteral("qrc:/Vantoro/Auth/screens/LoginScreen.qml"), false,
+        {AppRouteId::login, QStringLiteral("qrc:/Vantoro/Auth/screens/LoginScreen.qml"), true,
          [](ProviderContainer &container, Localizer &localizer, const RoutePage &, QObject *parent)
              -> QObject * { return createLoginViewModel(container, localizer, parent).release(); }},
+        {AppRouteId::signup, QStringLiteral("qrc:/Vantoro/Signup/screens/SignupScreen.qml"), true,
+         [](ProviderContainer &container, Localizer &localizer, const RoutePage &,
+            QObject *parent) -> QObject * { return createSignupViewModel(container, localizer, parent); }},
         {AppRouteId::technicianHome,
          QStringLiteral("qrc:/Vantoro/Technician/screens/TechnicianHomeScreen.qml"), true,
          [](ProviderContainer &container, Localizer &localizer, const RoutePage &,

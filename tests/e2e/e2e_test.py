@@ -22,6 +22,11 @@ minutes):
   short (German, 400x850): the splash's skip, the office's sign-in in the
         device's language, its narrow navigation and a file dialog; the
         technician's sign-in on a second device, the intervention and back.
+  Both also register a new company on a fresh device: the login page's
+  sign-up link, the form typed in (the country preselected from the
+  device's language), both acceptances ticked, the code from the stand-in's
+  mail outbox typed as "123 456" and sent with the enter key, the new
+  company code shown, and the office entered with it.
   Both end with the company's deletion scheduled by the operator: the
   office's next sync brings the date, and the read-only banner shows it in
   the road's language above the office's pages.
@@ -32,6 +37,7 @@ import argparse
 import datetime
 import json
 import pathlib
+import re
 import shutil
 import sys
 import time
@@ -372,6 +378,69 @@ class Run:
 
         self.step("client: signs in and opens the report", sign_in_and_open, 300)
 
+    def visitor_signs_up(self, visitor):
+        """A new company from the login page's link to its office."""
+        self.step("visitor: splash and login page", lambda: self.skip_splash(visitor), 90)
+        country = {"it": "IT", "de": "DE"}[self.settings["catalogue"]]
+        email = f"nuova.ditta.{self.road}@example.com"
+
+        def form():
+            visitor.click_on(name="signupLink")
+            visitor.wait_for(30, name="formTitle", text=self.texts["signupFormTitle"])
+            # The country of the device's language, named in it.
+            visitor.wait_for(10, name="countryText", text={"IT": "Italia", "DE": "Germany"}[country])
+            for field, text in (("companyNameField", f"Disinfestazioni Nuove {self.road}"),
+                                # A valid Italian number (its check digit), a German one.
+                                ("vatField", {"IT": "12345678903", "DE": "DE123456789"}[country]),
+                                ("emailField", email),
+                                ("passwordField", "nuova-Password1"),
+                                ("confirmationField", "nuova-Password1")):
+                visitor.scroll_to("scroller", name=field)
+                visitor.click_on(name=field)
+                visitor.type(text)
+            for box in ("legalAccept", "clausesApproval"):
+                visitor.scroll_to("scroller", name=box)
+                visitor.click_on(name=box)
+            visitor.scroll_to("scroller", name="createButton")
+            visitor.click_on(name="createButton")
+            visitor.wait_for(60, name="verifyTitle", text=self.texts["signupVerifyTitle"])
+
+        self.step("visitor: the sign-up form sent", form, 120)
+
+        def confirm():
+            code = self.mailed_code(email)
+            visitor.click_on(name="codeField")
+            visitor.type(f"{code[:3]} {code[3:]}")
+            visitor.key("Return")
+            shown = visitor.wait_for(60, name="companyCodeText")
+            if not shown.get("text"):
+                raise StepFailed("visitor: the done step shows no company code")
+            visitor.screenshot("signup-done")
+            visitor.click_on(name="enterButton")
+            visitor.wait_for(90, name="officeShell")
+
+        self.step("visitor: the code from the outbox confirmed, the office entered", confirm, 180)
+
+    def mailed_code(self, email, budget=30):
+        """The six digits of the newest message to `email` in the stand-in's
+        mail outbox."""
+        folder = pathlib.Path(self.stand_in.env.get("VANTORO_DEVBACKEND_MAIL_DIR", self.stand_in.state / "mail"))
+        deadline = time.monotonic() + budget
+        while time.monotonic() < deadline:
+            messages = []
+            for path in folder.glob("*.json"):
+                try:
+                    messages.append(json.loads(path.read_text(encoding="utf-8")))
+                except ValueError:
+                    continue
+            mine = sorted((m for m in messages if m.get("to") == email), key=lambda m: m.get("sentAt", ""))
+            if mine:
+                found = re.search(r"\b(\d{6})\b", mine[-1].get("text", ""))
+                if found:
+                    return found.group(1)
+            time.sleep(0.5)
+        raise StepFailed(f"no code mailed to {email} in {folder}")
+
     def office_sees_the_deletion_banner(self, office):
         """The operator schedules the company's deletion in the cloud; the
         office's periodic sync brings the row, and the banner stands above
@@ -420,6 +489,8 @@ class Run:
                 self.office_approves_and_opens_the_report(office)
                 client = self.device("client")
                 self.client_opens_the_report(client)
+            visitor = self.device("visitor")
+            self.visitor_signs_up(visitor)
             self.office_sees_the_deletion_banner(office)
             for device in self.devices:
                 device.check_health()

@@ -4,8 +4,30 @@
 
 #include "core/database/tables/database_tables.h"
 
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+// Where a company's sample data stands, as the backend records it in the
+// row's "demo_rows": asked for at sign-up and claimed by nobody yet, being
+// created by a device, or created (its rows listed).
+enum class DemoDataState { requested, seeding, seeded };
+
 struct CompanyLicenseState {
     // A deletion of the company is scheduled: its office and technician
     // devices only read until the date.
     static bool isReadOnly(const CompanyLicense &row) { return row.deletionScheduledFor.has_value(); }
+
+    // The JSON object of "demo_rows"; none when the text is absent, empty,
+    // no JSON or not an object.
+    static std::optional<QJsonObject> demo(const CompanyLicense &row);
+    // The state its "state" names; none for any other value or none.
+    static std::optional<DemoDataState> demoState(const CompanyLicense &row);
+    // Its "rows": each member (a cloud table) with its ids, read as
+    // integers (a number or a text of digits; other elements are dropped);
+    // members that are no list are skipped; empty when "rows" is no object.
+    static QMap<QString, QList<qint64>> demoRowIds(const CompanyLicense &row);
 };

@@ -1,8 +1,8 @@
 // The login page: the dark gradient with two soft glows, the language menu
 // in the top-right corner, and centred on it a frosted card (at most 460
 // wide, scrollable) with the logo, the subtitle, the e-mail, password and
-// company-code inputs, the remember row, the current message and the sign-in
-// button. Layout only: every decision is the LoginViewModel's.
+// company-code inputs, the remember row, the current message, the sign-in
+// button and the sign-up link. Layout only: every decision is the LoginViewModel's.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -16,6 +16,9 @@ Item {
     id: root
 
     required property LoginViewModel viewModel
+    // The router of the window (RouterController): the sign-up link opens
+    // "/signup" above this page.
+    property var controller: null
     readonly property var tr: viewModel.tr
 
     // The ground the card's glass blurs: the gradient and the two glows.
@@ -107,7 +110,7 @@ Item {
                     color: AppTheme.mutedOnDark
                 }
 
-                LoginTextField {
+                GlassTextField {
                     id: emailField
                     objectName: "emailField"
                     Layout.fillWidth: true
@@ -118,7 +121,7 @@ Item {
                     onAccepted: passwordField.forceActiveFocus()
                 }
 
-                LoginTextField {
+                GlassTextField {
                     id: passwordField
                     objectName: "passwordField"
                     Layout.fillWidth: true
@@ -148,7 +151,7 @@ Item {
                     clip: true
                     visible: Layout.preferredHeight > 0
 
-                    LoginTextField {
+                    GlassTextField {
                         id: companyField
                         objectName: "companyField"
                         y: 14
@@ -254,6 +257,35 @@ Item {
                                 color: "white"
                             }
                         }
+                    }
+                }
+
+                // "No account? Register your company": opens the sign-up.
+                AbstractButton {
+                    id: signupLink
+                    objectName: "signupLink"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 14
+                    enabled: !root.viewModel.busy
+                    focusPolicy: Qt.NoFocus
+                    onClicked: {
+                        if (root.controller)
+                            root.controller.push("/signup");
+                    }
+                    implicitHeight: signupText.implicitHeight + 12
+                    background: null
+                    contentItem: Label {
+                        id: signupText
+                        objectName: "signupLinkText"
+                        text: root.tr.signupNoAccount + " <b><font color=\"" + AppTheme.accentOrange + "\">"
+                              + root.tr.signupTryFree + "</font></b>"
+                        textFormat: Text.StyledText
+                        wrapMode: Text.WordWrap
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        font.pixelSize: 14
+                        color: AppTheme.lightOnDark
+                        opacity: signupLink.enabled ? 1 : 0.5
                     }
                 }
             }

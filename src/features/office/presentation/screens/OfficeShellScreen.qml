@@ -1,7 +1,8 @@
 // The office shell, the page of "/office": the shown sections in the
 // responsive frame (sidebar on wide windows, bottom bar on narrow ones) with
 // the selected section's page, the user's name and company, and sign-out,
-// which ends the session and lands on the login page. A section may stack
+// which ends the session and lands on the login page; while legal documents
+// wait for acceptance, the legal-update gate in place of the sections. A section may stack
 // pages of its own over its first one (a ticket, the warehouse, a
 // campaign's review): `innerStack` is that stack, which the window's ways
 // back pop before the router's.
@@ -27,6 +28,7 @@ Item {
         id: shell
         objectName: "officeShell"
         anchors.fill: parent
+        visible: !root.viewModel.legalGate
         title: root.viewModel.title
         destinations: root.viewModel.destinations
         // One page per section: the host below loads the selected section.
@@ -38,6 +40,18 @@ Item {
         moreText: root.viewModel.moreText
         onSelected: index => root.viewModel.select(index)
         onSignOut: if (root.controller) root.controller.signOut()
+    }
+
+    // While documents wait for acceptance, the gate in place of the sections.
+    Loader {
+        id: legalGate
+        objectName: "legalGate"
+        anchors.fill: parent
+        active: root.viewModel.legalGate
+        sourceComponent: LegalUpdateScreen {
+            viewModel: root.viewModel.createLegalUpdateViewModel(legalGate)
+            onSignOut: if (root.controller) root.controller.signOut()
+        }
     }
 
     // The selected section's page with its own view model, made anew when

@@ -2,9 +2,11 @@
 
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/labels.h"
+#include "core/legal/pending_legal_documents.h"
 #include "core/router/shell_navigation.h"
 #include "core/session/session_providers.h"
 #include "features/office/presentation/providers/office_repository_providers.h"
+#include "features/office/presentation/screens/legal_update_view_model.h"
 #include "l10n/generated/app_localizations.h"
 #include "shared/widgets/shell_chrome.h"
 
@@ -15,8 +17,10 @@ OfficeShellViewModel::OfficeShellViewModel(ProviderContainer &container, Localiz
                                            OfficeSectionMounts mounts, QObject *parent)
     : QObject(parent), m_container(container), m_localizer(localizer), m_mounts(std::move(mounts)),
       m_tabIndex(new ProviderProperty(container, officeShellTabIndexProvider, this)),
-      m_session(new ProviderProperty(container, sessionProvider, this))
+      m_session(new ProviderProperty(container, sessionProvider, this)),
+      m_pendingLegal(new ProviderProperty(container, pendingLegalDocumentsProvider, this))
 {
+    connect(m_pendingLegal, &ProviderProperty::changed, this, &OfficeShellViewModel::legalGateChanged);
     connect(m_tabIndex, &ProviderProperty::changed, this, &OfficeShellViewModel::selectedIndexChanged);
     connect(m_session, &ProviderProperty::changed, this, &OfficeShellViewModel::sessionChanged);
     connect(&m_localizer, &Localizer::languageChanged, this, &OfficeShellViewModel::textsChanged);
@@ -34,6 +38,19 @@ QCoro::Task<> OfficeShellViewModel::generateOwedReports(ProviderContainer &conta
     const std::shared_ptr<OfficeInterventionRepository> repository =
         container.read(officeInterventionRepositoryProvider);
     co_await repository->generateOwedReports(container.read(currentCompanyCodeProvider));
+}
+
+bool OfficeShellViewModel::legalGate() const
+{
+    const std::optional<QList<LegalDocument>> documents = rowsOf<LegalDocument>(m_pendingLegal);
+    return documents && !documents->isEmpty();
+}
+
+QObject *OfficeShellViewModel::createLegalUpdateViewModel(QObject *parent)
+{
+    return new LegalUpdateViewModel(m_container, m_localizer,
+                                    rowsOf<LegalDocument>(m_pendingLegal).value_or(QList<LegalDocument>{}),
+                                    parent);
 }
 
 QString OfficeShellViewModel::title() const

@@ -32,6 +32,9 @@ class OfficeShellViewModel : public QObject {
     Q_PROPERTY(QString companyCode READ companyCode NOTIFY sessionChanged)
     Q_PROPERTY(QString signOutText READ signOutText NOTIFY textsChanged)
     Q_PROPERTY(QString moreText READ moreText NOTIFY textsChanged)
+    // Legal documents wait for acceptance: the gate shows in place of the
+    // sections (a list still loading or failed counts as empty).
+    Q_PROPERTY(bool legalGate READ legalGate NOTIFY legalGateChanged)
 
 public:
     // The container and the localizer must outlive the view model.
@@ -49,6 +52,10 @@ public:
 
     // A destination was chosen.
     Q_INVOKABLE void select(int index);
+    bool legalGate() const;
+    // The gate's view model over the pending documents of now, owned by
+    // `parent`.
+    Q_INVOKABLE QObject *createLegalUpdateViewModel(QObject *parent);
     // The view model of the section's page at `index`, owned by `parent`.
     Q_INVOKABLE QObject *createSectionViewModel(int index, QObject *parent);
     // Gives the section's view model to the page made with it, so that the
@@ -60,6 +67,7 @@ public:
     Q_INVOKABLE QString sectionPage(int index) const;
 
 signals:
+    void legalGateChanged();
     void textsChanged();
     void selectedIndexChanged();
     void sessionChanged();
@@ -74,4 +82,5 @@ private:
     OfficeSectionMounts m_mounts;
     ProviderProperty *m_tabIndex;
     ProviderProperty *m_session;
+    ProviderProperty *m_pendingLegal;
 };

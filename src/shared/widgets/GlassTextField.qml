@@ -1,4 +1,4 @@
-// A text input on the login card's frosted glass: a rounded, lightly filled
+// A text input on a frosted glass card (the login and the sign-up): a rounded, lightly filled
 // box whose label sits in the middle while the input is empty and
 // unfocused, and moves to the top edge otherwise; an optional button at the
 // end (the password's eye).
