@@ -44,6 +44,8 @@ Q_IMPORT_QML_PLUGIN(Vantoro_DocumentsPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_OfficePlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_TechnicianPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_TicketsPlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_TourPlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_TourAnchorsPlugin)
 
 namespace {
 
