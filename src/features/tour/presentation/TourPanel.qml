@@ -84,7 +84,7 @@ GlassCard {
                 Layout.fillWidth: true
                 text: root.stepLabel
                 color: Qt.rgba(1, 1, 1, 0.7)
-                font.pixelSize: 12.5
+                font: AppTheme.fontOfSize(12.5, Font.Normal)
                 elide: Text.ElideRight
             }
 
