@@ -2,7 +2,8 @@
 // (scrolling when the panel's maximum height cuts it) and the footer: the
 // step label and the buttons skip, back (when given and the footer is wide)
 // and the main orange button. A narrow footer puts the label above the
-// buttons.
+// buttons. The card stands on a deep navy fill, so that the text stays
+// readable over whatever the dimmed screen shows beneath it.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -10,7 +11,7 @@ import QtQuick.Layouts
 import Vantoro.Theme
 import Vantoro.Widgets
 
-GlassCard {
+Item {
     id: root
 
     property string title
@@ -26,9 +27,19 @@ GlassCard {
     signal skipClicked()
     signal backClicked()
 
-    padding: 0
-    radius: 22
     implicitHeight: Math.min(root.maxHeight, column.implicitHeight + 36)
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 22
+        color: AppTheme.withOpacity(AppTheme.darkGradientStart, 0.96)
+    }
+
+    GlassCard {
+        anchors.fill: parent
+        padding: 0
+        radius: 22
+    }
 
     ColumnLayout {
         id: column
