@@ -42,9 +42,14 @@ PremiumCard {
         Button {
             objectName: "tourReplay"
             text: root.viewModel.replayText
-            highlighted: true
-            Material.accent: AppTheme.withOpacity(AppTheme.navy, 0.12)
+            // Tonal: navy on a light navy tint, without a shadow.
             Material.foreground: AppTheme.navy
+            background: Rectangle {
+                implicitWidth: 64
+                implicitHeight: 40
+                radius: 20
+                color: AppTheme.withOpacity(AppTheme.navy, parent.down ? 0.18 : parent.hovered ? 0.14 : 0.10)
+            }
             onClicked: root.viewModel.replay()
         }
     }
