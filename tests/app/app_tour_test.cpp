@@ -36,7 +36,8 @@ public:
         TourAutoStart::clearStartedThisRun();
         // A first sign-in: the user's progress is fresh (the store is the
         // process's, shared by the tests of this program).
-        Preferences::instance().remove(UserScope::of(office()).key(QStringLiteral("onboarding_tour_progress")));
+        Preferences::instance().remove(
+            UserScope::of(office()).key(QStringLiteral("onboarding_tour_progress")));
         ASSERT_NO_FATAL_FAILURE(show(size));
     }
     void TearDown() override { close(); }
@@ -87,7 +88,8 @@ TEST_F(AppTourTest, AnOfficesFirstSignInWalksTheShownSections)
     EXPECT_TRUE(overlay()->frameHookConnected());
     EXPECT_TRUE(waitUntilShown(window, QStringLiteral("tourPanel")));
     EXPECT_FALSE(overlay()->hasSpotlight());
-    EXPECT_EQ(textOf(window, QStringLiteral("tourPanelTitle")), localizer.catalogue().tourOfficeBenvenutoTitle());
+    EXPECT_EQ(textOf(window, QStringLiteral("tourPanelTitle")),
+              localizer.catalogue().tourOfficeBenvenutoTitle());
 
     ASSERT_NO_FATAL_FAILURE(pressNext());
     ASSERT_TRUE(waitForStep(QStringLiteral("office.dashboard")));
@@ -132,7 +134,8 @@ TEST_F(AppTourTest, SkipIsRememberedAndSignOutAborts)
     ASSERT_TRUE(waitForStep(QStringLiteral("office.calendario")));
     click(window, QStringLiteral("tourSkip"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !state().active; }, 3000));
-    EXPECT_EQ(saved(), QStringLiteral(R"({"lastStepId":"office.calendario","completed":false,"dismissed":true})"));
+    EXPECT_EQ(saved(),
+              QStringLiteral(R"({"lastStepId":"office.calendario","completed":false,"dismissed":true})"));
 
     // Signed out and in again in the same run: the declined tour stays away.
     performLogout(container);

@@ -21,11 +21,8 @@ public:
     }
     // The navigation entry of a section given as its enumeration value.
     template <typename Section>
-        requires std::is_enum_v<Section>
-    static TourAnchorId navItem(AppRole role, Section section)
-    {
-        return navItem(role, toName(section));
-    }
+    requires std::is_enum_v<Section>
+    static TourAnchorId navItem(AppRole role, Section section) { return navItem(role, toName(section)); }
     // Any other element of a screen.
     static TourAnchorId element(AppRole role, const QString &name)
     {

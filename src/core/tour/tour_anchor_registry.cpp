@@ -67,7 +67,8 @@ std::shared_ptr<TourAnchorRegistry> TourAnchorRegistry::current()
 
 void TourAnchorRegistry::setCurrent(std::shared_ptr<TourAnchorRegistry> registry)
 {
-    std::shared_ptr<TourAnchorRegistry> next = registry ? std::move(registry) : std::make_shared<TourAnchorRegistry>();
+    std::shared_ptr<TourAnchorRegistry> next =
+        registry ? std::move(registry) : std::make_shared<TourAnchorRegistry>();
     // Anchors that registered before this registry was made keep their keys.
     const std::shared_ptr<TourAnchorRegistry> previous = currentRegistry();
     if (previous && previous != next) {

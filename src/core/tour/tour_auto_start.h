@@ -30,7 +30,8 @@ public:
     static QCoro::Task<> restart(ProviderContainer &container, const TourRoute &route);
     // maybeStart at the end of the next frame of `window`'s scene (right
     // away without a window); a failure is printed, never thrown.
-    static void scheduleTourStartup(ProviderContainer &container, const TourRoute &route, class QQuickWindow *window);
+    static void scheduleTourStartup(ProviderContainer &container, const TourRoute &route,
+                                    class QQuickWindow *window);
 
 private:
     // Touched on the UI thread only.

@@ -18,7 +18,8 @@
 using TourNavigator = std::function<QCoro::Task<bool>(QVariant section)>;
 
 inline const StateProvider<std::optional<TourNavigator>>
-    tourNavigatorProvider([](Ref) { return std::optional<TourNavigator>(); }, {.name = "tourNavigatorProvider"});
+    tourNavigatorProvider([](Ref) { return std::optional<TourNavigator>(); },
+                          {.name = "tourNavigatorProvider"});
 
 // A switcher made of a shell's synchronous one (shows the section at once and
 // answers whether it did).
@@ -28,5 +29,6 @@ inline QCoro::Task<bool> tourNavigatorAnswer(bool shown)
 }
 inline TourNavigator tourNavigatorOf(std::function<bool(const QVariant &)> switcher)
 {
-    return [switcher = std::move(switcher)](QVariant section) { return tourNavigatorAnswer(switcher(section)); };
+    return
+        [switcher = std::move(switcher)](QVariant section) { return tourNavigatorAnswer(switcher(section)); };
 }

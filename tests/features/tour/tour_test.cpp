@@ -141,8 +141,10 @@ void expectRoute(const TourRoute &route, AppRole role, const QString &roleKey, c
         const QString title = QStringLiteral("tour%1%2Title").arg(roleKey, row.keyName);
         const QString body = QStringLiteral("tour%1%2Body").arg(roleKey, row.keyName);
         const LocalizedTexts *texts = english.tr();
-        EXPECT_EQ(step.title(english.catalogue()), texts->property(title.toUtf8()).toString()) << title.toStdString();
-        EXPECT_EQ(step.body(english.catalogue()), texts->property(body.toUtf8()).toString()) << body.toStdString();
+        EXPECT_EQ(step.title(english.catalogue()), texts->property(title.toUtf8()).toString())
+            << title.toStdString();
+        EXPECT_EQ(step.body(english.catalogue()), texts->property(body.toUtf8()).toString())
+            << body.toStdString();
         for (const QString &language : kLanguages) {
             Localizer localizer;
             localizer.setLocale(language);
@@ -192,12 +194,13 @@ TEST(TourRoutesTest, OfficeRoute)
             {"office.ticket", "ticket", nav + "ticket", "", 6, 14, "Ticket"},
             {"office.presenze", "presenze", nav + "presenze", "", 6, 14, "Presenze"},
             {"office.campagne", "campagne", nav + "campagne", "", 6, 14, "Campagne"},
-            {"office.schede_sicurezza", "schedeSicurezza", nav + "schedeSicurezza", "", 6, 14, "SchedeSicurezza"},
+            {"office.schede_sicurezza", "schedeSicurezza", nav + "schedeSicurezza", "", 6, 14,
+             "SchedeSicurezza"},
             {"office.mezzi", "mezziAziendali", nav + "mezziAziendali", "", 6, 14, "Mezzi"},
             {"office.compliance", "compliance", nav + "compliance", "", 6, 14, "Compliance"},
             {"office.impostazioni", "impostazioni", nav + "impostazioni", "", 6, 14, "Impostazioni"},
-            {"office.visita_guidata", "impostazioni", "office.el.settings_restart_tour", nav + "impostazioni", 10,
-             18, "VisitaGuidata"},
+            {"office.visita_guidata", "impostazioni", "office.el.settings_restart_tour", nav + "impostazioni",
+             10, 18, "VisitaGuidata"},
         });
     EXPECT_EQ(officeTour().indexOfStep("office.dashboard.riquadri"), 2);
     EXPECT_EQ(officeTour().indexOfStep("office.nowhere"), std::nullopt);
@@ -206,36 +209,38 @@ TEST(TourRoutesTest, OfficeRoute)
 TEST(TourRoutesTest, OperatorRoute)
 {
     const QString nav = "superAdmin.nav.";
-    expectRoute(superAdminTour(), AppRole::superAdmin, "Superadmin",
-                {
-                    {"superadmin.benvenuto", "", "", "", 6, 14, "Benvenuto"},
-                    {"superadmin.licenze", "licenzeDitte", nav + "licenzeDitte", "", 6, 14, "Licenze"},
-                    {"superadmin.segnalazioni", "segnalazioni", nav + "segnalazioni", "", 6, 14, "Segnalazioni"},
-                    {"superadmin.compliance", "sicurezzaCompliance", nav + "sicurezzaCompliance", "", 6, 14,
-                     "Compliance"},
-                    {"superadmin.impostazioni", "impostazioni", nav + "impostazioni", "", 6, 14, "Impostazioni"},
-                    {"superadmin.visita_guidata", "impostazioni", "superAdmin.el.settings_restart_tour",
-                     nav + "impostazioni", 10, 18, "VisitaGuidata"},
-                });
+    expectRoute(
+        superAdminTour(), AppRole::superAdmin, "Superadmin",
+        {
+            {"superadmin.benvenuto", "", "", "", 6, 14, "Benvenuto"},
+            {"superadmin.licenze", "licenzeDitte", nav + "licenzeDitte", "", 6, 14, "Licenze"},
+            {"superadmin.segnalazioni", "segnalazioni", nav + "segnalazioni", "", 6, 14, "Segnalazioni"},
+            {"superadmin.compliance", "sicurezzaCompliance", nav + "sicurezzaCompliance", "", 6, 14,
+             "Compliance"},
+            {"superadmin.impostazioni", "impostazioni", nav + "impostazioni", "", 6, 14, "Impostazioni"},
+            {"superadmin.visita_guidata", "impostazioni", "superAdmin.el.settings_restart_tour",
+             nav + "impostazioni", 10, 18, "VisitaGuidata"},
+        });
 }
 
 TEST(TourRoutesTest, TechnicianRoute)
 {
     const QString nav = "technician.nav.";
-    expectRoute(technicianTour(), AppRole::technician, "Technician",
-                {
-                    {"technician.benvenuto", "", "", "", 6, 14, "Benvenuto"},
-                    {"technician.oggi", "oggi", "technician.el.today_first_card", nav + "oggi", 10, 18, "Oggi"},
-                    {"technician.calendario", "calendario", nav + "calendario", "", 10, 18, "Calendario"},
-                    {"technician.rapporti", "rapporti", nav + "rapporti", "", 10, 18, "Rapporti"},
-                    {"technician.campagne", "campagne", nav + "campagne", "", 10, 18, "Campagne"},
-                    {"technician.sicurezza", "sicurezza", nav + "sicurezza", "", 10, 18, "Sicurezza"},
-                    {"technician.compliance", "compliance", nav + "compliance", "", 10, 18, "Compliance"},
-                    {"technician.presenze", "presenze", nav + "presenze", "", 10, 18, "Presenze"},
-                    {"technician.impostazioni", "impostazioni", nav + "impostazioni", "", 10, 18, "Impostazioni"},
-                    {"technician.visita_guidata", "impostazioni", "technician.el.settings_restart_tour",
-                     nav + "impostazioni", 10, 18, "VisitaGuidata"},
-                });
+    expectRoute(
+        technicianTour(), AppRole::technician, "Technician",
+        {
+            {"technician.benvenuto", "", "", "", 6, 14, "Benvenuto"},
+            {"technician.oggi", "oggi", "technician.el.today_first_card", nav + "oggi", 10, 18, "Oggi"},
+            {"technician.calendario", "calendario", nav + "calendario", "", 10, 18, "Calendario"},
+            {"technician.rapporti", "rapporti", nav + "rapporti", "", 10, 18, "Rapporti"},
+            {"technician.campagne", "campagne", nav + "campagne", "", 10, 18, "Campagne"},
+            {"technician.sicurezza", "sicurezza", nav + "sicurezza", "", 10, 18, "Sicurezza"},
+            {"technician.compliance", "compliance", nav + "compliance", "", 10, 18, "Compliance"},
+            {"technician.presenze", "presenze", nav + "presenze", "", 10, 18, "Presenze"},
+            {"technician.impostazioni", "impostazioni", nav + "impostazioni", "", 10, 18, "Impostazioni"},
+            {"technician.visita_guidata", "impostazioni", "technician.el.settings_restart_tour",
+             nav + "impostazioni", 10, 18, "VisitaGuidata"},
+        });
 }
 
 namespace {
@@ -258,16 +263,20 @@ struct TourWorld {
             container.notifier(sessionProvider).setState(session);
         }
         if (withSwitcher) {
-            container.notifier(tourNavigatorProvider).setState(tourNavigatorOf([this](const QVariant &section) {
-                asked << section;
-                return section != QVariant::fromValue(OfficeScreenId::impostazioni);
-            }));
+            container.notifier(tourNavigatorProvider)
+                .setState(tourNavigatorOf([this](const QVariant &section) {
+                    asked << section;
+                    return section != QVariant::fromValue(OfficeScreenId::impostazioni);
+                }));
         }
     }
     ~TourWorld() { Preferences::setInstance(nullptr); }
     TourController &controller() { return container.notifier(tourControllerProvider); }
     TourState state() { return container.read(tourControllerProvider); }
-    QString saved() const { return preferences.getString(progressKey(session)).value_or(QStringLiteral("<none>")); }
+    QString saved() const
+    {
+        return preferences.getString(progressKey(session)).value_or(QStringLiteral("<none>"));
+    }
     QString stepId()
     {
         const TourStep *step = state().currentStep();
@@ -282,8 +291,8 @@ TEST(TourControllerTest, OperationsAndTheProgressTheySave)
     struct Case {
         const char *name;
         std::function<void(TourWorld &)> run;
-        QString stepShown;  // "<idle>" when no tour runs afterwards
-        QString saved;      // the stored JSON, "<none>" when nothing was stored
+        QString stepShown; // "<idle>" when no tour runs afterwards
+        QString saved;     // the stored JSON, "<none>" when nothing was stored
     };
     const auto start = [](TourWorld &w, std::optional<QString> resume = std::nullopt) {
         awaitTask(w.controller().start(officeTour(), resume));
@@ -298,42 +307,55 @@ TEST(TourControllerTest, OperationsAndTheProgressTheySave)
          R"({"lastStepId":"office.benvenuto","completed":false,"dismissed":false})"},
         {"resume at a saved step", [&](TourWorld &w) { start(w, "office.clienti"); }, "office.clienti",
          R"({"lastStepId":"office.clienti","completed":false,"dismissed":false})"},
-        {"an unknown saved step starts at the first", [&](TourWorld &w) { start(w, "office.magazzino_vecchio"); },
-         "office.benvenuto", R"({"lastStepId":"office.benvenuto","completed":false,"dismissed":false})"},
-        {"next and previous", [&](TourWorld &w) {
+        {"an unknown saved step starts at the first",
+         [&](TourWorld &w) { start(w, "office.magazzino_vecchio"); }, "office.benvenuto",
+         R"({"lastStepId":"office.benvenuto","completed":false,"dismissed":false})"},
+        {"next and previous",
+         [&](TourWorld &w) {
              start(w);
              nextTimes(w, 3);
              awaitTask(w.controller().previous());
          },
          "office.dashboard.riquadri",
          R"({"lastStepId":"office.dashboard.riquadri","completed":false,"dismissed":false})"},
-        {"previous on the first step changes nothing", [&](TourWorld &w) {
+        {"previous on the first step changes nothing",
+         [&](TourWorld &w) {
              start(w);
              awaitTask(w.controller().previous());
          },
          "office.benvenuto", R"({"lastStepId":"office.benvenuto","completed":false,"dismissed":false})"},
-        {"next, previous and abort while idle change nothing", [&](TourWorld &w) {
+        {"next, previous and abort while idle change nothing",
+         [&](TourWorld &w) {
              awaitTask(w.controller().next());
              awaitTask(w.controller().previous());
              w.controller().abort();
          },
          "<idle>", "<none>"},
-        {"skip at the calendar", [&](TourWorld &w) {
+        {"skip at the calendar",
+         [&](TourWorld &w) {
              start(w, "office.calendario");
              awaitTask(w.controller().skip());
          },
          "<idle>", R"({"lastStepId":"office.calendario","completed":false,"dismissed":true})"},
-        {"abort keeps the step shown last", [&](TourWorld &w) {
+        {"abort keeps the step shown last",
+         [&](TourWorld &w) {
              start(w, "office.ticket");
              w.controller().abort();
          },
          "<idle>", R"({"lastStepId":"office.ticket","completed":false,"dismissed":false})"},
         // The settings are refused: their step is skipped, and the refused
         // last step completes the tour.
-        {"a refused section is skipped", [&](TourWorld &w) { start(w, "office.compliance"); nextTimes(w, 1); },
+        {"a refused section is skipped",
+         [&](TourWorld &w) {
+             start(w, "office.compliance");
+             nextTimes(w, 1);
+         },
          "<idle>", R"({"lastStepId":null,"completed":true,"dismissed":false})"},
-        {"next on the last step completes", [&](TourWorld &w) {
-             w.container.notifier(tourNavigatorProvider).setState(tourNavigatorOf([](const QVariant &) { return true; }));
+        {"next on the last step completes",
+         [&](TourWorld &w) {
+             w.container.notifier(tourNavigatorProvider).setState(tourNavigatorOf([](const QVariant &) {
+                 return true;
+             }));
              start(w, "office.visita_guidata");
              nextTimes(w, 1);
          },
@@ -374,8 +396,8 @@ TEST(TourControllerTest, WithoutASwitcherForTwoSecondsTheStepShowsOverTheCurrent
     awaitTask(std::move(waiting));
     EXPECT_EQ(world.stepId(), "office.dashboard");
     EXPECT_EQ(world.saved(), R"({"lastStepId":"office.dashboard","completed":false,"dismissed":false})");
-    EXPECT_TRUE(lines.lines.contains(
-        QStringLiteral("[Tour] navigatore non registrato: \"office.dashboard\" mostrato senza cambio sezione.")))
+    EXPECT_TRUE(lines.lines.contains(QStringLiteral(
+        "[Tour] navigatore non registrato: \"office.dashboard\" mostrato senza cambio sezione.")))
         << lines.lines.join('\n').toStdString();
 }
 
@@ -429,7 +451,8 @@ TEST(TourAutoStartTest, StartsOncePerRunForTheUsersOwnProgress)
     // gets their own attempt, for their own progress.
     TourAutoStart::clearStartedThisRun();
     const AppSession other = sessionOf(AppRole::office, "BETA", "Seconda");
-    world.preferences.setString(progressKey(other), R"({"lastStepId":"office.presenze","completed":false,"dismissed":false})");
+    world.preferences.setString(progressKey(other),
+                                R"({"lastStepId":"office.presenze","completed":false,"dismissed":false})");
     world.container.notifier(sessionProvider).setState(other);
     awaitTask(TourAutoStart::maybeStart(world.container, officeTour()));
     EXPECT_EQ(world.stepId(), "office.presenze");
@@ -441,7 +464,8 @@ TEST(TourAutoStartTest, StartsOncePerRunForTheUsersOwnProgress)
     lines.lines.clear();
     awaitTask(TourAutoStart::maybeStart(world.container, officeTour()));
     EXPECT_EQ(world.stepId(), "<idle>");
-    EXPECT_EQ(lines.lines, QStringList{"[Tour] avvio automatico non necessario (completata: false, rifiutata: true)."});
+    EXPECT_EQ(lines.lines,
+              QStringList{"[Tour] avvio automatico non necessario (completata: false, rifiutata: true)."});
 }
 
 TEST(TourAutoStartTest, CompletedOrUnreadableProgress)
@@ -456,8 +480,10 @@ TEST(TourAutoStartTest, CompletedOrUnreadableProgress)
          "[Tour] avvio automatico non necessario (completata: true, rifiutata: false)."},
         {R"({"lastStepId":"office.ticket"})", "office.ticket", ""},
         {"not json", "office.benvenuto", "[Tour] progresso illeggibile, ignorato: "},
-        {R"({"lastStepId":3,"completed":false})", "office.benvenuto", "[Tour] progresso illeggibile, ignorato: "},
-        {R"({"lastStepId":null,"completed":"yes"})", "office.benvenuto", "[Tour] progresso illeggibile, ignorato: "},
+        {R"({"lastStepId":3,"completed":false})", "office.benvenuto",
+         "[Tour] progresso illeggibile, ignorato: "},
+        {R"({"lastStepId":null,"completed":"yes"})", "office.benvenuto",
+         "[Tour] progresso illeggibile, ignorato: "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stored.toStdString());
@@ -489,7 +515,8 @@ TEST(TourAutoStartTest, RestartReplacesARunningTourWithAFreshOne)
 
 TEST(TourProgressStorageTest, WritesTheKeysInOrderWithoutSpaces)
 {
-    EXPECT_EQ(TourProgressStorage::encode(TourProgress{}), R"({"lastStepId":null,"completed":false,"dismissed":false})");
+    EXPECT_EQ(TourProgressStorage::encode(TourProgress{}),
+              R"({"lastStepId":null,"completed":false,"dismissed":false})");
     EXPECT_EQ(TourProgressStorage::encode(TourProgress{QStringLiteral("a\"b"), false, true}),
               R"({"lastStepId":"a\"b","completed":false,"dismissed":true})");
 }
@@ -512,7 +539,14 @@ TEST(TourPanelLayoutTest, WhereThePanelStands)
         {"below, clamped right", {1280, 800}, QRectF(1240, 100, 40, 40), Mode::below, 864, 156, 0, 400, 440},
         {"above", {1280, 800}, QRectF(500, 600, 100, 40), Mode::above, 350, 0, 216, 400, 440},
         {"compact", {560, 800}, QRectF(100, 100, 100, 40), Mode::below, 12, 156, 0, 536, 440},
-        {"taller than the window: docked", {1280, 800}, QRectF(0, -10, 300, 820), Mode::docked, 440, 0, 16, 400,
+        {"taller than the window: docked",
+         {1280, 800},
+         QRectF(0, -10, 300, 820),
+         Mode::docked,
+         440,
+         0,
+         16,
+         400,
          440},
         {"no spotlight: centred", {1280, 800}, std::nullopt, Mode::centred, 430, 0, 0, 420, 752},
         {"no spotlight, phone", {390, 844}, std::nullopt, Mode::centred, 24, 0, 0, 342, 796},

@@ -149,7 +149,8 @@ TEST(TourAnchorWindow, AnAnchorBelowTheFoldIsScrolledToTheMiddle)
     // One step over the current screen, pointing at the list's 30th row.
     static const TourRoute route(
         AppRole::office, [](const AppLocalizations &t) { return t.areaOffice(); },
-        {TourStep{QStringLiteral("office.deep"), [](const AppLocalizations &t) { return t.tourOfficeClientiTitle(); },
+        {TourStep{QStringLiteral("office.deep"),
+                  [](const AppLocalizations &t) { return t.tourOfficeClientiTitle(); },
                   [](const AppLocalizations &t) { return t.tourOfficeClientiBody(); }, QVariant(),
                   TourAnchorId::element(AppRole::office, QStringLiteral("deep")), std::nullopt, 6, 14}});
     // The row is not made yet: the overlay keeps looking, frame by frame.
@@ -165,7 +166,8 @@ TEST(TourAnchorWindow, AnAnchorBelowTheFoldIsScrolledToTheMiddle)
         << list->property("contentY").toReal();
     // The spotlight follows the row to its place in the middle.
     const QRectF expected(520 - 6, 200 + 150 - 20 - 6, 260 + 12, 40 + 12);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return overlay.hasSpotlight() && overlay.spotlight() == expected; }, 3000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return overlay.hasSpotlight() && overlay.spotlight() == expected; }, 3000))
         << overlay.spotlight().y();
 
     container.notifier(tourControllerProvider).abort();
@@ -189,18 +191,21 @@ TEST(TourRestartCardWindow, RendersAndReplaysFromTheFirstStep)
             container.read(tourAnchorRegistryProvider);
             container.notifier(sessionProvider).setState(sessionOf(AppRole::office, "ACME", "Ufficio"));
             TourRestartCardViewModel card(container, localizer, officeTour());
-            CardWindow view(QStringLiteral("import Vantoro.Tour"),
-                            QStringLiteral("TourRestartCard { objectName: \"restartCard\"; width: parent.width; "
-                                           "viewModel: window.card }"),
-                            {{QStringLiteral("card"), &card}}, QSize(width, width == 390 ? 844 : 800));
+            CardWindow view(
+                QStringLiteral("import Vantoro.Tour"),
+                QStringLiteral("TourRestartCard { objectName: \"restartCard\"; width: parent.width; "
+                               "viewModel: window.card }"),
+                {{QStringLiteral("card"), &card}}, QSize(width, width == 390 ? 844 : 800));
             ASSERT_TRUE(view.window);
             ASSERT_TRUE(waitUntilShown(view.window, "tourReplay"));
             expectTextsWhole(view.window, name);
             saveRender(view.window, name);
             // A tour stopped half-way: replay starts it again from step 1.
-            awaitTask(container.notifier(tourControllerProvider).start(officeTour(), QStringLiteral("office.ticket")));
+            awaitTask(container.notifier(tourControllerProvider)
+                          .start(officeTour(), QStringLiteral("office.ticket")));
             click(view.window, "tourReplay");
-            ASSERT_TRUE(QTest::qWaitFor([&] { return container.read(tourControllerProvider).index == 0; }, 2000));
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return container.read(tourControllerProvider).index == 0; }, 2000));
             EXPECT_TRUE(container.read(tourControllerProvider).active);
             // The card is the closing step's anchor.
             EXPECT_TRUE(container.read(tourAnchorRegistryProvider)

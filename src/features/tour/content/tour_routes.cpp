@@ -6,14 +6,16 @@
 
 // The title and body of a step: the catalogue's tour<Role><Name>Title and
 // tour<Role><Name>Body.
-#define TOUR_TEXTS(key)                                                                                    \
-    [](const AppLocalizations &t) { return t.key##Title(); }, [](const AppLocalizations &t) { return t.key##Body(); }
+#define TOUR_TEXTS(key)                                                                                      \
+    [](const AppLocalizations &t) { return t.key##Title(); },                                                \
+        [](const AppLocalizations &t) { return t.key##Body(); }
 
 namespace {
 
 TourStep welcome(QString id, TourText title, TourText body)
 {
-    return TourStep{std::move(id), std::move(title), std::move(body), QVariant(), std::nullopt, std::nullopt, 6, 14};
+    return TourStep{
+        std::move(id), std::move(title), std::move(body), QVariant(), std::nullopt, std::nullopt, 6, 14};
 }
 
 template <typename Section>
@@ -31,7 +33,8 @@ TourStep closing(AppRole role, QString id, TourText title, TourText body, Sectio
 
 // A section step spotlighting the section's navigation entry.
 template <typename Section>
-TourStep section(AppRole role, QString id, TourText title, TourText body, Section value, qreal padding, qreal radius)
+TourStep section(AppRole role, QString id, TourText title, TourText body, Section value, qreal padding,
+                 qreal radius)
 {
     return TourStep{std::move(id),
                     std::move(title),
@@ -81,14 +84,17 @@ const TourRoute &clientTour()
             r, [](const AppLocalizations &t) { return t.areaClient(); },
             {
                 welcome(QStringLiteral("client.benvenuto"), TOUR_TEXTS(tourClientBenvenuto)),
-                tab(QStringLiteral("client.anagrafica"), TOUR_TEXTS(tourClientAnagrafica), ClientTabId::anagrafica),
+                tab(QStringLiteral("client.anagrafica"), TOUR_TEXTS(tourClientAnagrafica),
+                    ClientTabId::anagrafica),
                 tab(QStringLiteral("client.storico"), TOUR_TEXTS(tourClientStorico), ClientTabId::storico),
                 tab(QStringLiteral("client.supporto"), TOUR_TEXTS(tourClientSupporto), ClientTabId::supporto),
                 tab(QStringLiteral("client.campagne"), TOUR_TEXTS(tourClientCampagne), ClientTabId::campagne),
                 tab(QStringLiteral("client.documentale"), TOUR_TEXTS(tourClientDocumentale),
                     ClientTabId::documentale),
-                tab(QStringLiteral("client.sicurezza"), TOUR_TEXTS(tourClientSicurezza), ClientTabId::sicurezza),
-                tab(QStringLiteral("client.compliance"), TOUR_TEXTS(tourClientCompliance), ClientTabId::compliance),
+                tab(QStringLiteral("client.sicurezza"), TOUR_TEXTS(tourClientSicurezza),
+                    ClientTabId::sicurezza),
+                tab(QStringLiteral("client.compliance"), TOUR_TEXTS(tourClientCompliance),
+                    ClientTabId::compliance),
                 tab(QStringLiteral("client.impostazioni"), TOUR_TEXTS(tourClientImpostazioni),
                     ClientTabId::impostazioni),
                 closing(r, QStringLiteral("client.visita_guidata"), TOUR_TEXTS(tourClientVisitaGuidata),
@@ -111,10 +117,12 @@ const TourRoute &officeTour()
             {
                 welcome(QStringLiteral("office.benvenuto"), TOUR_TEXTS(tourOfficeBenvenuto)),
                 sec(QStringLiteral("office.dashboard"), TOUR_TEXTS(tourOfficeDashboard), S::dashboard),
-                element(r, QStringLiteral("office.dashboard.riquadri"), TOUR_TEXTS(tourOfficeDashboardRiquadri),
-                        S::dashboard, tourOfficeDashboardCardsAnchor()),
+                element(r, QStringLiteral("office.dashboard.riquadri"),
+                        TOUR_TEXTS(tourOfficeDashboardRiquadri), S::dashboard,
+                        tourOfficeDashboardCardsAnchor()),
                 sec(QStringLiteral("office.calendario"), TOUR_TEXTS(tourOfficeCalendario), S::calendario),
-                sec(QStringLiteral("office.approvazioni"), TOUR_TEXTS(tourOfficeApprovazioni), S::approvazioni),
+                sec(QStringLiteral("office.approvazioni"), TOUR_TEXTS(tourOfficeApprovazioni),
+                    S::approvazioni),
                 sec(QStringLiteral("office.rapporti"), TOUR_TEXTS(tourOfficeRapporti), S::rapportiIntervento),
                 sec(QStringLiteral("office.articoli"), TOUR_TEXTS(tourOfficeArticoli), S::articoli),
                 sec(QStringLiteral("office.tecnici"), TOUR_TEXTS(tourOfficeTecnici), S::tecnici),
@@ -126,7 +134,8 @@ const TourRoute &officeTour()
                     S::schedeSicurezza),
                 sec(QStringLiteral("office.mezzi"), TOUR_TEXTS(tourOfficeMezzi), S::mezziAziendali),
                 sec(QStringLiteral("office.compliance"), TOUR_TEXTS(tourOfficeCompliance), S::compliance),
-                sec(QStringLiteral("office.impostazioni"), TOUR_TEXTS(tourOfficeImpostazioni), S::impostazioni),
+                sec(QStringLiteral("office.impostazioni"), TOUR_TEXTS(tourOfficeImpostazioni),
+                    S::impostazioni),
                 closing(r, QStringLiteral("office.visita_guidata"), TOUR_TEXTS(tourOfficeVisitaGuidata),
                         S::impostazioni),
             });
@@ -153,8 +162,8 @@ const TourRoute &superAdminTour()
                     S::sicurezzaCompliance),
                 sec(QStringLiteral("superadmin.impostazioni"), TOUR_TEXTS(tourSuperadminImpostazioni),
                     S::impostazioni),
-                closing(r, QStringLiteral("superadmin.visita_guidata"), TOUR_TEXTS(tourSuperadminVisitaGuidata),
-                        S::impostazioni),
+                closing(r, QStringLiteral("superadmin.visita_guidata"),
+                        TOUR_TEXTS(tourSuperadminVisitaGuidata), S::impostazioni),
             });
     }();
     return route;
@@ -174,16 +183,19 @@ const TourRoute &technicianTour()
                 welcome(QStringLiteral("technician.benvenuto"), TOUR_TEXTS(tourTechnicianBenvenuto)),
                 element(r, QStringLiteral("technician.oggi"), TOUR_TEXTS(tourTechnicianOggi), S::oggi,
                         tourTechnicianTodayFirstCardAnchor()),
-                sec(QStringLiteral("technician.calendario"), TOUR_TEXTS(tourTechnicianCalendario), S::calendario),
+                sec(QStringLiteral("technician.calendario"), TOUR_TEXTS(tourTechnicianCalendario),
+                    S::calendario),
                 sec(QStringLiteral("technician.rapporti"), TOUR_TEXTS(tourTechnicianRapporti), S::rapporti),
                 sec(QStringLiteral("technician.campagne"), TOUR_TEXTS(tourTechnicianCampagne), S::campagne),
-                sec(QStringLiteral("technician.sicurezza"), TOUR_TEXTS(tourTechnicianSicurezza), S::sicurezza),
-                sec(QStringLiteral("technician.compliance"), TOUR_TEXTS(tourTechnicianCompliance), S::compliance),
+                sec(QStringLiteral("technician.sicurezza"), TOUR_TEXTS(tourTechnicianSicurezza),
+                    S::sicurezza),
+                sec(QStringLiteral("technician.compliance"), TOUR_TEXTS(tourTechnicianCompliance),
+                    S::compliance),
                 sec(QStringLiteral("technician.presenze"), TOUR_TEXTS(tourTechnicianPresenze), S::presenze),
                 sec(QStringLiteral("technician.impostazioni"), TOUR_TEXTS(tourTechnicianImpostazioni),
                     S::impostazioni),
-                closing(r, QStringLiteral("technician.visita_guidata"), TOUR_TEXTS(tourTechnicianVisitaGuidata),
-                        S::impostazioni),
+                closing(r, QStringLiteral("technician.visita_guidata"),
+                        TOUR_TEXTS(tourTechnicianVisitaGuidata), S::impostazioni),
             });
     }();
     return route;

@@ -25,7 +25,8 @@ QCoro::Task<> TourAutoStart::maybeStart(ProviderContainer &container, const Tour
     const TourProgress progress = TourProgressStorage::load(*scope);
     if (progress.completed || progress.dismissed) {
         const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
-        qDebug().noquote() << QStringLiteral("[Tour] avvio automatico non necessario (completata: %1, rifiutata: %2).")
+        qDebug().noquote() << QStringLiteral(
+                                  "[Tour] avvio automatico non necessario (completata: %1, rifiutata: %2).")
                                   .arg(flag(progress.completed), flag(progress.dismissed));
         co_return;
     }
@@ -58,7 +59,8 @@ QCoro::Task<> startupGuarded(ProviderContainer &container, const TourRoute &rout
 }
 } // namespace
 
-void TourAutoStart::scheduleTourStartup(ProviderContainer &container, const TourRoute &route, QQuickWindow *window)
+void TourAutoStart::scheduleTourStartup(ProviderContainer &container, const TourRoute &route,
+                                        QQuickWindow *window)
 {
     if (!window) {
         UncaughtErrors::runDetached(startupGuarded(container, route));

@@ -47,24 +47,27 @@ void centreInScrollAncestors(QQuickItem *item)
             continue;
         }
         const QPointF centre = item->mapToItem(content, QPointF(item->width() / 2, item->height() / 2));
-        scrollAxis(ancestor, "contentY", centre.y(), ancestor->height(), ancestor->property("originY").toReal(),
-                   ancestor->property("contentHeight").toReal());
-        scrollAxis(ancestor, "contentX", centre.x(), ancestor->width(), ancestor->property("originX").toReal(),
-                   ancestor->property("contentWidth").toReal());
+        scrollAxis(ancestor, "contentY", centre.y(), ancestor->height(),
+                   ancestor->property("originY").toReal(), ancestor->property("contentHeight").toReal());
+        scrollAxis(ancestor, "contentX", centre.x(), ancestor->width(),
+                   ancestor->property("originX").toReal(), ancestor->property("contentWidth").toReal());
     }
 }
 
 } // namespace
 
-TourOverlayViewModel::TourOverlayViewModel(ProviderContainer &container, Localizer &localizer, QObject *parent)
+TourOverlayViewModel::TourOverlayViewModel(ProviderContainer &container, Localizer &localizer,
+                                           QObject *parent)
     : QObject(parent), m_container(container), m_localizer(localizer)
 {
-    m_stateSubscription = m_container.listen(tourControllerProvider, [this](const TourState &) { stateChanged(); });
-    m_sessionSubscription = m_container.listen(sessionProvider, [this](const std::optional<AppSession> &session) {
-        if (!session) {
-            m_container.notifier(tourControllerProvider).abort();
-        }
-    });
+    m_stateSubscription =
+        m_container.listen(tourControllerProvider, [this](const TourState &) { stateChanged(); });
+    m_sessionSubscription =
+        m_container.listen(sessionProvider, [this](const std::optional<AppSession> &session) {
+            if (!session) {
+                m_container.notifier(tourControllerProvider).abort();
+            }
+        });
     connect(&m_localizer, &Localizer::languageChanged, this, &TourOverlayViewModel::stepChanged);
     stateChanged();
 }
@@ -257,7 +260,8 @@ void TourOverlayViewModel::onFrame()
     const bool moving = m_move.isValid() && m_move.elapsed() < moveMs;
     std::optional<QRectF> visual = m_targetRect;
     if (m_targetRect && m_fromRect && moving) {
-        const qreal t = QEasingCurve(QEasingCurve::InOutCubic).valueForProgress(m_move.elapsed() / qreal(moveMs));
+        const qreal t =
+            QEasingCurve(QEasingCurve::InOutCubic).valueForProgress(m_move.elapsed() / qreal(moveMs));
         visual = lerpRect(*m_fromRect, *m_targetRect, t);
     }
     setVisual(visual);

@@ -68,7 +68,8 @@ const std::array<GlowBand, 6> &glowBands()
 }
 } // namespace
 
-void TourSpotlightPainter::paintBackdrop(QPainter &painter, const QSizeF &size, const QRectF *spotlight, qreal radius)
+void TourSpotlightPainter::paintBackdrop(QPainter &painter, const QSizeF &size, const QRectF *spotlight,
+                                         qreal radius)
 {
     QColor dim(0x06, 0x0B, 0x18);
     dim.setAlphaF(0.86);

@@ -141,6 +141,7 @@ void OfficeShellViewModel::shown(QQuickWindow *window)
 {
     ProviderContainer *container = &m_container;
     m_container.notifier(tourNavigatorProvider)
-        .setState(tourNavigatorOf([container](const QVariant &section) { return navigateOfficeTour(*container, section); }));
+        .setState(tourNavigatorOf(
+            [container](const QVariant &section) { return navigateOfficeTour(*container, section); }));
     TourAutoStart::scheduleTourStartup(m_container, officeTour(), window);
 }

@@ -107,8 +107,9 @@ QCoro::Task<> TourController::applyCurrentStep()
             co_return;
         }
         if (!navigator) {
-            qDebug().noquote() << QStringLiteral("[Tour] navigatore non registrato: \"%1\" mostrato senza cambio sezione.")
-                                      .arg(step->id);
+            qDebug().noquote()
+                << QStringLiteral("[Tour] navigatore non registrato: \"%1\" mostrato senza cambio sezione.")
+                       .arg(step->id);
         } else {
             const TourNavigator switcher = *navigator;
             QCoro::Task<bool> switching = switcher(step->section);
