@@ -219,8 +219,9 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullCompanyBranding()
 QCoro::Task<void> CloudSyncService::TablePulls::_pullCompanyAttendanceSettings()
 {
     co_await _pullSingleton(_database->companyAttendanceSettings(),
-                            plain<CompanyAttendanceSettingsCompanion, CompanyAttendanceSetting>(
-                                &companyAttendanceSettingFromCloud));
+                            [](const CloudRow &row, const CompanyAttendanceSetting *local) {
+                                return std::optional(companyAttendanceSettingFromCloud(row, local));
+                            });
 }
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullCompanyCertifications()

@@ -14,15 +14,22 @@
 
 #include <optional>
 
-// The signed-in company's row of a per-company settings table, watched; none
-// while the company has none.
+// A company's row of a per-company settings table, watched; none while the
+// company has none. The settings repositories watch their rows with it too.
+template <typename Table>
+auto watchCompanyRowOf(const std::shared_ptr<AppDatabase> &database, const QString &companyCode)
+{
+    const Table t;
+    auto query = database->select(t);
+    query.where(t.companyCode.equals(companyCode));
+    return query.watchSingleOrNull();
+}
+
+// The signed-in company's row of a per-company settings table, watched.
 template <typename Table> auto watchCompanyRow(Ref ref)
 {
     const auto database = ref.watch(appDatabaseProvider);
-    const Table t;
-    auto query = database->select(t);
-    query.where(t.companyCode.equals(ref.watch(currentCompanyCodeProvider)));
-    return query.watchSingleOrNull();
+    return watchCompanyRowOf<Table>(database, ref.watch(currentCompanyCodeProvider));
 }
 
 // The company's attendance settings row, or none while it has none.
