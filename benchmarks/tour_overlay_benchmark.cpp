@@ -16,6 +16,8 @@
 #include "core/tour/tour_anchor_registry.h"
 #include "features/tour/presentation/tour_spotlight_painter.h"
 
+#include "frame_timing.h"
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -30,21 +32,8 @@
 
 namespace {
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double meanMs(int frames, const std::function<void(int)> &frame)
-{
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < frames; ++i) {
-        frame(i);
-    }
-    return timer.nsecsElapsed() / 1e6 / frames;
-}
+using frame_timing::meanMs;
+using frame_timing::median;
 
 int argument(const QStringList &args, const QString &name, int fallback)
 {
