@@ -2,7 +2,7 @@
 
 #include "build_settings.h"
 #include "core/cloud/backend_client_setup.h"
-#include "core/database/tenant_write_guard.h"
+#include "core/database/read_only_refusal.h"
 #include "core/diagnostics/debug_log.h"
 #include "core/i18n/describe_error.h"
 #include "core/legal/license_notices.h"
@@ -43,24 +43,6 @@ void registerDataLicenses()
 {
     LicenseNotices::instance().add(QStringLiteral("OpenHolidays (holiday data)"), [] { return dataLicenseText(); });
 }
-
-namespace {
-
-bool isReadOnlyRefusal(std::exception_ptr error)
-{
-    if (!error) {
-        return false;
-    }
-    try {
-        std::rethrow_exception(error);
-    } catch (const ReadOnlyTenantException &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-} // namespace
 
 bool handleUncaughtReadOnlyError(std::exception_ptr error, const QString &stack,
                                  const UncaughtErrors::Handler &previous,

@@ -1,25 +1,10 @@
 #include "shared/document_views/document_upload_form.h"
 
-#include "core/database/tenant_write_guard.h"
+#include "core/database/read_only_refusal.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/describe_error.h"
 #include "platform/file_picker.h"
 #include "shared/widgets/scaffold_messenger.h"
-
-namespace {
-
-bool isReadOnlyRefusal(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ReadOnlyTenantException &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-} // namespace
 
 DocumentUploadForm::DocumentUploadForm(Localizer &localizer, QObject *parent)
     : QObject(parent), m_localizer(localizer)
