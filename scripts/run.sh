@@ -38,6 +38,9 @@ echo "devbackend: mail sent by the stand-in lands in $(sed -n 's/^VANTORO_DEVBAC
 # Network time for attendance from the stand-in too, unless given.
 export VANTORO_TIME_TRACE_BASE_URL="${VANTORO_TIME_TRACE_BASE_URL:-$VANTORO_BACKEND_URL}"
 export VANTORO_TIME_API_BASE_URL="${VANTORO_TIME_API_BASE_URL:-$VANTORO_BACKEND_URL}"
+# The public holiday services' fakes of the stand-in, unless given.
+export VANTORO_OPEN_HOLIDAYS_BASE_URL="${VANTORO_OPEN_HOLIDAYS_BASE_URL:-$VANTORO_BACKEND_URL/openholidays}"
+export VANTORO_NAGER_BASE_URL="${VANTORO_NAGER_BASE_URL:-$VANTORO_BACKEND_URL/nager}"
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   xvfb-run -a -s "-screen 0 1280x800x24" "$BUILD_DIR/src/vantoro" "$@"

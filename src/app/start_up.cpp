@@ -10,19 +10,6 @@
 #include "shared/widgets/scaffold_messenger.h"
 
 #include <QGuiApplication>
-#include <QSysInfo>
-
-QString platformDescription(const QString &name, const QString &version)
-{
-    return version.trimmed().isEmpty() ? name : name + QLatin1Char(' ') + version.trimmed();
-}
-
-QString platformDescription()
-{
-    const QString version = QSysInfo::productVersion();
-    return platformDescription(QSysInfo::productType(),
-                               version == QLatin1String("unknown") ? QString() : version);
-}
 
 QString startLine(const QString &version, int buildNumber, const QString &platform)
 {

@@ -5,6 +5,7 @@
 // (prepareApp) that runs under the splash.
 #pragma once
 
+#include "core/diagnostics/platform_description.h"
 #include "core/diagnostics/uncaught_errors.h"
 
 #include <QObject>
@@ -17,12 +18,6 @@
 class AppLocalizations;
 class DebugLog;
 class ProviderContainer;
-
-// The operating system's name and, when it can be read, a blank and its
-// version ("debian 12", "windows 10").
-QString platformDescription();
-// The same from the parts (tests): the name alone when the version is empty.
-QString platformDescription(const QString &name, const QString &version);
 
 // The start line, logged under "avvio": "Vantoro <version> (build <n>) su <platform>".
 QString startLine(const QString &version, int buildNumber, const QString &platform);

@@ -1,9 +1,9 @@
 #include "app/vantoro_app.h"
 
 #include "app/app_pages.h"
-#include "core/cloud/periodic_sync_provider.h"
 #include "core/diagnostics/debug_log.h"
 #include "core/diagnostics/debug_tap_logger.h"
+#include "core/holidays/holiday_sync_tick.h"
 #include "core/i18n/view_dates.h"
 #include "core/router/app_routes.h"
 #include "core/session/session_providers.h"
@@ -45,7 +45,7 @@ bool VantoroApp::createNextPart()
     case 2:
         // Following the provider is what keeps the periodic sync armed.
         m_periodicSync =
-            m_container.listen(periodicSyncProvider, [](const std::shared_ptr<PeriodicSync> &) {});
+            m_container.listen(appPeriodicSyncProvider, [](const std::shared_ptr<PeriodicSync> &) {});
         break;
     case 3:
         m_readOnlySubscription =

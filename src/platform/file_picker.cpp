@@ -21,6 +21,7 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <variant>
@@ -184,6 +185,29 @@ QString writeWhole(const QByteArray &bytes, const QString &path)
 
 } // namespace
 
+QCoro::Task<std::optional<QString>> FilePicker::saveFile(FileSaveRequest request)
+{
+    request.fileName = plainFileName(request.fileName);
+    return saveChosenFile(std::move(request));
+}
+
+QString FilePicker::plainFileName(const QString &name)
+{
+    const qsizetype slash = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    QString plain;
+    for (const QChar c : QStringView(name).mid(slash + 1)) {
+        if (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format &&
+            c != QChar::LineSeparator && c != QChar::ParagraphSeparator) {
+            plain.append(c);
+        }
+    }
+    plain = plain.trimmed();
+    if (plain == QLatin1String(".") || plain == QLatin1String("..")) {
+        return QString();
+    }
+    return plain;
+}
+
 FilePicker &FilePicker::instance()
 {
     if (g_picker) {
@@ -270,7 +294,7 @@ QCoro::Task<std::optional<PickedFile>> DesktopFilePicker::pickFile(FilePickReque
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<std::optional<QString>> DesktopFilePicker::saveFile(FileSaveRequest request)
+QCoro::Task<std::optional<QString>> DesktopFilePicker::saveChosenFile(FileSaveRequest request)
 {
     QVariantMap properties;
     if (!request.title.isEmpty()) {

@@ -79,8 +79,12 @@ public:
     // Shows the save dialog and writes the bytes to the chosen path (the
     // whole file or nothing); the path, or none when the user cancels (or no
     // dialog can be made). Fails
-    // with FileSaveError when the file cannot be written.
-    virtual QCoro::Task<std::optional<QString>> saveFile(FileSaveRequest request) = 0;
+    // with FileSaveError when the file cannot be written. The proposed name
+    // is reduced to plainFileName first: it may come from a backend row.
+    QCoro::Task<std::optional<QString>> saveFile(FileSaveRequest request);
+    // The last segment of a name after any "/" or "\\", without control
+    // characters, blanks trimmed; "." and ".." give the empty text.
+    static QString plainFileName(const QString &name);
 
     // The process-wide picker: the desktop one unless a test replaced it.
     static FilePicker &instance();
@@ -97,6 +101,10 @@ public:
     // Writes the bytes to the path as a whole (a partly written file never
     // replaces an earlier one), on a worker thread; fails with FileSaveError.
     static QCoro::Task<void> writeSaved(QByteArray bytes, QString path);
+
+protected:
+    // saveFile with a plain proposed name.
+    virtual QCoro::Task<std::optional<QString>> saveChosenFile(FileSaveRequest request) = 0;
 };
 
 // The desktop picker: the Qt Quick file dialogs over the window that has
@@ -120,7 +128,9 @@ public:
     explicit DesktopFilePicker(Dialogs dialogs = standardDialogs());
 
     QCoro::Task<std::optional<PickedFile>> pickFile(FilePickRequest request) override;
-    QCoro::Task<std::optional<QString>> saveFile(FileSaveRequest request) override;
+
+protected:
+    QCoro::Task<std::optional<QString>> saveChosenFile(FileSaveRequest request) override;
 
 private:
     Dialogs m_dialogs;

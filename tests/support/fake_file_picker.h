@@ -35,7 +35,8 @@ public:
     QList<SaveAnswer> saveAnswers;
     QList<FileSaveRequest> saveRequests;
 
-    QCoro::Task<std::optional<QString>> saveFile(FileSaveRequest request) override
+protected:
+    QCoro::Task<std::optional<QString>> saveChosenFile(FileSaveRequest request) override
     {
         saveRequests.append(request);
         const SaveAnswer answer = saveAnswers.isEmpty() ? SaveAnswer(Cancel{}) : saveAnswers.takeFirst();
@@ -51,6 +52,7 @@ public:
         co_return std::nullopt;
     }
 
+public:
     QCoro::Task<std::optional<PickedFile>> pickFile(FilePickRequest request) override
     {
         requests.append(request);

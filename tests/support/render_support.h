@@ -31,6 +31,24 @@ inline QImage saveRender(QQuickWindow *window, const QString &name)
     return picture;
 }
 
+// The visible button under `root` that shows the text (a drop-down's
+// entry), or nullptr.
+inline QQuickItem *buttonShowing(QQuickItem *root, const QString &text)
+{
+    if (!root || !root->isVisible()) {
+        return nullptr;
+    }
+    if (root->property("text").toString() == text && root->inherits("QQuickAbstractButton")) {
+        return root;
+    }
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = buttonShowing(child, text)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 // The item of that name in the visual tree under `root` (delegates of
 // repeaters and views are not always QObject children), or nullptr.
 inline QQuickItem *findItem(QQuickItem *root, const QString &objectName)

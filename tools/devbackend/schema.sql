@@ -975,6 +975,22 @@ CREATE POLICY releases_read ON public.app_releases FOR SELECT USING (:role IS NO
 CREATE POLICY releases_write ON public.app_releases
   USING (:role = 'superAdmin') WITH CHECK (:role = 'superAdmin');
 
+-- An installer becomes downloadable once its object is committed: the commit
+-- marks the rows that exist by then, and a row that arrives (or is written
+-- again) after its object was committed is marked on its way in.
+CREATE FUNCTION auth.mark_release_ready() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
+BEGIN
+  IF NEW.file_ready_at IS NULL
+     AND EXISTS (SELECT 1 FROM storage.objects o WHERE o.path = NEW.remote_storage_path) THEN
+    NEW.file_ready_at := auth.request_now()::timestamp without time zone;
+  END IF;
+  RETURN NEW;
+END
+$$;
+CREATE TRIGGER mark_release_ready BEFORE INSERT OR UPDATE ON public.app_releases
+  FOR EACH ROW EXECUTE FUNCTION auth.mark_release_ready();
+
 -- The operator's settings hold the operator's password hash.
 ALTER TABLE public.super_admin_settings ENABLE ROW LEVEL SECURITY;
 CREATE POLICY operator_only ON public.super_admin_settings

@@ -144,7 +144,8 @@ const std::map<QString, Writer> &writers()
                                          mapOf(&M::warehouseStockItem), pushOf(&S::pushWarehouseStockItem))},
         {"warehouse_movements", writer(&T::warehouseMovements, plain(&warehouseMovementFromCloud),
                                        mapOf(&M::warehouseMovement), pushOf(&S::pushWarehouseMovement))},
-        {"tickets", writer(&T::tickets, plain(&ticketFromCloud), mapOf(&M::ticket), pushChanged(&S::pushTicket))},
+        {"tickets",
+         writer(&T::tickets, plain(&ticketFromCloud), mapOf(&M::ticket), pushChanged(&S::pushTicket))},
         {"ticket_messages",
          writer(
              &T::ticketMessages, plain(&ticketMessageFromCloud),
@@ -175,8 +176,12 @@ const std::map<QString, Writer> &writers()
          writer(&T::companyBrandingSettings, plain(&companyBrandingFromCloud),
                 mapOf(&M::companyBrandingSetting), pushOf(&S::pushCompanyBrandingSetting))},
         {"company_attendance_settings",
-         writer(&T::companyAttendanceSettings, plain(&companyAttendanceSettingFromCloud),
-                mapOf(&M::companyAttendanceSetting), pushOf(&S::pushCompanyAttendanceSetting))},
+         writer(
+             &T::companyAttendanceSettings,
+             [](const CloudRow &row, const std::optional<CompanyAttendanceSetting> &stored) {
+                 return companyAttendanceSettingFromCloud(row, stored ? &*stored : nullptr);
+             },
+             mapOf(&M::companyAttendanceSetting), pushOf(&S::pushCompanyAttendanceSetting))},
         {"company_certifications",
          writer(
              &T::companyCertifications,

@@ -537,7 +537,8 @@ CompanyBrandingSettingsCompanion companyBrandingFromCloud(const CloudRow &row)
     return c;
 }
 
-CompanyAttendanceSettingsCompanion companyAttendanceSettingFromCloud(const CloudRow &row)
+CompanyAttendanceSettingsCompanion companyAttendanceSettingFromCloud(const CloudRow &row,
+                                                                     const CompanyAttendanceSetting *local)
 {
     CompanyAttendanceSettingsCompanion c;
     c.id = row.id();
@@ -546,6 +547,15 @@ CompanyAttendanceSettingsCompanion companyAttendanceSettingFromCloud(const Cloud
     c.latitude = row.optionalNumber("latitude");
     c.longitude = row.optionalNumber("longitude");
     c.radiusMeters = row.number("radius_meters", 100);
+    const QString country = row.text("holiday_country_code", QString());
+    const std::optional<QString> subdivision = row.optionalText("holiday_subdivision_code");
+    c.holidayCountryCode = country;
+    c.holidaySubdivisionCode = subdivision;
+    // A missing subdivision and an empty one both mean national holidays only.
+    if (local && (local->holidayCountryCode != country ||
+                  local->holidaySubdivisionCode.value_or(QString()) != subdivision.value_or(QString()))) {
+        c.holidaysCheckedAt = std::optional<QDateTime>();
+    }
     c.updatedAt = row.timestamp("updated_at");
     return c;
 }

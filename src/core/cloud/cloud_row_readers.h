@@ -189,8 +189,13 @@ ClientDocumentsCompanion clientDocumentFromCloud(const CloudRow &row);
 CompanyMaterialSafetySheetsCompanion materialSafetySheetFromCloud(const CloudRow &row);
 // Leaves the local logo alone.
 CompanyBrandingSettingsCompanion companyBrandingFromCloud(const CloudRow &row);
-// Leaves the holiday country, subdivision and check time alone.
-CompanyAttendanceSettingsCompanion companyAttendanceSettingFromCloud(const CloudRow &row);
+// Takes the holiday country and subdivision, so every device of the company
+// knows its country; the time of the last holiday check stays this device's
+// own, cleared when the pulled region differs from the local row's (local:
+// the stored row of that id, if any), so the next check downloads the new
+// region's holidays.
+CompanyAttendanceSettingsCompanion
+companyAttendanceSettingFromCloud(const CloudRow &row, const CompanyAttendanceSetting *local = nullptr);
 // localImage: the image the local row of that id shows, if any; it is kept.
 CompanyCertificationsCompanion companyCertificationFromCloud(const CloudRow &row,
                                                              const std::optional<QString> &localImage);

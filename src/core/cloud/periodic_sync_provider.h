@@ -1,6 +1,8 @@
-// The provider that keeps the periodic sync armed while a session exists.
-// The root view watches it for the life of the process; its value is the
-// mechanism itself (timer, overlap guard, tick), which nothing else needs.
+// The provider that keeps the periodic sync armed while a session exists;
+// its value is the mechanism itself (timer, overlap guard, tick), which
+// nothing else needs. The root view follows appPeriodicSyncProvider
+// (core/holidays/holiday_sync_tick.h) for the life of the process: the same
+// mechanism over these steps and the holiday recheck.
 #pragma once
 
 #include "core/cloud/periodic_sync.h"

@@ -50,8 +50,9 @@ struct SyncTickStep {
 };
 
 // The tick's steps in their order: the file queue, the deletion queue, then
-// the companies sync for the operator or the full sync followed by the
-// holiday recheck for everyone else.
+// the companies sync for the operator or the full sync for everyone else.
+// The program's tick adds the holiday recheck after the full sync
+// (core/holidays/holiday_sync_tick.h).
 std::vector<SyncTickStep> syncTickSteps();
 
 // The names of the steps that a tick runs for session, in their order.

@@ -14,15 +14,32 @@
 
 #include <optional>
 
-// The signed-in company's row of a per-company settings table, watched; none
-// while the company has none.
+// A company's row of a per-company settings table, watched; none while the
+// company has none. The settings repositories watch their rows with it too.
+template <typename Table>
+auto watchCompanyRowOf(const std::shared_ptr<AppDatabase> &database, const QString &companyCode)
+{
+    const Table t;
+    auto query = database->select(t);
+    query.where(t.companyCode.equals(companyCode));
+    return query.watchSingleOrNull();
+}
+
+// The signed-in company's row of a per-company settings table, watched.
 template <typename Table> auto watchCompanyRow(Ref ref)
 {
     const auto database = ref.watch(appDatabaseProvider);
-    const Table t;
+    return watchCompanyRowOf<Table>(database, ref.watch(currentCompanyCodeProvider));
+}
+
+// The company's certification badges, newest first, watched.
+inline Stream<QList<CompanyCertification>> watchCompanyCertifications(const std::shared_ptr<AppDatabase> &database,
+                                                                      const QString &companyCode)
+{
+    const CompanyCertificationsTable t;
     auto query = database->select(t);
-    query.where(t.companyCode.equals(ref.watch(currentCompanyCodeProvider)));
-    return query.watchSingleOrNull();
+    query.where(t.companyCode.equals(companyCode)).orderBy({t.uploadedAt.desc(), t.id.desc()});
+    return query.watch();
 }
 
 // The company's attendance settings row, or none while it has none.
@@ -67,10 +84,6 @@ inline const StreamProvider<std::optional<CompanyBrandingSetting>> companyBrandi
 inline const StreamProvider<QList<CompanyCertification>> companyCertificationsProvider(
     [](Ref ref) {
         const auto database = ref.watch(appDatabaseProvider);
-        const CompanyCertificationsTable t;
-        auto query = database->select(t);
-        query.where(t.companyCode.equals(ref.watch(currentCompanyCodeProvider)))
-            .orderBy({t.uploadedAt.desc(), t.id.desc()});
-        return query.watch();
+        return watchCompanyCertifications(database, ref.watch(currentCompanyCodeProvider));
     },
     {.name = "companyCertificationsProvider"});

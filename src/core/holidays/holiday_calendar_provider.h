@@ -4,6 +4,7 @@
 
 #include "core/database/app_database_provider.h"
 #include "core/holidays/holiday_calendar.h"
+#include "core/holidays/holiday_repository_impl.h"
 #include "core/providers/providers.h"
 #include "core/session/session_providers.h"
 
@@ -13,12 +14,7 @@
 // the company changes.
 inline const StreamProvider<QList<CompanyHoliday>> companyHolidaysProvider(
     [](Ref ref) {
-        const auto database = ref.watch(appDatabaseProvider);
-        const CompanyHolidaysTable t;
-        auto query = database->select(t);
-        query.where(t.companyCode.equals(ref.watch(currentCompanyCodeProvider)))
-            .orderBy({t.date.asc(), t.id.asc()});
-        return query.watch();
+        return watchCompanyHolidays(ref.watch(appDatabaseProvider), ref.watch(currentCompanyCodeProvider));
     },
     {.name = "companyHolidaysProvider"});
 

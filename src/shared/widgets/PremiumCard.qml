@@ -55,7 +55,8 @@ Item {
                     height: touch.height
                     pressed: touch.pressed
                     anchor: touch
-                    active: touch.down || touch.visualFocus || touch.hovered
+                    // A card that takes no taps shows no hover either.
+                    active: root.tappable && (touch.down || touch.visualFocus || touch.hovered)
                     color: touch.Material.rippleColor
                     clip: true
                 }

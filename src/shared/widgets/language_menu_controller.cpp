@@ -24,13 +24,14 @@ LanguageMenuController::LanguageMenuController(ProviderContainer &container, Loc
     connect(&m_localizer, &Localizer::languageChanged, this, &LanguageMenuController::changed);
 }
 
+AppLanguage LanguageMenuController::shownLanguage(ProviderContainer &container, const Localizer &localizer)
+{
+    return AppLanguage::byCode(localizer.localeName()).value_or(container.read(effectiveLanguageProvider));
+}
+
 QString LanguageMenuController::currentName() const
 {
-    // The language the screens show, which without a choice and on a device of
-    // none of the nine languages differs from the effective language of documents.
-    return AppLanguage::byCode(m_localizer.localeName())
-        .value_or(m_container.read(effectiveLanguageProvider))
-        .nativeName();
+    return shownLanguage(m_container, m_localizer).nativeName();
 }
 
 QString LanguageMenuController::tooltip() const

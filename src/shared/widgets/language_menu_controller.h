@@ -3,6 +3,7 @@
 // choice itself, which goes to the language controller.
 #pragma once
 
+#include "core/i18n/app_language.h"
 #include "core/providers/provider_container.h"
 #include "core/utils/stream.h"
 #include "l10n/localizer.h"
@@ -38,6 +39,11 @@ public:
     QString deviceText() const;
     QVariantList languageItems() const;
     QString selectedValue() const;
+
+    // The language the screens show: that of the views' catalogue, which
+    // without a choice and on a device of none of the nine languages is the
+    // catalogue's fallback, not the effective language of documents.
+    static AppLanguage shownLanguage(ProviderContainer &container, const Localizer &localizer);
 
     // Selects the language of an entry's value; the empty value follows the
     // device.

@@ -148,8 +148,9 @@ TEST_F(CloudRowReadersTest, TablesFillTheirDefaultsAndLeaveLocalColumnsAlone)
         "holiday_country_code": "DE", "holidays_checked_at": "2025-01-01T00:00:00",
         "updated_at": "2025-01-01T00:00:00"})")));
     EXPECT_EQ(attendance.radiusMeters.value(), 100.0);
-    EXPECT_FALSE(attendance.holidayCountryCode.isPresent());
-    EXPECT_FALSE(attendance.holidaySubdivisionCode.isPresent());
+    EXPECT_EQ(attendance.holidayCountryCode.value(), "DE");
+    EXPECT_EQ(attendance.holidaySubdivisionCode.value(), std::nullopt);
+    // The check time is this device's own.
     EXPECT_FALSE(attendance.holidaysCheckedAt.isPresent());
 
     const auto intervention = interventionFromCloud(CloudRow(json(R"({"id": 1, "company_code": "ACME",
@@ -168,6 +169,48 @@ TEST_F(CloudRowReadersTest, TablesFillTheirDefaultsAndLeaveLocalColumnsAlone)
     EXPECT_EQ(companyCertificationFromCloud(CloudRow(certification), QStringLiteral("/docs/c/1.png")).imagePlaceholder.value(),
               "/docs/c/1.png");
     EXPECT_EQ(companyCertificationFromCloud(CloudRow(certification), std::nullopt).imagePlaceholder.value(), "");
+}
+
+TEST_F(CloudRowReadersTest, APulledHolidayRegionOtherThanTheLocalOneClearsTheCheckTime)
+{
+    struct Case {
+        const char *name;
+        const char *wireRegion;
+        QString localCountry;
+        std::optional<QString> localSubdivision;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"same country, national", R"("holiday_country_code": "IT")", "IT", std::nullopt, false},
+        {"an empty subdivision is none", R"("holiday_country_code": "IT", "holiday_subdivision_code": "")",
+         "IT", std::nullopt, false},
+        {"same region", R"("holiday_country_code": "DE", "holiday_subdivision_code": "DE-BY")", "DE",
+         QStringLiteral("DE-BY"), false},
+        {"other country", R"("holiday_country_code": "CH")", "IT", std::nullopt, true},
+        {"other subdivision", R"("holiday_country_code": "DE", "holiday_subdivision_code": "DE-BE")", "DE",
+         QStringLiteral("DE-BY"), true},
+        {"region dropped", R"("holiday_country_code": "DE", "holiday_subdivision_code": null)", "DE",
+         QStringLiteral("DE-BY"), true},
+        {"country missing on the wire", "", "IT", std::nullopt, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString wire =
+            QStringLiteral(R"({"id": 1, "company_code": "ACME", %1%2"updated_at": "2025-01-01"})")
+                .arg(QString::fromUtf8(c.wireRegion), *c.wireRegion ? ", " : "");
+        CompanyAttendanceSetting local;
+        local.id = 1;
+        local.companyCode = "ACME";
+        local.holidayCountryCode = c.localCountry;
+        local.holidaySubdivisionCode = c.localSubdivision;
+        local.holidaysCheckedAt = QDateTime(QDate(2025, 1, 1), QTime(8, 0));
+        const auto pulled =
+            companyAttendanceSettingFromCloud(CloudRow(json(wire.toUtf8().constData())), &local);
+        EXPECT_EQ(pulled.holidaysCheckedAt.isPresent(), c.cleared);
+        if (c.cleared) {
+            EXPECT_EQ(pulled.holidaysCheckedAt.value(), std::nullopt);
+        }
+    }
 }
 
 TEST_F(CloudRowReadersTest, HolidaysFallBackWhereOtherTablesFail)

@@ -1,7 +1,7 @@
 // Remembered credentials: which keys each operation touches, in which
 // order, what load gives back, and that the operator's credentials are
 // never remembered.
-#include "features/auth/data/credential_storage.h"
+#include "core/session/credential_storage.h"
 
 #include "support/await_task.h"
 #include "support/fake_credential_store.h"

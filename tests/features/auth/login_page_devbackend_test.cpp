@@ -5,8 +5,8 @@
 #include "app_container_fixture.h"
 
 #include "core/database/app_database.h"
+#include "core/session/credential_storage.h"
 #include "core/utils/password_hash.h"
-#include "features/auth/data/credential_storage.h"
 
 #include <QJsonObject>
 

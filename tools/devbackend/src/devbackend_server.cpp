@@ -262,6 +262,12 @@ HttpReply DevBackendServer::route(const httplib::Request &request, const httplib
                 request, content, m_settings.maxJsonBytes,
                 [this](const httplib::Request &withBody) { return m_signup.vatRegistryControl(withBody); });
         }
+        if (path == "/__control/holidays") {
+            return withJsonBody(request, content, m_settings.maxJsonBytes,
+                                [this, &method](const httplib::Request &withBody) {
+                                    return m_holidays.control(method, withBody);
+                                });
+        }
         if (path == "/__control/geocoding") {
             return withJsonBody(request, content, m_settings.maxJsonBytes,
                                 [this, &method](const httplib::Request &withBody) {
@@ -282,6 +288,10 @@ HttpReply DevBackendServer::route(const httplib::Request &request, const httplib
     }
     if (path == "/api/time/current/zone" && method == "GET") {
         return answerUnread(request, network_time::currentZone(m_clock, queryParams(request.target)));
+    }
+    // So are the public holiday services.
+    if (HolidayServices::isHolidayPath(path)) {
+        return answerUnread(request, m_holidays.handle(request));
     }
     // The legal documents' pages are public, like the site they stand in for.
     if (SignupService::isLegalPagePath(path) && method == "GET") {
@@ -433,6 +443,7 @@ void DevBackendServer::resetData()
     m_auth.resetState();
     m_tiles.reset();
     m_geocoding.reset();
+    m_holidays.reset();
 }
 
 void DevBackendServer::seedReferenceRows()

@@ -11,6 +11,7 @@
 #include "database.h"
 #include "file_store.h"
 #include "geocoding_service.h"
+#include "holiday_services.h"
 #include "http_server.h"
 #include "mail_outbox.h"
 #include "rest_api.h"
@@ -65,6 +66,7 @@ private:
     SignupService m_signup;
     TileService m_tiles;
     GeocodingService m_geocoding;
+    HolidayServices m_holidays;
     HttpServer m_server;
     int m_port = 0;
 };

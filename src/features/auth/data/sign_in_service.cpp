@@ -11,8 +11,8 @@
 
 #include "core/cloud/cloud_sync_service.h"
 #include "core/database/app_database.h"
+#include "core/session/operator_account.h"
 #include "core/utils/password_hash.h"
-#include "features/auth/domain/operator_account.h"
 #include "features/auth/domain/sign_in_exceptions.h"
 
 #include <functional>

@@ -22,24 +22,6 @@ Q_IMPORT_QML_PLUGIN(Vantoro_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_RouterPlugin)
 
-// The visible button under `root` that shows the text (a drop-down's
-// entry), or nullptr.
-inline QQuickItem *buttonShowing(QQuickItem *root, const QString &text)
-{
-    if (!root || !root->isVisible()) {
-        return nullptr;
-    }
-    if (root->property("text").toString() == text && root->inherits("QQuickAbstractButton")) {
-        return root;
-    }
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = buttonShowing(child, text)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 inline const char *const kOfficeDialogsWindow = R"(
 import QtQuick
 import QtQuick.Controls

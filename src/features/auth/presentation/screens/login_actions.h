@@ -7,7 +7,7 @@
 
 #include "core/i18n/installer_setup.h"
 #include "core/session/app_session.h"
-#include "features/auth/domain/saved_credentials.h"
+#include "core/session/saved_credentials.h"
 
 #include <QString>
 

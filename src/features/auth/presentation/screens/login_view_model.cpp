@@ -2,8 +2,8 @@
 #include "features/auth/presentation/screens/login_view_model.h"
 
 #include "core/diagnostics/uncaught_errors.h"
+#include "core/session/operator_account.h"
 #include "core/session/session_providers.h"
-#include "features/auth/domain/operator_account.h"
 #include "l10n/generated/app_localizations.h"
 
 #include <QPointer>

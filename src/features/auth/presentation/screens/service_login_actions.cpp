@@ -5,8 +5,8 @@
 #include "core/cloud/supabase_storage_service_provider.h"
 #include "core/database/app_database_provider.h"
 #include "core/diagnostics/uncaught_errors.h"
+#include "core/session/credential_storage.h"
 #include "features/auth/data/cloud_sync_after_sign_in.h"
-#include "features/auth/data/credential_storage.h"
 #include "features/auth/data/sign_in_service.h"
 #include "features/auth/domain/sign_in_exceptions.h"
 

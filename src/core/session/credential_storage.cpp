@@ -1,7 +1,7 @@
 // Reading and writing the remembered credentials, key by key.
-#include "features/auth/data/credential_storage.h"
+#include "core/session/credential_storage.h"
 
-#include "features/auth/domain/operator_account.h"
+#include "core/session/operator_account.h"
 
 QCoro::Task<std::optional<SavedCredentials>> CredentialStorage::load()
 {

@@ -1,5 +1,5 @@
 // The operator's e-mail from the build settings.
-#include "features/auth/domain/operator_account.h"
+#include "core/session/operator_account.h"
 
 #include "build_settings.h"
 

@@ -9,7 +9,7 @@
 // Failures of the store travel through the returned tasks.
 #pragma once
 
-#include "features/auth/domain/saved_credentials.h"
+#include "core/session/saved_credentials.h"
 #include "platform/credential_store.h"
 
 #include <QCoro/QCoroTask>
