@@ -2,7 +2,7 @@
 
 #include "build_settings.h"
 #include "core/cloud/backend_client_setup.h"
-#include "core/database/read_only_refusal.h"
+#include "core/database/tenant_write_guard.h"
 #include "core/diagnostics/debug_log.h"
 #include "core/i18n/describe_error.h"
 #include "core/legal/license_notices.h"

@@ -1,6 +1,6 @@
 #include "shared/document_views/document_upload_form.h"
 
-#include "core/database/read_only_refusal.h"
+#include "core/database/tenant_write_guard.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/describe_error.h"
 #include "platform/file_picker.h"
