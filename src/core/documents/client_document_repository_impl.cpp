@@ -1,19 +1,13 @@
 #include "core/documents/client_document_repository_impl.h"
 
 #include "core/cloud/cloud_sync_service.h"
+#include "core/cloud/cloud_write_steps.h"
 #include "core/cloud/remote_paths.h"
 #include "core/cloud/supabase_storage_service.h"
 #include "core/database/app_database.h"
-#include "core/diagnostics/uncaught_errors.h"
 #include "core/documents/document_file_steps.h"
 #include "core/utils/document_file_support.h"
 #include "core/utils/mapped_stream.h"
-
-namespace {
-
-const QString kTable = QStringLiteral("client_documents");
-
-} // namespace
 
 ClientDocumentRepositoryImpl::ClientDocumentRepositoryImpl(std::shared_ptr<AppDatabase> database,
                                                            std::shared_ptr<CloudSyncService> cloudSync,
@@ -69,15 +63,7 @@ QCoro::Task<void> ClientDocumentRepositoryImpl::_update(qint64 id, ClientDocumen
 QCoro::Task<void> ClientDocumentRepositoryImpl::remove(qint64 id)
 {
     const auto self = shared_from_this();
-    const ClientDocumentsTable t;
-    const std::optional<ClientDocument> row =
-        co_await _database->select(t).where(t.id.equals(id)).getSingleOrNull();
-    if (!row) {
-        co_return;
-    }
-    co_await _database->deleteWhere(t, t.id.equals(id));
-    UncaughtErrors::runDetached(_cloudSync->deleteAndSync(_database, row->companyCode, id, kTable));
-    co_await document_steps::removeDocumentFiles(_database, _storage, documentFileOf(*row));
+    co_await document_steps::removeDocumentRow<ClientDocumentsTable>(_database, _cloudSync, _storage, id);
 }
 
 Stream<QList<ClientDocument>> ClientDocumentRepositoryImpl::watchForClient(qint64 clientId)
@@ -108,12 +94,8 @@ Stream<QList<ClientDocument>> ClientDocumentRepositoryImpl::watchVisibleToTechni
 
 QCoro::Task<bool> ClientDocumentRepositoryImpl::_pushToCloud(qint64 id, ChangedColumns changed)
 {
-    const auto self = shared_from_this();
-    const ClientDocumentsTable t;
-    const std::optional<ClientDocument> row =
-        co_await _database->select(t).where(t.id.equals(id)).getSingleOrNull();
-    if (!row) {
-        co_return false;
-    }
-    co_return co_await _cloudSync->pushClientDocument(*row, std::move(changed));
+    return office_sync::pushStoredRow<ClientDocumentsTable>(
+        _database, id, [cloud = _cloudSync, changed = std::move(changed)](ClientDocument row) {
+            return cloud->pushClientDocument(std::move(row), changed);
+        });
 }

@@ -1,8 +1,9 @@
 // The steps both document repositories share: storing a picked file (cached
-// file, upload copy, queued upload) and removing every file of a deleted
-// row. The row itself is each repository's own.
+// file, upload copy, queued upload), and deleting a row here and in the cloud
+// with every file of it. The row's other writes are each repository's own.
 #pragma once
 
+#include "core/cloud/cloud_write_steps.h"
 #include "core/documents/document_file.h"
 
 #include <QByteArray>
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AppDatabase;
 class SupabaseStorageService;
@@ -44,5 +46,19 @@ QCoro::Task<void> queueUpload(std::shared_ptr<SupabaseStorageService> storage, Q
 // is neither deleted nor named locally beyond the sanitised names.
 QCoro::Task<void> removeDocumentFiles(std::shared_ptr<AppDatabase> database,
                                       std::shared_ptr<SupabaseStorageService> storage, DocumentFile file);
+
+// Deletes the row with that id here, starts its cloud deletion, then removes
+// its files (removeDocumentFiles). An unknown id deletes nothing anywhere.
+template <typename Table>
+QCoro::Task<void> removeDocumentRow(std::shared_ptr<AppDatabase> database,
+                                    std::shared_ptr<CloudSyncService> cloud,
+                                    std::shared_ptr<SupabaseStorageService> storage, qint64 id)
+{
+    const std::optional<typename Table::Row> row =
+        co_await office_sync::deleteRowEverywhere<Table>(database, cloud, id);
+    if (row) {
+        co_await removeDocumentFiles(database, storage, documentFileOf(*row));
+    }
+}
 
 } // namespace document_steps

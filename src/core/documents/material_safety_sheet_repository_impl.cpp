@@ -1,10 +1,10 @@
 #include "core/documents/material_safety_sheet_repository_impl.h"
 
 #include "core/cloud/cloud_sync_service.h"
+#include "core/cloud/cloud_write_steps.h"
 #include "core/cloud/remote_paths.h"
 #include "core/cloud/supabase_storage_service.h"
 #include "core/database/app_database.h"
-#include "core/diagnostics/uncaught_errors.h"
 #include "core/documents/document_file_steps.h"
 #include "core/utils/document_file_support.h"
 
@@ -38,16 +38,8 @@ QCoro::Task<qint64> MaterialSafetySheetRepositoryImpl::upload(QByteArray bytes, 
 QCoro::Task<void> MaterialSafetySheetRepositoryImpl::remove(qint64 id)
 {
     const auto self = shared_from_this();
-    const CompanyMaterialSafetySheetsTable t;
-    const std::optional<CompanyMaterialSafetySheet> row =
-        co_await _database->select(t).where(t.id.equals(id)).getSingleOrNull();
-    if (!row) {
-        co_return;
-    }
-    co_await _database->deleteWhere(t, t.id.equals(id));
-    UncaughtErrors::runDetached(_cloudSync->deleteAndSync(_database, row->companyCode, id,
-                                                          QStringLiteral("company_material_safety_sheets")));
-    co_await document_steps::removeDocumentFiles(_database, _storage, documentFileOf(*row));
+    co_await document_steps::removeDocumentRow<CompanyMaterialSafetySheetsTable>(_database, _cloudSync,
+                                                                                 _storage, id);
 }
 
 Stream<QList<CompanyMaterialSafetySheet>> MaterialSafetySheetRepositoryImpl::watchAll(QString companyCode)
@@ -60,12 +52,8 @@ Stream<QList<CompanyMaterialSafetySheet>> MaterialSafetySheetRepositoryImpl::wat
 
 QCoro::Task<bool> MaterialSafetySheetRepositoryImpl::_pushToCloud(qint64 id)
 {
-    const auto self = shared_from_this();
-    const CompanyMaterialSafetySheetsTable t;
-    const std::optional<CompanyMaterialSafetySheet> row =
-        co_await _database->select(t).where(t.id.equals(id)).getSingleOrNull();
-    if (!row) {
-        co_return false;
-    }
-    co_return co_await _cloudSync->pushMaterialSafetySheet(*row);
+    return office_sync::pushStoredRow<CompanyMaterialSafetySheetsTable>(
+        _database, id, [cloud = _cloudSync](CompanyMaterialSafetySheet row) {
+            return cloud->pushMaterialSafetySheet(std::move(row));
+        });
 }

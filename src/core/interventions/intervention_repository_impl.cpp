@@ -3,6 +3,7 @@
 // reversal) and the pushes of the stock rows.
 #include "core/interventions/intervention_repository_impl.h"
 
+#include "core/cloud/cloud_write_steps.h"
 #include "core/database/warehouse_stock_quantity.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/utils/local_day_stream.h"
@@ -191,14 +192,9 @@ QCoro::Task<void> InterventionRepositoryImpl::_reverseLastMovement(DatabaseOps &
 
 QCoro::Task<bool> InterventionRepositoryImpl::_pushWarehouseStockToCloud(qint64 id)
 {
-    const auto self = shared_from_this();
-    const WarehouseStockItemsTable t;
-    const std::optional<WarehouseStockItem> row =
-        co_await m_database->select(t).where(t.id.equals(id)).getSingleOrNull();
-    if (!row) {
-        co_return false;
-    }
-    co_return co_await m_cloud->pushWarehouseStockItem(*row);
+    return office_sync::pushStoredRow<WarehouseStockItemsTable>(
+        m_database, id,
+        [cloud = m_cloud](WarehouseStockItem row) { return cloud->pushWarehouseStockItem(std::move(row)); });
 }
 
 QCoro::Task<bool> InterventionRepositoryImpl::_pushWarehouseMovementToCloud(qint64 id)

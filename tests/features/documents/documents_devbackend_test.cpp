@@ -10,11 +10,11 @@
 #include "core/cloud/supabase_storage_service.h"
 #include "core/company_lists/client_repository_impl.h"
 #include "core/documents/client_document_repository_impl.h"
+#include "core/documents/document_opener.h"
 #include "core/documents/material_safety_sheet_repository_impl.h"
 #include "core/utils/atomic_file.h"
 #include "core/utils/document_file_support.h"
 #include "core/utils/gzip_bytes.h"
-#include "features/documents/data/document_opener.h"
 #include "support/fake_url_launcher.h"
 #include "sync_device.h"
 

@@ -12,8 +12,8 @@
 #include "core/utils/document_file_support.h"
 #include "features/documents/presentation/screens/client_documents_tab_view_model.h"
 #include "features/documents/presentation/screens/office_material_safety_sheets_view_model.h"
-#include "features/documents/presentation/screens/onsite_documents_view_model.h"
-#include "features/documents/presentation/widgets/client_documents_dialog_model.h"
+#include "shared/document_views/client_documents_dialog_model.h"
+#include "shared/document_views/onsite_documents_view_model.h"
 #include "support/render_support.h"
 #include "support/text_layout_check.h"
 
@@ -28,6 +28,7 @@
 
 // Each test binary includes this header once.
 Q_IMPORT_QML_PLUGIN(Vantoro_DocumentsPlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_DocumentViewsPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_ThemePlugin)
 
@@ -125,6 +126,7 @@ import QtQuick
 import QtQuick.Controls
 import Vantoro.Theme
 import Vantoro.Widgets
+import Vantoro.DocumentViews
 import Vantoro.Documents
 
 ApplicationWindow {

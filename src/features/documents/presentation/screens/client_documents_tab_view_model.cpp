@@ -3,7 +3,7 @@
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/documents/document_file.h"
 #include "core/documents/document_providers.h"
-#include "features/documents/presentation/widgets/document_view_support.h"
+#include "shared/document_views/document_view_support.h"
 
 ClientDocumentsTabViewModel::ClientDocumentsTabViewModel(ProviderContainer &container, Localizer &localizer,
                                                          qint64 clientId, QObject *parent)

@@ -3,7 +3,7 @@
 #include "core/documents/document_file.h"
 #include "core/documents/document_providers.h"
 #include "core/utils/document_file_support.h"
-#include "features/documents/presentation/widgets/document_view_support.h"
+#include "shared/document_views/document_view_support.h"
 
 #include <QVariantMap>
 

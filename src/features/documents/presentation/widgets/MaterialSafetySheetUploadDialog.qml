@@ -10,6 +10,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Vantoro.Theme
 import Vantoro.Widgets
+import Vantoro.DocumentViews
 import Vantoro.Documents
 
 Dialog {

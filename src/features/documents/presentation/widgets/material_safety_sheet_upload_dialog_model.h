@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/providers/provider_container.h"
-#include "features/documents/presentation/widgets/document_upload_form.h"
+#include "shared/document_views/document_upload_form.h"
 
 #include <QtQml/qqmlregistration.h>
 

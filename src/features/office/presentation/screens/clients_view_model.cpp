@@ -3,14 +3,19 @@
 
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/describe_error.h"
-#include "features/documents/presentation/widgets/client_documents_dialog_model.h"
 #include "features/office/presentation/providers/office_providers.h"
 #include "features/office/presentation/widgets/office_dialogs.h"
 #include "features/office/presentation/widgets/whatsapp_composer.h"
 #include "l10n/generated/app_localizations.h"
+#include "shared/document_views/client_documents_dialog_model.h"
 
 #include <QPointer>
 #include <QQuickItem>
+#include <QtQml/qqmlextensionplugin.h>
+
+// The documents dialog's module: registered wherever the clients screen is
+// linked.
+Q_IMPORT_QML_PLUGIN(Vantoro_DocumentViewsPlugin)
 
 namespace {
 

@@ -2,6 +2,7 @@
 // the close-out writes, deletion, and the pushes that follow each write.
 #include "features/technician/data/repositories/attendance_repository_impl.h"
 
+#include "core/cloud/cloud_write_steps.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "features/technician/domain/attendance/attendance_rounding.h"
 
@@ -183,26 +184,17 @@ QCoro::Task<void> AttendanceRepositoryImpl::deleteShift(qint64 attendanceId, qin
 
 QCoro::Task<bool> AttendanceRepositoryImpl::_pushAttendanceToCloud(qint64 id)
 {
-    const auto self = shared_from_this();
-    const TechnicianAttendancesTable t;
-    const std::optional<TechnicianAttendance> row =
-        co_await m_database->select(t).where(t.id.equals(id)).getSingleOrNull();
-    if (!row) {
-        co_return false;
-    }
-    co_return co_await m_cloud->pushTechnicianAttendance(*row);
+    return office_sync::pushStoredRow<TechnicianAttendancesTable>(
+        m_database, id, [cloud = m_cloud](TechnicianAttendance row) {
+            return cloud->pushTechnicianAttendance(std::move(row));
+        });
 }
 
 QCoro::Task<bool> AttendanceRepositoryImpl::_pushExpenseToCloud(qint64 id)
 {
-    const auto self = shared_from_this();
-    const TechnicianExpensesTable t;
-    const std::optional<TechnicianExpense> row =
-        co_await m_database->select(t).where(t.id.equals(id)).getSingleOrNull();
-    if (!row) {
-        co_return false;
-    }
-    co_return co_await m_cloud->pushTechnicianExpense(*row);
+    return office_sync::pushStoredRow<TechnicianExpensesTable>(
+        m_database, id,
+        [cloud = m_cloud](TechnicianExpense row) { return cloud->pushTechnicianExpense(std::move(row)); });
 }
 
 QCoro::Task<TechnicianAttendance> AttendanceRepositoryImpl::readShift(qint64 id)

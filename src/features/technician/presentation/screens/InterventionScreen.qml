@@ -15,7 +15,7 @@ import Vantoro.Theme
 import Vantoro.Widgets
 import Vantoro.Router
 import Vantoro.Technician
-import Vantoro.Documents
+import Vantoro.DocumentViews
 
 Item {
     id: root

@@ -14,7 +14,13 @@
 #include "shared/models/technician_activity_type_x.h"
 #include "shared/widgets/scaffold_messenger.h"
 
+#include <QtQml/qqmlextensionplugin.h>
+
 #include <algorithm>
+
+// The site documents card's module: registered wherever the intervention
+// screen is linked.
+Q_IMPORT_QML_PLUGIN(Vantoro_DocumentViewsPlugin)
 
 namespace {
 

@@ -15,11 +15,11 @@
 
 #include "core/providers/provider_container.h"
 #include "core/providers/provider_property.h"
-#include "features/documents/presentation/screens/onsite_documents_view_model.h"
 #include "features/technician/presentation/widgets/activity_tile_view_model.h"
 #include "features/technician/presentation/widgets/custom_activity_tile_view_model.h"
 #include "features/technician/presentation/widgets/signature_pad_model.h"
 #include "l10n/localizer.h"
+#include "shared/document_views/onsite_documents_view_model.h"
 #include "shared/models/tile_list_model.h"
 
 #include <QObject>

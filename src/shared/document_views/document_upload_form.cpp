@@ -1,4 +1,4 @@
-#include "features/documents/presentation/widgets/document_upload_form.h"
+#include "shared/document_views/document_upload_form.h"
 
 #include "core/database/tenant_write_guard.h"
 #include "core/diagnostics/uncaught_errors.h"
@@ -41,7 +41,8 @@ QCoro::Task<> DocumentUploadForm::pick(QPointer<DocumentUploadForm> form)
     } catch (const FilePickError &error) {
         // A file that cannot be read (or is too large) keeps the earlier choice.
         if (form) {
-            showAppSnackBar(form->m_localizer.catalogue().commonErrorWithDetail(QString::fromUtf8(error.what())));
+            showAppSnackBar(
+                form->m_localizer.catalogue().commonErrorWithDetail(QString::fromUtf8(error.what())));
         }
         co_return;
     }

@@ -1,9 +1,9 @@
-#include "features/documents/presentation/widgets/client_documents_dialog_model.h"
+#include "shared/document_views/client_documents_dialog_model.h"
 
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/documents/document_file.h"
 #include "core/documents/document_providers.h"
-#include "features/documents/presentation/widgets/document_view_support.h"
+#include "shared/document_views/document_view_support.h"
 #include "shared/widgets/module_dialogs.h"
 
 namespace {
@@ -97,7 +97,7 @@ QCoro::Task<> showClientDocumentsDialog(QQuickItem *context, ProviderContainer &
                                         Client client)
 {
     auto *model = new ClientDocumentsDialogModel(ref, localizer, std::move(client));
-    return runModuleDialog(QPointer<QQuickItem>(context), QStringLiteral("Vantoro.Documents"),
+    return runModuleDialog(QPointer<QQuickItem>(context), QStringLiteral("Vantoro.DocumentViews"),
                            QStringLiteral("ClientDocumentsDialog"), model, localizer,
                            QStringLiteral("Documenti"));
 }

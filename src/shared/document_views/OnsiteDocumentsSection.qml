@@ -10,7 +10,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Vantoro.Theme
 import Vantoro.Widgets
-import Vantoro.Documents
+import Vantoro.DocumentViews
 
 Item {
     id: root

@@ -1,5 +1,5 @@
 // The program's own PDF view: the file drawn on a worker, then shown.
-#include "features/documents/presentation/screens/document_pdf_view_model.h"
+#include "shared/document_views/document_pdf_view_model.h"
 
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/pdf/pdf_page_images.h"

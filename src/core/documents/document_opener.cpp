@@ -1,4 +1,4 @@
-#include "features/documents/data/document_opener.h"
+#include "core/documents/document_opener.h"
 
 #include "core/cloud/cloud_files.h"
 #include "core/cloud/cloud_files_exception.h"

@@ -9,7 +9,7 @@
 #include "core/database/tables/database_tables.h"
 #include "core/providers/provider_container.h"
 #include "core/providers/provider_property.h"
-#include "features/documents/presentation/widgets/document_upload_form.h"
+#include "shared/document_views/document_upload_form.h"
 #include "shared/models/keyed_list_model.h"
 
 #include <QQuickItem>
@@ -76,7 +76,7 @@ private:
 };
 
 // Shows the documents dialog of `client` over the window of `context` (an
-// item of a view whose engine imports Vantoro.Documents); completes once it
+// item of a view whose engine imports Vantoro.DocumentViews); completes once it
 // closed.
 QCoro::Task<> showClientDocumentsDialog(QQuickItem *context, ProviderContainer &ref, Localizer &localizer,
                                         Client client);

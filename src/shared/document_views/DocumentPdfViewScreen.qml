@@ -12,7 +12,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Vantoro.Theme
 import Vantoro.Widgets
-import Vantoro.Documents
+import Vantoro.DocumentViews
 
 Popup {
     id: root

@@ -1,8 +1,8 @@
-#include "features/documents/presentation/screens/onsite_documents_view_model.h"
+#include "shared/document_views/onsite_documents_view_model.h"
 
 #include "core/documents/document_file.h"
 #include "core/documents/document_providers.h"
-#include "features/documents/presentation/widgets/document_view_support.h"
+#include "shared/document_views/document_view_support.h"
 
 OnsiteDocumentsViewModel::OnsiteDocumentsViewModel(ProviderContainer &container, Localizer &localizer,
                                                    QObject *parent)

@@ -14,7 +14,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Vantoro.Theme
 import Vantoro.Widgets
-import Vantoro.Documents
+import Vantoro.DocumentViews
 
 Dialog {
     id: root

@@ -1,4 +1,4 @@
-#include "features/documents/presentation/widgets/document_view_support.h"
+#include "shared/document_views/document_view_support.h"
 
 #include "core/cloud/cloud_files.h"
 #include "core/cloud/supabase_client_provider.h"
@@ -7,7 +7,7 @@
 #include "core/i18n/language_providers.h"
 #include "core/i18n/view_dates.h"
 #include "core/utils/document_file_support.h"
-#include "features/documents/presentation/screens/document_pdf_view_model.h"
+#include "shared/document_views/document_pdf_view_model.h"
 #include "shared/widgets/module_dialogs.h"
 #include "shared/widgets/scaffold_messenger.h"
 
@@ -92,7 +92,7 @@ QCoro::Task<> DocumentOpening::run(QPointer<DocumentOpening> self, ProviderConta
         // Shown only over a view that is still there.
         if (self && view) {
             auto *viewModel = new DocumentPdfViewModel(self->m_localizer, cachePath, std::move(title));
-            UncaughtErrors::runDetached(runModuleDialog(view, QStringLiteral("Vantoro.Documents"),
+            UncaughtErrors::runDetached(runModuleDialog(view, QStringLiteral("Vantoro.DocumentViews"),
                                                         QStringLiteral("DocumentPdfViewScreen"), viewModel,
                                                         self->m_localizer, QStringLiteral("Documenti")));
             result = DocumentOpenResult::opened;
@@ -135,8 +135,8 @@ QString documentOpenFailureText(const AppLocalizations &texts, DocumentOpenResul
 
 namespace document_view {
 
-QVariantList clientDocumentRows(Localizer &localizer,
-                                const QList<ClientDocument> &documents, const DocumentOpening &opening)
+QVariantList clientDocumentRows(Localizer &localizer, const QList<ClientDocument> &documents,
+                                const DocumentOpening &opening)
 {
     QVariantList rows;
     for (const ClientDocument &document : documents) {

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "core/database/tables/database_tables.h"
+#include "core/documents/document_opener.h"
 #include "core/providers/provider_container.h"
 #include "core/providers/provider_property.h"
-#include "features/documents/data/document_opener.h"
 #include "l10n/localizer.h"
 #include "shared/models/keyed_list_model.h"
 
@@ -88,8 +88,8 @@ namespace document_view {
 // The rows of a client's documents as the views show them, in the order
 // given: {id, title, fileName, subtitle ("<file name> · <date>"), icon,
 // unread, visibleToTechnician, opening}.
-QVariantList clientDocumentRows(Localizer &localizer,
-                                const QList<ClientDocument> &documents, const DocumentOpening &opening);
+QVariantList clientDocumentRows(Localizer &localizer, const QList<ClientDocument> &documents,
+                                const DocumentOpening &opening);
 // The list model of those rows, keyed by id.
 KeyedListModel *newClientDocumentRowsModel(QObject *parent);
 
