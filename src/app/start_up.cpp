@@ -31,24 +31,6 @@ void registerDataLicenses()
     LicenseNotices::instance().add(QStringLiteral("OpenHolidays (holiday data)"), [] { return dataLicenseText(); });
 }
 
-namespace {
-
-bool isReadOnlyRefusal(std::exception_ptr error)
-{
-    if (!error) {
-        return false;
-    }
-    try {
-        std::rethrow_exception(error);
-    } catch (const ReadOnlyTenantException &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-} // namespace
-
 bool handleUncaughtReadOnlyError(std::exception_ptr error, const QString &stack,
                                  const UncaughtErrors::Handler &previous,
                                  const std::function<const AppLocalizations &()> &texts)

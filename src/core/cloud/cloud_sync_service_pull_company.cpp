@@ -211,9 +211,19 @@ QCoro::Task<void> CloudSyncService::TablePulls::_pullCompanyBranding()
     const auto pulled = co_await _pullSingleton(
         _database->companyBrandingSettings(),
         plain<CompanyBrandingSettingsCompanion, CompanyBrandingSetting>(&companyBrandingFromCloud));
-    co_await _downloadMissingFiles(
-        pulled, &enqueueCompanyLogoDownload,
-        [](const CompanyBrandingSetting &local) { return !isEmpty(local.logoPlaceholder); });
+    const std::optional<PullDownloadContext> context = _downloads();
+    if (!context) {
+        co_return;
+    }
+    for (const Pulled<CompanyBrandingSetting> &row : pulled) {
+        const bool hasLogo = row.before && !isEmpty(row.before->logoPlaceholder);
+        // A row saved elsewhere after the local one may carry a new logo
+        // under the same object name: it is fetched again.
+        const bool savedLater = row.before && row.wire.timestamp("updated_at") > row.before->updatedAt;
+        if (!hasLogo || savedLater) {
+            co_await enqueueCompanyLogoDownload(*context, row.wire.json(), hasLogo);
+        }
+    }
 }
 
 QCoro::Task<void> CloudSyncService::TablePulls::_pullCompanyAttendanceSettings()

@@ -171,17 +171,22 @@ QCoro::Task<void> enqueueMaterialSafetySheetDownload(PullDownloadContext context
                                                text(wire, "file_type"), remotePath);
 }
 
-QCoro::Task<void> enqueueCompanyLogoDownload(PullDownloadContext context, QJsonObject wire)
+QCoro::Task<void> enqueueCompanyLogoDownload(PullDownloadContext context, QJsonObject wire,
+                                             bool replaceStoredLogo)
 {
     const QString remotePath = text(wire, "logo_remote_path");
     if (remotePath.isEmpty()) {
         co_return;
     }
-    const CompanyBrandingSettingsTable t = context.database->companyBrandingSettings();
-    const QList<CompanyBrandingSetting> local =
-        co_await context.database->select(t).where(t.companyCode.equals(context.companyCode)).limit(1).get();
-    if (!local.isEmpty() && !isEmpty(local.first().logoPlaceholder)) {
-        co_return;
+    if (!replaceStoredLogo) {
+        const CompanyBrandingSettingsTable t = context.database->companyBrandingSettings();
+        const QList<CompanyBrandingSetting> local = co_await context.database->select(t)
+                                                        .where(t.companyCode.equals(context.companyCode))
+                                                        .limit(1)
+                                                        .get();
+        if (!local.isEmpty() && !isEmpty(local.first().logoPlaceholder)) {
+            co_return;
+        }
     }
     const QString extension = remotePathExtension(remotePath);
     co_await queue(context, bucket::companyLogos, mimeTypeForExtension(extension),

@@ -47,8 +47,13 @@ QCoro::Task<void> enqueueMaterialSafetySheetDownload(PullDownloadContext context
 QCoro::Task<void> _enqueueDocumentDownloadIfMissing(PullDownloadContext context, QString bucket,
                                                     QString cacheFolder, QString fileType,
                                                     QString remotePath);
-// company_branding_settings: when the company's local branding row has no logo.
-QCoro::Task<void> enqueueCompanyLogoDownload(PullDownloadContext context, QJsonObject wire);
+// company_branding_settings: when the company's local branding row has no
+// logo, or (replaceStoredLogo) whatever the row shows: a logo chosen on
+// another device keeps its object name, so only the row's newer save tells
+// that the stored file is out of date. The file is replaced once the new one
+// has arrived whole.
+QCoro::Task<void> enqueueCompanyLogoDownload(PullDownloadContext context, QJsonObject wire,
+                                             bool replaceStoredLogo = false);
 // company_certifications: imageMissingBefore is what the local row showed
 // before the pull wrote it (certificationImageMissing, read first).
 QCoro::Task<void> enqueueCertificationImageDownload(PullDownloadContext context, QJsonObject wire,

@@ -32,6 +32,16 @@ template <typename Table> auto watchCompanyRow(Ref ref)
     return watchCompanyRowOf<Table>(database, ref.watch(currentCompanyCodeProvider));
 }
 
+// The company's certification badges, newest first, watched.
+inline Stream<QList<CompanyCertification>> watchCompanyCertifications(const std::shared_ptr<AppDatabase> &database,
+                                                                      const QString &companyCode)
+{
+    const CompanyCertificationsTable t;
+    auto query = database->select(t);
+    query.where(t.companyCode.equals(companyCode)).orderBy({t.uploadedAt.desc(), t.id.desc()});
+    return query.watch();
+}
+
 // The company's attendance settings row, or none while it has none.
 inline const StreamProvider<std::optional<CompanyAttendanceSetting>> companyAttendanceSettingsProvider(
     [](Ref ref) { return watchCompanyRow<CompanyAttendanceSettingsTable>(ref); },
@@ -74,10 +84,6 @@ inline const StreamProvider<std::optional<CompanyBrandingSetting>> companyBrandi
 inline const StreamProvider<QList<CompanyCertification>> companyCertificationsProvider(
     [](Ref ref) {
         const auto database = ref.watch(appDatabaseProvider);
-        const CompanyCertificationsTable t;
-        auto query = database->select(t);
-        query.where(t.companyCode.equals(ref.watch(currentCompanyCodeProvider)))
-            .orderBy({t.uploadedAt.desc(), t.id.desc()});
-        return query.watch();
+        return watchCompanyCertifications(database, ref.watch(currentCompanyCodeProvider));
     },
     {.name = "companyCertificationsProvider"});

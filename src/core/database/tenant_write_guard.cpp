@@ -20,6 +20,20 @@ const char *ReadOnlyTenantException::what() const noexcept
            "la scrittura è stata rifiutata.";
 }
 
+bool isReadOnlyRefusal(std::exception_ptr error)
+{
+    if (!error) {
+        return false;
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const ReadOnlyTenantException &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 TenantWriteGuard::State TenantWriteGuard::state(bool syncWrite)
 {
     assertGuardThread();

@@ -29,6 +29,10 @@ public:
     const char *what() const noexcept override;
 };
 
+// Whether the error is a refused write (a ReadOnlyTenantException), which the
+// uncaught-error hook shows with its own text.
+bool isReadOnlyRefusal(std::exception_ptr error);
+
 class TenantWriteGuard {
 public:
     // The guard for one statement, carried by it to the worker.

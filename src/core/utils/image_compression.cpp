@@ -99,6 +99,17 @@ QByteArray compressPhotoBytesNow(const QByteArray &bytes)
                 : QSize(std::max(1, qRound(double(width) * kPhotoMaxSide / height)), kPhotoMaxSide);
         image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     }
+    if (image.hasAlphaChannel()) {
+        // JPEG has no transparency: what shows through it (a logo's or a
+        // badge's background) is white, as on the printed page, not the
+        // black of the colour values transparent pixels carry.
+        QImage flattened(image.size(), QImage::Format_RGB32);
+        flattened.fill(Qt::white);
+        QPainter painter(&flattened);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        image = flattened;
+    }
     const QByteArray jpeg = encode(image, "JPEG", kPhotoJpegQuality);
     return jpeg.isEmpty() ? bytes : jpeg;
 }

@@ -19,8 +19,8 @@ inline constexpr int kPhotoJpegQuality = 80;
 
 // Decodes the image (turned upright by its orientation tag), scales it with
 // nearest-neighbour sampling so that its longer side is at most 1,024 pixels
-// keeping the aspect ratio, and encodes JPEG at quality 80, also when no
-// scaling was needed.
+// keeping the aspect ratio, draws a transparent image over white, and
+// encodes JPEG at quality 80, also when no scaling was needed.
 QCoro::Task<QByteArray> compressPhotoBytes(QByteArray bytes);
 QByteArray compressPhotoBytesNow(const QByteArray &bytes);
 

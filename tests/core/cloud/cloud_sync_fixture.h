@@ -141,6 +141,28 @@ protected:
         return result.array().isEmpty() ? QJsonObject() : result.array().first().toObject();
     }
 
+    // The object's bytes and content type as the operator downloads it; the
+    // status of the download address when there is none.
+    struct StoredObject {
+        int status = 0;
+        QByteArray bytes;
+        std::string contentType;
+    };
+    StoredObject storedObject(const QString &bucketId, const QString &path)
+    {
+        const auto answer =
+            operatorApi().post("/functions/v1/vantoro-files",
+                               QJsonObject{{"action", "download-url"}, {"bucket", bucketId}, {"path", path}});
+        if (answer.status != 200) {
+            return {answer.status, {}, {}};
+        }
+        const auto object =
+            operatorApi().sendUrl("GET", answer.object().value("url").toString().toStdString());
+        const auto type = object.headers.find("Content-Type");
+        return {object.status, QByteArray::fromStdString(object.body),
+                type == object.headers.end() ? std::string() : type->second};
+    }
+
     // Requests of a method and path in the stand-in's log; with accepted,
     // only those it answered with success.
     int loggedRequests(const std::string &method, const std::string &path, bool accepted = false)

@@ -82,6 +82,26 @@ TEST(ImageCompression, PhotoQualityIs80)
     EXPECT_EQ(compressPhotoBytesNow(encoded(noisy, "PNG")), expected);
 }
 
+TEST(ImageCompression, ATransparentPhotoShowsWhiteWhereNothingIsDrawn)
+{
+    // A logo on a transparent background whose hidden colour is black: the
+    // JPEG shows white around the drawn mark, which keeps its colour.
+    QImage logo(200, 100, QImage::Format_ARGB32);
+    logo.fill(QColor(0, 0, 0, 0));
+    {
+        QPainter painter(&logo);
+        painter.fillRect(QRect(50, 25, 100, 50), QColor(200, 30, 30));
+    }
+    const QImage out = decoded(compressPhotoBytesNow(encoded(logo, "PNG")));
+    ASSERT_EQ(out.size(), QSize(200, 100));
+    for (const QPoint corner : {QPoint(2, 2), QPoint(197, 97)}) {
+        EXPECT_GT(qGray(out.pixel(corner)), 245) << corner.x() << "," << corner.y();
+    }
+    const QColor mark = out.pixelColor(100, 50);
+    EXPECT_GT(mark.red(), 180);
+    EXPECT_LT(mark.green(), 60);
+}
+
 TEST(ImageCompression, UndecodableBytesPassUnchanged)
 {
     const QByteArray inputs[] = {QByteArray(), QByteArray("not an image"),

@@ -149,27 +149,6 @@ protected:
         const ClientDocumentsTable t;
         return awaitTask(database->select(t).where(t.id.equals(id)).getSingleOrNull());
     }
-    // The object's bytes and content type as the operator downloads it; the
-    // status of the download address when there is none.
-    struct StoredObject {
-        int status = 0;
-        QByteArray bytes;
-        std::string contentType;
-    };
-    StoredObject storedObject(const QString &bucketId, const QString &path)
-    {
-        const auto answer =
-            operatorApi().post("/functions/v1/vantoro-files",
-                               QJsonObject{{"action", "download-url"}, {"bucket", bucketId}, {"path", path}});
-        if (answer.status != 200) {
-            return {answer.status, {}, {}};
-        }
-        const auto object =
-            operatorApi().sendUrl("GET", answer.object().value("url").toString().toStdString());
-        const auto type = object.headers.find("Content-Type");
-        return {object.status, QByteArray::fromStdString(object.body),
-                type == object.headers.end() ? std::string() : type->second};
-    }
     int fileFunctionCalls() { return loggedRequests("POST", "/functions/v1/vantoro-files"); }
     void goOfflineEverywhere()
     {

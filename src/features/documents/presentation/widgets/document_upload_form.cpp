@@ -6,21 +6,6 @@
 #include "platform/file_picker.h"
 #include "shared/widgets/scaffold_messenger.h"
 
-namespace {
-
-bool isReadOnlyRefusal(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ReadOnlyTenantException &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-} // namespace
-
 DocumentUploadForm::DocumentUploadForm(Localizer &localizer, QObject *parent)
     : QObject(parent), m_localizer(localizer)
 {

@@ -22,10 +22,6 @@ namespace {
 const QString kDefaultUnit = QStringLiteral("pz");
 constexpr double kDefaultThreshold = 500.0;
 
-// The kinds of image file the picker offers.
-const QStringList kImageExtensions{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                                   QStringLiteral("webp"), QStringLiteral("bmp"),  QStringLiteral("gif")};
-
 QList<ArticleCategoryRow> currentCategories(ProviderContainer &container)
 {
     const AsyncValue<QList<ArticleCategoryRow>> categories = container.read(articleCategoriesProvider);
@@ -205,7 +201,7 @@ QCoro::Task<> ArticleFormViewModel::_pickArticleImage(QPointer<ArticleFormViewMo
     try {
         // A file above the image limit is refused before it is read.
         QCoro::Task<std::optional<PickedFile>> picking = FilePicker::instance().pickFile(
-            {.title = {}, .filterName = {}, .extensions = kImageExtensions, .maxBytes = kMaxImageBytes});
+            {.title = {}, .filterName = {}, .extensions = kImageFileExtensions, .maxBytes = kMaxImageBytes});
         picked = co_await std::move(picking);
     } catch (...) {
         failure = std::current_exception();
