@@ -16,6 +16,17 @@
 
 namespace {
 
+// Whether the table holds the row of that id for that company.
+template <typename Table>
+QCoro::Task<bool> owns(std::shared_ptr<AppDatabase> database, qint64 id, QString companyCode)
+{
+    const Table t;
+    const auto found = co_await database->select(t)
+                           .where(t.id.equals(id) && t.companyCode.equals(companyCode))
+                           .getSingleOrNull();
+    co_return found.has_value();
+}
+
 QJsonArray toArray(const QList<qint64> &ids)
 {
     QJsonArray array;
@@ -204,36 +215,6 @@ QCoro::Task<void> DemoDataServiceImpl::_undo(QString companyCode, Made made)
     }
 }
 
-QCoro::Task<bool> DemoDataServiceImpl::_ownsIntervention(qint64 id, QString companyCode)
-{
-    const InterventionsTable t;
-    const auto found = co_await m_deps.database()
-                           ->select(t)
-                           .where(t.id.equals(id) && t.companyCode.equals(companyCode))
-                           .getSingleOrNull();
-    co_return found.has_value();
-}
-
-QCoro::Task<bool> DemoDataServiceImpl::_ownsArticle(qint64 id, QString companyCode)
-{
-    const ArticleCatalogItemsTable t;
-    const auto found = co_await m_deps.database()
-                           ->select(t)
-                           .where(t.id.equals(id) && t.companyCode.equals(companyCode))
-                           .getSingleOrNull();
-    co_return found.has_value();
-}
-
-QCoro::Task<bool> DemoDataServiceImpl::_ownsClient(qint64 id, QString companyCode)
-{
-    const ClientsTable t;
-    const auto found = co_await m_deps.database()
-                           ->select(t)
-                           .where(t.id.equals(id) && t.companyCode.equals(companyCode))
-                           .getSingleOrNull();
-    co_return found.has_value();
-}
-
 QCoro::Task<void> DemoDataServiceImpl::remove(QString companyCode)
 {
     const std::optional<CompanyLicense> row = co_await _row(companyCode);
@@ -248,17 +229,17 @@ QCoro::Task<void> DemoDataServiceImpl::remove(QString companyCode)
     const QMap<QString, QList<qint64>> ids = CompanyLicenseState::demoRowIds(*row);
     co_await m_deps.setRows(std::nullopt);
     for (const qint64 id : ids.value(kInterventions)) {
-        if (co_await _ownsIntervention(id, companyCode)) {
+        if (co_await owns<InterventionsTable>(m_deps.database(), id, companyCode)) {
             co_await m_deps.interventions()->deleteIntervention(id);
         }
     }
     for (const qint64 id : ids.value(kArticles)) {
-        if (co_await _ownsArticle(id, companyCode)) {
+        if (co_await owns<ArticleCatalogItemsTable>(m_deps.database(), id, companyCode)) {
             co_await m_deps.articles()->remove(id);
         }
     }
     for (const qint64 id : ids.value(kClients)) {
-        if (co_await _ownsClient(id, companyCode)) {
+        if (co_await owns<ClientsTable>(m_deps.database(), id, companyCode)) {
             co_await m_deps.clients()->remove(id);
         }
     }

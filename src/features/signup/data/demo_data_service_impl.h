@@ -66,9 +66,6 @@ private:
     QCoro::Task<std::optional<CompanyLicense>> _row(QString companyCode);
     QCoro::Task<QJsonObject> _create(QString companyCode, Made *made);
     QCoro::Task<QList<qint64>> _articleIds(QString companyCode, QStringList codes);
-    QCoro::Task<bool> _ownsIntervention(qint64 id, QString companyCode);
-    QCoro::Task<bool> _ownsArticle(qint64 id, QString companyCode);
-    QCoro::Task<bool> _ownsClient(qint64 id, QString companyCode);
     // Deletes what a failed creation made; each failure is only printed.
     QCoro::Task<void> _undo(QString companyCode, Made made);
 
