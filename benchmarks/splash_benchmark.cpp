@@ -21,6 +21,8 @@
 #include "features/splash/presentation/widgets/splash_painter.h"
 #include "features/splash/presentation/widgets/splash_scene_item.h"
 
+#include "frame_timing.h"
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -37,22 +39,8 @@ namespace {
 
 const QSizeF kSize(1920, 1080);
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// The mean time of one call of `frame` over `frames` calls, in ms.
-double meanMs(int frames, const std::function<void(int)> &frame)
-{
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < frames; ++i) {
-        frame(i);
-    }
-    return timer.nsecsElapsed() / 1e6 / frames;
-}
+using frame_timing::meanMs;
+using frame_timing::median;
 
 // One layer of the view: its item and the image that QQuickPaintedItem
 // keeps for it, painted the way the scene graph's painted node does it

@@ -9,6 +9,7 @@ import QtQuick.Layouts
 import Vantoro.App
 import Vantoro.Router
 import Vantoro.Theme
+import Vantoro.Tour
 import Vantoro.Update
 import Vantoro.Widgets
 
@@ -80,6 +81,14 @@ Item {
                 }
             }
         }
+    }
+
+    // The guided tour, above every page, dialog and the update panel while
+    // it runs.
+    TourOverlay {
+        objectName: "tourOverlay"
+        anchors.fill: parent
+        viewModel: root.app.tourOverlayViewModel
     }
 
     // The page of a route, with the properties RoutedPages gives: the page

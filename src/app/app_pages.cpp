@@ -48,6 +48,8 @@ Q_IMPORT_QML_PLUGIN(Vantoro_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_SignupPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_TechnicianPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_TicketsPlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_TourPlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_TourAnchorsPlugin)
 
 namespace {
 

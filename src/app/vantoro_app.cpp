@@ -44,6 +44,7 @@ bool VantoroApp::createNextPart()
         break;
     case 1:
         m_updateViewModel = new AppUpdateViewModel(m_container, m_localizer, this);
+        m_tourOverlayViewModel = new TourOverlayViewModel(m_container, m_localizer, this);
         break;
     case 2:
         // Following the provider is what keeps the periodic sync armed.

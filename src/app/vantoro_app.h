@@ -15,6 +15,7 @@
 #include "core/router/router_controller.h"
 #include "core/session/app_session.h"
 #include "core/utils/stream.h"
+#include "features/tour/presentation/tour_overlay_view_model.h"
 #include "features/update/presentation/widgets/app_update_view_model.h"
 #include "l10n/localizer.h"
 #include "shared/widgets/scaffold_messenger.h"
@@ -40,6 +41,7 @@ class VantoroApp : public QObject {
     // application is whole.
     Q_PROPERTY(RouterController *router READ router CONSTANT)
     Q_PROPERTY(AppUpdateViewModel *updateViewModel READ updateViewModel CONSTANT)
+    Q_PROPERTY(TourOverlayViewModel *tourOverlayViewModel READ tourOverlayViewModel CONSTANT)
     Q_PROPERTY(ScaffoldMessenger *messenger READ messenger CONSTANT)
     Q_PROPERTY(QStringList routePatterns READ routePatterns CONSTANT)
     Q_PROPERTY(LocalizedTexts *tr READ tr NOTIFY languageChanged)
@@ -72,6 +74,7 @@ public:
 
     RouterController *router() const { return m_router; }
     AppUpdateViewModel *updateViewModel() const { return m_updateViewModel; }
+    TourOverlayViewModel *tourOverlayViewModel() const { return m_tourOverlayViewModel; }
     ScaffoldMessenger *messenger() const { return m_messenger; }
     LocalizedTexts *tr() const { return m_localizer.tr(); }
     bool readOnly() const { return m_readOnly; }
@@ -108,6 +111,7 @@ private:
     DebugLog &m_log;
     RouterController *m_router = nullptr;
     AppUpdateViewModel *m_updateViewModel = nullptr;
+    TourOverlayViewModel *m_tourOverlayViewModel = nullptr;
     ScaffoldMessenger *m_messenger;
     int m_partsMade = 0;
     // Owned by the window it watches; deleted here when the application goes first.

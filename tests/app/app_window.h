@@ -12,6 +12,7 @@
 
 #include "core/cloud/backend_client_setup.h"
 #include "core/diagnostics/debug_log.h"
+#include "core/tour/tour_auto_start.h"
 
 #include "support/await_task.h"
 #include "support/fake_credential_store.h"
@@ -50,6 +51,9 @@ public:
         env.set("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
         env.set("VANTORO_UPDATE_BASE_URL", "");
         localizer.setLocale(QStringLiteral("it"));
+        // These windows are not about the guided tour: it counts as offered
+        // in this run already, so a first sign-in does not start it.
+        TourAutoStart::markStarted();
         awaitTask(initializeBackendClient(container, QUrl(QStringLiteral("http://127.0.0.1:1")),
                                           QStringLiteral("key"), credentials));
     }

@@ -179,6 +179,32 @@ class Run:
             office.wait_for(30, name=f"sidebarEntry{SECTION['dashboard']}")
             if office.size[0] >= 1000 else office.wait_for(30, name="bottomOverflow")), 120)
 
+    def office_walks_the_tour(self, office):
+        """The first sign-in starts the office's guided tour over the home:
+        the full road presses Next through every shown section (the shell
+        follows: the calendar's step shows the calendar) until the steps of
+        the settings, not shown yet, are skipped and the tour ends; the
+        short road goes two steps on and skips it."""
+        total = 17
+
+        def label(step):
+            return self.texts["tourStepOf"].replace("{step}", str(step)).replace("{total}", str(total))
+
+        def walk():
+            office.wait_for(30, name="tourPanelTitle", text=self.texts["tourOfficeBenvenutoTitle"])
+            office.wait_for(10, name="tourStepLabel", text=label(1))
+            last = 15 if self.road == "full" else 3
+            for step in range(2, last + 1):
+                office.click_on(name="tourNext")
+                office.wait_for(20, name="tourStepLabel", text=label(step))
+                if step == 4:
+                    office.wait_for(20, name="calendarGrid")
+            office.screenshot("tour-step")
+            office.click_on(name="tourNext" if self.road == "full" else "tourSkip")
+            office.wait_gone(20, name="tourPanel")
+
+        self.step("office: walks the guided tour", walk, 180)
+
     def office_schedules(self, office):
         """A new intervention the day after tomorrow at 15:50."""
         day = datetime.date.today() + datetime.timedelta(days=2)
@@ -472,6 +498,7 @@ class Run:
         try:
             office = self.device("office")
             self.office_signs_in(office)
+            self.office_walks_the_tour(office)
             if self.road == "full":
                 self.office_schedules(office)
                 self.office_file_dialogs(office)

@@ -4,6 +4,7 @@
 // writes its own; the forced logout leaves them as they are.
 #pragma once
 
+#include "core/database/sql/enum_traits.h"
 #include "core/providers/state_provider.h"
 
 #include <QList>
@@ -30,6 +31,20 @@ inline const StateProvider<int> officeShellTabIndexProvider([](Ref) { return 0; 
 // The selected section of the technician's home, 0 at first.
 inline const StateProvider<int> technicianShellTabIndexProvider([](Ref) { return 0; },
                                                                 {.name = "technicianShellTabIndexProvider"});
+
+// The operator's sections, in the order of the enumeration and of the
+// navigation (the guided tour names them too).
+enum class SuperAdminScreenId {
+    licenzeDitte,
+    segnalazioni,
+    sicurezzaCompliance,
+    impostazioni,
+};
+template <> struct EnumTraits<SuperAdminScreenId> {
+    static constexpr std::string_view typeName = "SuperAdminScreenId";
+    static constexpr std::array<std::string_view, 4> names{"licenzeDitte", "segnalazioni",
+                                                           "sicurezzaCompliance", "impostazioni"};
+};
 
 // The selected operator section, 0 at first.
 inline const StateProvider<int> superAdminShellTabIndexProvider([](Ref) { return 0; },

@@ -11,12 +11,13 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Vantoro.Theme
+import Vantoro.TourAnchors
 import Vantoro.Widgets
 
 Item {
     id: root
 
-    // [{icon: <icon name>, label: <text>}, ...]
+    // [{icon: <icon name>, label: <text>, anchor: <tour anchor id, optional>}, ...]
     property var destinations: []
     property int selectedIndex: 0
     // Destination indices that stay entries of their own when the bar folds.
@@ -77,6 +78,11 @@ Item {
                         sheet.open();
                     else
                         root.selected(entryIndex);
+                }
+
+                TourAnchor {
+                    anchors.fill: parent
+                    anchorId: entry.isOverflow ? "" : (root.destinations[entry.entryIndex].anchor || "")
                 }
 
                 background: null

@@ -8,12 +8,13 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vantoro.Theme
+import Vantoro.TourAnchors
 import Vantoro.Widgets
 
 Item {
     id: root
 
-    // [{icon: <icon name>, label: <text>}, ...]
+    // [{icon: <icon name>, label: <text>, anchor: <tour anchor id, optional>}, ...]
     property var destinations: []
     property int selectedIndex: 0
     signal selected(int index)
@@ -59,6 +60,11 @@ Item {
                 // Two lines for a label too long for one.
                 height: Math.max(48, sidebarLabel.implicitHeight + 16)
                 onClicked: root.selected(index)
+
+                TourAnchor {
+                    anchors.fill: parent
+                    anchorId: entry.modelData.anchor || ""
+                }
 
                 background: Rectangle {
                     color: entry.isSelected ? Qt.rgba(1, 1, 1, 0.08)

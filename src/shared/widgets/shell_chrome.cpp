@@ -6,6 +6,12 @@
 
 #include <algorithm>
 
+#include <QtQml/qqmlextensionplugin.h>
+
+// The navigation entries name the guided tour's anchor type: every program
+// that shows the shells gets its module with this one.
+Q_IMPORT_QML_PLUGIN(Vantoro_TourAnchorsPlugin)
+
 QString ShellChrome::initials(const QString &name)
 {
     const QString trimmed = name.trimmed();

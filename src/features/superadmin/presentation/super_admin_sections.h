@@ -3,23 +3,11 @@
 // index that superAdminShellTabIndexProvider holds).
 #pragma once
 
-#include "core/database/sql/enum_traits.h"
+#include "core/router/shell_navigation.h"
 
 #include <array>
 #include <optional>
 #include <string_view>
-
-enum class SuperAdminScreenId {
-    licenzeDitte,
-    segnalazioni,
-    sicurezzaCompliance,
-    impostazioni,
-};
-template <> struct EnumTraits<SuperAdminScreenId> {
-    static constexpr std::string_view typeName = "SuperAdminScreenId";
-    static constexpr std::array<std::string_view, 4> names{"licenzeDitte", "segnalazioni",
-                                                           "sicurezzaCompliance", "impostazioni"};
-};
 
 // The sections the operator's shell lists, in its order.
 const std::array<SuperAdminScreenId, 4> &superAdminSections();

@@ -7,6 +7,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Vantoro.Theme
+import Vantoro.TourAnchors
 import Vantoro.Widgets
 import Vantoro.Office
 
@@ -177,5 +178,11 @@ Item {
                 }
             }
         }
+    }
+
+    // The guided tour's anchor of the card grid.
+    TourAnchor {
+        target: grid
+        anchorId: root.viewModel.cardsAnchor
     }
 }

@@ -54,6 +54,8 @@ Item {
         }
     }
 
+    Component.onCompleted: root.viewModel.shown(root.Window.window)
+
     // The selected section's page with its own view model, made anew when
     // the selection changes. The page owns its view model, so the Loader's
     // release of the page frees both, once.

@@ -1,5 +1,9 @@
 #include "features/office/presentation/screens/office_shell_view_model.h"
 
+#include "core/tour/tour_auto_start.h"
+#include "core/tour/tour_navigator.h"
+#include "features/tour/content/tour_routes.h"
+
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/labels.h"
 #include "core/legal/pending_legal_documents.h"
@@ -151,4 +155,13 @@ QString OfficeShellViewModel::sectionPage(int index) const
 {
     const OfficeSectionMount *mount = mountAt(index);
     return mount ? mount->page : QString();
+}
+
+void OfficeShellViewModel::shown(QQuickWindow *window)
+{
+    ProviderContainer *container = &m_container;
+    m_container.notifier(tourNavigatorProvider)
+        .setState(tourNavigatorOf(
+            [container](const QVariant &section) { return navigateOfficeTour(*container, section); }));
+    TourAutoStart::scheduleTourStartup(m_container, officeTour(), window);
 }

@@ -13,6 +13,7 @@
 #include "l10n/localizer.h"
 
 #include <QObject>
+#include <QQuickWindow>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -56,6 +57,10 @@ public:
     // The gate's view model over the pending documents of now, owned by
     // `parent`.
     Q_INVOKABLE QObject *createLegalUpdateViewModel(QObject *parent);
+    // The shell shows in `window`: it becomes the guided tour's section
+    // switcher, and the office tour starts after the window's next frame
+    // (once per run, unless the user finished or skipped it).
+    Q_INVOKABLE void shown(QQuickWindow *window);
     // The view model of the section's page at `index`, owned by `parent`.
     Q_INVOKABLE QObject *createSectionViewModel(int index, QObject *parent);
     // Gives the section's view model to the page made with it, so that the
