@@ -1,6 +1,7 @@
 #include "app/vantoro_app.h"
 
 #include "app/app_pages.h"
+#include "app/demo_data.h"
 #include "core/diagnostics/debug_log.h"
 #include "core/diagnostics/debug_tap_logger.h"
 #include "core/holidays/holiday_sync_tick.h"
@@ -25,6 +26,8 @@ VantoroApp::VantoroApp(ProviderContainer &container, Localizer &localizer, Debug
       m_messenger(new ScaffoldMessenger(this))
 {
     appScaffoldMessengerKey().attach(m_messenger);
+    // The office shell starts the sample data through it.
+    installDemoDataService(m_container);
     connect(&m_localizer, &Localizer::languageChanged, this, &VantoroApp::languageChanged);
     connect(&m_localizer, &Localizer::languageChanged, this, &VantoroApp::readOnlyChanged);
     if (creation == Creation::whole) {

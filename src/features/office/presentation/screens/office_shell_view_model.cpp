@@ -10,6 +10,7 @@
 #include "core/router/shell_navigation.h"
 #include "core/session/session_providers.h"
 #include "features/office/presentation/providers/office_repository_providers.h"
+#include "features/office/presentation/screens/demo_data_seeding.h"
 #include "features/office/presentation/screens/legal_update_view_model.h"
 #include "l10n/generated/app_localizations.h"
 #include "shared/widgets/shell_chrome.h"
@@ -33,6 +34,8 @@ OfficeShellViewModel::OfficeShellViewModel(ProviderContainer &container, Localiz
     // The report documents that could not be made before are made at the
     // start of each office session.
     UncaughtErrors::runDetached(generateOwedReports(container));
+    // The sample data a new company asked for at sign-up.
+    new DemoDataSeeding(container, companyCode(), this);
 }
 
 QCoro::Task<> OfficeShellViewModel::generateOwedReports(ProviderContainer &container)
