@@ -145,6 +145,10 @@ TEST_F(OfficeInterventionRepositoryTest, RescheduleWritesTheTimeAndOnlyWhatItIsG
         SCOPED_TRACE(c.name);
         const qint64 id = awaitTask(repo->scheduleIntervention(clientId, kCompany, notes, kNine, marco));
         Intervention expected = *row<InterventionsTable>(id);
+        // The scheduling's own push (refused here, so queued whole) first
+        // reaches the queue; cleared before it did, it would arrive later
+        // and take the reschedule's change into its whole payload.
+        ASSERT_TRUE(queuedPush(QStringLiteral("interventions"), id));
         clearPushQueue();
 
         awaitTask(repo->reschedule(id, moved, c.options));
