@@ -1,45 +1,11 @@
 #include "features/settings/data/repositories/company_attendance_settings_repository_impl.h"
 
+#include "features/settings/data/repositories/company_singleton_row.h"
+
 #include "core/cloud/cloud_sync_service.h"
 #include "core/cloud/cloud_write_steps.h"
 #include "core/company_settings/company_settings_providers.h"
 #include "core/database/app_database.h"
-#include "core/database/sync_id.h"
-#include "platform/clock.h"
-
-namespace {
-
-qint64 attendanceRowId(const QString &companyCode)
-{
-    return SyncId::forCompanySingleton(QStringLiteral("attendance"), companyCode);
-}
-
-// The stored row of the company, if any.
-QCoro::Task<std::optional<CompanyAttendanceSetting>> companyRow(std::shared_ptr<AppDatabase> database,
-                                                                QString companyCode)
-{
-    const CompanyAttendanceSettingsTable t;
-    co_return co_await database->select(t).where(t.companyCode.equals(companyCode)).getSingleOrNull();
-}
-
-// Inserts the company's row with the values of companion, or updates the
-// stored one with them (its other columns kept); the id of the row.
-QCoro::Task<qint64> writeCompanyRow(std::shared_ptr<AppDatabase> database, QString companyCode,
-                                    CompanyAttendanceSettingsCompanion companion)
-{
-    const std::optional<CompanyAttendanceSetting> row = co_await companyRow(database, companyCode);
-    if (!row) {
-        companion.id = attendanceRowId(companyCode);
-        companion.companyCode = companyCode;
-        co_return co_await database->insert(companion);
-    }
-    companion.updatedAt = Clock::instance().now();
-    const CompanyAttendanceSettingsTable t;
-    co_await database->update(companion, t.id.equals(row->id));
-    co_return row->id;
-}
-
-} // namespace
 
 CompanyAttendanceSettingsRepositoryImpl::CompanyAttendanceSettingsRepositoryImpl(
     std::shared_ptr<AppDatabase> database, std::shared_ptr<CloudSyncService> cloudSync)
@@ -64,7 +30,8 @@ QCoro::Task<void> CompanyAttendanceSettingsRepositoryImpl::save(QString companyC
     companion.latitude = latitude;
     companion.longitude = longitude;
     companion.radiusMeters = radiusMeters;
-    const qint64 id = co_await writeCompanyRow(_database, companyCode, std::move(companion));
+    const qint64 id = co_await writeCompanySingletonRow<CompanyAttendanceSettingsTable>(
+        _database, QStringLiteral("attendance"), companyCode, std::move(companion));
     _pushToCloud(id);
 }
 
@@ -79,7 +46,8 @@ CompanyAttendanceSettingsRepositoryImpl::saveHolidayRegion(QString companyCode, 
         std::optional<QString>(subdivisionCode ? subdivisionCode->trimmed() : QString());
     // Even for an unchanged region: the next periodic check downloads again.
     companion.holidaysCheckedAt = std::optional<QDateTime>();
-    const qint64 id = co_await writeCompanyRow(_database, companyCode, std::move(companion));
+    const qint64 id = co_await writeCompanySingletonRow<CompanyAttendanceSettingsTable>(
+        _database, QStringLiteral("attendance"), companyCode, std::move(companion));
     _pushToCloud(id);
 }
 

@@ -5,8 +5,7 @@
 #include "core/cloud/cloud_write_steps.h"
 #include "core/company_settings/company_settings_providers.h"
 #include "core/database/app_database.h"
-#include "core/database/sync_id.h"
-#include "platform/clock.h"
+#include "features/settings/data/repositories/company_singleton_row.h"
 
 CompanyPayrollSettingsRepositoryImpl::CompanyPayrollSettingsRepositoryImpl(
     std::shared_ptr<AppDatabase> database, std::shared_ptr<CloudSyncService> cloudSync)
@@ -22,33 +21,16 @@ Stream<std::optional<CompanyPayrollSetting>> CompanyPayrollSettingsRepositoryImp
 QCoro::Task<void> CompanyPayrollSettingsRepositoryImpl::save(QString companyCode, PremiumRates percents)
 {
     const auto self = shared_from_this();
-    // Reading the row and writing it in one transaction keeps two quick saves
-    // from both inserting.
-    const auto write = [companyCode, percents](DatabaseOps &tx) -> QCoro::Task<qint64> {
-        const CompanyPayrollSettingsTable t;
-        const std::optional<CompanyPayrollSetting> row =
-            co_await tx.select(t).where(t.companyCode.equals(companyCode)).getSingleOrNull();
-        CompanyPayrollSettingsCompanion values;
-        values.nightPercent = percents.nightPercent;
-        values.holidayPercent = percents.holidayPercent;
-        values.nightHolidayPercent = percents.nightHolidayPercent;
-        values.overtimePercent = percents.overtimePercent;
-        values.nightOvertimePercent = percents.nightOvertimePercent;
-        values.holidayOvertimePercent = percents.holidayOvertimePercent;
-        values.nightHolidayOvertimePercent = percents.nightHolidayOvertimePercent;
-        values.updatedAt = Clock::instance().now();
-        if (!row) {
-            // Every device creates the company's row under the same id, so
-            // first saves on two devices end as one row in the cloud.
-            values.id = SyncId::forCompanySingleton(QStringLiteral("payroll"), companyCode);
-            values.companyCode = companyCode;
-            co_return co_await tx.insert(values);
-        }
-        co_await tx.update(values, t.id.equals(row->id));
-        co_return row->id;
-    };
-    QCoro::Task<qint64> written = _database->transaction(write);
-    const qint64 id = co_await std::move(written);
+    CompanyPayrollSettingsCompanion values;
+    values.nightPercent = percents.nightPercent;
+    values.holidayPercent = percents.holidayPercent;
+    values.nightHolidayPercent = percents.nightHolidayPercent;
+    values.overtimePercent = percents.overtimePercent;
+    values.nightOvertimePercent = percents.nightOvertimePercent;
+    values.holidayOvertimePercent = percents.holidayOvertimePercent;
+    values.nightHolidayOvertimePercent = percents.nightHolidayOvertimePercent;
+    const qint64 id = co_await writeCompanySingletonRow<CompanyPayrollSettingsTable>(
+        _database, QStringLiteral("payroll"), companyCode, std::move(values));
     _pushToCloud(id);
 }
 
