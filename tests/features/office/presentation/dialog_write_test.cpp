@@ -4,7 +4,7 @@
 // model has gone.
 #include "core/cloud/async_completion.h"
 #include "core/diagnostics/uncaught_errors.h"
-#include "features/office/presentation/widgets/dialog_write.h"
+#include "shared/widgets/dialog_write.h"
 
 #include <QObject>
 #include <QStringList>

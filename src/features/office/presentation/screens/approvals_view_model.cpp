@@ -3,11 +3,11 @@
 
 #include "core/interventions/intervention_providers.h"
 #include "features/office/presentation/providers/office_providers.h"
-#include "features/office/presentation/widgets/dialog_write.h"
 #include "features/office/presentation/widgets/master_data_dates.h"
 #include "features/office/presentation/widgets/office_dialogs.h"
 #include "features/office/presentation/widgets/schedule_texts.h"
 #include "l10n/generated/app_localizations.h"
+#include "shared/widgets/dialog_write.h"
 
 #include "core/diagnostics/uncaught_errors.h"
 

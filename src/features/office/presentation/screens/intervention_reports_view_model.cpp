@@ -8,7 +8,6 @@
 #include "features/office/domain/entities/synthetic_client.h"
 #include "features/office/presentation/providers/office_providers.h"
 #include "features/office/presentation/screens/approved_reports.h"
-#include "features/office/presentation/widgets/dialog_write.h"
 #include "features/office/presentation/widgets/master_data_dates.h"
 #include "features/office/presentation/widgets/office_dialogs.h"
 #include "features/office/presentation/widgets/schedule_texts.h"
@@ -16,6 +15,7 @@
 #include "platform/clock.h"
 #include "shared/report_preview/report_preview_screen.h"
 #include "shared/widgets/date_picker_model.h"
+#include "shared/widgets/dialog_write.h"
 #include "shared/widgets/scaffold_messenger.h"
 
 #include <QPointer>

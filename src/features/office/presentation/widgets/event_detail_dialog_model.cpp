@@ -3,10 +3,9 @@
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/labels.h"
 #include "features/office/presentation/providers/office_repository_providers.h"
-#include "features/office/presentation/widgets/dialog_write.h"
 #include "features/office/presentation/widgets/whatsapp_composer.h"
 #include "l10n/generated/app_localizations.h"
-
+#include "shared/widgets/dialog_write.h"
 
 EventDetailDialogModel::EventDetailDialogModel(ProviderContainer &container, Localizer &localizer,
                                                Intervention intervention, QStringList activeTechnicians,

@@ -1,7 +1,7 @@
 // Writes and closing of the master-data forms.
 #include "features/office/presentation/widgets/master_data_form.h"
 
-#include "features/office/presentation/widgets/dialog_write.h"
+#include "shared/widgets/dialog_write.h"
 #include "shared/widgets/scaffold_messenger.h"
 
 std::optional<MasterDataForm::WriteFailure> MasterDataForm::describeWriteFailure(std::exception_ptr) const

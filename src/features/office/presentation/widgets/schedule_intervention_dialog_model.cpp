@@ -3,8 +3,8 @@
 #include "core/session/session_providers.h"
 #include "core/utils/optional_text.h"
 #include "features/office/presentation/providers/office_repository_providers.h"
-#include "features/office/presentation/widgets/dialog_write.h"
 #include "l10n/generated/app_localizations.h"
+#include "shared/widgets/dialog_write.h"
 
 namespace {
 

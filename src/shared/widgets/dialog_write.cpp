@@ -1,4 +1,4 @@
-#include "features/office/presentation/widgets/dialog_write.h"
+#include "shared/widgets/dialog_write.h"
 
 #include "core/diagnostics/uncaught_errors.h"
 

@@ -1,4 +1,4 @@
-// The writes of the office's dialogs and forms, started without waiting:
+// The writes of dialogs, forms and settings cards, started without waiting:
 // `setBusy(true)` at once; once the write has ended, and only while the
 // model still lives, `setBusy(false)`, then `close()` (when given) after a
 // write that succeeded. A failure goes on to the uncaught-error handling,
