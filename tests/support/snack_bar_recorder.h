@@ -1,6 +1,7 @@
 // Stands in as the application's messenger while it lives and records the
 // snack bars asked of it (plain and coloured), in order. The messenger is
-// also what a test window's SnackBarHost shows. The messenger attached
+// also what a test window's SnackBarHost shows. Snack bars asked with a
+// time of their own are also recorded with it. The messenger attached
 // before it is attached again when it goes.
 #pragma once
 
@@ -17,6 +18,11 @@ public:
         appScaffoldMessengerKey().attach(&messenger);
         QObject::connect(&messenger, &ScaffoldMessenger::snackBarRequested,
                          [this](const QString &text) { texts.append(text); });
+        QObject::connect(&messenger, &ScaffoldMessenger::timedSnackBarRequested,
+                         [this](const QString &text, int durationMs) {
+                             texts.append(text);
+                             timed.append({text, durationMs});
+                         });
         QObject::connect(&messenger, &ScaffoldMessenger::coloredSnackBarRequested,
                          [this](const QString &text, const QColor &) { texts.append(text); });
     }
@@ -31,6 +37,8 @@ public:
 
     ScaffoldMessenger messenger;
     QStringList texts;
+    // The snack bars asked with a time of their own, and that time.
+    QList<QPair<QString, int>> timed;
 
 private:
     QPointer<ScaffoldMessenger> m_previous;

@@ -42,7 +42,6 @@ PremiumCard {
         TextField {
             objectName: "supportAdminEmailField"
             Layout.fillWidth: true
-            placeholderText: root.texts.supportAdminEmail
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
             selectByMouse: true
             text: root.viewModel.email
@@ -59,7 +58,6 @@ PremiumCard {
         TextField {
             objectName: "supportAdminWhatsappField"
             Layout.fillWidth: true
-            placeholderText: root.texts.supportAdminWhatsapp
             inputMethodHints: Qt.ImhDialableCharactersOnly
             selectByMouse: true
             text: root.viewModel.whatsapp

@@ -1,5 +1,6 @@
 // Shows the snack bars that a ScaffoldMessenger asks for: one at a time, in
-// the order asked, each for `duration` milliseconds at the bottom centre of
+// the order asked, each for `duration` milliseconds (or the time it was asked
+// with) at the bottom centre of
 // the window, above a bottom navigation bar while one shows
 // (ShellChrome.bottomBarInset). A dark bar with white text (up to five
 // lines), at most 600 wide; a coloured snack bar takes its own background.
@@ -31,8 +32,9 @@ Item {
 
     z: 1000
 
-    function show(text, background) {
-        d.queue = d.queue.concat([{ text: text, color: background === undefined ? d.defaultColor : background }]);
+    function show(text, background, durationMs) {
+        d.queue = d.queue.concat([{ text: text, color: background === undefined ? d.defaultColor : background,
+                                    duration: durationMs === undefined ? root.duration : durationMs }]);
         if (d.current === "")
             d.next();
     }
@@ -62,6 +64,7 @@ Item {
             }
             current = queue[0].text;
             currentColor = queue[0].color;
+            timer.interval = queue[0].duration;
             queue = queue.slice(1);
             timer.restart();
         }
@@ -69,13 +72,13 @@ Item {
 
     Timer {
         id: timer
-        interval: root.duration
         onTriggered: d.next()
     }
 
     Connections {
         target: root.messenger
         function onSnackBarRequested(text) { root.show(text); }
+        function onTimedSnackBarRequested(text, durationMs) { root.show(text, undefined, durationMs); }
         function onColoredSnackBarRequested(text, background) { root.show(text, background); }
         function onHideCurrentSnackBarRequested() { root.hideCurrent(); }
     }

@@ -19,12 +19,15 @@ public:
     using QObject::QObject;
 
     Q_INVOKABLE void showSnackBar(const QString &text);
+    // A snack bar that shows for durationMs instead of the host's duration.
+    Q_INVOKABLE void showTimedSnackBar(const QString &text, int durationMs);
     // A snack bar on a background of its own (an orange warning).
     Q_INVOKABLE void showColoredSnackBar(const QString &text, const QColor &background);
     Q_INVOKABLE void hideCurrentSnackBar();
 
 signals:
     void snackBarRequested(const QString &text);
+    void timedSnackBarRequested(const QString &text, int durationMs);
     void coloredSnackBarRequested(const QString &text, const QColor &background);
     void hideCurrentSnackBarRequested();
 };
@@ -45,3 +48,5 @@ ScaffoldMessengerKey &appScaffoldMessengerKey();
 // Shows the text in the messenger of the mounted application (nothing shows
 // while there is none).
 void showAppSnackBar(const QString &text);
+// The same for durationMs instead of the host's duration.
+void showAppSnackBar(const QString &text, int durationMs);

@@ -1,0 +1,19 @@
+// The operator's settings section as the program mounts it: its view model
+// with the cards of the settings, tour, billing, support and problem-report
+// features, and the master-password change as the password card's action.
+// They meet here, above the features.
+#pragma once
+
+class ProviderContainer;
+class Localizer;
+class QObject;
+class SuperAdminSettingsViewModel;
+struct SuperAdminSettingsCards;
+
+// The makers of the section's cards over the program's features.
+SuperAdminSettingsCards superAdminSettingsCards();
+
+// The view model of SuperAdminSettingsScreen, owned by `parent`. The
+// container and the localizer must outlive it.
+SuperAdminSettingsViewModel *createSuperAdminSettingsViewModel(ProviderContainer &container,
+                                                               Localizer &localizer, QObject *parent);
