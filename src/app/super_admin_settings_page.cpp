@@ -22,7 +22,8 @@ Q_IMPORT_QML_PLUGIN(Vantoro_SupportPlugin)
 
 namespace {
 
-template <typename Card> QObject *makeCard(ProviderContainer &container, Localizer &localizer, QObject *parent)
+template <typename Card>
+QObject *makeCard(ProviderContainer &container, Localizer &localizer, QObject *parent)
 {
     return new Card(container, localizer, parent);
 }
@@ -38,8 +39,8 @@ SuperAdminSettingsCards superAdminSettingsCards()
     cards.changePassword = [](ProviderContainer &container, Localizer &localizer, QString storedHash,
                               QObject *parent) -> QObject * {
         ChangePasswordCardViewModel::SubmitAction submit = [&container](QString newPassword) {
-            return changeSuperAdminOwnPassword(container, container.read(superAdminSettingsRepositoryProvider),
-                                               std::move(newPassword));
+            return changeSuperAdminOwnPassword(
+                container, container.read(superAdminSettingsRepositoryProvider), std::move(newPassword));
         };
         return new ChangePasswordCardViewModel(localizer, std::move(storedHash), std::move(submit), parent);
     };

@@ -86,7 +86,8 @@ protected:
                                                        QString::fromStdString(api().env().operatorPassword))),
                   CloudSessionState::active);
         container->notifier(sessionProvider)
-            .setState(sessionOf(AppRole::superAdmin, QStringLiteral("SUPERADMIN"), QStringLiteral("Operatore")));
+            .setState(
+                sessionOf(AppRole::superAdmin, QStringLiteral("SUPERADMIN"), QStringLiteral("Operatore")));
         localizer.setLocale(QStringLiteral("it"));
     }
     void TearDown() override
@@ -100,10 +101,11 @@ protected:
         viewModel = createSuperAdminSettingsViewModel(*container, localizer, nullptr);
         engine = std::make_unique<QQmlApplicationEngine>();
         engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->setInitialProperties({{QStringLiteral("messenger"), QVariant::fromValue(&snackBars.messenger)},
-                                      {QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(viewModel)},
-                                      {QStringLiteral("width"), size.width()},
-                                      {QStringLiteral("height"), size.height()}});
+        engine->setInitialProperties(
+            {{QStringLiteral("messenger"), QVariant::fromValue(&snackBars.messenger)},
+             {QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(viewModel)},
+             {QStringLiteral("width"), size.width()},
+             {QStringLiteral("height"), size.height()}});
         engine->loadData(kWindow);
         ASSERT_FALSE(engine->rootObjects().isEmpty());
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
@@ -174,8 +176,9 @@ protected:
                 resize(window, size.size);
                 expectDialogTextsWhole(window, popupNamed(QStringLiteral("releaseUploadDialog")),
                                        what + QStringLiteral(" ") + QString::fromLatin1(language));
-                saveRender(window, QStringLiteral("superadmin_settings_%1_%2_%3")
-                                       .arg(what, QString::fromLatin1(language), QString::fromLatin1(size.name)));
+                saveRender(window,
+                           QStringLiteral("superadmin_settings_%1_%2_%3")
+                               .arg(what, QString::fromLatin1(language), QString::fromLatin1(size.name)));
             }
         }
         localizer.setLocale(QStringLiteral("it"));
@@ -205,8 +208,8 @@ TEST_F(SuperAdminSettingsWindowTest, TheCardsStandInOrderAndThePasswordCardComes
     awaitTask(database()->insert(SuperAdminSettingsCompanion::insert(PasswordHash::hash("master-1"))));
     waitUntilShown(window, QStringLiteral("superAdminPasswordCard"));
 
-    const QStringList order{"superAdminTourCard",    "superAdminPasswordCard", "superAdminBillingCard",
-                            "superAdminSupportCard", "superAdminLanguageCard", "superAdminReportBugCard",
+    const QStringList order{"superAdminTourCard",    "superAdminPasswordCard",      "superAdminBillingCard",
+                            "superAdminSupportCard", "superAdminLanguageCard",      "superAdminReportBugCard",
                             "superAdminVersionCard", "releasesDistributionHeading", "releasesEmpty"};
     QQuickItem *content = list()->property("contentItem").value<QQuickItem *>();
     qreal previousBottom = -1;
@@ -241,7 +244,8 @@ TEST_F(SuperAdminSettingsWindowTest, TheCardsStandInOrderAndThePasswordCardComes
     }
 }
 
-TEST_F(SuperAdminSettingsWindowTest, AnUploadNeedsAVersionAndAFileShowsWaitingThenUploadedAndACancelledDeleteKeepsIt)
+TEST_F(SuperAdminSettingsWindowTest,
+       AnUploadNeedsAVersionAndAFileShowsWaitingThenUploadedAndACancelledDeleteKeepsIt)
 {
     openWindow(kSizes[0].size);
     waitUntilShown(window, QStringLiteral("releasesEmpty"));
@@ -254,8 +258,7 @@ TEST_F(SuperAdminSettingsWindowTest, AnUploadNeedsAVersionAndAFileShowsWaitingTh
     click(window, platform);
     QQuickItem *android = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return (android = buttonShowing(window->contentItem(), "Android")) != nullptr; },
-        5000));
+        [&] { return (android = buttonShowing(window->contentItem(), "Android")) != nullptr; }, 5000));
     EXPECT_TRUE(buttonShowing(window->contentItem(), "Windows Desktop"));
     click(window, android);
     ASSERT_TRUE(QTest::qWaitFor([&] { return platform->property("displayText").toString() == "Android"; }));
@@ -292,8 +295,7 @@ TEST_F(SuperAdminSettingsWindowTest, AnUploadNeedsAVersionAndAFileShowsWaitingTh
     ASSERT_TRUE(heldFile.open(QIODevice::WriteOnly));
     heldFile.write(kInstaller);
     heldFile.close();
-    api().injectFault(
-        QJsonObject{{"path", "/functions/v1/vantoro-files"}, {"delayMs", 3000}, {"count", 1}});
+    api().injectFault(QJsonObject{{"path", "/functions/v1/vantoro-files"}, {"delayMs", 3000}, {"count", 1}});
     FileTransferRequest holding{bucket::appReleases, QStringLiteral("PLATFORM"),
                                 QStringLiteral("application/octet-stream"), held,
                                 QStringLiteral("PLATFORM/app-releases/held.bin")};
@@ -353,15 +355,17 @@ TEST_F(SuperAdminSettingsWindowTest, AnUploadNeedsAVersionAndAFileShowsWaitingTh
                     resize(window, size.size);
                     expectDialogTextsWhole(window, popupNamed(QStringLiteral("releaseDeleteDialog")),
                                            QStringLiteral("delete %1").arg(language));
-                    saveRender(window, QStringLiteral("superadmin_settings_delete_%1_%2")
-                                           .arg(QString::fromLatin1(language), QString::fromLatin1(size.name)));
+                    saveRender(window,
+                               QStringLiteral("superadmin_settings_delete_%1_%2")
+                                   .arg(QString::fromLatin1(language), QString::fromLatin1(size.name)));
                 }
             }
             localizer.setLocale(QStringLiteral("it"));
             resize(window, kSizes[0].size);
             click(window, QStringLiteral("confirmationCancel"));
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !popupNamed(QStringLiteral("releaseDeleteDialog")); }, 5000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !popupNamed(QStringLiteral("releaseDeleteDialog")); }, 5000));
         EXPECT_EQ(releases().size(), 1);
     }
 
@@ -379,8 +383,8 @@ TEST_F(SuperAdminSettingsWindowTest, AFailingPickOrUploadKeepsTheDialogWithItsVa
     openUploadDialog();
     picker.answers.append(PickedFile{QStringLiteral("/scaricati/setup.exe"), kInstaller});
     click(window, QStringLiteral("releaseChooseFile"));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return textOf(window, QStringLiteral("releaseFileText")) == "setup.exe"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return textOf(window, QStringLiteral("releaseFileText")) == "setup.exe"; }, 5000));
 
     // A pick that fails keeps the file picked before.
     picker.answers.append(FakeFilePicker::Fail{QStringLiteral("file troppo grande")});
@@ -394,8 +398,8 @@ TEST_F(SuperAdminSettingsWindowTest, AFailingPickOrUploadKeepsTheDialogWithItsVa
     EXPECT_EQ(textOf(window, QStringLiteral("releaseFileText")), "setup.exe");
 
     // The scratch copy cannot be written: a file stands where its folder goes.
-    const QString scratch =
-        QDir(container->read(supabaseStorageServiceProvider)->documentsDir()).filePath("app_releases_upload_scratch");
+    const QString scratch = QDir(container->read(supabaseStorageServiceProvider)->documentsDir())
+                                .filePath("app_releases_upload_scratch");
     QDir().mkpath(QFileInfo(scratch).path());
     QFile blocker(scratch);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));

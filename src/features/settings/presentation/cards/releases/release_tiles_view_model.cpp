@@ -2,11 +2,11 @@
 
 #include "core/cloud/supabase_storage_service_provider.h"
 #include "core/i18n/describe_error.h"
-#include "features/settings/presentation/widgets/card_write.h"
-#include "l10n/generated/app_localizations.h"
 #include "core/i18n/view_dates.h"
 #include "features/settings/domain/upload_state.h"
 #include "features/settings/presentation/providers/app_release_providers.h"
+#include "features/settings/presentation/widgets/card_write.h"
+#include "l10n/generated/app_localizations.h"
 #include "release_rows.h"
 #include "upload_status_line.h"
 

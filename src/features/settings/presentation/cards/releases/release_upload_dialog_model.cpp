@@ -116,8 +116,8 @@ QCoro::Task<> ReleaseUploadDialogModel::send(QPointer<ReleaseUploadDialogModel> 
     model->setUploading(false);
     if (failure) {
         const QString text = describeErrorWithDetail(model->m_localizer.catalogue(), failure);
-        qDebug().noquote() << QStringLiteral("[Distribuzione] Caricamento della versione non avviato: %1")
-                                  .arg(text);
+        qDebug().noquote()
+            << QStringLiteral("[Distribuzione] Caricamento della versione non avviato: %1").arg(text);
         model->setErrorText(text);
         co_return;
     }
