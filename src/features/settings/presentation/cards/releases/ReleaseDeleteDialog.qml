@@ -17,7 +17,8 @@ ConfirmationDialog {
     objectName: "releaseDeleteDialog"
     texts: viewModel.tr
     title: viewModel.tr.releasesDeleteTitle
-    message: viewModel.deleteBody(releaseId)
+    // Told again when the language changes (tr's change).
+    message: viewModel.tr ? viewModel.deleteBody(releaseId) : ""
     destructive: true
     confirmColor: AppTheme.accentOrange
 

@@ -50,8 +50,15 @@ Dialog {
             width: parent.width
             spacing: 12
 
+            Label {
+                Layout.fillWidth: true
+                Layout.bottomMargin: -8
+                text: root.tr.releasesPlatform
+                font: AppTheme.labelMedium
+                color: AppTheme.onSurfaceVariant
+                wrapMode: Text.WordWrap
+            }
             ComboBox {
-                id: platformBox
                 objectName: "releasePlatform"
                 Layout.fillWidth: true
                 model: root.viewModel.platforms
@@ -59,12 +66,6 @@ Dialog {
                 enabled: !root.viewModel.uploading
                 onActivated: index => root.viewModel.platformIndex = index
                 Accessible.name: root.tr.releasesPlatform
-            }
-            Label {
-                Layout.topMargin: -8
-                text: root.tr.releasesPlatform
-                font: AppTheme.bodySmall
-                color: AppTheme.onSurfaceVariant
             }
             TextField {
                 objectName: "releaseVersionField"

@@ -17,6 +17,7 @@ ReleaseUploadDialogModel::ReleaseUploadDialogModel(ProviderContainer &container,
     connect(&m_localizer, &Localizer::languageChanged, this, [this] {
         emit textsChanged();
         emit fileChanged();
+        emit errorTextChanged();
     });
 }
 
@@ -67,22 +68,22 @@ QCoro::Task<> ReleaseUploadDialogModel::pick(QPointer<ReleaseUploadDialogModel> 
 {
     model->m_picking = true;
     std::optional<PickedReleaseFile> picked;
-    QString failure;
+    std::exception_ptr failure;
     try {
         QCoro::Task<std::optional<PickedReleaseFile>> picking = pickAppReleaseFile();
         picked = co_await std::move(picking);
-    } catch (const FilePickError &error) {
-        failure = QString::fromUtf8(error.what());
+    } catch (const FilePickError &) {
+        failure = std::current_exception();
     }
     if (!model) {
         co_return;
     }
     model->m_picking = false;
-    if (!failure.isEmpty()) {
-        model->setErrorText(model->m_localizer.catalogue().commonErrorWithDetail(failure));
+    if (failure) {
+        model->setError(failure);
     } else if (picked && !model->m_uploading) {
         model->m_file = std::move(picked);
-        model->setErrorText(QString());
+        model->setError(nullptr);
         emit model->fileChanged();
     }
 }
@@ -98,7 +99,7 @@ void ReleaseUploadDialogModel::upload()
 QCoro::Task<> ReleaseUploadDialogModel::send(QPointer<ReleaseUploadDialogModel> model)
 {
     model->setUploading(true);
-    model->setErrorText(QString());
+    model->setError(nullptr);
     const QString notes = model->m_notes.trimmed();
     const std::optional<QString> note = notes.isEmpty() ? std::nullopt : std::optional<QString>(notes);
     std::exception_ptr failure;
@@ -115,10 +116,9 @@ QCoro::Task<> ReleaseUploadDialogModel::send(QPointer<ReleaseUploadDialogModel> 
     }
     model->setUploading(false);
     if (failure) {
-        const QString text = describeErrorWithDetail(model->m_localizer.catalogue(), failure);
-        qDebug().noquote()
-            << QStringLiteral("[Distribuzione] Caricamento della versione non avviato: %1").arg(text);
-        model->setErrorText(text);
+        qDebug().noquote() << QStringLiteral("[Distribuzione] Caricamento della versione non avviato: %1")
+                                  .arg(describeError(model->m_localizer.catalogue(), failure));
+        model->setError(failure);
         co_return;
     }
     emit model->closeRequested();
@@ -133,10 +133,15 @@ void ReleaseUploadDialogModel::setUploading(bool uploading)
     }
 }
 
-void ReleaseUploadDialogModel::setErrorText(const QString &text)
+QString ReleaseUploadDialogModel::errorText() const
 {
-    if (text != m_errorText) {
-        m_errorText = text;
+    return m_error ? describeErrorWithDetail(m_localizer.catalogue(), m_error) : QString();
+}
+
+void ReleaseUploadDialogModel::setError(std::exception_ptr error)
+{
+    if (error || m_error) {
+        m_error = std::move(error);
         emit errorTextChanged();
     }
 }

@@ -20,6 +20,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <exception>
 #include <optional>
 
 class ReleaseUploadDialogModel : public QObject {
@@ -59,7 +60,7 @@ public:
     QString fileText() const;
     bool filePicked() const { return m_file.has_value(); }
     bool uploading() const { return m_uploading; }
-    QString errorText() const { return m_errorText; }
+    QString errorText() const;
 
     // The open dialog for one installer; a cancel keeps the file picked
     // before, and so does a pick that fails.
@@ -83,7 +84,7 @@ private:
     static QCoro::Task<> pick(QPointer<ReleaseUploadDialogModel> model);
     static QCoro::Task<> send(QPointer<ReleaseUploadDialogModel> model);
     void setUploading(bool uploading);
-    void setErrorText(const QString &text);
+    void setError(std::exception_ptr error);
 
     ProviderContainer &m_container;
     Localizer &m_localizer;
@@ -93,5 +94,6 @@ private:
     std::optional<PickedReleaseFile> m_file;
     bool m_uploading = false;
     bool m_picking = false;
-    QString m_errorText;
+    // The last failed pick or upload, told in the language of the moment.
+    std::exception_ptr m_error;
 };
