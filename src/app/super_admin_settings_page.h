@@ -4,11 +4,7 @@
 // They meet here, above the features.
 #pragma once
 
-class ProviderContainer;
-class Localizer;
-class QObject;
-class SuperAdminSettingsViewModel;
-struct SuperAdminSettingsCards;
+#include "features/superadmin/presentation/screens/super_admin_settings_view_model.h"
 
 // The makers of the section's cards over the program's features.
 SuperAdminSettingsCards superAdminSettingsCards();
