@@ -64,13 +64,6 @@ Q_IMPORT_QML_PLUGIN(Vantoro_TourAnchorsPlugin)
 
 namespace {
 
-// A view model made from the container and the localizer alone.
-template <typename ViewModel>
-QObject *makeViewModel(ProviderContainer &container, Localizer &localizer, QObject *parent)
-{
-    return new ViewModel(container, localizer, parent);
-}
-
 // A view model of the row the route's ":id" names. The router lets through
 // only ids of local rows (and a client session only onto its own id);
 // anything else is 0, which the page shows as not found.

@@ -36,6 +36,14 @@ struct AppPageEntry {
         viewModel;
 };
 
+// A view model made from the container and the localizer alone, owned by
+// `parent`: the maker of most mounts.
+template <typename ViewModel>
+QObject *makeViewModel(ProviderContainer &container, Localizer &localizer, QObject *parent)
+{
+    return new ViewModel(container, localizer, parent);
+}
+
 // Every route that has a page, in the order of AppRoutes::all().
 const QList<AppPageEntry> &appPageEntries();
 // The entry of the route, or null for a route without a page.

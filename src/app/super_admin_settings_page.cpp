@@ -1,5 +1,7 @@
 #include "app/super_admin_settings_page.h"
 
+#include "app/app_pages.h"
+
 #include "features/billing/presentation/widgets/billing_settings_card_model.h"
 #include "features/bug_reports/presentation/report_bug_card/report_bug_card.h"
 #include "features/settings/data/super_admin_own_password.h"
@@ -20,16 +22,6 @@ Q_IMPORT_QML_PLUGIN(Vantoro_BillingPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_BugReportsPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_SupportPlugin)
 
-namespace {
-
-template <typename Card>
-QObject *makeCard(ProviderContainer &container, Localizer &localizer, QObject *parent)
-{
-    return new Card(container, localizer, parent);
-}
-
-} // namespace
-
 SuperAdminSettingsCards superAdminSettingsCards()
 {
     SuperAdminSettingsCards cards;
@@ -49,12 +41,12 @@ SuperAdminSettingsCards superAdminSettingsCards()
             password->setStoredHash(std::move(storedHash));
         }
     };
-    cards.billingSettings = &makeCard<BillingSettingsCardModel>;
-    cards.supportContacts = &makeCard<SupportContactsAdminViewModel>;
-    cards.language = &makeCard<LanguageCardViewModel>;
-    cards.reportBug = &makeCard<ReportBugCardViewModel>;
-    cards.appVersion = &makeCard<AppVersionCardViewModel>;
-    cards.releases = &makeCard<ReleaseTilesViewModel>;
+    cards.billingSettings = &makeViewModel<BillingSettingsCardModel>;
+    cards.supportContacts = &makeViewModel<SupportContactsAdminViewModel>;
+    cards.language = &makeViewModel<LanguageCardViewModel>;
+    cards.reportBug = &makeViewModel<ReportBugCardViewModel>;
+    cards.appVersion = &makeViewModel<AppVersionCardViewModel>;
+    cards.releases = &makeViewModel<ReleaseTilesViewModel>;
     return cards;
 }
 

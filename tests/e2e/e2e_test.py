@@ -549,6 +549,27 @@ class Run:
         self.step("operator: the guided tour", tour, 90)
         self.step("operator: registers a company", register, 60)
 
+    def operator_opens_and_cancels_the_upload(self):
+        """On the operator's device, the settings section: the upload dialog
+        opens from the floating button, its file button opens the real file
+        dialog, which is cancelled, and Cancel closes the upload dialog with
+        nothing uploaded."""
+        operator = next(device for device in self.devices if device.name == "operator")
+
+        def upload_dialog():
+            self.open_section(operator, 3, "releasesUploadNewButton")
+            operator.click_on(30, name="releasesUploadNewButton")
+            operator.wait_for(20, popup="releaseUploadDialog", name="releasePlatform")
+            operator.click_on(name="releaseChooseFile")
+            self.file_dialog(operator)
+            operator.wait_for(10, name="releaseFileText", text=self.texts["releasesChooseFile"])
+            operator.screenshot("operator-upload-dialog")
+            operator.click_on(name="releaseUploadCancel")
+            operator.wait_gone(20, popup="releaseUploadDialog")
+            operator.wait_for(10, name="releasesEmpty")
+
+        self.step("operator: the upload dialog and its file dialog cancelled", upload_dialog, 60)
+
     def run(self):
         self.step("stand-in with the sample company", self.stand_in.start, 240)
         try:
@@ -575,6 +596,7 @@ class Run:
             visitor = self.device("visitor")
             self.visitor_signs_up(visitor)
             self.operator_console(self.device("operator"))
+            self.operator_opens_and_cancels_the_upload()
             self.office_sees_the_deletion_banner(office)
             for device in self.devices:
                 device.check_health()

@@ -27,6 +27,7 @@
 #include "support/snack_bar_recorder.h"
 #include "support/theme_environment.h"
 
+#include <QElapsedTimer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
@@ -305,6 +306,8 @@ TEST_F(SuperAdminSettingsWindowTest,
     click(window, QStringLiteral("releaseUploadConfirm"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogOpen(QStringLiteral("releaseUploadDialog")); }, 10000));
     expectSnackBarOnTop(window, texts().releasesUploadStarted());
+    QElapsedTimer shown;
+    shown.start();
     ASSERT_EQ(snackBars.timed.size(), 1);
     EXPECT_EQ(snackBars.timed.first().second, 6000);
     ASSERT_EQ(releases().size(), 1);
@@ -315,6 +318,10 @@ TEST_F(SuperAdminSettingsWindowTest,
     EXPECT_EQ(release.fileName, "Vantoro Setup 2026.apk");
     ASSERT_TRUE(QTest::qWaitFor([&] { return statusText() == texts().releasesStatusWaiting(); }, 5000))
         << statusText().toStdString();
+    // The snack bar stays six seconds, longer than the others' four.
+    QTest::qWait(std::max<qint64>(0, 4800 - shown.elapsed()));
+    EXPECT_EQ(textOf(window, QStringLiteral("snackBarText")), texts().releasesUploadStarted());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shows(window, QStringLiteral("snackBarText")); }, 2500));
 
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
