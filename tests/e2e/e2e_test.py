@@ -566,7 +566,7 @@ class Run:
             operator.screenshot("operator-upload-dialog")
             operator.click_on(name="releaseUploadCancel")
             operator.wait_gone(20, popup="releaseUploadDialog")
-            operator.wait_for(10, name="releasesEmpty")
+            operator.wait_for(10, name="releasesUploadNewButton")
 
         self.step("operator: the upload dialog and its file dialog cancelled", upload_dialog, 60)
 

@@ -202,7 +202,7 @@ TEST_F(SuperAdminSettingsWindowTest, TheCardsStandInOrderAndThePasswordCardComes
     awaitTask(database()->deleteWhere(t, t.slug.equals(QStringLiteral("SUPERADMIN"))));
     openWindow(kSizes[0].size);
     waitUntilShown(window, QStringLiteral("superAdminVersionCard"));
-    EXPECT_FALSE(item(window, QStringLiteral("superAdminPasswordCardLoader"))->property("active").toBool());
+    EXPECT_FALSE(findItem(window, QStringLiteral("superAdminPasswordCard")));
     EXPECT_EQ(viewModel->passwordCard(), nullptr);
     EXPECT_TRUE(shows(window, QStringLiteral("releasesEmpty")));
 

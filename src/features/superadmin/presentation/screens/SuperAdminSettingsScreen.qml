@@ -93,14 +93,16 @@ Item {
                         Layout.fillWidth: true
                         viewModel: root.viewModel.tourCard
                     }
-                    Loader {
-                        objectName: "superAdminPasswordCardLoader"
-                        Layout.fillWidth: true
-                        active: root.viewModel.passwordCard !== null
-                        visible: active
-                        sourceComponent: ChangePasswordCard {
+                    // The card once the row has arrived: a direct child of
+                    // the column, so that the column lays it out itself.
+                    Repeater {
+                        objectName: "superAdminPasswordCardSlot"
+                        model: root.viewModel.passwordCard ? [root.viewModel.passwordCard] : []
+                        ChangePasswordCard {
+                            required property var modelData
                             objectName: "superAdminPasswordCard"
-                            viewModel: root.viewModel.passwordCard
+                            Layout.fillWidth: true
+                            viewModel: modelData
                         }
                     }
                     BillingSettingsCard {
