@@ -6,7 +6,7 @@
 // only once its client row is there, and Next switches its tabs. A step also
 // stands above a dialog that is open. Rendered in Italian and German at a
 // desktop and a phone size (<build>/renders/).
-#include "app_window.h"
+#include "app_tour_window.h"
 
 #include "core/database/app_database_provider.h"
 #include "core/router/shell_navigation.h"
@@ -35,7 +35,7 @@ const QString kCompany = QStringLiteral("ACME");
 const QString kTechnician = QStringLiteral("Marco Neri");
 constexpr qint64 kClientId = 7;
 
-class AppTourRolesTest : public ::testing::Test, public AppWindow {
+class AppTourRolesTest : public ::testing::Test, public AppTourWindow {
 public:
     static void SetUpTestSuite() { QQuickStyle::setStyle(QStringLiteral("Material")); }
     void TearDown() override { close(); }
@@ -101,17 +101,6 @@ public:
         awaitTask(container.read(appDatabaseProvider)->insert(row));
     }
 
-    TourOverlayViewModel *overlay() const { return bootstrap->app()->tourOverlayViewModel(); }
-    TourState state() { return container.read(tourControllerProvider); }
-    QString stepId()
-    {
-        const TourStep *step = state().currentStep();
-        return step ? step->id : QString();
-    }
-    bool waitForStep(const QString &id)
-    {
-        return QTest::qWaitFor([&] { return stepId() == id && overlay()->active(); }, 5000);
-    }
     // Where the anchor stands in the window, as the overlay measures it.
     std::optional<QRectF> anchorRect(const TourAnchorId &id)
     {
@@ -127,12 +116,6 @@ public:
                        overlay()->spotlight() == rect->adjusted(-padding, -padding, padding, padding);
             },
             3000);
-    }
-    void pressNext()
-    {
-        QQuickItem *next = item(window, QStringLiteral("tourNext"));
-        ASSERT_TRUE(next && next->isVisible());
-        click(window, next);
     }
     // Presses Next until the tour ends (the sections this build does not
     // show are skipped), each shown step on its own section.
