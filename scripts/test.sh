@@ -80,7 +80,8 @@ build "$BUILD_DIR" plain -DVANTORO_SANITIZE=OFF -DVANTORO_UNSANITIZED_TESTS_ONLY
 # keep the processors they ask for; the compiles take the rest, and the
 # memory gate keeps both within the machine. Its output goes to a log,
 # printed when it fails (its last lines when it succeeds); its phases join
-# the table at the end.
+# the table at the end, after "rest of build", the time it still took once
+# the tests were done.
 sanitize_log=$(mktemp "${TMPDIR:-/tmp}/vantoro-sanitize-build.XXXXXX")
 sanitize_phases=$(mktemp "${TMPDIR:-/tmp}/vantoro-sanitize-phases.XXXXXX")
 (
@@ -101,7 +102,7 @@ status=""
 run_ctest "$BUILD_DIR" || { failed+=("tests of $BUILD_DIR"); status="(failed)"; }
 phase_end "$status"
 
-phase_begin "rest of build $SANITIZE_BUILD_DIR after those tests"
+phase_begin "rest of build $SANITIZE_BUILD_DIR"
 sanitize_status=0
 wait "$sanitize_build" || sanitize_status=$?
 phase_end
