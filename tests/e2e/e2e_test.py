@@ -555,14 +555,9 @@ class Run:
     def operator_console(self, operator):
         """The operator signs in on a device of its own (no company code):
         the console opens on the companies registry and the operator's tour
-        starts; the full road walks its six steps (the shell follows each
-        section), the short road skips it. Then a company registered through
-        the create dialog shows its tile."""
-        total = 6
-
-        def label(step):
-            return self.texts["tourStepOf"].replace("{step}", str(step)).replace("{total}", str(total))
-
+        starts, walked as the other roles' tours are (the shell follows each
+        step's section). Then a company registered through the create dialog
+        shows its tile."""
         def sign_in():
             self.skip_splash(operator)
             operator.click_on(name="emailField")
@@ -572,22 +567,6 @@ class Run:
             operator.click_on(name="signInButton")
             operator.wait_for(60, name="superAdminShell")
             operator.wait_for(30, name="superAdminNewCompany")
-
-        def tour():
-            operator.wait_for(30, name="tourPanelTitle", text=self.texts["tourSuperadminBenvenutoTitle"])
-            if self.road == "full":
-                for step in range(2, total + 1):
-                    operator.click_on(name="tourNext")
-                    operator.wait_for(20, name="tourStepLabel", text=label(step))
-                    if step == 2:
-                        operator.wait_for(20, name="superAdminNewCompany")
-                operator.screenshot("operator-tour-step")
-                operator.click_on(name="tourNext")
-            else:
-                operator.click_on(name="tourSkip")
-            operator.wait_gone(20, name="tourPanel")
-            # The tour ended on the settings: back to the registry.
-            self.open_section(operator, 0, "superAdminNewCompany")
 
         def register():
             operator.click_on(30, name="superAdminNewCompany")
@@ -605,7 +584,10 @@ class Run:
             operator.screenshot("operator-registry")
 
         self.step("operator: signs in to the console", sign_in, 150)
-        self.step("operator: the guided tour", tour, 90)
+        self.walk_tour(operator, "operator", "tourSuperadminBenvenutoTitle", 6)
+        # The tour may end on the settings: back to the registry.
+        self.step("operator: back on the registry",
+                  lambda: self.open_section(operator, 0, "superAdminNewCompany"), 60)
         self.step("operator: registers a company", register, 60)
 
     def run(self):

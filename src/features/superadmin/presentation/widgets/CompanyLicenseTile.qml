@@ -25,7 +25,7 @@ PremiumCard {
         id: action
         property string iconName
         property string tip
-        implicitWidth: 40
+        implicitWidth: 36
         implicitHeight: 40
         // The tile goes with its row (a deleted company): no focus is left
         // inside it.
@@ -43,7 +43,7 @@ PremiumCard {
 
     RowLayout {
         width: parent.width
-        spacing: 12
+        spacing: 8
 
         Rectangle {
             Layout.preferredWidth: 44
