@@ -27,6 +27,10 @@ minutes):
   device's language), both acceptances ticked, the code from the stand-in's
   mail outbox typed as "123 456" and sent with the enter key, the new
   company code shown, and the office entered with it.
+  Both sign the operator in on a device of its own: the console opens on
+  the companies registry with the operator's guided tour (the full road
+  walks its steps, the short road skips it), and a company registered
+  through the create dialog shows its tile.
   Both end with the company's deletion scheduled by the operator: the
   office's next sync brings the date, and the read-only banner shows it in
   the road's language above the office's pages.
@@ -551,14 +555,9 @@ class Run:
     def operator_console(self, operator):
         """The operator signs in on a device of its own (no company code):
         the console opens on the companies registry and the operator's tour
-        starts; the full road walks its six steps (the shell follows each
-        section), the short road skips it. Then a company registered through
-        the create dialog shows its tile."""
-        total = 6
-
-        def label(step):
-            return self.texts["tourStepOf"].replace("{step}", str(step)).replace("{total}", str(total))
-
+        starts, walked as the other roles' tours are (the shell follows each
+        step's section). Then a company registered through the create dialog
+        shows its tile."""
         def sign_in():
             self.skip_splash(operator)
             operator.click_on(name="emailField")
@@ -569,39 +568,26 @@ class Run:
             operator.wait_for(60, name="superAdminShell")
             operator.wait_for(30, name="superAdminNewCompany")
 
-        def tour():
-            operator.wait_for(30, name="tourPanelTitle", text=self.texts["tourSuperadminBenvenutoTitle"])
-            if self.road == "full":
-                for step in range(2, total + 1):
-                    operator.click_on(name="tourNext")
-                    operator.wait_for(20, name="tourStepLabel", text=label(step))
-                    if step == 2:
-                        operator.wait_for(20, name="superAdminNewCompany")
-                operator.screenshot("operator-tour-step")
-                operator.click_on(name="tourNext")
-            else:
-                operator.click_on(name="tourSkip")
-            operator.wait_gone(20, name="tourPanel")
-            # The tour ended on the settings: back to the registry.
-            self.open_section(operator, 0, "superAdminNewCompany")
-
         def register():
             operator.click_on(30, name="superAdminNewCompany")
-            operator.wait_for(20, name="companyFormDialog")
+            operator.wait_for(20, name="companyFormContent")
             for field, text in (("companyFormName", "Ditta Prova E2E"), ("companyFormCode", " ditta-e2e "),
                                 ("companyFormEmail", "ufficio@ditta-e2e.example"),
                                 ("companyFormPassword", "Prova-E2E-1")):
                 operator.click_on(name=field)
                 operator.type(text)
             operator.click_on(name="companyFormConfirm")
-            operator.wait_gone(20, name="companyFormDialog")
+            operator.wait_gone(20, popup="companyFormDialog")
             operator.wait_for(30, name="companyTileName", text="Ditta Prova E2E")
             operator.wait_for(10, name="companyTileCode",
                               text=self.texts["companyTileCode"].replace("{companyCode}", "DITTA-E2E"))
             operator.screenshot("operator-registry")
 
         self.step("operator: signs in to the console", sign_in, 150)
-        self.step("operator: the guided tour", tour, 90)
+        self.walk_tour(operator, "operator", "tourSuperadminBenvenutoTitle", 6)
+        # The tour may end on the settings: back to the registry.
+        self.step("operator: back on the registry",
+                  lambda: self.open_section(operator, 0, "superAdminNewCompany"), 60)
         self.step("operator: registers a company", register, 60)
 
     def operator_opens_and_cancels_the_upload(self):

@@ -7,6 +7,7 @@
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/i18n/labels.h"
 #include "core/legal/pending_legal_documents.h"
+#include "core/router/section_pages.h"
 #include "core/router/shell_navigation.h"
 #include "core/session/session_providers.h"
 #include "features/office/presentation/providers/office_repository_providers.h"
@@ -15,7 +16,6 @@
 #include "l10n/generated/app_localizations.h"
 #include "shared/widgets/shell_chrome.h"
 
-#include <QQmlEngine>
 #include <QVariantMap>
 
 OfficeShellViewModel::OfficeShellViewModel(ProviderContainer &container, Localizer &localizer,
@@ -133,22 +133,12 @@ QObject *OfficeShellViewModel::createSectionViewModel(int index, QObject *parent
     if (!mount) {
         return nullptr;
     }
-    QObject *viewModel = mount->viewModel(m_container, m_localizer, parent);
-    // The page's parent owns it, not the QML engine.
-    QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::CppOwnership);
-    return viewModel;
+    return sectionPageViewModel(mount->viewModel(m_container, m_localizer, parent));
 }
 
 void OfficeShellViewModel::handOverSectionViewModel(QObject *viewModel, QObject *page)
 {
-    if (!viewModel) {
-        return;
-    }
-    if (page) {
-        viewModel->setParent(page);
-    } else {
-        viewModel->deleteLater();
-    }
+    ::handOverSectionViewModel(viewModel, page);
 }
 
 QString OfficeShellViewModel::sectionPage(int index) const

@@ -2,6 +2,7 @@
 
 #include "core/database/sql/enum_traits.h"
 #include "core/diagnostics/uncaught_errors.h"
+#include "core/router/section_pages.h"
 #include "core/session/app_role.h"
 #include "core/tour/tour_anchor_id.h"
 #include "core/tour/tour_auto_start.h"
@@ -11,7 +12,6 @@
 #include "l10n/generated/app_localizations.h"
 #include "shared/widgets/shell_chrome.h"
 
-#include <QQmlEngine>
 #include <QVariantMap>
 
 namespace {
@@ -129,22 +129,12 @@ QObject *SuperAdminShellViewModel::createSectionViewModel(int index, QObject *pa
     if (!mount || !mount->viewModel) {
         return nullptr;
     }
-    QObject *viewModel = mount->viewModel(m_container, m_localizer, parent);
-    // The page's parent owns it, not the QML engine.
-    QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::CppOwnership);
-    return viewModel;
+    return sectionPageViewModel(mount->viewModel(m_container, m_localizer, parent));
 }
 
 void SuperAdminShellViewModel::handOverSectionViewModel(QObject *viewModel, QObject *page)
 {
-    if (!viewModel) {
-        return;
-    }
-    if (page) {
-        viewModel->setParent(page);
-    } else {
-        viewModel->deleteLater();
-    }
+    ::handOverSectionViewModel(viewModel, page);
 }
 
 QString SuperAdminShellViewModel::sectionPage(int index) const

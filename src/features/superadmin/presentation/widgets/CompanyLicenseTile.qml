@@ -25,8 +25,11 @@ PremiumCard {
         id: action
         property string iconName
         property string tip
-        implicitWidth: 40
+        implicitWidth: 36
         implicitHeight: 40
+        // The tile goes with its row (a deleted company): no focus is left
+        // inside it.
+        focusPolicy: Qt.NoFocus
         contentItem: AppIcon {
             name: action.iconName
             size: 22
@@ -40,7 +43,7 @@ PremiumCard {
 
     RowLayout {
         width: parent.width
-        spacing: 12
+        spacing: 8
 
         Rectangle {
             Layout.preferredWidth: 44
@@ -72,7 +75,7 @@ PremiumCard {
                 Layout.fillWidth: true
                 text: root.codeLine
                 elide: Text.ElideRight
-                font.pixelSize: 12.5
+                font: AppTheme.fontOfSize(12.5, Font.Normal)
                 color: AppTheme.onSurfaceVariant
             }
         }
