@@ -35,6 +35,7 @@ Item {
                 readonly property bool first: index === 0
                 readonly property bool last: index === repeater.count - 1
                 objectName: modelData.name || ""
+                text: modelData.label
                 width: row.width / Math.max(1, repeater.count)
                 height: row.height
                 checkable: true
@@ -68,7 +69,7 @@ Item {
                     }
                     Label {
                         Layout.maximumWidth: segment.width - 48
-                        text: segment.modelData.label
+                        text: segment.text
                         elide: Text.ElideRight
                         font: AppTheme.labelLarge
                         color: AppTheme.navy

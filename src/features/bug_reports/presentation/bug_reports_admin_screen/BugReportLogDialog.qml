@@ -1,5 +1,5 @@
 // The log of a problem report: at most 1,000 × 760 with 16 of inset, a
-// header with the title, Copy, Save and the close button, then under a
+// header with the title, the close button, Copy and Save, then under a
 // divider the log as sent, selectable, in a 12-point monospace font,
 // scrolling. Copy and save are the view model's.
 import QtQuick
@@ -26,6 +26,8 @@ Dialog {
     topPadding: 0
     closePolicy: Popup.CloseOnEscape
 
+    // The title with the close button, under it Copy and Save (a row of
+    // their own, so that long titles and labels fit a phone).
     header: ColumnLayout {
         spacing: 0
         RowLayout {
@@ -33,7 +35,6 @@ Dialog {
             Layout.leftMargin: 20
             Layout.rightMargin: 8
             Layout.topMargin: 8
-            Layout.bottomMargin: 8
             spacing: 4
             Label {
                 objectName: "bugReportLogTitle"
@@ -43,6 +44,21 @@ Dialog {
                 color: AppTheme.navy
                 wrapMode: Text.WordWrap
             }
+            ToolButton {
+                objectName: "bugReportCloseLog"
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: root.texts.commonClose
+                onClicked: root.close()
+                contentItem: AppIcon { name: "close"; size: 22; color: AppTheme.onSurfaceVariant }
+            }
+        }
+        Flow {
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            Layout.bottomMargin: 4
+            spacing: 4
             Button {
                 id: copyButton
                 objectName: "bugReportCopyLog"
@@ -67,14 +83,6 @@ Dialog {
                     Label { text: saveButton.text; font: AppTheme.labelLarge; color: AppTheme.navy }
                 }
             }
-            ToolButton {
-                objectName: "bugReportCloseLog"
-                ToolTip.visible: hovered
-                ToolTip.delay: 600
-                ToolTip.text: root.texts.commonClose
-                onClicked: root.close()
-                contentItem: AppIcon { name: "close"; size: 22; color: AppTheme.onSurfaceVariant }
-            }
         }
         Rectangle {
             Layout.fillWidth: true
@@ -95,7 +103,7 @@ Dialog {
             text: root.viewModel.logText
             readOnly: true
             selectByMouse: true
-            wrapMode: TextEdit.WrapAnywhere
+            wrapMode: TextEdit.Wrap
             font.family: "monospace"
             font.pointSize: 12
             color: AppTheme.onSurface

@@ -5,8 +5,8 @@
 // per report of the chosen group (bugAdminEmpty when it has none). Resolve
 // and delete ask first (_confirm); the log opens in its dialog. Layout only:
 // every decision is the BugReportsAdminViewModel's.
-pragma ComponentBehavior: Bound
-
+// (No bound components here: the list's header, created by the list, would
+// be refused outside the view's creation context.)
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -81,7 +81,6 @@ Item {
                 objectName: "bugReportsList"
                 anchors.fill: parent
                 visible: root.viewModel.state === "loaded"
-                topMargin: 16
                 bottomMargin: 16
                 spacing: 12
                 clip: true
@@ -89,44 +88,7 @@ Item {
                 ScrollBar.vertical: ScrollBar {}
                 model: root.viewModel.reports
 
-                header: ColumnLayout {
-                    x: 16
-                    width: list.width - 32
-                    spacing: 12
-                    Label {
-                        objectName: "bugReportsIntro"
-                        Layout.fillWidth: true
-                        text: root.tr.bugAdminIntro
-                        font: AppTheme.bodyMedium
-                        color: AppTheme.onSurfaceVariant
-                        wrapMode: Text.WordWrap
-                    }
-                    SegmentedButton {
-                        objectName: "bugReportsGroups"
-                        Layout.fillWidth: true
-                        Layout.maximumWidth: 520
-                        segments: [
-                            { label: root.viewModel.openLabel, icon: "report", name: "bugReportsOpenGroup" },
-                            { label: root.viewModel.resolvedLabel, icon: "check_circle",
-                              name: "bugReportsResolvedGroup" }
-                        ]
-                        currentIndex: root.viewModel.showResolved ? 1 : 0
-                        onActivated: index => root.viewModel.showResolved = index === 1
-                    }
-                    Label {
-                        objectName: "bugReportsEmpty"
-                        visible: list.count === 0
-                        Layout.fillWidth: true
-                        Layout.topMargin: 32
-                        text: root.tr.bugAdminEmpty
-                        font: AppTheme.bodyLarge
-                        color: AppTheme.onSurfaceVariant
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.WordWrap
-                    }
-                    // The space between the selector and the first tile.
-                    Item { implicitHeight: 0 }
-                }
+                header: listHeader
                 delegate: BugReportTile {
                     id: tile
                     required property var model
@@ -147,6 +109,57 @@ Item {
                     }
                 }
             }
+        }
+    }
+
+    // Above the tiles, scrolling with them: the introduction, the selector
+    // and the empty state.
+    Component {
+        id: listHeader
+        ColumnLayout {
+            x: 16
+            width: list.width - 32
+            spacing: 12
+            // The list keeps its first tile where it was when the header
+            // grows (the introduction wrapping, the empty text showing):
+            // back to the top, so that the header shows whole.
+            onHeightChanged: Qt.callLater(list.positionViewAtBeginning)
+            Label {
+                objectName: "bugReportsIntro"
+                Layout.fillWidth: true
+                // The list's own top margin, inside the header that
+                // positionViewAtBeginning brings to the top.
+                Layout.topMargin: 16
+                text: root.tr.bugAdminIntro
+                font: AppTheme.bodyMedium
+                color: AppTheme.onSurfaceVariant
+                wrapMode: Text.WordWrap
+            }
+            SegmentedButton {
+                objectName: "bugReportsGroups"
+                Layout.fillWidth: true
+                Layout.maximumWidth: 520
+                segments: [
+                    { label: root.viewModel.openLabel, icon: "report", name: "bugReportsOpenGroup" },
+                    { label: root.viewModel.resolvedLabel, icon: "check_circle",
+                      name: "bugReportsResolvedGroup" }
+                ]
+                currentIndex: root.viewModel.showResolved ? 1 : 0
+                onActivated: index => root.viewModel.showResolved = index === 1
+            }
+            Label {
+                objectName: "bugReportsEmpty"
+                visible: list.count === 0
+                Layout.fillWidth: true
+                Layout.topMargin: 32
+                text: root.tr.bugAdminEmpty
+                font: AppTheme.bodyLarge
+                color: AppTheme.onSurfaceVariant
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+            }
+            // The space between the selector and the first tile.
+            Item { implicitHeight: 0 }
         }
     }
 
