@@ -2,7 +2,11 @@
 
 #include "app/signup_page.h"
 
+#include "core/diagnostics/uncaught_errors.h"
 #include "features/auth/presentation/screens/login_view_model_factory.h"
+#include "features/billing/presentation/dialogs/invoice_dialog_model.h"
+#include "features/billing/presentation/providers/billing_providers.h"
+#include "features/billing/presentation/widgets/billing_panel_model.h"
 #include "features/campaigns/presentation/screens/client_campaigns_view_model.h"
 #include "features/campaigns/presentation/screens/office_campaigns_view_model.h"
 #include "features/campaigns/presentation/screens/technician_adulticide_tracker_view_model.h"
@@ -26,6 +30,9 @@
 #include "features/office/presentation/screens/office_shell_view_model.h"
 #include "features/office/presentation/screens/technicians_view_model.h"
 #include "features/office/presentation/screens/vehicles_view_model.h"
+#include "features/superadmin/presentation/providers/company_license_providers.h"
+#include "features/superadmin/presentation/screens/super_admin_dashboard_view_model.h"
+#include "features/superadmin/presentation/screens/super_admin_shell_view_model.h"
 #include "features/technician/presentation/screens/intervention_screen_view_model.h"
 #include "features/technician/presentation/screens/technician_attendance_view_model.h"
 #include "features/technician/presentation/screens/technician_calendar_view_model.h"
@@ -39,6 +46,7 @@
 // wherever the table is linked, so no program or test that mounts a page can
 // miss one.
 Q_IMPORT_QML_PLUGIN(Vantoro_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_BillingPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_CampaignsPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_ClientPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_CompliancePlugin)
@@ -70,6 +78,31 @@ QObject *makeRowViewModel(ProviderContainer &container, Localizer &localizer, co
                           QObject *parent)
 {
     return new ViewModel(container, localizer, page.id.value_or(0), parent);
+}
+
+// The invoice dialog of a company opened from the operator's registry; the
+// waiting items are read again once it closed.
+QCoro::Task<> showCompanyInvoices(QPointer<QQuickItem> view, ProviderContainer &container,
+                                  Localizer &localizer, CompanyLicense company)
+{
+    QCoro::Task<std::optional<bool>> showing =
+        showInvoiceDialog(view, container, localizer, std::move(company));
+    co_await std::move(showing);
+    container.invalidate(pendingBillingItemsProvider);
+}
+
+// The operator's registry with the billing panel and invoice dialog of the
+// invoicing feature.
+SuperAdminBilling superAdminBilling()
+{
+    return {
+        [](ProviderContainer &container, Localizer &localizer, QObject *parent) -> QObject * {
+            return new BillingPanelModel(container, localizer, companyLicensesProvider, parent);
+        },
+        [](ProviderContainer &container, Localizer &localizer, QQuickItem *view, CompanyLicense company) {
+            UncaughtErrors::runDetached(showCompanyInvoices(view, container, localizer, std::move(company)));
+        },
+    };
 }
 
 } // namespace
@@ -108,6 +141,12 @@ const QList<AppPageEntry> &appPageEntries()
             QObject *parent) -> QObject * {
              return new ClientPortalShellViewModel(container, localizer, page.id.value_or(0),
                                                    clientTabMounts(), parent);
+         }},
+        {AppRouteId::superAdmin, QStringLiteral("qrc:/Vantoro/SuperAdmin/screens/SuperAdminShellScreen.qml"),
+         true,
+         [](ProviderContainer &container, Localizer &localizer, const RoutePage &,
+            QObject *parent) -> QObject * {
+             return new SuperAdminShellViewModel(container, localizer, superAdminSectionMounts(), parent);
          }},
     };
     return entries;
@@ -216,6 +255,22 @@ const ClientTabMounts &clientTabMounts()
         {ClientTabId::compliance, QStringLiteral("qrc:/Vantoro/Compliance/screens/ComplianceView.qml"),
          [](ProviderContainer &container, Localizer &localizer, const Inputs &,
             QObject *parent) -> QObject * { return new ComplianceViewModel(container, localizer, parent); }},
+    };
+    return mounts;
+}
+
+const SuperAdminSectionMounts &superAdminSectionMounts()
+{
+    static const SuperAdminSectionMounts mounts{
+        {SuperAdminScreenId::licenzeDitte, QStringLiteral("SuperAdminDashboardScreen.qml"),
+         [](ProviderContainer &container, Localizer &localizer, QObject *parent) -> QObject * {
+             return new SuperAdminDashboardViewModel(container, localizer, superAdminBilling(), parent);
+         }},
+        {SuperAdminScreenId::segnalazioni, QStringLiteral("BugReportsAdminScreen.qml"), {}},
+        {SuperAdminScreenId::sicurezzaCompliance,
+         QStringLiteral("qrc:/Vantoro/Compliance/screens/ComplianceView.qml"),
+         &makeViewModel<ComplianceViewModel>},
+        {SuperAdminScreenId::impostazioni, QStringLiteral("SuperAdminSettingsScreen.qml"), {}},
     };
     return mounts;
 }

@@ -11,6 +11,7 @@
 #include "core/router/app_routes.h"
 #include "features/client/presentation/screens/client_portal_tabs.h"
 #include "features/office/presentation/screens/office_sections.h"
+#include "features/superadmin/presentation/screens/super_admin_shell_view_model.h"
 #include "features/technician/presentation/screens/technician_sections.h"
 
 #include <QList>
@@ -45,3 +46,5 @@ const AppPageEntry *appPageOf(AppRouteId route);
 const OfficeSectionMounts &officeSectionMounts();
 const TechnicianSectionMounts &technicianSectionMounts();
 const ClientTabMounts &clientTabMounts();
+// The sections of the operator's shell.
+const SuperAdminSectionMounts &superAdminSectionMounts();

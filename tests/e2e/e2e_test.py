@@ -493,6 +493,62 @@ class Run:
 
         self.step("office: the read-only banner with the scheduled date", banner, 180)
 
+    def operator_console(self, operator):
+        """The operator signs in on a device of its own (no company code):
+        the console opens on the companies registry and the operator's tour
+        starts; the full road walks its six steps (the shell follows each
+        section), the short road skips it. Then a company registered through
+        the create dialog shows its tile."""
+        total = 6
+
+        def label(step):
+            return self.texts["tourStepOf"].replace("{step}", str(step)).replace("{total}", str(total))
+
+        def sign_in():
+            self.skip_splash(operator)
+            operator.click_on(name="emailField")
+            operator.type(self.stand_in.env["VANTORO_OPERATOR_EMAIL"])
+            operator.click_on(name="passwordField")
+            operator.type(self.stand_in.env["VANTORO_DEVBACKEND_OPERATOR_PASSWORD"])
+            operator.click_on(name="signInButton")
+            operator.wait_for(60, name="superAdminShell")
+            operator.wait_for(30, name="superAdminNewCompany")
+
+        def tour():
+            operator.wait_for(30, name="tourPanelTitle", text=self.texts["tourSuperadminBenvenutoTitle"])
+            if self.road == "full":
+                for step in range(2, total + 1):
+                    operator.click_on(name="tourNext")
+                    operator.wait_for(20, name="tourStepLabel", text=label(step))
+                    if step == 2:
+                        operator.wait_for(20, name="superAdminNewCompany")
+                operator.screenshot("operator-tour-step")
+                operator.click_on(name="tourNext")
+            else:
+                operator.click_on(name="tourSkip")
+            operator.wait_gone(20, name="tourPanel")
+            # The tour ended on the settings: back to the registry.
+            self.open_section(operator, 0, "superAdminNewCompany")
+
+        def register():
+            operator.click_on(30, name="superAdminNewCompany")
+            operator.wait_for(20, name="companyFormDialog")
+            for field, text in (("companyFormName", "Ditta Prova E2E"), ("companyFormCode", " ditta-e2e "),
+                                ("companyFormEmail", "ufficio@ditta-e2e.example"),
+                                ("companyFormPassword", "Prova-E2E-1")):
+                operator.click_on(name=field)
+                operator.type(text)
+            operator.click_on(name="companyFormConfirm")
+            operator.wait_gone(20, name="companyFormDialog")
+            operator.wait_for(30, name="companyTileName", text="Ditta Prova E2E")
+            operator.wait_for(10, name="companyTileCode",
+                              text=self.texts["companyTileCode"].replace("{companyCode}", "DITTA-E2E"))
+            operator.screenshot("operator-registry")
+
+        self.step("operator: signs in to the console", sign_in, 150)
+        self.step("operator: the guided tour", tour, 90)
+        self.step("operator: registers a company", register, 60)
+
     def run(self):
         self.step("stand-in with the sample company", self.stand_in.start, 240)
         try:
@@ -518,6 +574,7 @@ class Run:
                 self.client_opens_the_report(client)
             visitor = self.device("visitor")
             self.visitor_signs_up(visitor)
+            self.operator_console(self.device("operator"))
             self.office_sees_the_deletion_banner(office)
             for device in self.devices:
                 device.check_health()

@@ -6,9 +6,14 @@
 // and of the office password, the code rule, deletion online, offline and
 // of an unknown id, the order and the exact code of the watches, and the
 // operator's companies sync read in pages that drops the companies the
-// cloud no longer has.
+// cloud no longer has; and the registry's create dialog, whose typed code
+// becomes the code the office signs in with.
 #include "features/superadmin/domain/company_code_rule.h"
 #include "features/superadmin/presentation/providers/company_license_providers.h"
+#include "features/superadmin/presentation/widgets/company_dialog_models.h"
+#include "l10n/localizer.h"
+
+#include <QSignalSpy>
 
 #include "core/database/sql/sql_exceptions.h"
 
@@ -183,6 +188,19 @@ TEST_F(CompanyRegistryTest, ACreatedCompanyReachesTheOtherOperatorAndItsOfficeSi
     EXPECT_TRUE(withoutPassword.value("admin_password").isNull());
     EXPECT_TRUE(withoutPassword.value("admin_email").isNull());
     EXPECT_EQ(localRow(database(), QStringLiteral("SENZA-PW"))->adminPassword, std::nullopt);
+}
+
+TEST_F(CompanyRegistryTest, TheCreateDialogStoresTheTypedCodeWhoseOfficeSignsInOnASecondDevice)
+{
+    Localizer localizer;
+    CompanyFormModel form(*container, localizer);
+    QSignalSpy closed(&form, &CompanyFormModel::closeRequested);
+    form.submit(QStringLiteral(" Ditta ABC "), QStringLiteral(" ditta-abc "), QStringLiteral(" ") + kEmail,
+                kPassword);
+    ASSERT_TRUE(closed.wait(10000));
+    ASSERT_TRUE(cloudHolds(kCode, [](const QJsonObject &row) { return !row.isEmpty(); }));
+    EXPECT_EQ(cloudRow(kCode).value("company_name").toString(), "Ditta ABC");
+    EXPECT_EQ(officeSignInOnC(kCode, kPassword), ProvisionOutcome::ok);
 }
 
 TEST_F(CompanyRegistryTest, DetailsAndTheOfficePassword)
