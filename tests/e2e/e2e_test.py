@@ -583,6 +583,8 @@ class Run:
             self.open_section(operator, 1, f"bugReportTile:{report}")
             operator.click_on(30, name="bugReportViewLog")
             operator.wait_for(30, name="bugReportLogText", text_contains="[mappa] tessere non caricate")
+            # The dialog's opening fade ends before the picture.
+            time.sleep(0.5)
             operator.screenshot("operator-problem-report-log")
             operator.click_on(name="bugReportCloseLog")
             operator.wait_gone(20, name="bugReportLogText")

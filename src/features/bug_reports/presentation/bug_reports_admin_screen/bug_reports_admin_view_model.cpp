@@ -7,7 +7,7 @@
 #include "features/bug_reports/data/bug_report_service.h"
 #include "features/bug_reports/presentation/providers/bug_report_service_provider.h"
 #include "l10n/generated/app_localizations.h"
-#include "platform/file_picker.h"
+#include "platform/file_save_attempt.h"
 #include "shared/widgets/scaffold_messenger.h"
 
 #include <QClipboard>
@@ -249,21 +249,15 @@ QCoro::Task<> BugReportsAdminViewModel::runSave(QPointer<BugReportsAdminViewMode
     request.fileName = fileName;
     request.extensions = {QStringLiteral("log")};
     request.bytes = text.toUtf8();
-    std::optional<QString> path;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<std::optional<QString>> saving = FilePicker::instance().saveFile(std::move(request));
-        path = co_await std::move(saving);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<FileSaveAttempt> saving = attemptFileSave(std::move(request));
+    const FileSaveAttempt saved = co_await std::move(saving);
     // The localizer lives as long as the view model.
     if (!self) {
         co_return;
     }
-    if (failure) {
-        showOn(messenger, describeErrorWithDetail(localizer->catalogue(), failure));
-    } else if (path) {
+    if (saved.failure) {
+        showOn(messenger, describeErrorWithDetail(localizer->catalogue(), saved.failure));
+    } else if (saved.path) {
         showOn(messenger, localizer->catalogue().bugAdminLogSaved());
     }
 }
