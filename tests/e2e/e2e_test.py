@@ -27,6 +27,10 @@ minutes):
   device's language), both acceptances ticked, the code from the stand-in's
   mail outbox typed as "123 456" and sent with the enter key, the new
   company code shown, and the office entered with it.
+  Both sign the operator in on a device of its own: the console opens on
+  the companies registry with the operator's guided tour (the full road
+  walks its steps, the short road skips it), and a company registered
+  through the create dialog shows its tile.
   Both end with the company's deletion scheduled by the operator: the
   office's next sync brings the date, and the read-only banner shows it in
   the road's language above the office's pages.
@@ -588,14 +592,14 @@ class Run:
 
         def register():
             operator.click_on(30, name="superAdminNewCompany")
-            operator.wait_for(20, name="companyFormDialog")
+            operator.wait_for(20, name="companyFormContent")
             for field, text in (("companyFormName", "Ditta Prova E2E"), ("companyFormCode", " ditta-e2e "),
                                 ("companyFormEmail", "ufficio@ditta-e2e.example"),
                                 ("companyFormPassword", "Prova-E2E-1")):
                 operator.click_on(name=field)
                 operator.type(text)
             operator.click_on(name="companyFormConfirm")
-            operator.wait_gone(20, name="companyFormDialog")
+            operator.wait_gone(20, popup="companyFormDialog")
             operator.wait_for(30, name="companyTileName", text="Ditta Prova E2E")
             operator.wait_for(10, name="companyTileCode",
                               text=self.texts["companyTileCode"].replace("{companyCode}", "DITTA-E2E"))

@@ -45,13 +45,13 @@ TEST_F(SuperAdminConsoleQuickTest, TheCreateDialogTypedAndConfirmedShowsTheNewTi
     EXPECT_FALSE(shows(view->window, "superAdminBillingPanel"));
 
     click(view->window, "superAdminRegisterFirst");
-    ASSERT_TRUE(waitUntilShown(view->window, "companyFormDialog"));
+    ASSERT_TRUE(waitUntilShown(view->window, "companyFormContent"));
     type("companyFormName", QStringLiteral("Ditta ABC"));
     type("companyFormCode", QStringLiteral(" ditta-abc "));
     type("companyFormEmail", QStringLiteral("admin@abc.example"));
     type("companyFormPassword", QStringLiteral("Segreta-1"));
     click(view->window, "companyFormConfirm");
-    ASSERT_TRUE(dialogGone("companyFormDialog"));
+    ASSERT_TRUE(dialogGone("companyFormContent"));
 
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return world.company(QStringLiteral("DITTA-ABC")).has_value(); }, 5000));
@@ -67,15 +67,15 @@ TEST_F(SuperAdminConsoleQuickTest, TheCreateDialogTypedAndConfirmedShowsTheNewTi
     // The same code again: the dialog keeps what was typed and the snack bar
     // stands above it.
     click(view->window, "superAdminNewCompany");
-    ASSERT_TRUE(waitUntilShown(view->window, "companyFormDialog"));
+    ASSERT_TRUE(waitUntilShown(view->window, "companyFormContent"));
     type("companyFormName", QStringLiteral("Altra"));
     type("companyFormCode", QStringLiteral("ditta-abc"));
     click(view->window, "companyFormConfirm");
     expectSnackBarOnTop(view->window, world.localizer.catalogue().superadminCodeTaken("DITTA-ABC"));
-    EXPECT_TRUE(shows(view->window, "companyFormDialog"));
+    EXPECT_TRUE(shows(view->window, "companyFormContent"));
     EXPECT_EQ(textOf(view->window, "companyFormName"), QStringLiteral("Altra"));
     click(view->window, "companyFormCancel");
-    ASSERT_TRUE(dialogGone("companyFormDialog"));
+    ASSERT_TRUE(dialogGone("companyFormContent"));
     EXPECT_EQ(world.companies().size(), 1);
 }
 
@@ -90,21 +90,21 @@ TEST_F(SuperAdminConsoleQuickTest, TheTileMenuLeadsToTheDeleteConfirmation)
     const auto openConfirmation = [&] {
         click(view->window, findItem(findItem(view->window, tile), QStringLiteral("companyTileMenu")));
         click(view->window, "companyTileRevoke");
-        return waitUntilShown(view->window, "companyDeleteDialog") != nullptr;
+        return waitUntilShown(view->window, "companyDeleteContent") != nullptr;
     };
     // Dismissed by a tap on the barrier, then cancelled: nothing deleted.
     ASSERT_TRUE(openConfirmation());
     QTest::mouseClick(view->window, Qt::LeftButton, {}, QPoint(8, 8));
-    ASSERT_TRUE(dialogGone("companyDeleteDialog"));
+    ASSERT_TRUE(dialogGone("companyDeleteContent"));
     ASSERT_TRUE(openConfirmation());
     click(view->window, "companyDeleteCancel");
-    ASSERT_TRUE(dialogGone("companyDeleteDialog"));
+    ASSERT_TRUE(dialogGone("companyDeleteContent"));
     QTest::qWait(200);
     EXPECT_TRUE(world.company(QStringLiteral("DITTA-ABC")));
 
     ASSERT_TRUE(openConfirmation());
     click(view->window, "companyDeleteConfirm");
-    ASSERT_TRUE(dialogGone("companyDeleteDialog"));
+    ASSERT_TRUE(dialogGone("companyDeleteContent"));
     EXPECT_FALSE(world.company(QStringLiteral("DITTA-ABC")));
     EXPECT_TRUE(waitUntilShown(view->window, "superAdminEmptyState"));
 }

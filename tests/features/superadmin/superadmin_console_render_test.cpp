@@ -62,11 +62,28 @@ void expectFits(QQuickItem *root)
 
 void render(SuperAdminView &view, const QString &name, QQuickItem *checked = nullptr)
 {
-    QTest::mouseMove(view.window, QPoint(1, 1));
     ASSERT_TRUE(waitUntilSettled(view.window));
     QTest::qWait(300);
     expectFits(checked ? checked : view.window->contentItem());
     saveRender(view.window, name);
+}
+
+// The first tile wholly inside the list's viewport.
+QQuickItem *shownTile(SuperAdminView &view)
+{
+    QQuickItem *list = findItem(view.window, QStringLiteral("superAdminCompanies"));
+    if (!list) {
+        return nullptr;
+    }
+    const qreal top = list->property("contentY").toReal();
+    QQuickItem *best = nullptr;
+    for (QQuickItem *child : list->property("contentItem").value<QQuickItem *>()->childItems()) {
+        if (child->objectName().startsWith(QStringLiteral("companyTile:")) && child->isVisible() &&
+            child->y() >= top && (!best || child->y() < best->y())) {
+            best = child;
+        }
+    }
+    return best;
 }
 
 TEST_F(SuperAdminConsoleRenderTest, TheShellTheRegistryAndItsDialogs)
@@ -83,10 +100,14 @@ TEST_F(SuperAdminConsoleRenderTest, TheShellTheRegistryAndItsDialogs)
                 ASSERT_TRUE(waitUntilShown(view.window, "superAdminEmptyState"));
                 render(view, prefix + "registry_empty");
                 const char *sections[] = {"", "reports", "compliance", "settings"};
+                // The other features' pages scroll under the bottom bar by
+                // design: the shell's own bars are what is checked here.
                 for (int i = 1; i < 4; ++i) {
                     view.shell->select(i);
                     QTest::qWait(300);
-                    render(view, prefix + sections[i]);
+                    render(view, prefix + sections[i],
+                           findItem(view.window,
+                                    QString::fromLatin1(size.size.width() > 900 ? "sidebar" : "bottomBar")));
                 }
             }
             for (int n = 1; n <= 20; ++n) {
@@ -102,29 +123,28 @@ TEST_F(SuperAdminConsoleRenderTest, TheShellTheRegistryAndItsDialogs)
             render(view, prefix + "registry_list");
 
             click(view.window, "superAdminNewCompany");
-            QQuickItem *create = waitUntilShown(view.window, "companyFormDialog");
-            render(view, prefix + "dialog_create", create);
+            QQuickItem *create = waitUntilShown(view.window, "companyFormContent");
+            render(view, prefix + "dialog_create", create ? create->parentItem() : nullptr);
             click(view.window, "companyFormCancel");
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !shows(view.window, "companyFormDialog"); }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !shows(view.window, "companyFormContent"); }, 5000));
 
-            const CompanyLicense first = *world.company(QStringLiteral("DITTA-01"));
-            QQuickItem *tile = findItem(view.window, QStringLiteral("companyTile:%1").arg(first.id));
+            QQuickItem *tile = shownTile(view);
             ASSERT_TRUE(tile);
             click(view.window, findItem(tile, QStringLiteral("companyTileEdit")));
-            QQuickItem *edit = waitUntilShown(view.window, "companyFormDialog");
-            render(view, prefix + "dialog_edit", edit);
+            QQuickItem *edit = waitUntilShown(view.window, "companyFormContent");
+            render(view, prefix + "dialog_edit", edit ? edit->parentItem() : nullptr);
             click(view.window, "companyFormCancel");
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !shows(view.window, "companyFormDialog"); }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !shows(view.window, "companyFormContent"); }, 5000));
 
             click(view.window, findItem(tile, QStringLiteral("companyTileMenu")));
             QQuickItem *menu = waitUntilShown(view.window, "companyTileRevoke");
             render(view, prefix + "tile_menu", menu);
             click(view.window, "companyTileRevoke");
-            QQuickItem *remove = waitUntilShown(view.window, "companyDeleteDialog");
+            QQuickItem *remove = waitUntilShown(view.window, "companyDeleteContent");
             QTest::qWait(300);
-            render(view, prefix + "dialog_delete", remove);
+            render(view, prefix + "dialog_delete", remove ? remove->parentItem() : nullptr);
             click(view.window, "companyDeleteCancel");
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !shows(view.window, "companyDeleteDialog"); }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !shows(view.window, "companyDeleteContent"); }, 5000));
         }
     }
 }

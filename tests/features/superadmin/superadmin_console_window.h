@@ -11,6 +11,7 @@
 #include "core/router/router_controller.h"
 #include "core/tour/tour_auto_start.h"
 #include "features/superadmin/presentation/screens/super_admin_shell_view_model.h"
+#include "features/superadmin/presentation/super_admin_sections.h"
 
 #include "support/render_support.h"
 #include "support/snack_bar_recorder.h"

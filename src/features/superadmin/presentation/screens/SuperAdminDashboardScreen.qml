@@ -3,8 +3,6 @@
 // the billing panel above one tile per company; and the floating button that
 // registers a new company. Layout only: the list, the dialogs and every
 // write are the SuperAdminDashboardViewModel's.
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material

@@ -35,24 +35,70 @@ Dialog {
         color: Qt.rgba(0, 0, 0, 0.55)
     }
 
-    background: GlassCard {
-        backdrop: root.Window.window ? root.Window.window.contentItem : null
-        radius: 20
-        padding: 0
+    // The screen behind, taken once as the panel opens (a live view of the
+    // page would hold the page while the dialog goes) and shown blurred
+    // under the panel's gradient.
+    onAboutToShow: {
+        if (root.parent)
+            root.parent.grabToImage(result => shot.source = result.url);
+    }
+
+    background: Item {
+        id: face
+
+        Item {
+            id: behind
+            anchors.fill: parent
+            clip: true
+            visible: false
+            Image {
+                id: shot
+                // The popup's place in the page it was opened from.
+                x: -root.x
+                y: -root.y
+            }
+        }
+        FastBlur {
+            id: blurred
+            anchors.fill: parent
+            source: behind
+            radius: 48
+            visible: false
+        }
+        OpacityMask {
+            anchors.fill: parent
+            source: blurred
+            maskSource: Rectangle {
+                width: face.width
+                height: face.height
+                radius: 20
+            }
+        }
         LinearGradient {
-            width: root.width
-            height: root.height
+            anchors.fill: parent
             start: Qt.point(0, 0)
             end: Qt.point(width, height)
-            source: Rectangle { width: root.width; height: root.height; radius: 20 }
-            gradient: Gradient {
-                GradientStop { position: 0; color: Qt.rgba(0.06, 0.14, 0.28, 0.92) }
-                GradientStop { position: 1; color: Qt.rgba(0.02, 0.05, 0.12, 0.96) }
+            source: Rectangle {
+                width: face.width
+                height: face.height
+                radius: 20
             }
+            gradient: Gradient {
+                GradientStop { position: 0; color: Qt.rgba(0.06, 0.14, 0.28, 0.88) }
+                GradientStop { position: 1; color: Qt.rgba(0.02, 0.05, 0.12, 0.94) }
+            }
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 20
+            color: "transparent"
+            border.color: Qt.rgba(1, 1, 1, 0.18)
+            border.width: 1
         }
     }
 
     contentItem: ColumnLayout {
+        objectName: "companyDeleteContent"
         spacing: 14
 
         Rectangle {

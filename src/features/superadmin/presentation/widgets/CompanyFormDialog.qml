@@ -38,8 +38,7 @@ Dialog {
         Layout.fillWidth: true
         Layout.topMargin: 4
         wrapMode: Text.WordWrap
-        font.pixelSize: 12.5
-        font.weight: Font.Bold
+        font: AppTheme.fontOfSize(12.5, Font.Bold)
         color: "#37474F"
     }
 
@@ -72,6 +71,7 @@ Dialog {
 
     contentItem: Flickable {
         id: scroller
+        objectName: "companyFormContent"
         implicitWidth: 420
         implicitHeight: column.implicitHeight
         contentWidth: width

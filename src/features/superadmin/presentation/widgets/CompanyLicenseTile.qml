@@ -27,6 +27,9 @@ PremiumCard {
         property string tip
         implicitWidth: 40
         implicitHeight: 40
+        // The tile goes with its row (a deleted company): no focus is left
+        // inside it.
+        focusPolicy: Qt.NoFocus
         contentItem: AppIcon {
             name: action.iconName
             size: 22
@@ -72,7 +75,7 @@ PremiumCard {
                 Layout.fillWidth: true
                 text: root.codeLine
                 elide: Text.ElideRight
-                font.pixelSize: 12.5
+                font: AppTheme.fontOfSize(12.5, Font.Normal)
                 color: AppTheme.onSurfaceVariant
             }
         }
