@@ -8,6 +8,7 @@
 #include "features/billing/presentation/dialogs/invoice_dialog_model.h"
 #include "features/billing/presentation/providers/billing_providers.h"
 #include "features/billing/presentation/widgets/billing_panel_model.h"
+#include "features/bug_reports/presentation/bug_reports_admin_screen/bug_reports_admin_view_model.h"
 #include "features/campaigns/presentation/screens/client_campaigns_view_model.h"
 #include "features/campaigns/presentation/screens/office_campaigns_view_model.h"
 #include "features/campaigns/presentation/screens/technician_adulticide_tracker_view_model.h"
@@ -48,6 +49,7 @@
 // miss one.
 Q_IMPORT_QML_PLUGIN(Vantoro_AuthPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_BillingPlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_BugReportsPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_CampaignsPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_ClientPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_CompliancePlugin)
@@ -260,7 +262,8 @@ const SuperAdminSectionMounts &superAdminSectionMounts()
          [](ProviderContainer &container, Localizer &localizer, QObject *parent) -> QObject * {
              return new SuperAdminDashboardViewModel(container, localizer, superAdminBilling(), parent);
          }},
-        {SuperAdminScreenId::segnalazioni, QStringLiteral("BugReportsAdminScreen.qml"), {}},
+        {SuperAdminScreenId::segnalazioni, QStringLiteral("BugReportsAdminScreen.qml"),
+         &makeViewModel<BugReportsAdminViewModel>},
         {SuperAdminScreenId::sicurezzaCompliance,
          QStringLiteral("qrc:/Vantoro/Compliance/screens/ComplianceView.qml"),
          &makeViewModel<ComplianceViewModel>},

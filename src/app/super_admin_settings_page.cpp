@@ -17,9 +17,8 @@
 
 #include <QtQml/qqmlextensionplugin.h>
 
-// The modules of the section's cards.
-Q_IMPORT_QML_PLUGIN(Vantoro_BillingPlugin)
-Q_IMPORT_QML_PLUGIN(Vantoro_BugReportsPlugin)
+// The support contacts card's module (the program's route table imports
+// the modules of the other cards).
 Q_IMPORT_QML_PLUGIN(Vantoro_SupportPlugin)
 
 SuperAdminSettingsCards superAdminSettingsCards()

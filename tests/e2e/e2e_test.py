@@ -46,6 +46,7 @@ import shutil
 import sys
 import time
 import traceback
+import urllib.request
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from e2e_driver import Device, StandIn, StepFailed, find, find_within  # noqa: E402
@@ -611,6 +612,48 @@ class Run:
 
         self.step("operator: the upload dialog and its file dialog cancelled", upload_dialog, 60)
 
+    def operator_reads_a_problem_report(self):
+        """A problem report of the operator's own device waits in the cloud
+        with its log file, as a sender leaves it (seeded through the
+        stand-in's file function and table); the operator opens the problem
+        reports section, finds it among the open ones, reads its log in the
+        dialog and closes it."""
+        operator = next(device for device in self.devices if device.name == "operator")
+        report = "e2e00000-0000-4000-8000-000000000077"
+        path = f"SUPERADMIN/bug-reports/{report}.log"
+        log = ("=== Segnalazione Vantoro ===\nNota: la mappa non si apre\n"
+               "=== Registro tecnico (dal più vecchio al più recente) ===\n"
+               "2026-03-02 09:00:00.000 [mappa] tessere non caricate\n").encode("utf-8")
+
+        def seed():
+            files = "/functions/v1/vantoro-files"
+            ask = self.stand_in.as_operator("POST", files, {
+                "action": "upload-url", "bucket": "bug-reports", "path": path, "size": len(log),
+                "contentType": "text/plain; charset=utf-8"})
+            put = urllib.request.Request(ask["url"], method="PUT", data=log)
+            for header, value in (ask.get("headers") or {}).items():
+                put.add_header(header, value)
+            with urllib.request.urlopen(put, timeout=30) as answer:
+                answer.read()
+            self.stand_in.as_operator("POST", files, {"action": "commit", "bucket": "bug-reports", "path": path})
+            self.stand_in.as_operator("POST", "/rest/v1/bug_reports", {
+                "id": report, "company_code": "SUPERADMIN", "role": "superadmin", "reporter": "Sviluppatore",
+                "app_version": "1.1.4 (8)", "platform": "e2e", "note": "La mappa non si apre",
+                "log_path": path, "log_bytes": len(log)})
+
+        def read_log():
+            self.open_section(operator, 1, f"bugReportTile:{report}")
+            operator.click_on(30, name="bugReportViewLog")
+            operator.wait_for(30, name="bugReportLogText", text_contains="[mappa] tessere non caricate")
+            # The dialog's opening fade ends before the picture.
+            time.sleep(0.5)
+            operator.screenshot("operator-problem-report-log")
+            operator.click_on(name="bugReportCloseLog")
+            operator.wait_gone(20, name="bugReportLogText")
+
+        self.step("operator: a problem report waits with its log", seed, 30)
+        self.step("operator: reads a problem report's log", read_log, 60)
+
     def run(self):
         self.step("stand-in with the sample company", self.stand_in.start, 240)
         try:
@@ -641,6 +684,7 @@ class Run:
             visitor = self.device("visitor")
             self.visitor_signs_up(visitor)
             self.operator_console(self.device("operator"))
+            self.operator_reads_a_problem_report()
             self.operator_opens_and_cancels_the_upload()
             self.office_sees_the_deletion_banner(office)
             for device in self.devices:

@@ -4,6 +4,7 @@
 #include "core/cloud/supabase_storage_service.h"
 
 #include "core/cloud/error_description.h"
+#include "core/cloud/object_gone.h"
 #include "core/cloud/storage_queue_log.h"
 #include "platform/clock.h"
 
@@ -20,7 +21,7 @@ bool isObjectGone(const std::exception_ptr &error)
     try {
         std::rethrow_exception(error);
     } catch (const CloudFilesException &e) {
-        return e.status() == 404 || e.error() == QLatin1String("not_found");
+        return ::isObjectGone(e);
     } catch (...) {
         return false;
     }

@@ -1,8 +1,9 @@
 // The operator's console driven in a real window with the program's
 // sections: the create dialog typed and confirmed (the tile appears), a
 // refused code (the dialog stays with the snack bar above it), the tile's
-// menu leading to the delete confirmation (dismissed by the barrier,
-// cancelled, confirmed), the navigation and sign-out from a section.
+// invoices action opening the invoice dialog and its menu leading to the
+// delete confirmation (dismissed by the barrier, cancelled, confirmed), the navigation and sign-out from a
+// section.
 #include "superadmin_console_window.h"
 
 #include "support/card_window.h"
@@ -86,6 +87,14 @@ TEST_F(SuperAdminConsoleQuickTest, TheTileMenuLeadsToTheDeleteConfirmation)
     ASSERT_TRUE(view->window);
     const QString tile = QStringLiteral("companyTile:%1").arg(company.id);
     ASSERT_TRUE(waitUntilShown(view->window, tile));
+
+    // The tile's invoices action opens the company's invoice dialog.
+    click(view->window, findItem(findItem(view->window, tile), QStringLiteral("companyTileInvoices")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view->window->findChild<QObject *>("invoiceDialog") != nullptr; }, 5000));
+    QMetaObject::invokeMethod(view->window->findChild<QObject *>("invoiceDialog"), "close");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view->window->findChild<QObject *>("invoiceDialog") == nullptr; }, 5000));
 
     const auto openConfirmation = [&] {
         click(view->window, findItem(findItem(view->window, tile), QStringLiteral("companyTileMenu")));

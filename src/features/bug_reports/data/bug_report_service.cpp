@@ -4,6 +4,7 @@
 #include "core/cloud/backend_client.h"
 #include "core/cloud/cloud_files.h"
 #include "core/cloud/error_description.h"
+#include "core/cloud/object_gone.h"
 #include "core/diagnostics/debug_log.h"
 #include "core/diagnostics/platform_description.h"
 #include "platform/clock.h"
@@ -103,4 +104,87 @@ QCoro::Task<BugReportSendResult> BugReportService::send(QString note, AppSession
                 QStringLiteral("invio non riuscito: %1").arg(errorText(std::current_exception())));
         co_return BugReportSendResult::failed;
     }
+}
+
+std::shared_ptr<BackendClient> BugReportService::requireBackend() const
+{
+    if (!m_backend || !m_files) {
+        throw std::runtime_error("no backend client");
+    }
+    return m_backend;
+}
+
+QCoro::Task<QList<BugReport>> BugReportService::list()
+{
+    const std::shared_ptr<BackendClient> backend = requireBackend();
+    DebugLog &log = m_log;
+    QCoro::Task<SelectedRows> reading = backend->from(kTable)
+                                            .select(QStringLiteral("*"))
+                                            .order(QStringLiteral("created_at"), SortOrder::Descending)
+                                            .limit(kMaxListed)
+                                            .getRows();
+    const SelectedRows selected = co_await std::move(reading);
+    for (const UnreadableRow &row : selected.unreadable) {
+        log.add(kLogCategory,
+                QStringLiteral("riga %1 illeggibile, saltata: %2").arg(row.position).arg(row.reason));
+    }
+    QList<BugReport> open;
+    QList<BugReport> resolved;
+    for (qsizetype i = 0; i < selected.rows.size(); ++i) {
+        const QJsonObject row = selected.rows.at(i).toObject();
+        try {
+            BugReport report = BugReport::fromJson(row);
+            (report.resolved ? resolved : open).append(std::move(report));
+        } catch (const std::exception &e) {
+            log.add(kLogCategory, QStringLiteral("riga %1 illeggibile, saltata: %2")
+                                      .arg(row.value(QStringLiteral("id")).toVariant().toString(),
+                                           QString::fromUtf8(e.what())));
+        }
+    }
+    co_return open + resolved;
+}
+
+QCoro::Task<QString> BugReportService::downloadLog(BugReport report)
+{
+    requireBackend();
+    if (!report.logPath) {
+        co_return QString();
+    }
+    const std::shared_ptr<CloudFiles> files = m_files;
+    const QByteArray bytes = co_await files->download(kBucket, *report.logPath);
+    co_return QString::fromUtf8(bytes);
+}
+
+QCoro::Task<void> BugReportService::deleteLogFile(std::shared_ptr<CloudFiles> files, BugReport report)
+{
+    if (!report.logPath) {
+        co_return;
+    }
+    try {
+        co_await files->deleteObject(kBucket, *report.logPath);
+    } catch (const CloudFilesException &e) {
+        if (!isObjectGone(e)) {
+            throw;
+        }
+    }
+}
+
+QCoro::Task<void> BugReportService::resolve(BugReport report)
+{
+    const std::shared_ptr<BackendClient> backend = requireBackend();
+    co_await deleteLogFile(m_files, report);
+    const QJsonObject values{
+        {"status", QStringLiteral("resolved")},
+        {"resolved_at", Clock::instance().now().toUTC().toString(Qt::ISODateWithMs)},
+        {"log_path", QJsonValue::Null},
+        {"log_bytes", QJsonValue::Null},
+    };
+    co_await backend->from(kTable).eq(QStringLiteral("id"), report.id).update(values);
+}
+
+QCoro::Task<void> BugReportService::deleteReport(BugReport report)
+{
+    const std::shared_ptr<BackendClient> backend = requireBackend();
+    co_await deleteLogFile(m_files, report);
+    co_await backend->from(kTable).eq(QStringLiteral("id"), report.id).remove();
 }

@@ -21,8 +21,6 @@ Item {
     required property WarehouseViewModel viewModel
     readonly property var tr: viewModel.tr
     readonly property color criticalRed: AppTheme.error
-    // Opaque, so that the two shapes of a segment's fill do not add up.
-    readonly property color chosenSegmentColor: Qt.tint("white", AppTheme.withOpacity(AppTheme.navy, 0.12))
     signal back()
 
     Rectangle {
@@ -182,80 +180,15 @@ Item {
                             }
                         }
 
-                        // Two segments side by side in one rounded outline; the
-                        // chosen one filled.
-                        Item {
+                        SegmentedButton {
                             objectName: "directionSelector"
                             Layout.fillWidth: true
-                            implicitHeight: 44
-
-                            Row {
-                                id: segments
-                                anchors.fill: parent
-                                Repeater {
-                                    model: [
-                                        { label: root.tr.movementLoad, icon: "arrow_downward" },
-                                        { label: root.tr.movementDischarge, icon: "arrow_upward" }
-                                    ]
-                                    AbstractButton {
-                                        id: segment
-                                        required property var modelData
-                                        required property int index
-                                        readonly property bool chosen: root.viewModel.direction === index
-                                        objectName: index === 0 ? "directionLoad" : "directionDischarge"
-                                        width: segments.width / 2
-                                        height: segments.height
-                                        checkable: true
-                                        checked: chosen
-                                        onClicked: root.viewModel.direction = index
-                                        background: Item {
-                                            Rectangle {
-                                                anchors.fill: parent
-                                                radius: height / 2
-                                                color: segment.chosen ? root.chosenSegmentColor : "white"
-                                            }
-                                            // The inner half is square.
-                                            Rectangle {
-                                                width: parent.height / 2
-                                                height: parent.height
-                                                x: segment.index === 0 ? parent.width - width : 0
-                                                color: segment.chosen ? root.chosenSegmentColor : "white"
-                                            }
-                                        }
-                                        contentItem: RowLayout {
-                                            spacing: 6
-                                            Item { Layout.fillWidth: true }
-                                            // The chosen segment shows a tick in place of its arrow.
-                                            AppIcon {
-                                                name: segment.chosen ? "check" : segment.modelData.icon
-                                                size: 18
-                                                color: AppTheme.navy
-                                            }
-                                            Label {
-                                                Layout.maximumWidth: segment.width - 48
-                                                text: segment.modelData.label
-                                                elide: Text.ElideRight
-                                                font: AppTheme.labelLarge
-                                                color: AppTheme.navy
-                                            }
-                                            Item { Layout.fillWidth: true }
-                                        }
-                                    }
-                                }
-                            }
-                            Rectangle {
-                                anchors.fill: parent
-                                radius: height / 2
-                                color: "transparent"
-                                border.width: 1
-                                border.color: AppTheme.outline
-                            }
-                            Rectangle {
-                                x: parent.width / 2
-                                width: 1
-                                height: parent.height
-                                color: AppTheme.outline
-                            }
+                            segments: [
+                                { label: root.tr.movementLoad, icon: "arrow_downward", name: "directionLoad" },
+                                { label: root.tr.movementDischarge, icon: "arrow_upward", name: "directionDischarge" }
+                            ]
+                            currentIndex: root.viewModel.direction
+                            onActivated: index => root.viewModel.direction = index
                         }
 
                         FormTextField {

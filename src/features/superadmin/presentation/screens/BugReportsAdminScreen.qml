@@ -1,8 +1,16 @@
+// The operator's problem-report section: the triage of every company's
+// reports (BugReportsAdminView of Vantoro.BugReports) over the
+// BugReportsAdminViewModel its mount makes.
 import QtQuick
+import Vantoro.BugReports
 
-// A section of the operator's console.
 Item {
     id: root
 
     required property var viewModel
+
+    BugReportsAdminView {
+        anchors.fill: parent
+        viewModel: root.viewModel
+    }
 }

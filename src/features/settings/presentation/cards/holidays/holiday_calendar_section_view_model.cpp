@@ -9,7 +9,7 @@
 #include "core/i18n/view_dates.h"
 #include "core/session/session_providers.h"
 #include "features/settings/domain/holidays_csv.h"
-#include "platform/file_picker.h"
+#include "platform/file_save_attempt.h"
 #include "shared/widgets/scaffold_messenger.h"
 
 #include <QPointer>
@@ -162,21 +162,15 @@ QCoro::Task<> HolidayCalendarSectionViewModel::runExport()
     request.filterName = QStringLiteral("CSV");
     request.extensions = {QStringLiteral("csv")};
     request.bytes = holidaysCsvBytes(rows);
-    std::optional<QString> path;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<std::optional<QString>> saving = FilePicker::instance().saveFile(std::move(request));
-        path = co_await std::move(saving);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<FileSaveAttempt> saving = attemptFileSave(std::move(request));
+    const FileSaveAttempt saved = co_await std::move(saving);
     if (!self) {
         co_return;
     }
-    if (failure) {
+    if (saved.failure) {
         showAppSnackBar(
-            localizer.catalogue().holidayExportFailed(describeError(localizer.catalogue(), failure)));
-    } else if (path) {
+            localizer.catalogue().holidayExportFailed(describeError(localizer.catalogue(), saved.failure)));
+    } else if (saved.path) {
         showAppSnackBar(localizer.catalogue().holidayExportDone());
     }
 }
