@@ -3,6 +3,7 @@
 #include "app/signup_page.h"
 
 #include "features/auth/presentation/screens/login_view_model_factory.h"
+#include "features/bug_reports/presentation/report_bug_card/report_bug_card.h"
 #include "features/campaigns/presentation/screens/client_campaigns_view_model.h"
 #include "features/campaigns/presentation/screens/office_campaigns_view_model.h"
 #include "features/campaigns/presentation/screens/technician_adulticide_tracker_view_model.h"
@@ -26,12 +27,16 @@
 #include "features/office/presentation/screens/office_shell_view_model.h"
 #include "features/office/presentation/screens/technicians_view_model.h"
 #include "features/office/presentation/screens/vehicles_view_model.h"
+#include "features/settings/presentation/cards/member_pages/member_settings_view_model.h"
+#include "features/support/support_contacts_cards.h"
 #include "features/technician/presentation/screens/intervention_screen_view_model.h"
 #include "features/technician/presentation/screens/technician_attendance_view_model.h"
 #include "features/technician/presentation/screens/technician_calendar_view_model.h"
 #include "features/technician/presentation/screens/technician_home_view_model.h"
 #include "features/technician/presentation/screens/technician_intervention_lists.h"
 #include "features/tickets/presentation/screens/office_tickets_view_model.h"
+#include "features/tour/content/tour_routes.h"
+#include "features/tour/presentation/tour_restart_card_view_model.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -39,6 +44,7 @@
 // wherever the table is linked, so no program or test that mounts a page can
 // miss one.
 Q_IMPORT_QML_PLUGIN(Vantoro_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_BugReportsPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_CampaignsPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_ClientPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_CompliancePlugin)
@@ -47,6 +53,7 @@ Q_IMPORT_QML_PLUGIN(Vantoro_DocumentViewsPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_OfficePlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_SignupPlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_SupportPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_TechnicianPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_TicketsPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_TourPlugin)
@@ -69,6 +76,29 @@ QObject *makeRowViewModel(ProviderContainer &container, Localizer &localizer, co
                           QObject *parent)
 {
     return new ViewModel(container, localizer, page.id.value_or(0), parent);
+}
+
+// The cards of other features on the technician's and the client's settings
+// pages: the restart card of the role's tour, the support card (the
+// technician's page only) and the problem-report card.
+MemberSettingsViewModel::ForeignCards memberSettingsCards(const TourRoute &tour, bool withSupport)
+{
+    MemberSettingsViewModel::ForeignCards cards{
+        {QStringLiteral("tourRestart"), QStringLiteral("qrc:/Vantoro/Tour/presentation/TourRestartCard.qml"),
+         [&tour](ProviderContainer &container, Localizer &localizer, QObject *parent) -> QObject * {
+             return new TourRestartCardViewModel(container, localizer, tour, parent);
+         }},
+        std::nullopt,
+        {QStringLiteral("reportBug"),
+         QStringLiteral("qrc:/Vantoro/BugReports/presentation/report_bug_card/ReportBugCard.qml"),
+         &makeViewModel<ReportBugCardViewModel>},
+    };
+    if (withSupport) {
+        cards.support = SettingsCardMount{QStringLiteral("support"),
+                                          QStringLiteral("qrc:/Vantoro/Support/SupportCard.qml"),
+                                          &makeViewModel<SupportCardViewModel>};
+    }
+    return cards;
 }
 
 } // namespace
@@ -173,6 +203,12 @@ const TechnicianSectionMounts &technicianSectionMounts()
          &makeViewModel<ComplianceViewModel>},
         {TechnicianScreenId::presenze, QStringLiteral("TechnicianAttendanceScreen.qml"),
          &makeViewModel<TechnicianAttendanceViewModel>},
+        {TechnicianScreenId::impostazioni,
+         QStringLiteral("qrc:/Vantoro/Settings/cards/member_pages/TechnicianSettingsScreen.qml"),
+         [](ProviderContainer &container, Localizer &localizer, QObject *parent) -> QObject * {
+             return MemberSettingsViewModel::forTechnician(
+                 container, localizer, memberSettingsCards(technicianTour(), true), parent);
+         }},
     };
     return mounts;
 }
@@ -215,6 +251,13 @@ const ClientTabMounts &clientTabMounts()
         {ClientTabId::compliance, QStringLiteral("qrc:/Vantoro/Compliance/screens/ComplianceView.qml"),
          [](ProviderContainer &container, Localizer &localizer, const Inputs &,
             QObject *parent) -> QObject * { return new ComplianceViewModel(container, localizer, parent); }},
+        {ClientTabId::impostazioni,
+         QStringLiteral("qrc:/Vantoro/Settings/cards/member_pages/ClientSettingsScreen.qml"),
+         [](ProviderContainer &container, Localizer &localizer, const Inputs &,
+            QObject *parent) -> QObject * {
+             return MemberSettingsViewModel::forClient(container, localizer,
+                                                       memberSettingsCards(clientTour(), false), parent);
+         }},
     };
     return mounts;
 }
