@@ -42,14 +42,21 @@ Flickable {
                 Layout.fillWidth: true
                 visible: status === Loader.Ready
 
+                // A card is made at the column's width once the column has
+                // one: a card laid out first narrower keeps the heights its
+                // wrapped texts had then.
+                readonly property bool sized: column.width > 0
+
                 function mount() {
-                    if (place.modelData.viewModel)
-                        place.setSource(place.modelData.page, { viewModel: place.modelData.viewModel });
+                    if (place.modelData.viewModel && place.sized)
+                        place.setSource(place.modelData.page,
+                                        { viewModel: place.modelData.viewModel, width: column.width });
                     else
                         place.source = "";
                 }
 
                 Component.onCompleted: mount()
+                onSizedChanged: mount()
                 onLoaded: item.objectName = "card_" + place.modelData.name
 
                 Connections {
