@@ -339,15 +339,30 @@ class Run:
 
         self.step("technician: opens the intervention and goes back", open_and_back, 120)
 
+    def scroll_settings(self, device, predicate, budget=45):
+        """Scrolls the settings page down with the wheel, several notches at
+        a time (the page is long and each look at the screen takes a while),
+        until predicate(items) gives a true value."""
+        deadline = time.monotonic() + budget
+        while True:
+            items = device.items()
+            if found := predicate(items):
+                return found
+            if time.monotonic() > deadline:
+                device.screenshot("settings_scrolled")
+                raise StepFailed(f"{device.name}: the settings page scrolled to its end without it")
+            device.wheel(find(items, name="settingsPage"), down=True, steps=8)
+            time.sleep(0.3)
+
     def technician_opens_settings(self, technician):
         """The settings section, the last of the bar (in "more" when the bar
         folds), with its own password card once the row is there; back to
         today's list."""
         def open_and_back():
             self.open_section(technician, TECHNICIAN_SETTINGS, "technicianSettings")
-            technician.wait_for(60, name="card_password")
-            technician.wait_for(10, name="card_support")
             technician.wait_for(10, name="tourReplay")
+            technician.wait_for(60, name="card_password")
+            self.scroll_settings(technician, lambda items: find(items, name="supportEmailButton"))
             self.open_section(technician, 0, "interventionCard0")
 
         self.step("technician: opens the settings and goes back", open_and_back, 90)
@@ -430,10 +445,15 @@ class Run:
         def open_tab():
             client.click_on(30, name=f"clientTab{CLIENT_SETTINGS_TAB}")
             client.wait_for(30, name="clientSettings")
-            client.wait_for(60, name="card_password")
             client.wait_for(10, name="tourReplay")
-            if find(client.items(), name="card_support"):
-                raise StepFailed("the client's settings show a support card")
+            client.wait_for(60, name="card_password")
+
+            def bottom(items):
+                if find(items, name="card_support"):
+                    raise StepFailed("the client's settings show a support card")
+                return find(items, name="releasesNone") or find(items, name="card_releases")
+
+            self.scroll_settings(client, bottom)
 
         self.step("client: opens the settings tab", open_tab, 90)
 

@@ -1,65 +1,23 @@
 // One device for the tests of the technician's and the client's settings
-// pages: the program's providers over a scratch application folder (the
-// cloud out of reach), the views' catalogue bound to the language choice, a
-// technician and a client row that a test adds, changes or deletes, and the
-// session of either.
+// pages (the cloud out of reach): a technician and a client row that a test
+// adds, changes or deletes, and the session of either.
 #pragma once
 
-#include "core/cloud/backend_client_setup.h"
-#include "core/database/app_database_provider.h"
-#include "core/i18n/language_providers.h"
-#include "core/i18n/localizer_binding.h"
+#include "../settings_device_world.h"
+
 #include "core/session/session_providers.h"
-#include "core/update/app_update_provider.h"
 #include "core/utils/password_hash.h"
 
-#include "support/await_task.h"
-#include "support/fake_credential_store.h"
-#include "support/fake_preferences.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QStandardPaths>
-
-#include <memory>
-
-class MemberSettingsWorld {
+class MemberSettingsWorld : public SettingsDeviceWorld {
 public:
     static inline const QString kCompany = QStringLiteral("ACME");
     static constexpr qint64 kTechnicianId = 501;
     static constexpr qint64 kClientId = 601;
 
     explicit MemberSettingsWorld(const QString &language = QStringLiteral("it"))
+        : SettingsDeviceWorld(QStringLiteral("vantoro_member_settings"), language)
     {
-        static int worldNumber = 0;
-        m_previousName = QCoreApplication::applicationName();
-        QCoreApplication::setApplicationName(QStringLiteral("vantoro_member_settings_%1_%2")
-                                                 .arg(QCoreApplication::applicationPid())
-                                                 .arg(++worldNumber));
-        QStandardPaths::setTestModeEnabled(true);
-        QFile::remove(AppDatabase::defaultPath());
-        preferences.setBool(LanguageStorage::kInstallerAppliedKey, true);
-        awaitTask(initializeBackendClient(*container, QUrl(QStringLiteral("http://127.0.0.1:1")),
-                                          QStringLiteral("key"), store));
-        container->notifier(devicePreferredLocalesProvider).setState({language + QStringLiteral("-IT")});
-        AppUpdateConfig config;
-        config.runningBuild = 8;
-        container->notifier(appUpdateConfigProvider).setState(config);
-        binding = std::make_unique<LocalizerBinding>(*container, localizer);
     }
-    ~MemberSettingsWorld()
-    {
-        binding.reset();
-        container.reset();
-        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
-        QStandardPaths::setTestModeEnabled(false);
-        QCoreApplication::setApplicationName(m_previousName);
-    }
-    MemberSettingsWorld(const MemberSettingsWorld &) = delete;
-    MemberSettingsWorld &operator=(const MemberSettingsWorld &) = delete;
-
-    std::shared_ptr<AppDatabase> database() { return container->read(appDatabaseProvider); }
 
     // The row with the hash of `password`, or without a stored password.
     void addTechnician(qint64 id, std::optional<QString> password)
@@ -118,13 +76,4 @@ public:
         session.clientId = id;
         container->notifier(sessionProvider).setState(session);
     }
-
-    FakePreferences preferences;
-    FakeCredentialStore store;
-    std::unique_ptr<ProviderContainer> container = std::make_unique<ProviderContainer>();
-    Localizer localizer;
-    std::unique_ptr<LocalizerBinding> binding;
-
-private:
-    QString m_previousName;
 };
