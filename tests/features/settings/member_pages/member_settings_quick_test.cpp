@@ -45,6 +45,19 @@ void typeInto(MemberSettingsView &view, const QString &name, const QString &text
     }
 }
 
+// Opens the problem report's dialog from its card and types the note.
+void openReportAndType(MemberSettingsView &view, const std::string &text)
+{
+    press(view, QStringLiteral("bugReportOpen"));
+    QQuickItem *note = waitUntilShown(view.window, QStringLiteral("bugReportNote"));
+    ASSERT_TRUE(note);
+    click(view.window, note);
+    note->forceActiveFocus();
+    for (const char character : text) {
+        QTest::keyClick(view.window, character);
+    }
+}
+
 QString storedTechnicianHash(MemberSettingsWorld &world)
 {
     const TechniciansTable t;
@@ -104,14 +117,7 @@ TEST(MemberSettingsQuickTest, TheTechnicianDrivesEveryCardOfItsPage)
 
     // A problem report without a backend account: said in the dialog, the
     // note kept.
-    press(view, QStringLiteral("bugReportOpen"));
-    QQuickItem *note = waitUntilShown(view.window, QStringLiteral("bugReportNote"));
-    ASSERT_TRUE(note);
-    click(view.window, note);
-    note->forceActiveFocus();
-    for (const char character : std::string("Crash")) {
-        QTest::keyClick(view.window, character);
-    }
+    ASSERT_NO_FATAL_FAILURE(openReportAndType(view, "Crash"));
     click(view.window, QStringLiteral("bugReportSend"));
     ASSERT_TRUE(waitUntilShown(view.window, QStringLiteral("bugReportError")));
     EXPECT_FALSE(textOf(view.window, "bugReportError").isEmpty());
@@ -151,14 +157,7 @@ TEST(MemberSettingsQuickTest, TheClientsPasswordCardComesWithItsRowAndNothingEls
                     .has_value());
 
     // A note half typed in the problem report's dialog...
-    press(view, QStringLiteral("bugReportOpen"));
-    QQuickItem *note = waitUntilShown(view.window, QStringLiteral("bugReportNote"));
-    ASSERT_TRUE(note);
-    click(view.window, note);
-    note->forceActiveFocus();
-    for (const char character : std::string("Lento")) {
-        QTest::keyClick(view.window, character);
-    }
+    ASSERT_NO_FATAL_FAILURE(openReportAndType(view, "Lento"));
     QPointer<QQuickItem> reportCard = view.card(QStringLiteral("reportBug"));
 
     // ...while the pull brings the client's row.
