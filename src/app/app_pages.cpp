@@ -9,6 +9,7 @@
 #include "features/billing/presentation/providers/billing_providers.h"
 #include "features/billing/presentation/widgets/billing_panel_model.h"
 #include "features/bug_reports/presentation/bug_reports_admin_screen/bug_reports_admin_view_model.h"
+#include "features/bug_reports/presentation/report_bug_card/report_bug_card.h"
 #include "features/campaigns/presentation/screens/client_campaigns_view_model.h"
 #include "features/campaigns/presentation/screens/office_campaigns_view_model.h"
 #include "features/campaigns/presentation/screens/technician_adulticide_tracker_view_model.h"
@@ -35,12 +36,16 @@
 #include "features/superadmin/presentation/providers/company_license_providers.h"
 #include "features/superadmin/presentation/screens/super_admin_dashboard_view_model.h"
 #include "features/superadmin/presentation/screens/super_admin_shell_view_model.h"
+#include "features/settings/presentation/cards/member_pages/member_settings_view_model.h"
+#include "features/support/support_contacts_cards.h"
 #include "features/technician/presentation/screens/intervention_screen_view_model.h"
 #include "features/technician/presentation/screens/technician_attendance_view_model.h"
 #include "features/technician/presentation/screens/technician_calendar_view_model.h"
 #include "features/technician/presentation/screens/technician_home_view_model.h"
 #include "features/technician/presentation/screens/technician_intervention_lists.h"
 #include "features/tickets/presentation/screens/office_tickets_view_model.h"
+#include "features/tour/content/tour_routes.h"
+#include "features/tour/presentation/tour_restart_card_view_model.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -59,6 +64,7 @@ Q_IMPORT_QML_PLUGIN(Vantoro_OfficePlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_SignupPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_SuperAdminPlugin)
+Q_IMPORT_QML_PLUGIN(Vantoro_SupportPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_TechnicianPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_TicketsPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_TourPlugin)
@@ -99,6 +105,29 @@ SuperAdminBilling superAdminBilling()
             UncaughtErrors::runDetached(showCompanyInvoices(view, container, localizer, std::move(company)));
         },
     };
+}
+
+// The cards of other features on the technician's and the client's settings
+// pages: the restart card of the role's tour, the support card (the
+// technician's page only) and the problem-report card.
+MemberSettingsViewModel::ForeignCards memberSettingsCards(const TourRoute &tour, bool withSupport)
+{
+    MemberSettingsViewModel::ForeignCards cards{
+        {QStringLiteral("tourRestart"), QStringLiteral("qrc:/Vantoro/Tour/presentation/TourRestartCard.qml"),
+         [&tour](ProviderContainer &container, Localizer &localizer, QObject *parent) -> QObject * {
+             return new TourRestartCardViewModel(container, localizer, tour, parent);
+         }},
+        std::nullopt,
+        {QStringLiteral("reportBug"),
+         QStringLiteral("qrc:/Vantoro/BugReports/presentation/report_bug_card/ReportBugCard.qml"),
+         &makeViewModel<ReportBugCardViewModel>},
+    };
+    if (withSupport) {
+        cards.support = SettingsCardMount{QStringLiteral("support"),
+                                          QStringLiteral("qrc:/Vantoro/Support/SupportCard.qml"),
+                                          &makeViewModel<SupportCardViewModel>};
+    }
+    return cards;
 }
 
 } // namespace
@@ -209,6 +238,12 @@ const TechnicianSectionMounts &technicianSectionMounts()
          &makeViewModel<ComplianceViewModel>},
         {TechnicianScreenId::presenze, QStringLiteral("TechnicianAttendanceScreen.qml"),
          &makeViewModel<TechnicianAttendanceViewModel>},
+        {TechnicianScreenId::impostazioni,
+         QStringLiteral("qrc:/Vantoro/Settings/cards/member_pages/TechnicianSettingsScreen.qml"),
+         [](ProviderContainer &container, Localizer &localizer, QObject *parent) -> QObject * {
+             return MemberSettingsViewModel::forTechnician(
+                 container, localizer, memberSettingsCards(technicianTour(), true), parent);
+         }},
     };
     return mounts;
 }
@@ -251,6 +286,13 @@ const ClientTabMounts &clientTabMounts()
         {ClientTabId::compliance, QStringLiteral("qrc:/Vantoro/Compliance/screens/ComplianceView.qml"),
          [](ProviderContainer &container, Localizer &localizer, const Inputs &,
             QObject *parent) -> QObject * { return new ComplianceViewModel(container, localizer, parent); }},
+        {ClientTabId::impostazioni,
+         QStringLiteral("qrc:/Vantoro/Settings/cards/member_pages/ClientSettingsScreen.qml"),
+         [](ProviderContainer &container, Localizer &localizer, const Inputs &,
+            QObject *parent) -> QObject * {
+             return MemberSettingsViewModel::forClient(container, localizer,
+                                                       memberSettingsCards(clientTour(), false), parent);
+         }},
     };
     return mounts;
 }

@@ -4,7 +4,8 @@
 // spotlights the first card of today's list, or the "today" entry of the bar
 // when the day holds no intervention. The client's portal offers its tour
 // only once its client row is there, and Next switches its tabs. A step also
-// stands above a dialog that is open. Rendered in Italian and German at a
+// stands above a dialog that is open. The closing steps light the restart
+// card of the settings page. Rendered in Italian and German at a
 // desktop and a phone size (<build>/renders/).
 #include "app_tour_window.h"
 
@@ -191,6 +192,41 @@ TEST_F(AppTourRolesTest, TheClientsPortalOffersItsTourOnceItsRowIsThere)
         return shown && tabBar->property("currentIndex").toInt() == *shown;
     });
     EXPECT_EQ(saved(client()), QStringLiteral(R"({"lastStepId":null,"completed":true,"dismissed":false})"));
+    EXPECT_TRUE(messages.qmlWarnings().isEmpty()) << messages.qmlWarnings().join('\n').toStdString();
+}
+
+// The closing step of each route shows the settings section and lights the
+// restart card on its page, which the settings section carries.
+TEST_F(AppTourRolesTest, TheTechniciansClosingStepLightsTheRestartCardOfItsSettings)
+{
+    MessageCapture messages;
+    ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("it"), QSize(1280, 800), false));
+    container.notifier(sessionProvider).setState(technician());
+    ASSERT_TRUE(waitForStep(QStringLiteral("technician.benvenuto")));
+    awaitTask(container.notifier(tourControllerProvider)
+                  .start(technicianTour(), QStringLiteral("technician.impostazioni")));
+    ASSERT_TRUE(waitForStep(QStringLiteral("technician.impostazioni")));
+    ASSERT_NO_FATAL_FAILURE(pressNext());
+    ASSERT_TRUE(waitForStep(QStringLiteral("technician.visita_guidata")));
+    EXPECT_EQ(container.read(technicianShellTabIndexProvider),
+              technicianScreenIndexOf(TechnicianScreenId::impostazioni));
+    EXPECT_TRUE(spotlightRestsOn(tourRestartAnchorFor(AppRole::technician), 10));
+    EXPECT_TRUE(messages.qmlWarnings().isEmpty()) << messages.qmlWarnings().join('\n').toStdString();
+}
+
+TEST_F(AppTourRolesTest, TheClientsClosingStepLightsTheRestartCardOfItsSettings)
+{
+    MessageCapture messages;
+    ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("it"), QSize(1280, 800), false));
+    writeClientRow();
+    container.notifier(sessionProvider).setState(client());
+    ASSERT_TRUE(waitForStep(QStringLiteral("client.benvenuto")));
+    awaitTask(container.notifier(tourControllerProvider).start(clientTour(), QStringLiteral("client.impostazioni")));
+    ASSERT_TRUE(waitForStep(QStringLiteral("client.impostazioni")));
+    EXPECT_TRUE(spotlightRestsOn(TourAnchorId::navItem(AppRole::client, "impostazioni"), 16));
+    ASSERT_NO_FATAL_FAILURE(pressNext());
+    ASSERT_TRUE(waitForStep(QStringLiteral("client.visita_guidata")));
+    EXPECT_TRUE(spotlightRestsOn(tourRestartAnchorFor(AppRole::client), 10));
     EXPECT_TRUE(messages.qmlWarnings().isEmpty()) << messages.qmlWarnings().join('\n').toStdString();
 }
 

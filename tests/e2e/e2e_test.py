@@ -16,12 +16,14 @@ minutes):
         client import and a client document really pick a file, the safety
         sheet, the article photo and the campaign's KML are cancelled); a
         technician signs in on a second device, opens the intervention, goes
-        back (the bar's arrow, then Escape), and completes it with both
-        signatures drawn by drags; the office approves it and opens the
-        report; the client signs in on a third device and opens the report.
+        back (the bar's arrow, then Escape), opens its settings section and
+        goes back, and completes the intervention with both signatures drawn
+        by drags; the office approves it and opens the report; the client
+        signs in on a third device, opens the report and its settings tab.
   short (German, 400x850): the splash's skip, the office's sign-in in the
         device's language, its narrow navigation and a file dialog; the
-        technician's sign-in on a second device, the intervention and back.
+        technician's sign-in on a second device, the intervention and back,
+        its settings through "more" on the narrow bar and back.
   Both also register a new company on a fresh device: the login page's
   sign-up link, the form typed in (the country preselected from the
   device's language), both acceptances ticked, the code from the stand-in's
@@ -54,6 +56,11 @@ from e2e_driver import Device, StandIn, StepFailed, find, find_within  # noqa: E
 # The office sections' places in the navigation (office_sections.cpp).
 SECTION = {"dashboard": 0, "calendar": 1, "approvals": 2, "reports": 3, "articles": 4, "technicians": 5,
            "clients": 6, "tickets": 7, "attendance": 8, "campaigns": 9, "safetySheets": 10}
+
+# The technician's settings section and the client's settings tab
+# (technician_sections.cpp, client_portal_tabs.cpp).
+TECHNICIAN_SETTINGS = 7
+CLIENT_SETTINGS_TAB = 7
 
 ROADS = {
     "full": {"lang": "it_IT.UTF-8", "catalogue": "it", "size": (1280, 800)},
@@ -390,6 +397,34 @@ class Run:
 
         self.step("technician: opens the intervention and goes back", open_and_back, 120)
 
+    def scroll_settings(self, device, predicate, budget=45):
+        """Scrolls the settings page down with the wheel, several notches at
+        a time (the page is long and each look at the screen takes a while),
+        until predicate(items) gives a true value."""
+        deadline = time.monotonic() + budget
+        while True:
+            items = device.items()
+            if found := predicate(items):
+                return found
+            if time.monotonic() > deadline:
+                device.screenshot("settings_scrolled")
+                raise StepFailed(f"{device.name}: the settings page scrolled to its end without it")
+            device.wheel(find(items, name="settingsPage"), down=True, steps=8)
+            time.sleep(0.3)
+
+    def technician_opens_settings(self, technician):
+        """The settings section, the last of the bar (in "more" when the bar
+        folds), with its own password card once the row is there; back to
+        today's list."""
+        def open_and_back():
+            self.open_section(technician, TECHNICIAN_SETTINGS, "technicianSettings")
+            technician.wait_for(10, name="tourReplay")
+            technician.wait_for(60, name="card_password")
+            self.scroll_settings(technician, lambda items: find(items, name="supportEmailButton"))
+            self.open_section(technician, 0, "interventionCard0")
+
+        self.step("technician: opens the settings and goes back", open_and_back, 90)
+
     def sign_pad(self, device, pad):
         """Draws a signature on the pad by a drag and confirms it."""
         def pad_shown(items):
@@ -463,6 +498,24 @@ class Run:
             client.wait_gone(30, name="reportPreviewScreen")
 
         self.step("client: opens the report", open_report, 300)
+
+    def client_opens_settings(self, client):
+        """The portal's last tab: the client's settings, with its password
+        card and without a support card."""
+        def open_tab():
+            client.click_on(30, name=f"clientTab{CLIENT_SETTINGS_TAB}")
+            client.wait_for(30, name="clientSettings")
+            client.wait_for(10, name="tourReplay")
+            client.wait_for(60, name="card_password")
+
+            def bottom(items):
+                if find(items, name="card_support"):
+                    raise StepFailed("the client's settings show a support card")
+                return find(items, name="releasesNone") or find(items, name="card_releases")
+
+            self.scroll_settings(client, bottom)
+
+        self.step("client: opens the settings tab", open_tab, 90)
 
     def visitor_signs_up(self, visitor):
         """A new company from the login page's link to its office."""
@@ -674,6 +727,7 @@ class Run:
             self.technician_signs_in(technician)
             self.technician_walks_the_tour(technician)
             self.technician_opens_and_goes_back(technician)
+            self.technician_opens_settings(technician)
             if self.road == "full":
                 self.technician_completes(technician)
                 self.office_approves_and_opens_the_report(office)
@@ -681,6 +735,7 @@ class Run:
                 self.client_signs_in(client)
                 self.client_walks_the_tour(client)
                 self.client_opens_the_report(client)
+                self.client_opens_settings(client)
             visitor = self.device("visitor")
             self.visitor_signs_up(visitor)
             self.operator_console(self.device("operator"))

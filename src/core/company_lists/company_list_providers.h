@@ -1,10 +1,10 @@
 // The company's clients, technicians and custom activity types as the office,
 // the campaign, the technician and the ticket screens all watch them: the
-// repositories, each built once from the shared services, and the watched
-// lists. Every list follows the signed-in company through
-// currentCompanyCodeProvider, so a change of session rebuilds it and
-// subscribes anew; the repositories stay. Nothing here disposes itself: once
-// read, a provider lives as long as the container.
+// repositories, each built once from the shared services, the watched lists,
+// and one technician or client row by id. Every list follows the signed-in
+// company through currentCompanyCodeProvider, so a change of session rebuilds
+// it and subscribes anew; the repositories stay. Nothing here disposes
+// itself: once read, a provider lives as long as the container.
 #pragma once
 
 #include "core/cloud/cloud_sync_service_provider.h"
@@ -20,6 +20,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 inline const Provider<std::shared_ptr<ClientRepository>> clientRepositoryProvider(
     [](Ref ref) -> std::shared_ptr<ClientRepository> {
@@ -70,3 +71,27 @@ inline const StreamProvider<QList<CustomActivityType>> customActivityTypesProvid
         return ref.watch(customActivityRepositoryProvider)->watch(ref.watch(currentCompanyCodeProvider));
     },
     {.name = "customActivityTypesProvider"});
+
+// One technician row by id, whatever its company (ids are unique across
+// companies), or none while no row has the id (also after its deletion).
+inline const StreamProviderFamily<std::optional<Technician>, qint64> technicianByIdProvider(
+    [](Ref ref, const qint64 &id) {
+        const auto database = ref.watch(appDatabaseProvider);
+        const TechniciansTable t;
+        auto query = database->select(t);
+        query.where(t.id.equals(id));
+        return query.watchSingleOrNull();
+    },
+    {.name = "technicianByIdProvider"});
+
+// The clients row of that id, or none (also once it is deleted); no company
+// filter.
+inline const StreamProviderFamily<std::optional<Client>, qint64> clientByIdProvider(
+    [](Ref ref, const qint64 &clientId) {
+        const auto database = ref.watch(appDatabaseProvider);
+        const ClientsTable t;
+        auto query = database->select(t);
+        query.where(t.id.equals(clientId));
+        return query.watchSingleOrNull();
+    },
+    {.name = "clientByIdProvider"});

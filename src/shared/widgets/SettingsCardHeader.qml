@@ -31,6 +31,7 @@ RowLayout {
         Layout.fillWidth: true
         // At least as tall as the icon, the title in its middle.
         Layout.minimumHeight: 40
+        Layout.fillHeight: true
         verticalAlignment: Text.AlignVCenter
         text: root.title
         font: AppTheme.titleMedium

@@ -11,6 +11,7 @@
 #include "change_password_card_view_model.h"
 #include "language_card_view_model.h"
 #include "release_tiles_view_model.h"
+#include "settings_device_world.h"
 
 #include "core/cloud/backend_client_setup.h"
 #include "core/database/app_database_provider.h"
@@ -43,27 +44,13 @@ Q_IMPORT_QML_PLUGIN(Vantoro_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_ThemePlugin)
 
-class SettingsCardsWorld {
+class SettingsCardsWorld : public SettingsDeviceWorld {
 public:
     static inline const QString kStoredPassword = QStringLiteral("vecchia1");
 
     explicit SettingsCardsWorld(const QString &language)
+        : SettingsDeviceWorld(QStringLiteral("vantoro_settings_cards"), language)
     {
-        static int worldNumber = 0;
-        m_previousName = QCoreApplication::applicationName();
-        QCoreApplication::setApplicationName(QStringLiteral("vantoro_settings_cards_%1_%2")
-                                                 .arg(QCoreApplication::applicationPid())
-                                                 .arg(++worldNumber));
-        QStandardPaths::setTestModeEnabled(true);
-        QFile::remove(AppDatabase::defaultPath());
-        preferences.setBool(LanguageStorage::kInstallerAppliedKey, true);
-        awaitTask(initializeBackendClient(*container, QUrl(QStringLiteral("http://127.0.0.1:1")),
-                                          QStringLiteral("key"), store));
-        container->notifier(devicePreferredLocalesProvider).setState({language + QStringLiteral("-IT")});
-        AppUpdateConfig config;
-        config.runningBuild = 8;
-        container->notifier(appUpdateConfigProvider).setState(config);
-        binding = std::make_unique<LocalizerBinding>(*container, localizer);
         LicenseNotices::instance().clear();
         registerFontLicenses();
         LicenseNotices::instance().add(QStringLiteral("OpenHolidays (holiday data)"), [] {
@@ -71,19 +58,7 @@ public:
                                   "the Open Database License (ODbL) v1.0.");
         });
     }
-    ~SettingsCardsWorld()
-    {
-        binding.reset();
-        container.reset();
-        LicenseNotices::instance().clear();
-        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
-        QStandardPaths::setTestModeEnabled(false);
-        QCoreApplication::setApplicationName(m_previousName);
-    }
-    SettingsCardsWorld(const SettingsCardsWorld &) = delete;
-    SettingsCardsWorld &operator=(const SettingsCardsWorld &) = delete;
-
-    std::shared_ptr<AppDatabase> database() { return container->read(appDatabaseProvider); }
+    ~SettingsCardsWorld() { LicenseNotices::instance().clear(); }
 
     // A release; ready when it is in the cloud, with a queue row of that
     // status and retry count otherwise (none: another device sends it).
@@ -111,14 +86,7 @@ public:
         return id;
     }
 
-    FakePreferences preferences;
-    FakeCredentialStore store;
-    std::unique_ptr<ProviderContainer> container = std::make_unique<ProviderContainer>();
-    Localizer localizer;
-    std::unique_ptr<LocalizerBinding> binding;
-
 private:
-    QString m_previousName;
     int m_releases = 0;
 };
 

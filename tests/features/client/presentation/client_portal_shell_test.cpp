@@ -25,8 +25,7 @@ TEST(ClientTabs, PositionsAnchorsAndTheTabsShown)
         {ClientTabId::supporto, 2, 2, "client.nav.supporto"},
         {ClientTabId::documentale, 4, 4, "client.nav.documentale"},
         {ClientTabId::compliance, 6, 6, "client.nav.compliance"},
-        // The settings page is not built: listed, but not shown.
-        {ClientTabId::impostazioni, 7, std::nullopt, "client.nav.impostazioni"},
+        {ClientTabId::impostazioni, 7, 7, "client.nav.impostazioni"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.anchor);
@@ -102,7 +101,7 @@ TEST_F(ClientPortalShellTest, ChipBadgeAndCompanyFollowTheRows)
     EXPECT_EQ(shell.chipName(), "   ");
     EXPECT_TRUE(shell.clientLoaded());
     EXPECT_EQ(shell.currentIndex(), 0);
-    EXPECT_EQ(shell.tabCount(), 7);
+    EXPECT_EQ(shell.tabCount(), 8);
     EXPECT_EQ(shell.documentsTabIndex(), 4);
     EXPECT_EQ(shell.tabs()[4].toMap().value("anchor"), "client.nav.documentale");
     EXPECT_EQ(shell.tabs()[2].toMap().value("label"), world.localizer.catalogue().sectionSupport());
@@ -163,7 +162,6 @@ TEST_F(ClientPortalShellTest, TheTourSwitchesOnlyToShownTabsOnceTheRowHasLoaded)
         {"an office section", QVariant::fromValue(OfficeScreenId::ticket), false},
         {"a technician section", QVariant::fromValue(TechnicianScreenId::oggi), false},
         {"a tab's name as text", QVariant(QStringLiteral("supporto")), false},
-        {"a tab not shown", QVariant::fromValue(ClientTabId::impostazioni), false},
         {"nothing", QVariant(), false},
         {"a shown tab", QVariant::fromValue(ClientTabId::documentale), true},
     };
@@ -192,8 +190,7 @@ TEST_F(ClientPortalShellTest, RequestsMoveToShownTabsAndAreSetBack)
         {ClientTabId::anagrafica, 0},
         {ClientTabId::anagrafica, 0},
         {ClientTabId::compliance, 6},
-        // Not shown: the selection stays; the request is still set back.
-        {ClientTabId::impostazioni, 6},
+        {ClientTabId::impostazioni, 7},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(toName(c.request).toStdString());
@@ -204,7 +201,7 @@ TEST_F(ClientPortalShellTest, RequestsMoveToShownTabsAndAreSetBack)
     }
     shell.select(1);
     EXPECT_EQ(shell.currentIndex(), 1);
-    shell.select(7);
+    shell.select(8);
     EXPECT_EQ(shell.currentIndex(), 1);
 }
 

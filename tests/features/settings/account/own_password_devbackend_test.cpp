@@ -3,7 +3,8 @@
 // cloud cannot be reached (nothing changes), done (the local hash, the cloud
 // row, the backend sign-in and the remembered credentials carry the new
 // password), and kept locally with its push queued when the backend sign-in
-// with the new password is refused. Every other column stays as it was.
+// with the new password is refused. Every other column stays as it was,
+// also when the change is made from the role's settings page.
 #include "core/cloud/backend_client_setup.h"
 #include "core/cloud/cloud_sync_service.h"
 #include "core/cloud/cloud_sync_service_provider.h"
@@ -14,9 +15,12 @@
 #include "devbackend/devbackend_fixture.h"
 #include "features/settings/data/own_password_change.h"
 #include "features/settings/domain/own_password_change_failure.h"
+#include "features/settings/presentation/cards/account/change_password_card_view_model.h"
+#include "features/settings/presentation/cards/member_pages/member_settings_view_model.h"
 
 #include "support/await_task.h"
 #include "support/fake_credential_store.h"
+#include "support/snack_bar_recorder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -310,4 +314,67 @@ TEST_F(OwnPasswordDevBackendTest, ARowChangedDuringTheCloudCheckIsNotWrittenBack
     EXPECT_EQ(row.phoneNumber, QStringLiteral("+39 347 0000000"));
     EXPECT_TRUE(
         PasswordHash::verify(QStringLiteral("nuova-segreta-2"), row.loginPassword.value_or(QString())));
+}
+
+TEST_F(OwnPasswordDevBackendTest, TheChangeFromEachRolesPageLeavesEveryOtherColumnLocallyAndInTheCloud)
+{
+    const QString newPassword = QStringLiteral("dalla-pagina-3");
+    for (const Role role : {Role::technician, Role::client}) {
+        SCOPED_TRACE(role == Role::technician ? "technician" : "client");
+        TearDown();
+        api().reset();
+        ASSERT_FALSE(operatorApi().signInOperator().empty());
+        prepare();
+        signIn(role);
+        // The cloud holds the row as the device does.
+        if (role == Role::technician) {
+            const TechniciansTable t;
+            ASSERT_TRUE(awaitTask(cloudSync()->pushTechnician(
+                awaitTask(database()->select(t).where(t.id.equals(kTechnicianId)).getSingle()))));
+        } else {
+            const ClientsTable t;
+            ASSERT_TRUE(awaitTask(cloudSync()->pushClient(
+                awaitTask(database()->select(t).where(t.id.equals(kClientId)).getSingle()))));
+        }
+        const QJsonObject otherColumns = localRowWithoutPassword(role);
+        QJsonObject cloudBefore = cloudRow(role);
+        cloudBefore.remove(QStringLiteral("login_password"));
+
+        // The page's own password card, with stand-ins for the other
+        // features' cards.
+        const SettingsCardMount none{
+            QStringLiteral("other"), QString(),
+            [](ProviderContainer &, Localizer &, QObject *parent) { return new QObject(parent); }};
+        const MemberSettingsViewModel::ForeignCards cards{none, none, none};
+        Localizer localizer;
+        SnackBarRecorder snackBars;
+        std::unique_ptr<MemberSettingsViewModel> page(
+            role == Role::technician ? MemberSettingsViewModel::forTechnician(*container, localizer, cards)
+                                     : MemberSettingsViewModel::forClient(*container, localizer, cards));
+        ChangePasswordCardViewModel *card = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                card = qobject_cast<ChangePasswordCardViewModel *>(
+                    page->card(MemberSettingsViewModel::kPasswordCard)->viewModel());
+                return card != nullptr;
+            },
+            5000));
+        card->submit(oldPassword(role), newPassword, newPassword);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return snackBars.texts.contains(localizer.catalogue().passwordUpdated()); }, 20000))
+            << snackBars.texts.join('\n').toStdString();
+
+        EXPECT_TRUE(PasswordHash::verify(newPassword, localHash(role)));
+        EXPECT_EQ(localRowWithoutPassword(role), otherColumns);
+        QJsonObject cloud = cloudRow(role);
+        EXPECT_TRUE(
+            PasswordHash::verify(newPassword, cloud.take(QStringLiteral("login_password")).toString()));
+        for (auto it = cloudBefore.begin(); it != cloudBefore.end(); ++it) {
+            EXPECT_EQ(cloud.value(it.key()), it.value()) << it.key().toStdString();
+        }
+        // The card follows its row: the new password is now the current one.
+        card->submit(newPassword, QString(), QString());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !card->busy(); }, 10000));
+        EXPECT_EQ(card->currentError(), QString());
+    }
 }

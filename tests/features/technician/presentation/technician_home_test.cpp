@@ -68,7 +68,7 @@ TEST(TechnicianHomeTest, TheStoredIndexIsClampedToTheShownSections)
     TechnicianHomeWorld world;
     TechnicianHomeViewModel home(*world.container, world.localizer, technicianSectionMounts());
     const int last = home.sectionCount() - 1;
-    ASSERT_EQ(visibleTechnicianEntries().last().id, TechnicianScreenId::presenze);
+    ASSERT_EQ(visibleTechnicianEntries().last().id, TechnicianScreenId::impostazioni);
     const struct {
         int stored;
         int shown;
@@ -85,7 +85,7 @@ TEST(TechnicianHomeTest, TheDestinationsAreTheShownSectionsWithTheirLabelsAnchor
     TechnicianHomeViewModel home(*world.container, world.localizer, technicianSectionMounts());
     const AppLocalizations &t = world.texts();
     const QVariantList destinations = home.destinations();
-    ASSERT_EQ(destinations.size(), 7);
+    ASSERT_EQ(destinations.size(), 8);
     const struct {
         QString label;
         QString anchor;
@@ -101,8 +101,10 @@ TEST(TechnicianHomeTest, TheDestinationsAreTheShownSectionsWithTheirLabelsAnchor
         {t.moduleCompliance(), "technician.nav.compliance",
          "qrc:/Vantoro/Compliance/screens/ComplianceView.qml"},
         {t.attendanceTitle(), "technician.nav.presenze", "TechnicianAttendanceScreen.qml"},
+        {t.tourClientImpostazioniTitle(), "technician.nav.impostazioni",
+         "qrc:/Vantoro/Settings/cards/member_pages/TechnicianSettingsScreen.qml"},
     };
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 8; ++i) {
         const QVariantMap destination = destinations[i].toMap();
         EXPECT_EQ(destination.value("label").toString(), expected[i].label);
         EXPECT_EQ(destination.value("anchor").toString(), expected[i].anchor);
@@ -131,13 +133,13 @@ TEST(TechnicianHomeTest, TheTourSwitchesOnlyToShownTechnicianSections)
         int index;
     } cases[] = {
         {"an office section", QVariant::fromValue(OfficeScreenId::calendario), false, 1},
-        {"a section not built yet", QVariant::fromValue(TechnicianScreenId::impostazioni), false, 1},
         {"a text", QVariant(QStringLiteral("presenze")), false, 1},
         {"nothing", QVariant(), false, 1},
         {"campaigns", QVariant::fromValue(TechnicianScreenId::campagne), true, 3},
         {"safety sheets", QVariant::fromValue(TechnicianScreenId::sicurezza), true, 4},
         {"compliance", QVariant::fromValue(TechnicianScreenId::compliance), true, 5},
         {"attendance", QVariant::fromValue(TechnicianScreenId::presenze), true, 6},
+        {"settings", QVariant::fromValue(TechnicianScreenId::impostazioni), true, 7},
         {"today", QVariant::fromValue(TechnicianScreenId::oggi), true, 0},
     };
     for (const auto &c : cases) {
@@ -177,7 +179,7 @@ TEST(TechnicianHomeTest, EachSectionGetsTheViewModelOfItsPage)
     const char *const classes[] = {"TechnicianTodayViewModel",          "TechnicianCalendarViewModel",
                                    "TechnicianReportsViewModel",        "TechnicianCampaignsViewModel",
                                    "MaterialSafetySheetsListViewModel", "ComplianceViewModel",
-                                   "TechnicianAttendanceViewModel"};
+                                   "TechnicianAttendanceViewModel",     "MemberSettingsViewModel"};
     for (int i = 0; i < home.sectionCount(); ++i) {
         QObject *viewModel = home.createSectionViewModel(i, &owner);
         ASSERT_TRUE(viewModel);

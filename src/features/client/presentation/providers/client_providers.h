@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/client_interventions/client_intervention_providers.h"
+#include "core/company_lists/company_list_providers.h"
 #include "core/database/app_database_provider.h"
 #include "core/providers/providers.h"
 #include "core/tenant/company_license_by_code_provider.h"
@@ -26,18 +27,6 @@ inline const StreamProviderFamily<QList<InterventionActivity>, qint64> clientInt
         return ref.watch(clientInterventionRepositoryProvider)->watchActivities(interventionId);
     },
     {.name = "clientInterventionActivitiesProvider"});
-
-// The clients row of that id, or none (also once it is deleted); no company
-// filter.
-inline const StreamProviderFamily<std::optional<Client>, qint64> clientByIdProvider(
-    [](Ref ref, const qint64 &clientId) {
-        const auto database = ref.watch(appDatabaseProvider);
-        const ClientsTable t;
-        auto query = database->select(t);
-        query.where(t.id.equals(clientId));
-        return query.watchSingleOrNull();
-    },
-    {.name = "clientByIdProvider"});
 
 // True only while the company's registry row has a deletion scheduled; false
 // while the row loads, without a row, and without a date (a failure keeps

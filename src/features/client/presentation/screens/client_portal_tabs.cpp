@@ -12,6 +12,7 @@ const QList<ClientTabEntry> &shownClientTabEntries()
         {ClientTabId::documentale, QStringLiteral("folder_open")},
         {ClientTabId::sicurezza, QStringLiteral("health_and_safety")},
         {ClientTabId::compliance, QStringLiteral("verified_user")},
+        {ClientTabId::impostazioni, QStringLiteral("settings")},
     };
     return entries;
 }

@@ -7,8 +7,8 @@
 // A tab joins the portal with one entry in shownClientTabEntries()
 // (client_portal_tabs.cpp) and its mount in the program's route table
 // (src/app/app_pages.cpp): the program mounts the pages, most of which other
-// features own. A tab whose page is not built (the settings page) is not
-// listed, and a request for it finds no position.
+// features own. A tab whose page is not built is not listed, and a request
+// for it finds no position.
 #pragma once
 
 #include "core/database/tables/database_tables.h"

@@ -116,18 +116,6 @@ inline const StreamProviderFamily<QList<ClientContractStation>, qint64> clientCo
     },
     {.name = "clientContractStationsProvider"});
 
-// One technician row by id, whatever its company (ids are unique across
-// companies), or none while no row has the id (also after its deletion).
-inline const StreamProviderFamily<std::optional<Technician>, qint64> technicianByIdProvider(
-    [](Ref ref, const qint64 &id) {
-        const auto database = ref.watch(appDatabaseProvider);
-        const TechniciansTable t;
-        auto query = database->select(t);
-        query.where(t.id.equals(id));
-        return query.watchSingleOrNull();
-    },
-    {.name = "technicianByIdProvider"});
-
 // The company's shifts clocked in within a date range, newest first: the
 // attendance review's period.
 inline const StreamProviderFamily<QList<TechnicianAttendance>, DateRange> attendanceRangeProvider(

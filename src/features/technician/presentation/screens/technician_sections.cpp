@@ -14,6 +14,7 @@ const QList<TechnicianNavEntry> &visibleTechnicianEntries()
          QStringLiteral("health_and_safety")},
         {TechnicianScreenId::compliance, QStringLiteral("verified_user"), QStringLiteral("verified_user")},
         {TechnicianScreenId::presenze, QStringLiteral("schedule"), QStringLiteral("watch_later")},
+        {TechnicianScreenId::impostazioni, QStringLiteral("settings"), QStringLiteral("settings")},
     };
     return entries;
 }

@@ -75,6 +75,10 @@ public:
     QString newError() const { return m_errors.newPassword; }
     QString confirmationError() const { return m_errors.confirmation; }
 
+    // The row behind the card changed (a pull, or this card's own change):
+    // the next check is made against its hash, and what is typed stays.
+    void setStoredHash(QString storedHash) { m_storedHash = std::move(storedHash); }
+
     // Checks the fields and, when all pass, runs the action; does nothing
     // while a change runs.
     Q_INVOKABLE void submit(const QString &current, const QString &newPassword, const QString &confirmation);
