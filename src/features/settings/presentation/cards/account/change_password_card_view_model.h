@@ -66,9 +66,6 @@ public:
     // The reason of passwordUpdateFailed for a failed action.
     static QString failureReason(const AppLocalizations &texts, std::exception_ptr error);
 
-    // A newer stored hash (the row changed): the next check is against it.
-    void setStoredHash(QString storedHash) { m_storedHash = std::move(storedHash); }
-
     LocalizedTexts *tr() const { return m_localizer.tr(); }
     bool busy() const { return m_busy; }
     QString currentError() const { return m_errors.current; }
