@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDir>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -189,6 +190,27 @@ inline QImage expectSnackBarOnTop(QQuickWindow *window, const QString &text, qre
     }
     EXPECT_GT(light, 20) << text.toStdString() << ": no light text in the bar";
     return picture;
+}
+
+// Waits until the popup of that name has opened; the popup (null after a
+// failed expectation).
+inline QObject *waitForPopup(QQuickWindow *window, const QString &name)
+{
+    QObject *popup = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            popup = window->findChild<QObject *>(name);
+            return popup && popup->property("opened").toBool();
+        },
+        5000))
+        << name.toStdString();
+    return popup;
+}
+
+// Whether the popup has gone (closed or destroyed) within 5 s.
+inline bool popupGone(const QPointer<QObject> &popup)
+{
+    return QTest::qWaitFor([&] { return !popup || !popup->property("visible").toBool(); }, 5000);
 }
 
 } // namespace render_support

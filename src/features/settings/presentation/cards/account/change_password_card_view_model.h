@@ -71,6 +71,9 @@ public:
     QString currentError() const { return m_errors.current; }
     QString newError() const { return m_errors.newPassword; }
     QString confirmationError() const { return m_errors.confirmation; }
+    // The hash the next change checks the current password against (the
+    // row changed meanwhile).
+    void setStoredHash(QString storedHash) { m_storedHash = std::move(storedHash); }
 
     // Checks the fields and, when all pass, runs the action; does nothing
     // while a change runs.

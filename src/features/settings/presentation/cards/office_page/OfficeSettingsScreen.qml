@@ -1,0 +1,88 @@
+// The office's settings section (OfficeSettingsScreen): the title bar over
+// one scrolling column of cards, 16 apart, with a padding of 16, centred no
+// wider than 1400 on the light grey page. Layout only: which cards show, and
+// the view model of each, are the OfficeSettingsScreenViewModel's. Every card
+// is made once and kept while the page shows (a column, not a recycling
+// list), so what is typed in one survives scrolling and the cards that join
+// or leave beside it.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vantoro.Theme
+import Vantoro.Widgets
+import Vantoro.Settings
+
+Item {
+    id: root
+    objectName: "officeSettingsScreen"
+
+    required property OfficeSettingsScreenViewModel viewModel
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppTheme.pageBackground
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        SectionTitleBar {
+            Layout.fillWidth: true
+            title: root.viewModel.title
+        }
+
+        Flickable {
+            id: page
+            objectName: "settingsPage"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            contentWidth: width
+            contentHeight: content.height + 32
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            MaxWidthContent {
+                id: content
+                y: 16
+                x: 16
+                width: page.width - 32
+                height: cards.implicitHeight
+
+                Column {
+                    id: cards
+                    objectName: "settingsCards"
+                    width: parent.width
+                    spacing: 16
+
+                    Repeater {
+                        model: root.viewModel.cards
+
+                        Loader {
+                            id: host
+                            required property string key
+                            required property string page
+                            required property bool takesTexts
+
+                            objectName: "settingsCard_" + host.key.substring(host.key.indexOf(":") + 1)
+                            width: cards.width
+
+                            Component.onCompleted: {
+                                const model = root.viewModel.createCardViewModel(host.key, host);
+                                const properties = { viewModel: model };
+                                if (host.takesTexts)
+                                    properties.texts = root.viewModel.tr;
+                                host.setSource(host.page, properties);
+                                // The texts follow the language from then on.
+                                if (host.takesTexts && host.item)
+                                    host.item.texts = Qt.binding(() => root.viewModel.tr);
+                                root.viewModel.handOverCardViewModel(model, host.item);
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
