@@ -17,6 +17,8 @@
 
 #include "features/auth/app_container_fixture.h"
 
+#include <QSignalSpy>
+
 using namespace devbackend_testing;
 
 namespace {

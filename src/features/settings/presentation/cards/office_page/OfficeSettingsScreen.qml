@@ -7,7 +7,6 @@
 // or leave beside it.
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Vantoro.Theme
 import Vantoro.Widgets
 import Vantoro.Settings
@@ -23,63 +22,74 @@ Item {
         color: AppTheme.pageBackground
     }
 
-    ColumnLayout {
-        anchors.fill: parent
-        spacing: 0
+    // The title bar, and below it the page that scrolls.
+    SectionTitleBar {
+        id: titleBar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        title: root.viewModel.title
+    }
 
-        SectionTitleBar {
-            Layout.fillWidth: true
-            title: root.viewModel.title
-        }
+    Flickable {
+        id: page
+        objectName: "settingsPage"
+        anchors.top: titleBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        clip: true
+        contentWidth: width
+        contentHeight: content.height + 32
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
 
-        Flickable {
-            id: page
-            objectName: "settingsPage"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            clip: true
-            contentWidth: width
-            contentHeight: content.height + 32
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+        MaxWidthContent {
+            id: content
+            y: 16
+            x: 16
+            // Never below nothing while the window is still being sized.
+            width: Math.max(0, page.width - 32)
+            height: cards.implicitHeight
 
-            MaxWidthContent {
-                id: content
-                y: 16
-                x: 16
-                width: page.width - 32
-                height: cards.implicitHeight
+            Column {
+                id: cards
+                objectName: "settingsCards"
+                width: parent.width
+                spacing: 16
 
-                Column {
-                    id: cards
-                    objectName: "settingsCards"
-                    width: parent.width
-                    spacing: 16
+                Repeater {
+                    model: root.viewModel.cards
 
-                    Repeater {
-                        model: root.viewModel.cards
+                    Loader {
+                        id: host
+                        required property string key
+                        required property string page
+                        required property bool takesTexts
 
-                        Loader {
-                            id: host
-                            required property string key
-                            required property string page
-                            required property bool takesTexts
+                        objectName: "settingsCard_" + host.key.substring(host.key.indexOf(":") + 1)
+                        width: cards.width
 
-                            objectName: "settingsCard_" + host.key.substring(host.key.indexOf(":") + 1)
-                            width: cards.width
+                        // The card's view model until the card takes it.
+                        property QtObject cardModel: null
 
-                            Component.onCompleted: {
-                                const model = root.viewModel.createCardViewModel(host.key, host);
-                                const properties = { viewModel: model };
-                                if (host.takesTexts)
-                                    properties.texts = root.viewModel.tr;
-                                host.setSource(host.page, properties);
-                                // The texts follow the language from then on.
-                                if (host.takesTexts && host.item)
-                                    host.item.texts = Qt.binding(() => root.viewModel.tr);
-                                root.viewModel.handOverCardViewModel(model, host.item);
-                            }
+                        function load() {
+                            if (host.cardModel)
+                                return;
+                            host.cardModel = root.viewModel.createCardViewModel(host.key, host);
+                            const properties = { viewModel: host.cardModel };
+                            if (host.takesTexts)
+                                properties.texts = root.viewModel.tr;
+                            host.setSource(host.page, properties);
                         }
+                        Component.onCompleted: load()
+                        onLoaded: {
+                            // The texts follow the language from then on.
+                            if (host.takesTexts)
+                                host.item.texts = Qt.binding(() => root.viewModel.tr);
+                            root.viewModel.handOverCardViewModel(host.cardModel, host.item);
+                        }
+                        onStatusChanged: if (host.status === Loader.Error)
+                            root.viewModel.handOverCardViewModel(host.cardModel, null)
                     }
                 }
             }
