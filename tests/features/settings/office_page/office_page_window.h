@@ -201,22 +201,28 @@ struct OfficePageView {
         }
         return nullptr;
     }
-    // The names of the cards in the column, top to bottom.
+    // The names of the cards the page lists, in its order, once each has its
+    // place in the column and the shown ones stand top to bottom in that
+    // order (the sample data's card, with none to offer, shows nothing);
+    // empty otherwise.
     QStringList cardNames() const
     {
         QStringList names;
-        QQuickItem *column = render_support::findItem(window, QStringLiteral("settingsCards"));
-        if (!column) {
-            return names;
-        }
-        QList<QQuickItem *> children = column->childItems();
-        std::sort(children.begin(), children.end(),
-                  [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
-        for (QQuickItem *child : children) {
-            const QString name = child->objectName();
-            if (name.startsWith(QStringLiteral("settingsCard_"))) {
-                names.append(name.mid(QStringLiteral("settingsCard_").size()));
+        qreal lastY = -1;
+        for (const QVariantMap &row : page->cards()->rows()) {
+            const QString key = row.value(QStringLiteral("key")).toString();
+            const QString name = key.mid(key.indexOf(QLatin1Char(':')) + 1);
+            QQuickItem *item = card(name);
+            if (!item) {
+                return {};
             }
+            if (item->isVisible()) {
+                if (item->y() <= lastY) {
+                    return {};
+                }
+                lastY = item->y();
+            }
+            names.append(name);
         }
         return names;
     }

@@ -68,6 +68,9 @@ Item {
 
                         objectName: "settingsCard_" + host.key.substring(host.key.indexOf(":") + 1)
                         width: cards.width
+                        // A card whose view model says it shows nothing (the
+                        // sample data's, with none to offer) takes no room.
+                        visible: !(host.cardModel && host.cardModel.shown === false)
 
                         // The card's view model until the card takes it.
                         property QtObject cardModel: null
