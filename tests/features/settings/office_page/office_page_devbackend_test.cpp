@@ -3,19 +3,27 @@
 // here and in the cloud, device B signs in with the new password and no
 // longer with the old one, and the remembered credentials carry the new
 // one. A row without a stored password accepts no current password, and
-// nothing changes, here or in the cloud.
+// nothing changes, here or in the cloud. With a legal document pending, the
+// office shell starts no tour until the document is accepted.
 #include "sync_device.h"
 
+#include "app/app_pages.h"
 #include "app/office_settings_page.h"
+#include "core/legal/pending_legal_documents.h"
 #include "core/session/credential_storage.h"
 #include "core/tenant/company_license_by_code_provider.h"
+#include "core/tour/tour_auto_start.h"
 #include "core/utils/password_hash.h"
+#include "features/office/presentation/screens/legal_update_view_model.h"
+#include "features/office/presentation/screens/office_shell_view_model.h"
 #include "features/settings/presentation/cards/account/change_password_card_view_model.h"
 #include "features/settings/presentation/cards/office_page/office_settings_screen_view_model.h"
+#include "features/tour/presentation/providers/tour_providers.h"
 #include "l10n/generated/app_localizations.h"
 #include "shared/widgets/scaffold_messenger.h"
 
 #include "features/auth/app_container_fixture.h"
+#include "support/fake_preferences.h"
 
 #include <QSignalSpy>
 
@@ -26,7 +34,7 @@ namespace {
 const QString kCompany = QStringLiteral("ACME");
 const QString kOldPassword = QStringLiteral("office-pass-ACME");
 
-class OfficeAdminPasswordTest : public AppContainerTest {
+class OfficeSettingsDevBackendTest : public AppContainerTest {
 protected:
     void prepare() override
     {
@@ -96,7 +104,7 @@ private:
     int m_devices = 0;
 };
 
-TEST_F(OfficeAdminPasswordTest, TheNewPasswordHoldsOnTheOtherDeviceAndTheOldOneNoLonger)
+TEST_F(OfficeSettingsDevBackendTest, TheNewPasswordHoldsOnTheOtherDeviceAndTheOldOneNoLonger)
 {
     ASSERT_TRUE(deviceBSignsIn(kOldPassword));
     OfficeSettingsScreenViewModel page(*container, localizer, officeSettingsMounts());
@@ -128,7 +136,7 @@ TEST_F(OfficeAdminPasswordTest, TheNewPasswordHoldsOnTheOtherDeviceAndTheOldOneN
     EXPECT_TRUE(deviceBSignsIn(QStringLiteral("nuova-pass-2")));
 }
 
-TEST_F(OfficeAdminPasswordTest, WithoutAStoredPasswordNoCurrentPasswordIsAccepted)
+TEST_F(OfficeSettingsDevBackendTest, WithoutAStoredPasswordNoCurrentPasswordIsAccepted)
 {
     CompanyLicensesCompanion none;
     none.adminPassword = std::optional<QString>();
@@ -147,6 +155,36 @@ TEST_F(OfficeAdminPasswordTest, WithoutAStoredPasswordNoCurrentPasswordIsAccepte
     EXPECT_FALSE(localRow()->adminPassword);
     EXPECT_EQ(cloudHash(), before);
     EXPECT_TRUE(deviceBSignsIn(kOldPassword));
+}
+
+TEST_F(OfficeSettingsDevBackendTest, WithALegalDocumentPendingTheTourWaitsUntilItIsAccepted)
+{
+    FakePreferences preferences;
+    TourAutoStart::clearStartedThisRun();
+    ASSERT_EQ(
+        operatorApi()
+                .patch("/rest/v1/legal_documents?code=eq.privacy", QJsonObject{{"version", "2031-02-01"}})
+                .status /
+            100,
+        2);
+    OfficeShellViewModel shell(*container, localizer, officeSectionMounts());
+    shell.shown(nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell.legalGate(); }, 10000));
+    QTest::qWait(500);
+    EXPECT_FALSE(container->read(tourControllerProvider).active);
+    EXPECT_FALSE(TourAutoStart::startedThisRun());
+
+    const AsyncValue<QList<LegalDocument>> owed = container->read(pendingLegalDocumentsProvider);
+    ASSERT_TRUE(owed.hasValue() && !owed.value().isEmpty());
+    LegalUpdateViewModel gate(*container, localizer, owed.value());
+    gate.setClausesApproved(true);
+    gate.accept();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shell.legalGate(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return container->read(tourControllerProvider).active; }, 5000));
+    const TourState tour = container->read(tourControllerProvider);
+    ASSERT_TRUE(tour.currentStep());
+    EXPECT_EQ(tour.currentStep()->id, QStringLiteral("office.benvenuto"));
+    TourAutoStart::clearStartedThisRun();
 }
 
 } // namespace
