@@ -8,7 +8,9 @@
 #      LeakSanitizer and UndefinedBehaviorSanitizer; any finding fails its
 #      test. Every other test runs here, except those listed in its
 #      sanitizer-skip.txt (each call site in tests/ says why).
-# Both suites run even when the first fails. A failed test runs once more,
+# The sanitizer build compiles while the plain build's tests run (at a
+# lower priority); its tests run after them. Both suites run even when the
+# first fails. A failed test runs once more,
 # and one that passes then is named at the end. Exits non-zero when a build
 # fails or a test fails both times. Each build runs as many compile jobs as
 # the memory available when it starts allows, never more than the processors
@@ -73,34 +75,68 @@ build() {
 # sanitizer report, and much cheaper to compile than full debug info.
 build "$BUILD_DIR" plain -DVANTORO_SANITIZE=OFF -DVANTORO_UNSANITIZED_TESTS_ONLY=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+# The sanitizer build compiles while the plain build's tests run, at a lower
+# priority: the tests mostly wait on windows, timers and the stand-in, and
+# keep the processors they ask for; the compiles take the rest, and the
+# memory gate keeps both within the machine. Its output goes to a log,
+# printed when it fails (its last lines when it succeeds); its phases join
+# the table at the end, after "rest of build", the time it still took once
+# the tests were done.
+sanitize_log=$(mktemp "${TMPDIR:-/tmp}/vantoro-sanitize-build.XXXXXX")
+sanitize_phases=$(mktemp "${TMPDIR:-/tmp}/vantoro-sanitize-phases.XXXXXX")
+(
+  trap 'if [[ -n $VANTORO_PHASE_NAME ]]; then phase_end "(stopped)"; fi
+        if ((${#VANTORO_PHASES[@]} > 0)); then printf "%s\n" "${VANTORO_PHASES[@]}" >"$sanitize_phases"; fi' EXIT
+  renice -n 10 -p "$BASHPID" >/dev/null
+  VANTORO_PHASES=()
+  # Warnings are errors here too: most tests are compiled in this build
+  # only. -O1, the usual level for sanitizer runs, compiles in about half
+  # the time of -O2 (the tests themselves: -O0, tests/CMakeLists.txt).
+  build "$SANITIZE_BUILD_DIR" sanitize -DVANTORO_SANITIZE=ON \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+) >"$sanitize_log" 2>&1 &
+sanitize_build=$!
+
 phase_begin "tests $BUILD_DIR"
 status=""
 run_ctest "$BUILD_DIR" || { failed+=("tests of $BUILD_DIR"); status="(failed)"; }
 phase_end "$status"
 
-# Warnings are errors here too: most tests are compiled in this build only.
-# -O1, the usual level for sanitizer runs, compiles in about half the time of
-# -O2 (the tests themselves: -O0, tests/CMakeLists.txt).
-build "$SANITIZE_BUILD_DIR" sanitize -DVANTORO_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
-skip=()
-while read -r name; do
-  if [[ -n $name ]]; then
-    skip+=("$(printf '%s' "$name" | sed 's/[][\\.^$*+?(){}|]/\\&/g')")
-  fi
-done <"$SANITIZE_BUILD_DIR/sanitizer-skip.txt"
-exclude=()
-if ((${#skip[@]} > 0)); then
-  exclude=(-E "^($(IFS='|'; echo "${skip[*]}"))\$")
-  echo "Sanitizer build: skipping $(tr '\n' ' ' <"$SANITIZE_BUILD_DIR/sanitizer-skip.txt")"
+phase_begin "rest of build $SANITIZE_BUILD_DIR"
+sanitize_status=0
+wait "$sanitize_build" || sanitize_status=$?
+phase_end
+while IFS= read -r line; do VANTORO_PHASES+=("$line"); done <"$sanitize_phases"
+rm -f "$sanitize_phases"
+if ((sanitize_status != 0)); then
+  cat "$sanitize_log"
+  failed+=("build of $SANITIZE_BUILD_DIR")
+else
+  tail -n 3 "$sanitize_log"
 fi
-phase_begin "tests $SANITIZE_BUILD_DIR"
-status=""
-ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
-LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan-suppressions.txt} \
-UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} \
-  run_ctest "$SANITIZE_BUILD_DIR" "${exclude[@]}" || { failed+=("tests of $SANITIZE_BUILD_DIR"); status="(failed)"; }
-phase_end "$status"
+rm -f "$sanitize_log"
+
+if ((sanitize_status == 0)); then
+  vantoro_build_limits sanitize
+  skip=()
+  while read -r name; do
+    if [[ -n $name ]]; then
+      skip+=("$(printf '%s' "$name" | sed 's/[][\\.^$*+?(){}|]/\\&/g')")
+    fi
+  done <"$SANITIZE_BUILD_DIR/sanitizer-skip.txt"
+  exclude=()
+  if ((${#skip[@]} > 0)); then
+    exclude=(-E "^($(IFS='|'; echo "${skip[*]}"))\$")
+    echo "Sanitizer build: skipping $(tr '\n' ' ' <"$SANITIZE_BUILD_DIR/sanitizer-skip.txt")"
+  fi
+  phase_begin "tests $SANITIZE_BUILD_DIR"
+  status=""
+  ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
+  LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan-suppressions.txt} \
+  UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} \
+    run_ctest "$SANITIZE_BUILD_DIR" "${exclude[@]}" || { failed+=("tests of $SANITIZE_BUILD_DIR"); status="(failed)"; }
+  phase_end "$status"
+fi
 
 if ((${#retried[@]} > 0)); then
   echo "Passed only when run a second time:" >&2

@@ -5,7 +5,7 @@
 // and the next sign-in of the run starts nothing; sign-out aborts a running
 // tour. No frame hook is connected while no tour runs. Rendered in Italian
 // and German at a desktop and a phone size (<build>/renders/).
-#include "app_window.h"
+#include "app_tour_window.h"
 
 #include "core/router/logout.h"
 #include "core/router/shell_navigation.h"
@@ -25,7 +25,7 @@
 
 using namespace render_support;
 
-class AppTourTest : public ::testing::Test, public AppWindow {
+class AppTourTest : public ::testing::Test, public AppTourWindow {
 public:
     static void SetUpTestSuite() { QQuickStyle::setStyle(QStringLiteral("Material")); }
 
@@ -51,17 +51,6 @@ public:
         return session;
     }
     void signIn() { container.notifier(sessionProvider).setState(office()); }
-    TourOverlayViewModel *overlay() const { return bootstrap->app()->tourOverlayViewModel(); }
-    TourState state() { return container.read(tourControllerProvider); }
-    QString stepId()
-    {
-        const TourStep *step = state().currentStep();
-        return step ? step->id : QString();
-    }
-    bool waitForStep(const QString &id)
-    {
-        return QTest::qWaitFor([&] { return stepId() == id && overlay()->active(); }, 5000);
-    }
     QString saved() const
     {
         return Preferences::instance()
@@ -69,12 +58,6 @@ public:
             .value_or(QString());
     }
     int selectedSection() { return container.read(officeShellTabIndexProvider); }
-    void pressNext()
-    {
-        QQuickItem *next = item(window, QStringLiteral("tourNext"));
-        ASSERT_TRUE(next && next->isVisible());
-        click(window, next);
-    }
 };
 
 TEST_F(AppTourTest, AnOfficesFirstSignInWalksTheShownSections)

@@ -5,6 +5,8 @@
 // that neither the password nor the code is kept anywhere in clear.
 #include "devbackend/devbackend_fixture.h"
 
+#include "core/utils/password_hash.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -130,7 +132,12 @@ TEST_F(SignupTest, ASignedUpCompanysOfficeSignsIn)
     EXPECT_EQ(row["company_name"], "Disinfestazioni Rossi");
     EXPECT_EQ(row["admin_email"], "Titolare@Rossi.example");
     EXPECT_EQ(row["demo_rows"], (QJsonObject{{"state", "requested"}}));
-    EXPECT_TRUE(row["admin_password"].toString().startsWith("pbkdf2$"));
+    // The stored hash is the program's form, and it verifies the typed
+    // password (the office's sign-in on other devices checks it).
+    const QString stored = row["admin_password"].toString();
+    EXPECT_TRUE(stored.startsWith("pbkdf2$"));
+    EXPECT_TRUE(PasswordHash::verify(QString::fromUtf8(kPassword), stored));
+    EXPECT_FALSE(PasswordHash::verify(QStringLiteral("segreto-pa55!"), stored));
     // The acceptances of the sign-up leave nothing to accept.
     EXPECT_EQ(office.post("/rest/v1/rpc/vantoro_legal_pending", QJsonObject{}).array().size(), 0);
     EXPECT_EQ(office.post("/rest/v1/rpc/claim_demo_seeding", QJsonObject{}).json(), QJsonValue(true));

@@ -349,12 +349,65 @@ class Run:
         self.step("office: article photo dialog cancelled", article_photo, 90)
         self.step("office: campaign KML dialog cancelled", campaign_kml, 90)
 
-    def technician_opens_and_goes_back(self, technician):
+    def technician_signs_in(self, technician):
         self.step("technician: splash and login page", lambda: self.skip_splash(technician), 90)
         self.step("technician: signs in", lambda: (
             self.sign_in(technician, self.stand_in.accounts["TECHNICIAN_1"]),
             technician.wait_for(90, name="technicianHome")), 120)
 
+    def walk_tour(self, device, who, welcome_key, total):
+        """The first sign-in starts the role's guided tour: the full road
+        presses Next through the shown steps, each step label further on than
+        the last (the steps of sections not shown are skipped), until the
+        tour ends; the short road goes one step on and skips it."""
+        def label(step):
+            return self.texts["tourStepOf"].replace("{step}", str(step)).replace("{total}", str(total))
+
+        def walk():
+            device.wait_for(60, name="tourPanelTitle", text=self.texts[welcome_key])
+            device.wait_for(10, name="tourStepLabel", text=label(1))
+            if self.road == "short":
+                device.click_on(name="tourNext")
+                device.wait_for(20, name="tourStepLabel", text=label(2))
+                device.click_on(name="tourSkip")
+            else:
+                shown = 1
+                for _ in range(total):
+                    device.click_on(name="tourNext")
+
+                    def further(items):
+                        if not find(items, name="tourPanel"):
+                            return "gone"
+                        return next((step for step in range(shown + 1, total + 1)
+                                     if find(items, name="tourStepLabel", text=label(step))), None)
+
+                    reached = device.wait(f"{who}: the tour past step {shown}", further, 20)
+                    if reached == "gone":
+                        break
+                    shown = reached
+                    if shown == 2:
+                        device.screenshot(f"{who}-tour-step")
+                else:
+                    raise StepFailed(f"{who}: the tour did not end after {total} presses of Next")
+            device.wait_gone(20, name="tourPanel")
+
+        self.step(f"{who}: walks the guided tour", walk, 120)
+
+    def technician_walks_the_tour(self, technician):
+        """The technician's tour over the home: its "today" step lights the
+        first card of today's list, then each section the home shows."""
+        self.walk_tour(technician, "technician", "tourTechnicianBenvenutoTitle", 10)
+        # The tour leaves the home on the section of its last step.
+        self.step("technician: back on today's list", lambda: (
+            technician.click_on(name="bottomEntry0"),
+            technician.wait_for(60, name="interventionCard0")), 70)
+
+    def client_walks_the_tour(self, client):
+        """The client's tour over the portal, once its client row is there:
+        each tab it shows."""
+        self.walk_tour(client, "client", "tourClientBenvenutoTitle", 10)
+
+    def technician_opens_and_goes_back(self, technician):
         def open_and_back():
             technician.click_on(60, name="interventionCard0")
             technician.wait_for(30, name="interventionAppBar")
@@ -422,12 +475,14 @@ class Run:
         self.step("office: approves the completed intervention", approve, 240)
         self.step("office: opens the report", open_report, 240)
 
-    def client_opens_the_report(self, client):
+    def client_signs_in(self, client):
         self.step("client: splash and login page", lambda: self.skip_splash(client), 90)
+        self.step("client: signs in", lambda: (
+            self.sign_in(client, self.stand_in.accounts["CLIENT"]),
+            client.wait_for(90, name="clientPortal")), 120)
 
-        def sign_in_and_open():
-            self.sign_in(client, self.stand_in.accounts["CLIENT"])
-            client.wait_for(90, name="clientPortal")
+    def client_opens_the_report(self, client):
+        def open_report():
             # The second tab: the interventions' history.
             client.click_on(30, name="clientTab1")
             client.wait_for(30, name="historyList")
@@ -437,7 +492,7 @@ class Run:
             client.click_on(name="reportPreviewBack")
             client.wait_gone(30, name="reportPreviewScreen")
 
-        self.step("client: signs in and opens the report", sign_in_and_open, 300)
+        self.step("client: opens the report", open_report, 300)
 
     def visitor_signs_up(self, visitor):
         """A new company from the login page's link to its office."""
@@ -546,11 +601,15 @@ class Run:
                     self.file_dialog(office),
                     office.click_on(name="sheetCancel")), 90)
             technician = self.device("technician")
+            self.technician_signs_in(technician)
+            self.technician_walks_the_tour(technician)
             self.technician_opens_and_goes_back(technician)
             if self.road == "full":
                 self.technician_completes(technician)
                 self.office_approves_and_opens_the_report(office)
                 client = self.device("client")
+                self.client_signs_in(client)
+                self.client_walks_the_tour(client)
                 self.client_opens_the_report(client)
             visitor = self.device("visitor")
             self.visitor_signs_up(visitor)

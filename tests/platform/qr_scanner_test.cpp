@@ -25,6 +25,15 @@
 
 namespace {
 
+// A scanner asks for the camera on a thread of its own, which a quick test
+// can outlive: the process waits for that answer before it ends, so the
+// thread is idle when the statics go.
+class CameraProbeSettles : public ::testing::Environment {
+public:
+    void TearDown() override { cameraProbe().waitForFinished(); }
+};
+const auto *const cameraProbeSettles = ::testing::AddGlobalTestEnvironment(new CameraProbeSettles);
+
 // A camera frame of the picture in the given format: the luminance and
 // neutral chroma for the YUV formats, the pixels for the RGB one.
 QVideoFrame frameOf(const QImage &picture, QVideoFrameFormat::PixelFormat format)

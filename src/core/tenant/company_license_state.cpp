@@ -4,6 +4,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <cmath>
+
 std::optional<QJsonObject> CompanyLicenseState::demo(const CompanyLicense &row)
 {
     if (!row.demoRows || row.demoRows->trimmed().isEmpty()) {
@@ -50,13 +52,23 @@ QMap<QString, QList<qint64>> CompanyLicenseState::demoRowIds(const CompanyLicens
         }
         QList<qint64> list;
         for (const QJsonValue &id : it.value().toArray()) {
-            // A number, or a text of digits; anything else names no row.
-            bool ok = id.isDouble();
-            const qint64 value =
-                ok ? id.toInteger(static_cast<qint64>(id.toDouble())) : id.toString().toLongLong(&ok);
-            if (ok) {
-                list.append(value);
+            bool ok = false;
+            qint64 value = 0;
+            if (id.isDouble()) {
+                const double number = id.toDouble();
+                ok = std::isfinite(number) && number == std::trunc(number);
+                value = id.toInteger(static_cast<qint64>(number));
+            } else if (id.isString()) {
+                value = id.toString().toLongLong(&ok);
             }
+            if (!ok) {
+                const QByteArray element = QJsonDocument(QJsonArray{id}).toJson(QJsonDocument::Compact);
+                throw InvalidDemoRowIdError(
+                    QStringLiteral("demo_rows: %1 holds %2, which is no row id")
+                        .arg(it.key(), QString::fromUtf8(element.mid(1, element.size() - 2)))
+                        .toStdString());
+            }
+            list.append(value);
         }
         ids.insert(it.key(), list);
     }

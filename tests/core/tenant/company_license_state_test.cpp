@@ -41,18 +41,27 @@ TEST(CompanyLicenseStateTest, TheSampleDataStateByItsName)
 TEST(CompanyLicenseStateTest, TheRecordedRowIdsByTable)
 {
     const CompanyLicense row = rowWith(QStringLiteral(
-        R"({"state":"seeded","rows":{"clients":[11,12,13],"article_catalog_items":[7,"8",null,"x"],
+        R"({"state":"seeded","rows":{"clients":[11,12,13],"article_catalog_items":[7,"8"],
             "interventions":[9007199254740993], "notes":"none", "empty":[]}})"));
     const QMap<QString, QList<qint64>> ids = CompanyLicenseState::demoRowIds(row);
     EXPECT_EQ(ids.value(QStringLiteral("clients")), (QList<qint64>{11, 12, 13}));
     EXPECT_EQ(ids.value(QStringLiteral("article_catalog_items")), (QList<qint64>{7, 8}));
-    EXPECT_EQ(ids.value(QStringLiteral("interventions")).size(), 1);
+    EXPECT_EQ(ids.value(QStringLiteral("interventions")), (QList<qint64>{9007199254740993}));
     EXPECT_FALSE(ids.contains(QStringLiteral("notes"))); // no list: skipped
     EXPECT_TRUE(ids.contains(QStringLiteral("empty")));
 
     EXPECT_TRUE(CompanyLicenseState::demoRowIds(rowWith(QStringLiteral(R"({"state":"seeded","rows":[1,2]})")))
                     .isEmpty());
     EXPECT_TRUE(CompanyLicenseState::demoRowIds(rowWith(QStringLiteral("{not json"))).isEmpty());
+}
+
+TEST(CompanyLicenseStateTest, AnElementThatNamesNoRowMakesTheWholeRecordUnreadable)
+{
+    for (const char *element : {"null", "\"x\"", "1.5", "true", "[3]", "{}", "\"\""}) {
+        const QString text = QStringLiteral(R"({"state":"seeded","rows":{"clients":[11,%1],"notes":"none"}})")
+                                 .arg(QLatin1String(element));
+        EXPECT_THROW(CompanyLicenseState::demoRowIds(rowWith(text)), InvalidDemoRowIdError) << element;
+    }
 }
 
 } // namespace

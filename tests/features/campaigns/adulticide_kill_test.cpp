@@ -58,7 +58,25 @@ protected:
     // untilRecording, once it reports recording); the largest count it
     // reported as appended, -1 without one; `resumed` tells whether it
     // reported recording.
-    int runChild(qint64 id, int afterMs, bool untilRecording, bool &recorded)
+    // The most appends a child's output reports (its "recording N" line
+    // counts those it resumed from); -1 when none.
+    static int appendsIn(const QByteArray &out)
+    {
+        int appended = -1;
+        for (const QByteArray &line : out.split('\n')) {
+            if (line.startsWith("appended ")) {
+                appended = std::max(appended, line.mid(9).toInt());
+            } else if (line.startsWith("recording ")) {
+                appended = std::max(appended, line.mid(10).toInt());
+            }
+        }
+        return appended;
+    }
+
+    // Runs the child and kills it afterMs after its start (after it reported
+    // the recording when untilRecording; after it reported more appends than
+    // untilAbove when that is not negative).
+    int runChild(qint64 id, int afterMs, bool untilRecording, bool &recorded, int untilAbove = -1)
     {
         QProcess child;
         child.setProcessEnvironment(childEnvironment);
@@ -66,13 +84,19 @@ protected:
         child.start(QStringLiteral(VANTORO_KILL_CHILD), {QString::number(id)});
         EXPECT_TRUE(child.waitForStarted(10000));
         QByteArray out;
-        if (untilRecording) {
+        const auto waitFor = [&](auto reached) {
             EXPECT_TRUE(QTest::qWaitFor(
                 [&] {
                     out += child.readAllStandardOutput();
-                    return out.contains("recording ") || child.state() == QProcess::NotRunning;
+                    return reached() || child.state() == QProcess::NotRunning;
                 },
                 20000));
+        };
+        if (untilRecording) {
+            waitFor([&] { return out.contains("recording "); });
+        }
+        if (untilAbove >= 0) {
+            waitFor([&] { return appendsIn(out) > untilAbove; });
         }
         QTest::qWait(afterMs);
         if (child.state() == QProcess::Running) {
@@ -83,15 +107,7 @@ protected:
         const QByteArray errors = child.readAllStandardError();
         EXPECT_FALSE(errors.contains("uncaught") || errors.contains("not recording")) << errors.toStdString();
         recorded = out.contains("recording ");
-        int appended = -1;
-        for (const QByteArray &line : out.split('\n')) {
-            if (line.startsWith("appended ")) {
-                appended = std::max(appended, line.mid(9).toInt());
-            } else if (line.startsWith("recording ")) {
-                appended = std::max(appended, line.mid(10).toInt());
-            }
-        }
-        return appended;
+        return appendsIn(out);
     }
 
     QTemporaryDir dataHome;
@@ -140,9 +156,10 @@ TEST_F(AdulticideKillTest, EveryCompletedAppendSurvivesAKillInOrderAndTheRecordi
                     recorded ? "recording" : "killed before recording");
     }
 
-    // A last child resumes by itself and goes on from the stored points.
+    // A last child resumes by itself and goes on from the stored points (on
+    // a busy machine its next fix may take a while).
     bool recorded = false;
-    const int reported = runChild(id, 200, true, recorded);
+    const int reported = runChild(id, 0, true, recorded, stored);
     EXPECT_TRUE(recorded);
     EXPECT_GT(reported, stored);
 }

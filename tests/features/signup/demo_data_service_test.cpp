@@ -324,9 +324,11 @@ TEST_F(DemoDataRemovalTest, ARefusedRemovalChangesNothing)
         const char *name;
         bool readOnly;
         bool backendDown;
+        bool idThatIsNoNumber;
     } cases[] = {
-        {"offline", false, true},
-        {"read-only", true, false},
+        {"offline", false, true, false},
+        {"read-only", true, false, false},
+        {"a recorded id that is no number", false, false, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -337,6 +339,13 @@ TEST_F(DemoDataRemovalTest, ARefusedRemovalChangesNothing)
                        : std::nullopt);
         awaitTask(database->update(update, t.companyCode.equals(kCompany)));
         backendDown = c.backendDown;
+        if (c.idThatIsNoNumber) {
+            QJsonObject rows = sample;
+            QJsonArray clientIds = rows.value(DemoDataServiceImpl::kClients).toArray();
+            clientIds.append(QStringLiteral("x"));
+            rows.insert(DemoDataServiceImpl::kClients, clientIds);
+            setDemoRows(rows);
+        }
         std::exception_ptr failure;
         try {
             awaitTask(makeService()->remove(kCompany));

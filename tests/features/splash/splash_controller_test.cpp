@@ -87,7 +87,10 @@ TEST(SplashControllerTest, ClockRunsOnceToItsEnd)
     // and the scene completes after the remaining 1.6 s.
     splash.setReducedMotion(true);
     splash.start();
-    EXPECT_DOUBLE_EQ(splash.time(), 8.4);
+    // The first frame runs at once, a millisecond or so after the start on a
+    // busy machine.
+    EXPECT_NEAR(splash.time(), 8.4, 0.05);
+    EXPECT_GE(splash.time(), 8.4);
     EXPECT_DOUBLE_EQ(splash.logoProgress(), 1);
     EXPECT_TRUE(splash.running());
     QTest::qWait(500);

@@ -1,5 +1,7 @@
-// The guided tour over the whole window. While a tour runs it stands in the
-// window's overlay layer above every page and popup: the dimmed screen with
+// The guided tour over the whole window. While a tour runs it stands on the
+// window's content above its overlay layer, so above every page and popup,
+// and outside that layer, whose open modal dialog would otherwise swallow the
+// taps meant for the panel: the dimmed screen with
 // the spotlight's hole, a layer that swallows every tap outside the panel
 // (inside the spotlight too), and the step's panel. Idle, it shows nothing
 // and takes no input.
@@ -15,9 +17,10 @@ Item {
     Item {
         id: layer
         objectName: "tourLayer"
-        parent: root.viewModel.active && root.Overlay.overlay ? root.Overlay.overlay : root
+        parent: root.viewModel.active && root.Window.contentItem ? root.Window.contentItem : root
         anchors.fill: parent
-        z: 1000000
+        // Above the popups' overlay layer (which stands at 1000001).
+        z: 2000000
         visible: root.viewModel.active
 
         Component.onCompleted: root.viewModel.surface = layer

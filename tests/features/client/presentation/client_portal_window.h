@@ -11,6 +11,7 @@
 
 #include "app/vantoro_app.h"
 #include "core/diagnostics/debug_log.h"
+#include "core/tour/tour_auto_start.h"
 #include "core/utils/password_hash.h"
 #include "features/client/presentation/screens/client_portal_shell_view_model.h"
 
@@ -94,6 +95,9 @@ public:
         : m_app(std::make_unique<VantoroApp>(world.container, world.localizer, m_log)),
           m_engine(std::make_unique<QQmlApplicationEngine>())
     {
+        // These windows are not about the guided tour: it counts as offered
+        // in this run already, so the portal does not start it.
+        TourAutoStart::markStarted();
         m_engine->addImportPath(QStringLiteral("qrc:/"));
         m_engine->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(m_app.get())},
                                         {QStringLiteral("width"), size.width()},

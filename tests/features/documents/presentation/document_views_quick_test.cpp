@@ -21,6 +21,8 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <algorithm>
+
 namespace {
 
 const auto *const themeEnvironment = render_support::addThemeEnvironment();
@@ -150,9 +152,13 @@ TEST_F(DocumentViewsQuickTest, AFailedSheetUploadKeepsTheDialogAndItsInputs)
     view.type("sheetTitleField", "Scheda");
     TenantWriteGuard::setReadOnly(true);
     view.click("sheetUpload");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !world.uncaughtErrors.isEmpty(); }, 10000));
-    EXPECT_TRUE(world.uncaughtErrors.first().contains("ReadOnlyTenantException"))
-        << world.uncaughtErrors.first().toStdString();
+    // The refusal reaches the hook (a push that an earlier test's device
+    // left behind may fail there too, once its database is closed).
+    const auto refused = [&] {
+        return std::any_of(world.uncaughtErrors.cbegin(), world.uncaughtErrors.cend(),
+                           [](const QString &error) { return error.contains("ReadOnlyTenantException"); });
+    };
+    ASSERT_TRUE(QTest::qWaitFor(refused, 10000)) << world.uncaughtErrors.join('\n').toStdString();
     // The read-only text is the hook's to show; no second message here.
     EXPECT_TRUE(world.snackBars.isEmpty());
     EXPECT_TRUE(view.shows("sheetTitleField"));

@@ -7,6 +7,7 @@
 #include "branding_world.h"
 
 #include "core/cloud/local_file_paths.h"
+#include "core/cloud/supabase_storage_service.h"
 #include "core/database/sync_id.h"
 
 #include <QImageReader>
@@ -99,8 +100,23 @@ TEST_F(BrandingRepositoriesTest, SavingWithoutALogoKeepsFileAndQueueAndClearsEmp
 
 TEST_F(BrandingRepositoriesTest, ANewLogoReplacesTheOldOneUnderTheSameNameAndIsSentAgain)
 {
+    // Each save starts a queue pass, which fails against the unreachable
+    // cloud; the test reads the queue once that pass is over.
+    const auto sendFailed = [&] {
+        return QTest::qWaitFor([&] {
+            const QList<PendingUpload> rows = world.uploads();
+            return rows.size() == 1 && rows.first().status == PendingUploadStatus::failed;
+        });
+    };
     awaitTask(
         world.branding()->save(BrandingWorld::kCompany, allTexts(), imageBytes(QSize(400, 200), Qt::red)));
+    ASSERT_TRUE(sendFailed());
+    // The old logo ran out of attempts: the queue would never send it again.
+    PendingUploadsCompanion exhausted;
+    exhausted.retryCount = SupabaseStorageService::kMaxAttempts;
+    awaitTask(
+        world.database()->update(exhausted, PendingUploadsTable().id.equals(world.uploads().first().id)));
+
     // Bytes that do not decode are stored as they are, under the same name.
     const QByteArray notAnImage = QByteArrayLiteral("not an image at all");
     awaitTask(world.branding()->save(BrandingWorld::kCompany, allTexts(), notAnImage));
@@ -109,9 +125,12 @@ TEST_F(BrandingRepositoriesTest, ANewLogoReplacesTheOldOneUnderTheSameNameAndIsS
     EXPECT_EQ(world.brandingRow()->logoPlaceholder, logoPath());
     // No scratch file is left beside it.
     EXPECT_EQ(QDir(QFileInfo(logoPath()).absolutePath()).entryList(QDir::Files), QStringList{"ACME.jpg"});
+    // The one row was queued again with fresh attempts, and the new file was
+    // tried.
+    ASSERT_TRUE(sendFailed());
     const QList<PendingUpload> uploads = world.uploads();
-    ASSERT_EQ(uploads.size(), 1);
-    EXPECT_EQ(uploads.first().status, PendingUploadStatus::pending);
+    EXPECT_LT(uploads.first().retryCount, SupabaseStorageService::kMaxAttempts);
+    EXPECT_EQ(uploads.first().localFilePath, logoPath());
 }
 
 TEST_F(BrandingRepositoriesTest, WhileTheCompanyIsReadOnlyASaveIsRefusedBeforeAnythingIsWritten)

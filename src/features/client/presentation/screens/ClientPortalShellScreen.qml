@@ -19,6 +19,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Vantoro.Theme
+import Vantoro.TourAnchors
 import Vantoro.Widgets
 import Vantoro.Router
 import Vantoro.Client
@@ -36,6 +37,10 @@ Item {
                                             ? root.tabPage.stack : null
 
     objectName: "clientPortal"
+
+    // The portal is shown: once its client row is there it becomes the
+    // guided tour's section switcher and offers the client's tour.
+    Component.onCompleted: root.viewModel.shown(root.Window.window)
 
     Rectangle {
         anchors.fill: parent
@@ -252,6 +257,11 @@ Item {
                                     Layout.alignment: Qt.AlignHCenter
                                     implicitWidth: 24
                                     implicitHeight: 24
+
+                                    TourAnchor {
+                                        anchors.fill: parent
+                                        anchorId: tab.modelData.anchor
+                                    }
 
                                     AppIcon {
                                         anchors.fill: parent

@@ -3,7 +3,10 @@
 #include "core/documents/document_providers.h"
 #include "core/i18n/describe_error.h"
 #include "core/router/shell_navigation.h"
+#include "core/tour/tour_auto_start.h"
+#include "core/tour/tour_navigator.h"
 #include "features/client/presentation/providers/client_providers.h"
+#include "features/tour/content/tour_routes.h"
 #include "l10n/generated/app_localizations.h"
 
 #include <QQmlEngine>
@@ -169,6 +172,28 @@ bool ClientPortalShellViewModel::navigateTour(const QVariant &section)
     return true;
 }
 
+void ClientPortalShellViewModel::shown(QQuickWindow *window)
+{
+    m_shown = true;
+    m_window = window;
+    scheduleTourOnce();
+}
+
+void ClientPortalShellViewModel::scheduleTourOnce()
+{
+    if (m_tourScheduled || !m_shown || !currentClient()) {
+        return;
+    }
+    m_tourScheduled = true;
+    // The switcher stays in the provider after the portal has gone: it
+    // answers false from then on.
+    QPointer<ClientPortalShellViewModel> self(this);
+    m_container.notifier(tourNavigatorProvider).setState(tourNavigatorOf([self](const QVariant &section) {
+        return self && self->navigateTour(section);
+    }));
+    TourAutoStart::scheduleTourStartup(m_container, clientTour(), m_window);
+}
+
 void ClientPortalShellViewModel::clientRowChanged()
 {
     if (const std::optional<Client> client = currentClient()) {
@@ -181,6 +206,7 @@ void ClientPortalShellViewModel::clientRowChanged()
     }
     emit clientChanged();
     pageInputsMayHaveChanged();
+    scheduleTourOnce();
 }
 
 void ClientPortalShellViewModel::followCompany(const QString &companyCode)

@@ -16,6 +16,11 @@
 // control returns to the event loop, also when the tab is not shown, so the
 // same request made again is a change again. A request made before the
 // client row was there is handled once it arrives.
+//
+// The guided tour: once the portal is shown and its client row is there, the
+// portal becomes the tour's section switcher (navigateTour) and, after the
+// window's next frame, offers the client's tour (TourAutoStart::maybeStart),
+// once per portal.
 #pragma once
 
 #include "core/database/tables/database_tables.h"
@@ -27,6 +32,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -103,6 +109,8 @@ public:
     // clientTabRequestProvider and answers true; anything else answers false
     // and changes nothing.
     bool navigateTour(const QVariant &section);
+    // The portal shows in `window` (null: none).
+    Q_INVOKABLE void shown(QQuickWindow *window);
 
 signals:
     void languageChanged();
@@ -123,6 +131,7 @@ private:
     void handleTabRequest(const std::optional<ClientTabId> &request);
     void resolveTabController(int count);
     void setCurrentIndex(int index);
+    void scheduleTourOnce();
 
     ProviderContainer &m_container;
     Localizer &m_localizer;
@@ -143,4 +152,9 @@ private:
     // pages that show the row were made from.
     QList<QPointer<QObject>> m_pages;
     std::optional<ClientPortalPageInputs> m_madeFrom;
+    // The window the portal shows in, once shown; whether the tour's start
+    // was scheduled.
+    bool m_shown = false;
+    QPointer<QQuickWindow> m_window;
+    bool m_tourScheduled = false;
 };

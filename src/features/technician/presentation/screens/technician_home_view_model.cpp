@@ -5,7 +5,10 @@
 #include "core/location/device_permissions_helper.h"
 #include "core/router/shell_navigation.h"
 #include "core/session/session_providers.h"
+#include "core/tour/tour_auto_start.h"
+#include "core/tour/tour_navigator.h"
 #include "features/technician/presentation/screens/technician_permissions_wizard_view_model.h"
+#include "features/tour/content/tour_routes.h"
 #include "l10n/generated/app_localizations.h"
 #include "shared/widgets/shell_chrome.h"
 
@@ -22,6 +25,9 @@ TechnicianHomeViewModel::TechnicianHomeViewModel(ProviderContainer &container, L
     // The selected section shows its selected icon.
     connect(m_tabIndex, &ProviderProperty::changed, this, &TechnicianHomeViewModel::destinationsChanged);
     connect(&m_localizer, &Localizer::languageChanged, this, &TechnicianHomeViewModel::destinationsChanged);
+    // Emitted by this home while it lives: the tour starts only on a home
+    // that is still shown.
+    connect(this, &TechnicianHomeViewModel::tourMayStart, this, &TechnicianHomeViewModel::startTour);
 }
 
 QVariantList TechnicianHomeViewModel::destinations() const
@@ -102,7 +108,19 @@ void TechnicianHomeViewModel::startUp()
         return;
     }
     m_started = true;
+    // The switcher outlives the home in the provider; it reaches the
+    // container only, which outlives both.
+    ProviderContainer *container = &m_container;
+    m_container.notifier(tourNavigatorProvider)
+        .setState(tourNavigatorOf(
+            [container](const QVariant &section) { return navigateTechnicianTour(*container, section); }));
     UncaughtErrors::runDetached(runStartUp(this));
+}
+
+void TechnicianHomeViewModel::startTour()
+{
+    // At once: the home's first frame is long past; a failure is printed.
+    TourAutoStart::scheduleTourStartup(m_container, technicianTour(), nullptr);
 }
 
 QCoro::Task<void> TechnicianHomeViewModel::runStartUp(QPointer<TechnicianHomeViewModel> self)

@@ -12,8 +12,10 @@
 // (DevicePermissionsHelper::shouldSkipOnboarding), and when not, and the
 // home is still shown, the wizard is offered as a full-screen page
 // (permissionsWizard) until it closes. A check that fails counts as handled
-// for this run. Then the guided tour may start (tourMayStart). The desktop
-// holds every permission, so it never offers the wizard.
+// for this run. Then the guided tour may start (tourMayStart): the home,
+// still shown, offers the technician's tour once per run (TourAutoStart).
+// From its first frame on the home is the tour's section switcher. The
+// desktop holds every permission, so it never offers the wizard.
 #pragma once
 
 #include "core/providers/provider_container.h"
@@ -65,8 +67,9 @@ public:
     // relative to the home, or a "qrc:/" address; empty without a mount.
     Q_INVOKABLE QString sectionPage(int index) const;
 
-    // The start-up sequence of this home, after its first frame; later calls
-    // do nothing.
+    // The start-up sequence of this home, after its first frame: the home
+    // becomes the guided tour's section switcher, then the wizard and the
+    // tour follow; later calls do nothing.
     Q_INVOKABLE void startUp();
 
     // Whether the permission wizard was handled in this run of the program.
@@ -86,6 +89,7 @@ private:
     const TechnicianSectionMount *mountAt(int index) const;
     static QCoro::Task<void> runStartUp(QPointer<TechnicianHomeViewModel> self);
     void wizardClosed();
+    void startTour();
 
     // Set once per process run, on the UI thread; never cleared.
     static inline bool s_wizardHandled = false;

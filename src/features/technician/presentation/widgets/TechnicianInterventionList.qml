@@ -17,6 +17,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vantoro.Theme
+import Vantoro.TourAnchors
 import Vantoro.Widgets
 import Vantoro.Router
 import Vantoro.Technician
@@ -117,6 +118,14 @@ Page {
             padding: 14
             tappable: true
             onTapped: root.viewModel.openIntervention(card.model.id)
+
+            // The guided tour points at the white card, not at its inner
+            // padding.
+            TourAnchor {
+                anchors.fill: parent
+                anchors.margins: -card.padding
+                anchorId: card.tourAnchor
+            }
 
             RowLayout {
                 id: row
