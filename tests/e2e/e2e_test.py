@@ -223,7 +223,7 @@ class Run:
         radius, saves, and sees it saved."""
         def save():
             self.open_section(office, SECTION["settings"], "settingsPage")
-            office.wait_for(30, name="settingsCard_tourRestart")
+            office.wait_for(30, name="settingsCard_billingProfile")
             office.scroll_to("settingsPage", 60, name="gpsSave")
             for field, value in (("gpsLatitudeInput", "45,4642"), ("gpsLongitudeInput", "9,19"),
                                  ("gpsRadiusInput", "150")):

@@ -213,4 +213,15 @@ inline bool popupGone(const QPointer<QObject> &popup)
     return QTest::qWaitFor([&] { return !popup || !popup->property("visible").toBool(); }, 5000);
 }
 
+// Scrolls the Flickable so that the item stands near its top (as far as
+// the content lets it).
+inline void scrollIntoView(QQuickItem *flickable, QQuickItem *item)
+{
+    const qreal y =
+        item->mapToItem(flickable->property("contentItem").value<QQuickItem *>(), QPointF(0, 0)).y();
+    const qreal room = flickable->property("contentHeight").toReal() - flickable->height();
+    flickable->setProperty("contentY", qBound(0.0, y - 80, qMax(0.0, room)));
+    QTest::qWait(50);
+}
+
 } // namespace render_support

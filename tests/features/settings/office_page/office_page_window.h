@@ -147,15 +147,7 @@ struct OfficePageView {
         return render_support::findItem(window, QStringLiteral("settingsCard_") + name);
     }
     // Scrolls the page so that the item stands near the top.
-    void scrollTo(QQuickItem *item)
-    {
-        QQuickItem *page = flickable();
-        const qreal y =
-            item->mapToItem(page->property("contentItem").value<QQuickItem *>(), QPointF(0, 0)).y();
-        const qreal room = page->property("contentHeight").toReal() - page->height();
-        page->setProperty("contentY", qBound(0.0, y - 80, qMax(0.0, room)));
-        QTest::qWait(50);
-    }
+    void scrollTo(QQuickItem *item) { render_support::scrollIntoView(flickable(), item); }
     // Scrolls to the item of that name and clicks it.
     void click(const QString &name)
     {

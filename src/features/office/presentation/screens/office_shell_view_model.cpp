@@ -14,6 +14,7 @@
 #include "features/office/presentation/screens/legal_update_view_model.h"
 #include "l10n/generated/app_localizations.h"
 #include "shared/widgets/shell_chrome.h"
+#include "shared/widgets/view_model_handover.h"
 
 #include <QQmlEngine>
 #include <QVariantMap>
@@ -142,14 +143,7 @@ QObject *OfficeShellViewModel::createSectionViewModel(int index, QObject *parent
 
 void OfficeShellViewModel::handOverSectionViewModel(QObject *viewModel, QObject *page)
 {
-    if (!viewModel) {
-        return;
-    }
-    if (page) {
-        viewModel->setParent(page);
-    } else {
-        viewModel->deleteLater();
-    }
+    handOverViewModel(viewModel, page);
 }
 
 QString OfficeShellViewModel::sectionPage(int index) const

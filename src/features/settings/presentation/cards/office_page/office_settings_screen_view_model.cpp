@@ -17,6 +17,7 @@
 #include "core/session/session_providers.h"
 #include "core/tenant/company_license_by_code_provider.h"
 #include "l10n/generated/app_localizations.h"
+#include "shared/widgets/view_model_handover.h"
 
 #include <QQmlEngine>
 #include <QVariantMap>
@@ -279,12 +280,5 @@ QObject *OfficeSettingsScreenViewModel::createCardViewModel(const QString &key, 
 
 void OfficeSettingsScreenViewModel::handOverCardViewModel(QObject *viewModel, QObject *card)
 {
-    if (!viewModel) {
-        return;
-    }
-    if (card) {
-        viewModel->setParent(card);
-    } else {
-        viewModel->deleteLater();
-    }
+    handOverViewModel(viewModel, card);
 }
