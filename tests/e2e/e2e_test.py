@@ -221,17 +221,33 @@ class Run:
         """The office opens its settings section, scrolls the page down to
         the attendance card, switches the geofence on with a workplace and a
         radius, saves, and sees it saved."""
+        def scroll_to(name, budget):
+            """The wheel in the page's left margin (over a card's text
+            field a wheel scrolls the field), until the item shows whole."""
+            deadline = time.monotonic() + budget
+            while True:
+                items = office.items()
+                found = find(items, name=name)
+                if found and found["h"] >= 12:
+                    return found
+                page = find(items, name="settingsPage")
+                if time.monotonic() > deadline or not page:
+                    office.screenshot("settings_scroll_" + name)
+                    raise StepFailed(f"office: {name} not found scrolling the settings page")
+                office.wheel({"x": page["x"], "y": page["y"], "w": 14, "h": page["h"]}, down=True, steps=2)
+                time.sleep(0.2)
+
         def save():
             self.open_section(office, SECTION["settings"], "settingsPage")
             office.wait_for(30, name="settingsCard_billingProfile")
-            office.scroll_to("settingsPage", 60, name="gpsSave")
+            scroll_to("gpsSave", 60)
             for field, value in (("gpsLatitudeInput", "45,4642"), ("gpsLongitudeInput", "9,19"),
                                  ("gpsRadiusInput", "150")):
-                office.scroll_to("settingsPage", 20, name=field)
+                scroll_to(field, 20)
                 office.click_on(name=field)
                 office.key("ctrl+a")
                 office.type(value)
-            enabled = office.scroll_to("settingsPage", 20, name="gpsEnabled")
+            enabled = scroll_to("gpsEnabled", 20)
             if not enabled.get("checked"):
                 office.click_on(name="gpsEnabled")
             office.click_on(name="gpsSave")
