@@ -222,8 +222,8 @@ class Run:
         the attendance card, switches the geofence on with a workplace and a
         radius, saves, and sees it saved."""
         def scroll_to(name, budget):
-            """The wheel in the page's left margin (over a card's text
-            field a wheel scrolls the field), until the item shows whole."""
+            """Drags the page up by its left margin (no card's field takes
+            the gesture), until the item shows whole."""
             deadline = time.monotonic() + budget
             while True:
                 items = office.items()
@@ -234,7 +234,8 @@ class Run:
                 if time.monotonic() > deadline or not page:
                     office.screenshot("settings_scroll_" + name)
                     raise StepFailed(f"office: {name} not found scrolling the settings page")
-                office.wheel({"x": page["x"], "y": page["y"], "w": 14, "h": page["h"]}, down=True, steps=2)
+                office.drag({"x": page["x"], "y": page["y"], "w": 14, "h": page["h"]},
+                            [(0.5, 0.75), (0.5, 0.6), (0.5, 0.45), (0.5, 0.3)], hold=0.3)
                 time.sleep(0.2)
 
         def save():
