@@ -240,7 +240,6 @@ class Run:
 
         def save():
             self.open_section(office, SECTION["settings"], "settingsPage")
-            office.wait_for(30, name="settingsCard_billingProfile")
             scroll_to("gpsSave", 60)
             for field, value in (("gpsLatitudeInput", "45,4642"), ("gpsLongitudeInput", "9,19"),
                                  ("gpsRadiusInput", "150")):
