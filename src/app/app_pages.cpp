@@ -1,5 +1,6 @@
 #include "app/app_pages.h"
 
+#include "app/office_settings_page.h"
 #include "app/signup_page.h"
 #include "app/super_admin_settings_page.h"
 
@@ -215,6 +216,11 @@ const OfficeSectionMounts &officeSectionMounts()
          &makeViewModel<VehiclesViewModel>},
         {OfficeScreenId::compliance, QStringLiteral("qrc:/Vantoro/Compliance/screens/ComplianceView.qml"),
          &makeViewModel<ComplianceViewModel>},
+        {OfficeScreenId::impostazioni,
+         QStringLiteral("qrc:/Vantoro/Settings/cards/office_page/OfficeSettingsScreen.qml"),
+         [](ProviderContainer &container, Localizer &localizer, QObject *parent) -> QObject * {
+             return new OfficeSettingsScreenViewModel(container, localizer, officeSettingsMounts(), parent);
+         }},
     };
     return mounts;
 }

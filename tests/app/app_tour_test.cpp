@@ -1,6 +1,7 @@
 // The guided tour in the program's window: an office's first sign-in starts
 // the office tour over the home; Next walks the shown sections and the shell
-// follows each; the section steps the office does not show yet are skipped;
+// follows each, the settings page last, whose restart card the closing step
+// spotlights;
 // a tap inside the spotlight does nothing; Skip saves the tour as declined
 // and the next sign-in of the run starts nothing; sign-out aborts a running
 // tour. No frame hook is connected while no tour runs. Rendered in Italian
@@ -96,8 +97,17 @@ TEST_F(AppTourTest, AnOfficesFirstSignInWalksTheShownSections)
         ASSERT_TRUE(QTest::qWaitFor([&] { return state().index == index; }, 3000));
         EXPECT_EQ(state().currentStep()->section, QVariant::fromValue(entries[i].id));
     }
-    // The settings are not shown yet: their two steps are skipped, and the
-    // refused last step ends the tour as completed.
+    // The closing step stays on the settings page and spotlights its
+    // restart card; Next on it ends the tour as completed.
+    ASSERT_NO_FATAL_FAILURE(pressNext());
+    ASSERT_TRUE(waitForStep(QStringLiteral("office.visita_guidata")));
+    EXPECT_EQ(selectedSection(), officeScreenIndexOf(OfficeScreenId::impostazioni).value_or(-1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay()->hasSpotlight(); }, 3000));
+    QQuickItem *restart = render_support::waitUntilShown(window, QStringLiteral("settingsCard_tourRestart"));
+    ASSERT_TRUE(restart);
+    const QRectF card = restart->mapRectToScene(QRectF(0, 0, restart->width(), restart->height()));
+    EXPECT_TRUE(overlay()->spotlight().toRect().intersects(card.toRect()))
+        << overlay()->spotlight().x() << "," << overlay()->spotlight().y();
     ASSERT_NO_FATAL_FAILURE(pressNext());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !state().active; }, 3000));
     EXPECT_EQ(saved(), QStringLiteral(R"({"lastStepId":null,"completed":true,"dismissed":false})"));

@@ -11,7 +11,9 @@ The roads, each in a language and a window size (the whole road once, a
 shorter one in the other language and size, to keep the run to a few
 minutes):
   full  (Italian, 1280x800): the office signs in past the splash (skipped
-        by a click), schedules an intervention on a chosen day and time,
+        by a click), walks its guided tour to the end (the restart card of
+        its settings spotlighted), saves a geofence on its settings page,
+        schedules an intervention on a chosen day and time,
         opens the file dialogs of its sections (each the real dialog: the
         client import and a client document really pick a file, the safety
         sheet, the article photo and the campaign's KML are cancelled); a
@@ -21,9 +23,11 @@ minutes):
         by drags; the office approves it and opens the report; the client
         signs in on a third device, opens the report and its settings tab.
   short (German, 400x850): the splash's skip, the office's sign-in in the
-        device's language, its narrow navigation and a file dialog; the
-        technician's sign-in on a second device, the intervention and back,
-        its settings through "more" on the narrow bar and back.
+        device's language, two steps of its tour, the geofence saved on its
+        settings page (reached through the narrow navigation's overflow), a
+        file dialog; the technician's sign-in on a second device, the
+        intervention and back, its settings through "more" on the narrow bar
+        and back.
   Both also register a new company on a fresh device: the login page's
   sign-up link, the form typed in (the country preselected from the
   device's language), both acceptances ticked, the code from the stand-in's
@@ -31,8 +35,9 @@ minutes):
   company code shown, and the office entered with it.
   Both sign the operator in on a device of its own: the console opens on
   the companies registry with the operator's guided tour (the full road
-  walks its steps, the short road skips it), and a company registered
-  through the create dialog shows its tile.
+  walks its steps, the short road skips it), a company registered through
+  the create dialog shows its tile, the log of a problem report opens, and
+  the installer upload dialog opens the real file dialog and is cancelled.
   Both end with the company's deletion scheduled by the operator: the
   office's next sync brings the date, and the read-only banner shows it in
   the road's language above the office's pages.
@@ -55,7 +60,8 @@ from e2e_driver import Device, StandIn, StepFailed, find, find_within  # noqa: E
 
 # The office sections' places in the navigation (office_sections.cpp).
 SECTION = {"dashboard": 0, "calendar": 1, "approvals": 2, "reports": 3, "articles": 4, "technicians": 5,
-           "clients": 6, "tickets": 7, "attendance": 8, "campaigns": 9, "safetySheets": 10}
+           "clients": 6, "tickets": 7, "attendance": 8, "campaigns": 9, "safetySheets": 10, "vehicles": 11,
+           "compliance": 12, "settings": 13}
 
 # The technician's settings section and the client's settings tab
 # (technician_sections.cpp, client_portal_tabs.cpp).
@@ -193,10 +199,11 @@ class Run:
 
     def office_walks_the_tour(self, office):
         """The first sign-in starts the office's guided tour over the home:
-        the full road presses Next through every shown section (the shell
-        follows: the calendar's step shows the calendar) until the steps of
-        the settings, not shown yet, are skipped and the tour ends; the
-        short road goes two steps on and skips it."""
+        the full road presses Next through all seventeen steps (the shell
+        follows: the calendar's step shows the calendar, the last two the
+        settings page) to the closing step, which spotlights the page's
+        tour restart card (the panel stands clear of it), and Next ends the
+        tour; the short road goes two steps on and skips it."""
         total = 17
 
         def label(step):
@@ -205,17 +212,62 @@ class Run:
         def walk():
             office.wait_for(30, name="tourPanelTitle", text=self.texts["tourOfficeBenvenutoTitle"])
             office.wait_for(10, name="tourStepLabel", text=label(1))
-            last = 15 if self.road == "full" else 3
+            last = total if self.road == "full" else 3
             for step in range(2, last + 1):
                 office.click_on(name="tourNext")
                 office.wait_for(20, name="tourStepLabel", text=label(step))
                 if step == 4:
                     office.wait_for(20, name="calendarGrid")
+            if self.road == "full":
+                office.wait_for(10, name="tourPanelTitle", text=self.texts["tourOfficeVisitaGuidataTitle"])
+                office.wait("the restart card spotlighted, the panel clear of it",
+                            lambda items: (lambda card, panel: card and panel and card["h"] > 40 and (
+                                panel["y"] >= card["y"] + card["h"] or panel["y"] + panel["h"] <= card["y"]))(
+                                find(items, name="settingsCard_tourRestart"), find(items, name="tourPanel")), 20)
             office.screenshot("tour-step")
             office.click_on(name="tourNext" if self.road == "full" else "tourSkip")
             office.wait_gone(20, name="tourPanel")
 
         self.step("office: walks the guided tour", walk, 180)
+
+    def office_saves_the_geofence(self, office):
+        """The office opens its settings section, scrolls the page down to
+        the attendance card, switches the geofence on with a workplace and a
+        radius, saves, and sees it saved."""
+        def scroll_to(name, budget):
+            """Drags the page up by its left margin (no card's field takes
+            the gesture), until the item shows whole."""
+            deadline = time.monotonic() + budget
+            while True:
+                items = office.items()
+                found = find(items, name=name)
+                if found and found["h"] >= 12:
+                    return found
+                page = find(items, name="settingsPage")
+                if time.monotonic() > deadline or not page:
+                    office.screenshot("settings_scroll_" + name)
+                    raise StepFailed(f"office: {name} not found scrolling the settings page")
+                office.drag({"x": page["x"], "y": page["y"], "w": 14, "h": page["h"]},
+                            [(0.5, 0.75), (0.5, 0.6), (0.5, 0.45), (0.5, 0.3)], hold=0.3)
+                time.sleep(0.2)
+
+        def save():
+            self.open_section(office, SECTION["settings"], "settingsPage")
+            scroll_to("gpsSave", 60)
+            for field, value in (("gpsLatitudeInput", "45,4642"), ("gpsLongitudeInput", "9,19"),
+                                 ("gpsRadiusInput", "150")):
+                scroll_to(field, 20)
+                office.click_on(name=field)
+                office.key("ctrl+a")
+                office.type(value)
+            enabled = scroll_to("gpsEnabled", 20)
+            if not enabled.get("checked"):
+                office.click_on(name="gpsEnabled")
+            office.click_on(name="gpsSave")
+            office.wait_for(20, name="snackBarText", text=self.texts["attendanceGpsSaved"])
+            office.screenshot("settings-geofence")
+
+        self.step("office: saves the geofence in its settings", save, 90)
 
     def office_schedules(self, office):
         """A new intervention the day after tomorrow at 15:50."""
@@ -713,6 +765,7 @@ class Run:
             office = self.device("office")
             self.office_signs_in(office)
             self.office_walks_the_tour(office)
+            self.office_saves_the_geofence(office)
             if self.road == "full":
                 self.office_schedules(office)
                 self.office_file_dialogs(office)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDir>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -189,6 +190,38 @@ inline QImage expectSnackBarOnTop(QQuickWindow *window, const QString &text, qre
     }
     EXPECT_GT(light, 20) << text.toStdString() << ": no light text in the bar";
     return picture;
+}
+
+// Waits until the popup of that name has opened; the popup (null after a
+// failed expectation).
+inline QObject *waitForPopup(QQuickWindow *window, const QString &name)
+{
+    QObject *popup = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            popup = window->findChild<QObject *>(name);
+            return popup && popup->property("opened").toBool();
+        },
+        5000))
+        << name.toStdString();
+    return popup;
+}
+
+// Whether the popup has gone (closed or destroyed) within 5 s.
+inline bool popupGone(const QPointer<QObject> &popup)
+{
+    return QTest::qWaitFor([&] { return !popup || !popup->property("visible").toBool(); }, 5000);
+}
+
+// Scrolls the Flickable so that the item stands near its top (as far as
+// the content lets it).
+inline void scrollIntoView(QQuickItem *flickable, QQuickItem *item)
+{
+    const qreal y =
+        item->mapToItem(flickable->property("contentItem").value<QQuickItem *>(), QPointF(0, 0)).y();
+    const qreal room = flickable->property("contentHeight").toReal() - flickable->height();
+    flickable->setProperty("contentY", qBound(0.0, y - 80, qMax(0.0, room)));
+    QTest::qWait(50);
 }
 
 } // namespace render_support

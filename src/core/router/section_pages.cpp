@@ -10,15 +10,3 @@ QObject *sectionPageViewModel(QObject *viewModel)
     }
     return viewModel;
 }
-
-void handOverSectionViewModel(QObject *viewModel, QObject *page)
-{
-    if (!viewModel) {
-        return;
-    }
-    if (page) {
-        viewModel->setParent(page);
-    } else {
-        viewModel->deleteLater();
-    }
-}

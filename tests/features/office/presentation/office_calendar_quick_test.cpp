@@ -319,6 +319,11 @@ TEST_F(OfficeCalendarQuickTest, SwitchingSectionsFreesEachPageWithItsViewModel)
     for (int round = 0; round < 3; ++round) {
         for (int index = 0; index < count; ++index) {
             SCOPED_TRACE(QStringLiteral("round %1, section %2").arg(round).arg(index).toStdString());
+            // The sidebar's list scrolls its last entries into view first.
+            QQuickItem *list = item(window(), QStringLiteral("sidebarEntry0"))->parentItem()->parentItem();
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index),
+                                      Q_ARG(int, 4 /* Contain */));
+            ASSERT_TRUE(waitUntilSettled(window()));
             click(window(), item(window(), QStringLiteral("sidebarEntry%1").arg(index)));
             QQuickItem *host = nullptr;
             QQuickItem *page = nullptr;

@@ -161,7 +161,7 @@ TEST(OfficeSectionsTest, OnlyBuiltSectionsAreShownAndTheTourSwitchesAmongThem)
     // The dashboard opens the shell; the calendar follows it.
     EXPECT_EQ(officeScreenIndexOf(OfficeScreenId::dashboard), 0);
     EXPECT_EQ(officeScreenIndexOf(OfficeScreenId::calendario), 1);
-    EXPECT_EQ(officeScreenIndexOf(OfficeScreenId::impostazioni), std::nullopt);
+    EXPECT_EQ(officeScreenIndexOf(OfficeScreenId::impostazioni), count - 1);
     EXPECT_EQ(officeNavAnchorId(OfficeScreenId::calendario), QStringLiteral("office.nav.calendario"));
     EXPECT_EQ(officeNavAnchorId(OfficeScreenId::rapportiIntervento),
               QStringLiteral("office.nav.rapportiIntervento"));
@@ -176,16 +176,19 @@ TEST(OfficeSectionsTest, OnlyBuiltSectionsAreShownAndTheTourSwitchesAmongThem)
         const char *name;
         QVariant target;
         bool switches;
+        // The section index afterwards.
+        int index;
     } cases[] = {
-        {"a shown section", QVariant::fromValue(OfficeScreenId::calendario), true},
-        {"a section not shown", QVariant::fromValue(OfficeScreenId::impostazioni), false},
-        {"another role's section", QVariant::fromValue(TechnicianScreenId::calendario), false},
-        {"no target", QVariant(), false},
+        {"a shown section", QVariant::fromValue(OfficeScreenId::calendario), true, 1},
+        {"the last section, the settings", QVariant::fromValue(OfficeScreenId::impostazioni), true,
+         count - 1},
+        {"another role's section", QVariant::fromValue(TechnicianScreenId::calendario), false, 7},
+        {"no target", QVariant(), false, 7},
     };
     for (const auto &c : cases) {
         container.notifier(officeShellTabIndexProvider).setState(7);
         EXPECT_EQ(navigateOfficeTour(container, c.target), c.switches) << c.name;
-        EXPECT_EQ(container.read(officeShellTabIndexProvider), c.switches ? 1 : 7) << c.name;
+        EXPECT_EQ(container.read(officeShellTabIndexProvider), c.index) << c.name;
     }
 
     const QVariantList destinations = shell.destinations();

@@ -177,7 +177,8 @@ TEST(OfficeDashboardTest, EachCardLeadsToItsSectionAndAnUnshownOneChangesNothing
             << card[QStringLiteral("key")].toString().toStdString();
     }
     world.container->notifier(officeShellTabIndexProvider).setState(2);
-    model.goToTab(static_cast<int>(OfficeScreenId::impostazioni));
+    // A value that is no section of the shell.
+    model.goToTab(-1);
     EXPECT_EQ(world.container->read(officeShellTabIndexProvider), 2);
     EXPECT_EQ(model.cardsAnchor(), QStringLiteral("office.el.dashboard_cards"));
 }

@@ -83,27 +83,6 @@ ApplicationWindow {
 }
 )";
 
-// Waits until the popup of that name has opened; the popup (null after a
-// failed expectation).
-inline QObject *waitForPopup(QQuickWindow *window, const QString &name)
-{
-    QObject *popup = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            popup = window->findChild<QObject *>(name);
-            return popup && popup->property("opened").toBool();
-        },
-        5000))
-        << name.toStdString();
-    return popup;
-}
-
-// Whether the popup has gone (closed or destroyed) within 5 s.
-inline bool popupGone(const QPointer<QObject> &popup)
-{
-    return QTest::qWaitFor([&] { return !popup || !popup->property("visible").toBool(); }, 5000);
-}
-
 // The window over a world, with the four cards' view models.
 struct CompanyCardsView {
     std::unique_ptr<AttendanceGpsSectionViewModel> gps;

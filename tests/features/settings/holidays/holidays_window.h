@@ -99,11 +99,6 @@ struct HolidaysView {
     // Scrolls the page so that the item shows.
     void scrollTo(QQuickItem *item)
     {
-        QQuickItem *page = render_support::findItem(window, QStringLiteral("page"));
-        const qreal y =
-            item->mapToItem(page->property("contentItem").value<QQuickItem *>(), QPointF(0, 0)).y();
-        const qreal room = page->property("contentHeight").toReal() - page->height();
-        page->setProperty("contentY", qBound(0.0, y - 80, qMax(0.0, room)));
-        QTest::qWait(50);
+        render_support::scrollIntoView(render_support::findItem(window, QStringLiteral("page")), item);
     }
 };

@@ -19,6 +19,7 @@ const QList<OfficeScreenEntry> &officeScreenEntries()
         {OfficeScreenId::schedeSicurezza, QStringLiteral("health_and_safety")},
         {OfficeScreenId::mezziAziendali, QStringLiteral("local_shipping")},
         {OfficeScreenId::compliance, QStringLiteral("verified_user")},
+        {OfficeScreenId::impostazioni, QStringLiteral("settings")},
     };
     return entries;
 }

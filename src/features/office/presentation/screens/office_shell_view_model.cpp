@@ -15,6 +15,7 @@
 #include "features/office/presentation/screens/legal_update_view_model.h"
 #include "l10n/generated/app_localizations.h"
 #include "shared/widgets/shell_chrome.h"
+#include "shared/widgets/view_model_handover.h"
 
 #include <QVariantMap>
 
@@ -26,6 +27,7 @@ OfficeShellViewModel::OfficeShellViewModel(ProviderContainer &container, Localiz
       m_pendingLegal(new ProviderProperty(container, pendingLegalDocumentsProvider, this))
 {
     connect(m_pendingLegal, &ProviderProperty::changed, this, &OfficeShellViewModel::legalGateChanged);
+    connect(m_pendingLegal, &ProviderProperty::changed, this, &OfficeShellViewModel::startTourWhenNoGate);
     connect(m_tabIndex, &ProviderProperty::changed, this, &OfficeShellViewModel::selectedIndexChanged);
     connect(m_session, &ProviderProperty::changed, this, &OfficeShellViewModel::sessionChanged);
     connect(&m_localizer, &Localizer::languageChanged, this, &OfficeShellViewModel::textsChanged);
@@ -138,7 +140,7 @@ QObject *OfficeShellViewModel::createSectionViewModel(int index, QObject *parent
 
 void OfficeShellViewModel::handOverSectionViewModel(QObject *viewModel, QObject *page)
 {
-    ::handOverSectionViewModel(viewModel, page);
+    handOverViewModel(viewModel, page);
 }
 
 QString OfficeShellViewModel::sectionPage(int index) const
@@ -153,5 +155,19 @@ void OfficeShellViewModel::shown(QQuickWindow *window)
     m_container.notifier(tourNavigatorProvider)
         .setState(tourNavigatorOf(
             [container](const QVariant &section) { return navigateOfficeTour(*container, section); }));
-    TourAutoStart::scheduleTourStartup(m_container, officeTour(), window);
+    m_tourWindow = window;
+    m_tourWaits = true;
+    startTourWhenNoGate();
+}
+
+void OfficeShellViewModel::startTourWhenNoGate()
+{
+    // Over the legal gate the tour would show no section, and pressing
+    // through it would save it as completed or skipped: it waits until the
+    // documents are known to be none, or accepted.
+    if (!m_tourWaits || m_pendingLegal->loading() || legalGate()) {
+        return;
+    }
+    m_tourWaits = false;
+    TourAutoStart::scheduleTourStartup(m_container, officeTour(), m_tourWindow);
 }

@@ -13,6 +13,7 @@
 #include "l10n/localizer.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QQuickWindow>
 #include <QString>
 #include <QVariantList>
@@ -59,7 +60,8 @@ public:
     Q_INVOKABLE QObject *createLegalUpdateViewModel(QObject *parent);
     // The shell shows in `window`: it becomes the guided tour's section
     // switcher, and the office tour starts after the window's next frame
-    // (once per run, unless the user finished or skipped it).
+    // (once per run, unless the user finished or skipped it) once the
+    // pending legal documents are known and none waits for acceptance.
     Q_INVOKABLE void shown(QQuickWindow *window);
     // The view model of the section's page at `index`, owned by `parent`.
     Q_INVOKABLE QObject *createSectionViewModel(int index, QObject *parent);
@@ -78,6 +80,7 @@ signals:
     void sessionChanged();
 
 private:
+    void startTourWhenNoGate();
     // Makes the report documents still owed for the session's company.
     static QCoro::Task<> generateOwedReports(ProviderContainer &container);
     const OfficeSectionMount *mountAt(int index) const;
@@ -88,4 +91,7 @@ private:
     ProviderProperty *m_tabIndex;
     ProviderProperty *m_session;
     ProviderProperty *m_pendingLegal;
+    // shown() was called and the tour's start waits for the legal gate.
+    bool m_tourWaits = false;
+    QPointer<QQuickWindow> m_tourWindow;
 };

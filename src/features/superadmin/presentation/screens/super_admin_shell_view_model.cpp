@@ -3,6 +3,7 @@
 #include "core/database/sql/enum_traits.h"
 #include "core/diagnostics/uncaught_errors.h"
 #include "core/router/section_pages.h"
+#include "shared/widgets/view_model_handover.h"
 #include "core/session/app_role.h"
 #include "core/tour/tour_anchor_id.h"
 #include "core/tour/tour_auto_start.h"
@@ -134,7 +135,7 @@ QObject *SuperAdminShellViewModel::createSectionViewModel(int index, QObject *pa
 
 void SuperAdminShellViewModel::handOverSectionViewModel(QObject *viewModel, QObject *page)
 {
-    ::handOverSectionViewModel(viewModel, page);
+    handOverViewModel(viewModel, page);
 }
 
 QString SuperAdminShellViewModel::sectionPage(int index) const
