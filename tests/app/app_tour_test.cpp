@@ -105,8 +105,12 @@ TEST_F(AppTourTest, AnOfficesFirstSignInWalksTheShownSections)
     ASSERT_TRUE(QTest::qWaitFor([&] { return overlay()->hasSpotlight(); }, 3000));
     QQuickItem *restart = render_support::waitUntilShown(window, QStringLiteral("settingsCard_tourRestart"));
     ASSERT_TRUE(restart);
-    const QRectF card = restart->mapRectToScene(QRectF(0, 0, restart->width(), restart->height()));
-    EXPECT_TRUE(overlay()->spotlight().toRect().intersects(card.toRect()))
+    // The page scrolls the card into view (an animation), and the spotlight
+    // follows it frame by frame: both are read again until they meet.
+    const auto cardRect = [&] {
+        return restart->mapRectToScene(QRectF(0, 0, restart->width(), restart->height())).toRect();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return overlay()->spotlight().toRect().intersects(cardRect()); }, 3000))
         << overlay()->spotlight().x() << "," << overlay()->spotlight().y();
     ASSERT_NO_FATAL_FAILURE(pressNext());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !state().active; }, 3000));
