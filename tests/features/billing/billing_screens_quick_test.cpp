@@ -177,10 +177,13 @@ TEST_F(BillingScreensTest, TheOperatorInvoicesACompanyFromThePanelAndSavesAFileT
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window));
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel.groups()->count() == 2; }, 15000));
     ASSERT_TRUE(render_support::waitUntilShown(view->window, "billingInvoice:GHOST"));
+    // The registry's rows may come after the waiting items: the group then
+    // takes its company's name.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->textOf("billingGroupTitle:ACME") == "Acme"; }, 5000))
+        << view->textOf("billingGroupTitle:ACME").toStdString();
     // Companies in the order of their newest item; an unknown code under
     // itself, not invoiceable.
     EXPECT_EQ(view->textOf("billingPanelHeaderText"), de->billingPanelToInvoice(3));
-    EXPECT_EQ(view->textOf("billingGroupTitle:ACME"), "Acme");
     EXPECT_EQ(view->textOf("billingGroupSubtitle:ACME"),
               de->billingPanelItems(2, DisplayFormat::euro("de", 30250)));
     EXPECT_EQ(view->textOf("billingGroupTitle:GHOST"), "GHOST");
