@@ -115,9 +115,7 @@ MemberSettingsViewModel::ForeignCards memberSettingsCards(const TourRoute &tour,
 {
     MemberSettingsViewModel::ForeignCards cards{
         {QStringLiteral("tourRestart"), QStringLiteral("qrc:/Vantoro/Tour/presentation/TourRestartCard.qml"),
-         [&tour](ProviderContainer &container, Localizer &localizer, QObject *parent) -> QObject * {
-             return new TourRestartCardViewModel(container, localizer, tour, parent);
-         }},
+         tourRestartCardMaker(tour)},
         std::nullopt,
         {QStringLiteral("reportBug"),
          QStringLiteral("qrc:/Vantoro/BugReports/presentation/report_bug_card/ReportBugCard.qml"),
@@ -132,6 +130,13 @@ MemberSettingsViewModel::ForeignCards memberSettingsCards(const TourRoute &tour,
 }
 
 } // namespace
+
+std::function<QObject *(ProviderContainer &, Localizer &, QObject *)> tourRestartCardMaker(const TourRoute &tour)
+{
+    return [&tour](ProviderContainer &container, Localizer &localizer, QObject *parent) -> QObject * {
+        return new TourRestartCardViewModel(container, localizer, tour, parent);
+    };
+}
 
 const QList<AppPageEntry> &appPageEntries()
 {

@@ -22,6 +22,7 @@
 
 class Localizer;
 class ProviderContainer;
+class TourRoute;
 
 struct AppPageEntry {
     AppRouteId route;
@@ -43,6 +44,10 @@ QObject *makeViewModel(ProviderContainer &container, Localizer &localizer, QObje
 {
     return new ViewModel(container, localizer, parent);
 }
+
+// The maker of the restart card of `tour` (one of the static routes) on a
+// settings page.
+std::function<QObject *(ProviderContainer &, Localizer &, QObject *)> tourRestartCardMaker(const TourRoute &tour);
 
 // Every route that has a page, in the order of AppRoutes::all().
 const QList<AppPageEntry> &appPageEntries();

@@ -1,5 +1,7 @@
 #include "app/office_settings_page.h"
 
+#include "app/app_pages.h"
+
 #include "core/cloud/cloud_sync_service.h"
 #include "core/cloud/cloud_sync_service_provider.h"
 #include "core/database/app_database.h"
@@ -10,7 +12,6 @@
 #include "features/superadmin/presentation/providers/company_license_providers.h"
 #include "features/support/support_contacts_cards.h"
 #include "features/tour/content/tour_routes.h"
-#include "features/tour/presentation/tour_restart_card_view_model.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -19,12 +20,6 @@ Q_IMPORT_QML_PLUGIN(Vantoro_BugReportsPlugin)
 Q_IMPORT_QML_PLUGIN(Vantoro_SupportPlugin)
 
 namespace {
-
-template <typename ViewModel>
-QObject *make(ProviderContainer &container, Localizer &localizer, QObject *parent)
-{
-    return new ViewModel(container, localizer, parent);
-}
 
 // The company row as stored now, read by its code (exactly one), pushed
 // with its password hash.
@@ -44,17 +39,14 @@ const OfficeSettingsMounts &officeSettingsMounts()
         {
             {OfficeSettingsCardId::billingProfile,
              QStringLiteral("qrc:/Vantoro/Billing/widgets/BillingProfileCard.qml"),
-             &make<BillingProfileCardModel>, true},
+             &makeViewModel<BillingProfileCardModel>, true},
             {OfficeSettingsCardId::tourRestart,
-             QStringLiteral("qrc:/Vantoro/Tour/presentation/TourRestartCard.qml"),
-             [](ProviderContainer &container, Localizer &localizer, QObject *parent) -> QObject * {
-                 return new TourRestartCardViewModel(container, localizer, officeTour(), parent);
-             }},
+             QStringLiteral("qrc:/Vantoro/Tour/presentation/TourRestartCard.qml"), tourRestartCardMaker(officeTour())},
             {OfficeSettingsCardId::support, QStringLiteral("qrc:/Vantoro/Support/SupportCard.qml"),
-             &make<SupportCardViewModel>},
+             &makeViewModel<SupportCardViewModel>},
             {OfficeSettingsCardId::reportBug,
              QStringLiteral("qrc:/Vantoro/BugReports/presentation/report_bug_card/ReportBugCard.qml"),
-             &make<ReportBugCardViewModel>},
+             &makeViewModel<ReportBugCardViewModel>},
         },
         &changeOfficeAdminPassword,
     };

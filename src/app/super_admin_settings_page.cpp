@@ -13,7 +13,6 @@
 #include "features/superadmin/presentation/screens/super_admin_settings_view_model.h"
 #include "features/support/support_contacts_cards.h"
 #include "features/tour/content/tour_routes.h"
-#include "features/tour/presentation/tour_restart_card_view_model.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -24,9 +23,7 @@ Q_IMPORT_QML_PLUGIN(Vantoro_SupportPlugin)
 SuperAdminSettingsCards superAdminSettingsCards()
 {
     SuperAdminSettingsCards cards;
-    cards.tourRestart = [](ProviderContainer &container, Localizer &localizer, QObject *parent) -> QObject * {
-        return new TourRestartCardViewModel(container, localizer, superAdminTour(), parent);
-    };
+    cards.tourRestart = tourRestartCardMaker(superAdminTour());
     cards.changePassword = [](ProviderContainer &container, Localizer &localizer, QString storedHash,
                               QObject *parent) -> QObject * {
         ChangePasswordCardViewModel::SubmitAction submit = [&container](QString newPassword) {
